@@ -96,6 +96,11 @@ void fluid_head(const FluidSpec& f) {
         set_param_int(h, 114, 1);
         give(h, 50, f.temperature);
         give(h, 51, f.pressure);
+        // The first pass finds the gas's specific volume from the real-gas law; marked as a new
+        // fluid state, the second carries the state into the inlet values, as the fluid dialog's
+        // OK does.
+        calculate_along_branch(h);
+        h->fluid_changed = 1;
         break;
     }
     }

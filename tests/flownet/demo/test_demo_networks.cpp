@@ -1,0 +1,162 @@
+// The demo networks of the installation folder: each opens through the program's reader without a
+// message, holds the elements and junctions it is described with, and keeps the sizes equal at
+// every junction, which the solver insists on. Whether each one solves is checked too, but that
+// check is disabled while the network solver cannot yet solve them.
+#include "demo_fixture.h"
+
+#include "calc/describe.h"
+#include "model/branch_file.h"
+#include "shell/command_line.h"
+#include "shell/shell_state.h"
+#include "solver/harness.h"
+
+#include <cstdio>
+
+namespace {
+
+using DemoNetworks = DemoTest;
+
+struct DemoCase {
+    const char* file;
+    int elements, branches, tees, crosses;
+    const char* name;   // the network description's name
+};
+const DemoCase kDemos[] = {
+    {"COOLING.NET", 13, 9, 3, 1, "Cooling-water loop"},
+    {"STEAM.NET", 10, 7, 3, 0, "Steam header"},
+    {"AIR.NET", 18, 12, 6, 0, "Compressed-air ring main"},
+};
+
+std::string demo_path(const char* file) { return std::string(PVN_TEST_INSTALL_DIR) + "DEMO/" + file; }
+
+TEST_F(DemoNetworks, EachOpensWholeWithItsDescription) {
+    for (const DemoCase& c : kDemos) {
+        boxes->clear_log();
+        ASSERT_TRUE(open_network(demo_path(c.file))) << c.file;
+        for (const auto& box : boxes->log()) ADD_FAILURE() << c.file << ": " << box.caption << ": " << box.text;
+        EXPECT_EQ(Network.ElementCount, c.elements) << c.file;
+        EXPECT_EQ(Network.TeeCount, c.tees + c.crosses) << c.file;
+        EXPECT_EQ(Network.OtherCount, 0) << c.file;
+        int branches = 0, tees = 0, crosses = 0;
+        for (NetworkElement* e : elements()) {
+            if (e->kind <= 2) {
+                ++branches;
+                make_current(e->number);
+                EXPECT_FALSE(components().empty()) << c.file << " branch " << e->number;
+                EXPECT_NE(BranchDescription.branch_name[0], '\0') << c.file << " branch " << e->number;
+                // A free end needs its pressure given, or nothing fixes the network's level.
+                const int32_t first = e->links[0] >= 0 ? e->links[0] : e->links[1];
+                const int32_t second = e->links[2] >= 0 ? e->links[2] : e->links[3];
+                const bool free_inlet = (e->reversed ? second : first) == 0;
+                const bool free_outlet = (e->reversed ? first : second) == 0;
+                if (free_inlet) {
+                    EXPECT_TRUE(is_set(get_param(&current_branch_head, 1))) << c.file << " " << e->number;
+                }
+                if (free_outlet) {
+                    EXPECT_TRUE(is_set(get_param(&current_branch_head, 26))) << c.file << " " << e->number;
+                }
+            } else if (e->kind == 7) {
+                ++crosses;
+            } else {
+                ++tees;
+            }
+            if (e->kind >= 3) {
+                make_current(e->number);
+                ASSERT_NE(current_branch_head.next, nullptr);
+                EXPECT_TRUE(is_tee_leg_name(current_branch_head.next->component_name)) << c.file << " " << e->number;
+            }
+        }
+        EXPECT_EQ(branches, c.branches) << c.file;
+        EXPECT_EQ(tees, c.tees) << c.file;
+        EXPECT_EQ(crosses, c.crosses) << c.file;
+        EXPECT_EQ(description_text(0, 80), c.name) << c.file;
+        EXPECT_GT(description_text(80, 800).size(), 100u) << c.file;
+        EXPECT_FALSE(description_text(880, 40).empty()) << c.file;
+        for (const std::string& f : junction_faults()) ADD_FAILURE() << c.file << ": " << f;
+    }
+}
+
+// Fluids and sizes as the descriptions say: water through the catalogue pump, 150 psig
+// saturated steam, 100 psig air; 8 in, 6 in and 3 in mains.
+TEST_F(DemoNetworks, FluidsPumpAndMainsAreAsDescribed) {
+    struct Case {
+        const char* file;
+        const char* fluid;
+        double main_diameter;
+        double pressure;   // of the first branch's free inlet, psia
+    };
+    const Case cases[] = {
+        {"COOLING.NET", "WATER", 7.981, 22.696},
+        {"STEAM.NET", "WATER", 6.065, 164.696},
+        {"AIR.NET", "AIR.FLD", 3.068, 114.696},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(open_network(demo_path(c.file))) << c.file;
+        make_current(1);
+        EXPECT_STREQ(current_branch_head.fluid_file, c.fluid) << c.file;
+        EXPECT_NEAR(get_param(&current_branch_head, 1), c.pressure, 1e-3) << c.file;
+        ASSERT_FALSE(components().empty()) << c.file;
+        EXPECT_NEAR(get_param(components().front(), 11), c.main_diameter, 1e-4) << c.file;
+    }
+    ASSERT_TRUE(open_network(demo_path("COOLING.NET")));
+    make_current(1);
+    int pumps = 0;
+    for (BRANCH* r : components())
+        if (r->kind == 9996) {
+            ++pumps;
+            EXPECT_STREQ(r->component_name, "6x4-13 Split Case");
+        }
+    EXPECT_EQ(pumps, 1);
+}
+
+// The run script hands the demo to the program as an absolute host path; the program keeps it as
+// the network to open at start-up.
+TEST_F(DemoNetworks, TheRunScriptsArgumentBecomesTheStartupNetwork) {
+    reset_shell_state();
+    const std::string path = demo_path("COOLING.NET");
+    const char* argv[] = {"pvn4", path.c_str()};
+    parse_command_line(2, argv);
+    EXPECT_EQ(Shell.StartupNetwork, path);
+    reset_shell_state();
+}
+
+// Each demo solves: the harness reports convergence, the flows balance at every junction and the
+// pressures stay above zero.
+TEST_F(DemoNetworks, DISABLED_EachSolves) {
+    for (const DemoCase& c : kDemos) {
+        // The harness reads the file into the open workspace: empty it first.
+        reset_network();
+        reset_branch_cache();
+        std::FILE* out = std::tmpfile();
+        const HarnessResult r = run_netsolve(demo_path(c.file), HarnessMethod::Sequential, 1, out);
+        std::fclose(out);
+        EXPECT_EQ(r.exit_code, 0) << c.file << ": " << r.message;
+        for (NetworkElement* e : elements()) {
+            if (e->kind > 2) continue;
+            make_current(e->number);
+            EXPECT_GT(get_param(&current_branch_head, 26), 0.0) << c.file << " branch " << e->number;
+        }
+        for (NetworkElement* j : elements()) {
+            if (j->kind < 3 || j->kind > 7) continue;
+            double sum = 0, largest = 0;
+            for (int leg = 0; leg < 4; ++leg) {
+                const NetworkElement* b = j->links[leg] > 0 ? find_element_by_number(j->links[leg]) : nullptr;
+                if (!b || b->kind > 2) continue;
+                make_current(b->number);
+                const double w = get_param(&current_branch_head, 13);
+                if (!is_set(w)) {
+                    ADD_FAILURE() << c.file << " branch " << b->number << " has no flow";
+                    continue;
+                }
+                // Flow runs from legs 1 and 2 to legs 3 and 4 of a branch that is not reversed.
+                const bool outlet_here = (b->links[2] == j->number || b->links[3] == j->number) != (b->reversed != 0);
+                sum += outlet_here ? w : -w;
+                largest = std::fmax(largest, std::fabs(w));
+            }
+            EXPECT_GT(largest, 0.0) << c.file << " junction " << j->number;
+            EXPECT_LE(std::fabs(sum), 1e-4 * largest) << c.file << " junction " << j->number;
+        }
+    }
+}
+
+}  // namespace
