@@ -87,6 +87,11 @@ void fluid_head(const FluidSpec& f) {
             give(h, 50, f.temperature);
         }
         water_state(h);
+        // The gas formulas want the molecular weight and the isentropic exponent, which the
+        // steam tables do not give: 1.135 for dry saturated steam and 1.3 for superheated steam
+        // (Zeuner's figures, as in the handbooks).
+        give(h, 48, 18.015);
+        give(h, 9, f.kind == FluidSpec::SaturatedSteam ? 1.135 : 1.3);
         break;
     case FluidSpec::Gas: {
         std::string name = f.fluid_file;
@@ -334,6 +339,32 @@ std::vector<std::string> built_network_faults() {
         }
     }
     return faults;
+}
+
+double junction_flow_imbalance() {
+    std::vector<NetworkElement*> junctions;
+    NetworkElement* e = &Network.first;
+    for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)
+        if (e->kind >= 3 && e->kind <= 7) junctions.push_back(e);
+    double worst = 0.0;
+    for (const NetworkElement* j : junctions) {
+        double sum = 0.0, largest = 0.0;
+        for (int leg = 0; leg < 4; ++leg) {
+            const NetworkElement* b = j->links[leg] > 0 ? find_element_by_number(j->links[leg]) : nullptr;
+            if (!b || b->kind > 2) continue;
+            Network.CurrentElement = 0;
+            load_branch(b->number, 0);
+            const double w = get_param(&current_branch_head, 13);
+            if (!is_set(w) || !std::isfinite(w)) return kNotSet;
+            // Flow runs from legs 1 and 2 to legs 3 and 4 of a branch that is not reversed.
+            const bool outlet_here = (b->links[2] == j->number || b->links[3] == j->number) != (b->reversed != 0);
+            sum += outlet_here ? w : -w;
+            largest = std::fmax(largest, std::fabs(w));
+        }
+        if (largest <= 0.0) return kNotSet;
+        worst = std::fmax(worst, std::fabs(sum) / largest);
+    }
+    return worst;
 }
 
 namespace {

@@ -91,6 +91,12 @@ const std::vector<BranchEnds>& built_branch_ends();
 // at one junction whose inside diameters differ by more than 2 %. One text per fault.
 std::vector<std::string> built_network_faults();
 
+// The largest imbalance of mass flow at any junction of the open network after a solution, as a
+// fraction of the largest flow there: the branch flows (13) are taken into a junction at a
+// branch's outlet end and out of it at its inlet end. -127 when a joined branch has no flow.
+// Loads each branch in turn: the current branch changes.
+double junction_flow_imbalance();
+
 // A ring main of junctions on the perimeter of a rectangle, joined by ring branches, with one
 // spur branch out of each junction (two out of a cross): the first spur feeds the ring from its
 // given inlet pressure, the others deliver to their given outlet pressures. Branches in total:

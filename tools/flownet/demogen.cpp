@@ -1,9 +1,9 @@
 // demogen FOLDER: builds the demo networks of the installation folder (a pumped cooling-water
 // loop, a steam header, a compressed-air ring main), tries to solve each with the headless
 // harness and writes it through the program's network writer into FOLDER as COOLING.NET,
-// STEAM.NET and AIR.NET. A network that does not solve is saved as far as the solver took it;
-// the harness's verdict is printed so that it shows in the build log. Exit code 0 when every
-// file was written.
+// STEAM.NET and AIR.NET. A network is saved solved only when the solution converged with its
+// flows balanced at every junction, otherwise as built; the harness's verdict is printed so that
+// it shows in the build log. Exit code 0 when every file was written.
 //
 // The installation folder (for the steam tables, fluid, pump and unit files) comes from
 // PVN_INSTALL_DIR, and the working folder from PVN_DRIVE_ROOT, as for every program here.
@@ -67,8 +67,9 @@ void build_cooling() {
         BranchSpec b{name, water, {}};
         b.components = {reducer(from, k4in), pipe(k4in, 120.0), elbow(k4in, 3), gate_valve(k4in),
                         pipe(k4in, 20.0), gate_valve(k4in)};
-        // The exchanger's inlet nozzle; its own loss and the return line take the rest.
-        b.outlet_pressure = kAtmosphere + 25.0;
+        // The exchanger's inlet nozzle: the exchanger, the return line and the tower's
+        // distribution head take the rest. About 280 gpm each at the pump's 1,100 gpm.
+        b.outlet_pressure = kAtmosphere + 50.0;
         add_branch(b, col, row, h);
     };
     exchanger("Exchanger E-101", k8in, 4, 1, Heading::East);
@@ -81,7 +82,7 @@ void build_cooling() {
          "Water at 85 F pumped from the cooling-tower basin by a 6x4-13 split-case pump (PUMPS\\SPLIT6X4) "
          "into an 8 in header. The header splits at tee A into an 8 in path along the top and a 6 in path down "
          "the side, which meet again at cross D: a loop. Four heat exchangers of 4 in take water off tee B, "
-         "tee C and cross D; each branch ends at its exchanger's inlet nozzle at 25 psig. Reducers change "
+         "tee C and cross D; each branch ends at its exchanger's inlet nozzle at 50 psig. Reducers change "
          "the size inside the branches, so that the ends meeting at every tee and at the cross are of one size.",
          kCreatedBy, kCreationDate});
 }
@@ -110,10 +111,11 @@ void build_steam() {
         b.outlet_pressure = to_psig + kAtmosphere;
         add_branch(b, col, row, h);
     };
-    user("Process heater 1", k3in, 80.0, 135.0, 1, 2, Heading::South);
-    user("Process heater 2", k3in, 120.0, 130.0, 3, 2, Heading::South);
-    user("Tank tracing", k2in, 200.0, 125.0, 5, 2, Heading::South);
-    user("Header end to dryer", k3in, 100.0, 130.0, 6, 1, Heading::East);
+    // Between 2,000 and 7,000 lb/hr each; steam velocities below about 150 ft/s.
+    user("Process heater 1", k3in, 80.0, 144.0, 1, 2, Heading::South);
+    user("Process heater 2", k3in, 120.0, 142.0, 3, 2, Heading::South);
+    user("Tank tracing", k2in, 200.0, 140.0, 5, 2, Heading::South);
+    user("Header end to dryer", k3in, 100.0, 141.0, 6, 1, Heading::East);
     join_adjacent_elements();
     set_network_description(
         {"Steam header",
@@ -135,13 +137,13 @@ void build_air() {
     s.ring_length = 120.0;
     s.spur_length = 40.0;
     s.supply_pressure = 100.0 + kAtmosphere;
-    s.delivery_pressure = 90.0 + kAtmosphere;
+    s.delivery_pressure = 95.0 + kAtmosphere;   // about 200 scfm a drop
     build_looped_network(s);
     set_network_description(
         {"Compressed-air ring main",
          "Air at 100 psig and 100 F from the compressor's receiver feeds a 3 in ring main around the shop floor. "
          "Five drops of 1 in, each with its reducer at the ring's tee, an elbow and a shut-off valve, deliver "
-         "to the tools' regulators at 90 psig. The ring lets every drop be fed from both sides.",
+         "to the tools' regulators at 95 psig. The ring lets every drop be fed from both sides.",
          kCreatedBy, kCreationDate});
 }
 
@@ -150,20 +152,35 @@ struct Demo {
     void (*build)();
 };
 
+// A solution is kept only when the harness reports convergence and the flows balance at every
+// junction to the solution tolerance; otherwise the network is shipped as built.
+constexpr double kBalanceTolerance = 1e-4;
+
 bool generate(const Demo& d, const std::filesystem::path& folder) {
     reset_solution_tables();
     reset_walk_state();
     d.build();
     std::printf("%s: %d elements (%d tees and crosses)\n", d.file, Network.ElementCount, Network.TeeCount);
     for (const std::string& fault : built_network_faults()) std::printf("%s: %s\n", d.file, fault.c_str());
-    const HarnessResult r = solve_loaded_network(HarnessMethod::Sequential, stdout);
-    std::printf("%s: harness exit code %d, %s (%d branches, %d passes)\n", d.file, r.exit_code, r.message.c_str(),
-                r.branches, r.passes);
     const std::string path = (folder / d.file).string();
     if (!save_network_file(0, 0, path)) {
         std::fprintf(stderr, "demogen: could not write %s\n", path.c_str());
         return false;
     }
+    const HarnessResult r = solve_loaded_network(HarnessMethod::Sequential, stdout);
+    const double imbalance = junction_flow_imbalance();
+    std::printf("%s: harness exit code %d, %s (%d branches, %d passes); junction imbalance %s\n", d.file, r.exit_code,
+                r.message.c_str(), r.branches, r.passes,
+                is_set(imbalance) ? std::to_string(imbalance).c_str() : "not known (a flow is missing)");
+    if (r.exit_code != 0 || !is_set(imbalance) || imbalance > kBalanceTolerance) {
+        std::printf("%s: saved as built, without a solution\n", d.file);
+        return true;
+    }
+    if (!save_network_file(0, 0, path)) {
+        std::fprintf(stderr, "demogen: could not write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("%s: saved solved\n", d.file);
     return true;
 }
 

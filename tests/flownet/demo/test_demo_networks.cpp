@@ -160,3 +160,49 @@ TEST_F(DemoNetworks, DISABLED_EachSolves) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each demo branch calculates alone between end pressures that its place in the network gives it,
+// at the velocities its service is designed for: the branch data are sound whatever the network
+// solver makes of them. The pump branch delivers about 1,100 gpm against 70 psia.
+TEST_F(DemoNetworks, EachBranchCalculatesAloneAtItsDesignVelocity) {
+    struct Case {
+        const char* file;
+        int32_t branch;
+        double inlet, outlet;        // psia
+        double low, high;            // the fastest component's velocity, ft/s
+    };
+    const Case cases[] = {
+        {"COOLING.NET", 1, 22.696, 70.0, 15.0, 35.0},     // 4 in pump outlet nozzle
+        {"COOLING.NET", 6, 70.0, 64.696, 5.0, 12.0},       // a 4 in exchanger line
+        {"STEAM.NET", 1, 164.696, 163.0, 60.0, 160.0},     // 6 in boiler outlet
+        {"STEAM.NET", 4, 163.0, 158.696, 60.0, 160.0},     // a 3 in user
+        {"AIR.NET", 9, 114.696, 109.696, 40.0, 120.0},     // a 1 in drop
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(open_network(demo_path(c.file))) << c.file;
+        make_current(c.branch);
+        // The branch's list alone, as a lone branch with both end pressures given.
+        reset_network();
+        Network.CurrentElement = 1;
+        BRANCH* h = &current_branch_head;
+        for (int id : {1, 26, 13, 14, 91}) set_param(h, id, kNotSet);
+        give(h, 1, c.inlet);
+        give(h, 26, c.outlet);
+        if (h->fluid_type != 3) give(h, 91, c.inlet - c.outlet);
+        propagate_branch_change(h, 1110);
+        boxes->clear_log();
+        calculate_branch(0, nullptr, 0, 0, 0);
+        const double w = get_param(h, 13);
+        ASSERT_TRUE(is_set(w)) << c.file << " " << c.branch;
+        EXPECT_GT(w, 0.0) << c.file << " " << c.branch;
+        double fastest = 0;
+        for (BRANCH* r : components()) fastest = std::fmax(fastest, get_param(r, 15));
+        EXPECT_GT(fastest, c.low) << c.file << " " << c.branch;
+        EXPECT_LT(fastest, c.high) << c.file << " " << c.branch;
+        for (const auto& box : boxes->log()) ADD_FAILURE() << c.file << " " << c.branch << ": " << box.text;
+    }
+}
+
+}  // namespace
