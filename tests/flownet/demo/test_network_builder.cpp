@@ -215,3 +215,41 @@ TEST_F(NetworkBuilder, FluidHeadsCarryTheirStates) {
 }
 
 }  // namespace
+
+namespace {
+
+// The balance check that decides whether demogen ships a solution: flows in at a branch's outlet
+// end, out at its inlet end, a reversed branch the other way round.
+TEST_F(NetworkBuilder, JunctionImbalanceFollowsTheDrawnDirections) {
+    struct Case {
+        const char* what;
+        double supply, east, south;   // lb/hr of branches 1, 2 and 3 in their drawn directions
+        bool south_reversed;
+        double expected;
+    };
+    const Case cases[] = {
+        {"balanced", 1000.0, 600.0, 400.0, false, 0.0},
+        {"a tenth short", 1000.0, 600.0, 300.0, false, 0.1},
+        {"reversed branch carries flow back in", 1000.0, 1400.0, 400.0, true, 0.0},
+        {"a flow missing", 1000.0, 600.0, kNotSet, false, kNotSet},
+    };
+    for (const Case& c : cases) {
+        begin_built_network();
+        const FluidSpec water = water_fluid(60.0, 100.0);
+        add_branch({"Supply", water, {pipe(6.065, 100.0)}, 100.0}, 0, 0, Heading::East);
+        add_junction(4, 1, 0);
+        add_branch({"East", water, {pipe(6.065, 100.0)}, -127.0, 90.0}, 2, 0, Heading::East);
+        add_branch({"South", water, {pipe(6.065, 100.0)}, -127.0, 90.0}, 1, 1,
+                   c.south_reversed ? Heading::North : Heading::South);
+        join_adjacent_elements();
+        const double flows[] = {c.supply, c.east, c.south};
+        for (int32_t n = 1; n <= 3; ++n) {
+            make_current(n);
+            set_param(&current_branch_head, 13, flows[n - 1]);
+            store_branch(n, 0);
+        }
+        EXPECT_NEAR(junction_flow_imbalance(), c.expected, 1e-12) << c.what;
+    }
+}
+
+}  // namespace
