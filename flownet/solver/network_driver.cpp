@@ -193,6 +193,12 @@ void reset_driver_seams() {
 }
 
 void install_network_solver() {
+    // Path splits, pass numbers and remembered flows belong to one network.
+    set_network_reset_hook([] {
+        reset_element_solutions();
+        reset_tee_marks();
+        remembered_flows().clear();
+    });
     solver_seams().solve_network = solve_network;
     solver_seams().exchange_tee_end_values = exchange_tee_end_values;
     // The calculations ask whether a solution runs; the fluids' and the value texts' defaults ask
