@@ -7,6 +7,7 @@
 #include "integration_fixture.h"
 
 #include "model/branch_cache.h"
+#include "model/settings.h"
 #include "model/elements.h"
 #include "model/network_services.h"
 #include "solver/harness.h"
@@ -116,6 +117,15 @@ TEST_F(TeeNetwork, SequentialAndSingleLoopBalanceTheTeeAndAgree) {
     const Outcome single = solve_tee_network(HarnessMethod::SingleLoop);
     expect_balanced(single, "Single Loop");
     EXPECT_NEAR(single.legs[0], sequential.legs[0], 1e-3 * sequential.legs[0]);
+}
+
+// Cut short at its iteration limit, the solution accepts its best trial: the harness must see
+// that the given delivery pressures were not reached and not call that a success.
+TEST_F(TeeNetwork, UnconvergedSolutionIsReportedAsSuch) {
+    SolutionSettings.max_iterations = 2.0f;
+    const Outcome o = solve_tee_network(HarnessMethod::Sequential);
+    EXPECT_EQ(o.result.exit_code, 1);
+    EXPECT_EQ(o.result.message, "Solution did not converge.");
 }
 
 TEST_F(TeeNetwork, DISABLED_MatrixBalancesTheTeeLikeSequential) {
