@@ -297,6 +297,15 @@ int join_adjacent_elements() {
     return joins;
 }
 
+void define_network_fluid_state(int32_t branch, int end) {
+    NetworkElement* e = &Network.first;
+    for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next) {
+        const bool source = e->number == branch && e->kind <= 2;
+        e->fluid_state_defined = source ? 1 : 0;
+        e->fluid_state_end = source ? end : 0;
+    }
+}
+
 void set_network_description(const NetworkDescriptionTexts& t) {
     if (Network.ElementCount <= 0) return;
     char*& block = Network.first.texts[1];

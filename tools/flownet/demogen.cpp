@@ -98,7 +98,7 @@ void build_steam() {
     //                       Process 1    Process 2    Tracing
     BranchSpec boiler{"Boiler outlet", steam, {gate_valve(k6in), pipe(k6in, 50.0), elbow(k6in, 2)}};
     boiler.inlet_pressure = header;
-    add_branch(boiler, 0, 1, Heading::East);
+    const int32_t source = add_branch(boiler, 0, 1, Heading::East);
     add_junction(4, 1, 1);
     add_branch({"Header A-B", steam, {pipe(k6in, 150.0)}}, 2, 1, Heading::East);
     add_junction(4, 3, 1);
@@ -117,6 +117,7 @@ void build_steam() {
     user("Tank tracing", k2in, 200.0, 140.0, 5, 2, Heading::South);
     user("Header end to dryer", k3in, 100.0, 141.0, 6, 1, Heading::East);
     join_adjacent_elements();
+    define_network_fluid_state(source, 1);
     set_network_description(
         {"Steam header",
          "Saturated steam at 150 psig leaves the boiler into a 6 in header. Three tees take off a process heater "
@@ -138,7 +139,8 @@ void build_air() {
     s.spur_length = 40.0;
     s.supply_pressure = 100.0 + kAtmosphere;
     s.delivery_pressure = 95.0 + kAtmosphere;   // about 200 scfm a drop
-    build_looped_network(s);
+    const LoopedNetwork ring = build_looped_network(s);
+    define_network_fluid_state(ring.supply, 1);
     set_network_description(
         {"Compressed-air ring main",
          "Air at 100 psig and 100 F from the compressor's receiver feeds a 3 in ring main around the shop floor. "

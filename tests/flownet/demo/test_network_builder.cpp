@@ -90,9 +90,10 @@ TEST_F(NetworkBuilder, JunctionFaultsAreReported) {
 }
 
 struct ElementShape {
-    int32_t kind, number, x, y, reversed, links[4];
+    int32_t kind, number, x, y, reversed, fluid_state_defined, fluid_state_end, links[4];
     bool operator==(const ElementShape& o) const {
         return kind == o.kind && number == o.number && x == o.x && y == o.y && reversed == o.reversed &&
+               fluid_state_defined == o.fluid_state_defined && fluid_state_end == o.fluid_state_end &&
                std::equal(links, links + 4, o.links);
     }
 };
@@ -119,7 +120,7 @@ std::string describe(const BranchShape& s) {
 std::vector<ElementShape> element_shapes() {
     std::vector<ElementShape> v;
     for (NetworkElement* e : DemoTest::elements()) {
-        ElementShape s{e->kind, e->number, e->x, e->y, e->reversed, {}};
+        ElementShape s{e->kind, e->number, e->x, e->y, e->reversed, e->fluid_state_defined, e->fluid_state_end, {}};
         std::copy(e->links, e->links + 4, s.links);
         v.push_back(s);
     }
@@ -146,16 +147,20 @@ TEST_F(NetworkBuilder, ABuiltNetworkComesBackThroughWriterAndReader) {
     LoopSpec spec;
     spec.branches = 9;   // one cross
     spec.name_prefix = "W-";
-    build_looped_network(spec);
+    const LoopedNetwork loop = build_looped_network(spec);
     const FluidSpec water = water_fluid(60.0, 100.0);
     BranchSpec pumped{"Booster", water, {pipe(4.026, 20.0), catalogue_pump("FLAT3X2", 3.068, 2.067),
                                          enlarger(2.067, 4.026), elbow(4.026, 2), gate_valve(4.026)}};
     pumped.inlet_pressure = 30.0;
     pumped.outlet_pressure = 60.0;
     add_branch(pumped, 20, 20, Heading::North);
+    define_network_fluid_state(loop.supply, 1);
     set_network_description({"Round trip", "A ring of nine branches and a lone booster.", "Tests", "12/14/2026"});
 
     const std::vector<ElementShape> elements_before = element_shapes();
+    int sources = 0;
+    for (const ElementShape& e : elements_before) sources += e.fluid_state_defined;
+    EXPECT_EQ(sources, 1);
     const std::map<int32_t, BranchShape> branches_before = branch_shapes();
     ASSERT_EQ(branches_before.size(), 10u);
     EXPECT_EQ(branches_before.at(1).name, "W-Ring main 1");
