@@ -23,8 +23,6 @@ void reset_status_check_state() {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 bool set_exact(double v) { return v != -127.0; }
 
 struct Conditions {
@@ -43,7 +41,7 @@ bool water_two_phase(double p, double h) {
 bool fitting_too_long(const BRANCH* r, double ratio_limit, double diameter) {
     const double beta = get_param(r, 72), theta = get_param(r, 73), length = get_param(r, 90);
     if (!is_set(beta) || !is_set(theta)) return false;
-    const double s = std::sin(theta / 2.0 * kPi / 180.0);
+    const double s = std::sin(theta / 2.0);
     if (s == 0.0 || beta / s <= ratio_limit) return false;
     auto& nps = file_seams().nominal_pipe_size;
     return nps && is_set(length) && length > nps(diameter);

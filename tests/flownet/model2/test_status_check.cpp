@@ -243,3 +243,41 @@ TEST_F(FilesTest, PreparedFlagsOfALoneBranchGiveTheirMessagesInOrder) {
     branch_status_check();
     EXPECT_EQ(boxes->count(), 0u);
 }
+
+// The fitting-length warning compares beta with the sine of half the included angle, which the
+// program keeps in radians: a 10 deg reducer is short enough, a 2 deg one is not.
+TEST_F(FilesTest, FittingLengthWarningTakesTheAngleInRadians) {
+    struct Case {
+        const char* what;
+        int16_t kind;
+        double theta;    // rad
+        bool warned;
+    };
+    const double deg = 3.14159265 / 180.0;
+    const Case cases[] = {
+        {"10 deg reducer", 500, 10 * deg, false},   // 0.5 / sin 5 deg = 5.7
+        {"2 deg reducer", 500, 2 * deg, true},      // 28.6 > 18.75
+        {"10 deg enlarger", 600, 10 * deg, false},
+        {"3 deg enlarger", 600, 3 * deg, true},     // 19.1 > 15
+    };
+    file_seams().nominal_pipe_size = [](double) { return 8.0; };
+    for (const Case& c : cases) {
+        append_network_element(1, 1);
+        Network.CurrentElement = 1;
+        empty_branch();
+        BRANCH* r = add(c.kind);
+        set_param(r, 11, c.kind == 500 ? 8.0 : 4.0);
+        set_param(r, 36, c.kind == 500 ? 4.0 : 8.0);
+        set_param(r, 72, 0.5);
+        set_param(r, 73, c.theta);
+        set_param(r, 90, 10.0);   // longer than the nominal size of 8
+        boxes->clear_log();
+        status_check_mode = 0;
+        branch_status_check();
+        bool warned = false;
+        for (const auto& box : boxes->log()) warned = warned || box.text.find("fitting length") != std::string::npos;
+        EXPECT_EQ(warned, c.warned) << c.what;
+        release_branch_records(&current_branch_head);
+        reset_network();
+    }
+}
