@@ -500,3 +500,65 @@ LoopedNetwork build_looped_network(const LoopSpec& s) {
     join_adjacent_elements();
     return out;
 }
+
+GridNetwork build_grid_network(const GridSpec& s) {
+    GridNetwork out;
+    const int cols = s.cols < 2 ? 2 : s.cols, rows = s.rows < 2 ? 2 : s.rows;
+    // Junctions on the even cells, mains between them; corner spurs point up from the top row
+    // and down from the bottom row.
+    const auto spur_leg = [&](int c, int r) {
+        if ((c == 0 || c == cols - 1) && r == 0) return 1;
+        if ((c == 0 || c == cols - 1) && r == rows - 1) return 3;
+        return -1;
+    };
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            unsigned legs = 0;
+            if (c > 0) legs |= 1u << 0;
+            if (r > 0) legs |= 1u << 1;
+            if (c < cols - 1) legs |= 1u << 2;
+            if (r < rows - 1) legs |= 1u << 3;
+            if (spur_leg(c, r) >= 0) legs |= 1u << spur_leg(c, r);
+            out.junctions.push_back(add_junction(kind_of_legs(legs), s.first_col + 2 * c, s.first_row + 2 * r));
+        }
+    int main_count = 0;
+    const auto main = [&](int col, int row, Heading h) {
+        BranchSpec b;
+        char text[40];
+        std::snprintf(text, sizeof text, "Main %d", ++main_count);
+        b.name = s.name_prefix + text;
+        b.fluid = s.fluid;
+        b.components = {pipe(s.main_diameter, s.main_length)};
+        out.mains.push_back(add_branch(b, col, row, h));
+    };
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c + 1 < cols; ++c) main(s.first_col + 2 * c + 1, s.first_row + 2 * r, Heading::East);
+    for (int r = 0; r + 1 < rows; ++r)
+        for (int c = 0; c < cols; ++c) main(s.first_col + 2 * c, s.first_row + 2 * r + 1, Heading::South);
+    const int corners[4][2] = {{0, 0}, {cols - 1, 0}, {cols - 1, rows - 1}, {0, rows - 1}};
+    int delivery = 0;
+    for (const auto& corner : corners) {
+        const int leg = spur_leg(corner[0], corner[1]);
+        const int col = s.first_col + 2 * corner[0] + kLegCol[leg], row = s.first_row + 2 * corner[1] + kLegRow[leg];
+        BranchSpec b;
+        b.fluid = s.fluid;
+        const bool supply = out.spurs.empty();
+        if (supply) {
+            b.name = s.name_prefix + "Supply";
+            b.components = {pipe(s.main_diameter, s.spur_length), gate_valve(s.main_diameter)};
+            b.inlet_pressure = s.supply_pressure;
+        } else {
+            char text[40];
+            std::snprintf(text, sizeof text, "Delivery %d", ++delivery);
+            b.name = s.name_prefix + text;
+            b.components = {size_change(s.main_diameter, s.spur_diameter), pipe(s.spur_diameter, s.spur_length),
+                            elbow(s.spur_diameter), gate_valve(s.spur_diameter)};
+            b.outlet_pressure = s.delivery_pressure;
+        }
+        const int32_t n = add_branch(b, col, row, supply ? kInward[leg] : kOutward[leg]);
+        out.spurs.push_back(n);
+        if (supply) out.supply = n;
+    }
+    join_adjacent_elements();
+    return out;
+}

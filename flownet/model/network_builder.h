@@ -123,3 +123,25 @@ struct LoopedNetwork {
 };
 // Builds the loop into the open network (after begin_built_network) and joins it.
 LoopedNetwork build_looped_network(const LoopSpec& spec);
+
+// A grid of junctions, cols by rows (each at least 2), joined by branches to their right and
+// lower neighbours: crosses inside, tees on the edges, and at each corner a spur branch, the
+// top-left one the supply, the other three deliveries. (cols - 1) (rows - 1) loops and
+// rows (cols - 1) + cols (rows - 1) + 4 branches: 2 by 2 gives 8, 3 by 3 16, 7 by 8 101.
+struct GridSpec {
+    int cols = 3, rows = 3;
+    FluidSpec fluid = water_fluid(60.0, 100.0);
+    double main_diameter = 6.065, spur_diameter = 4.026;
+    double main_length = 200.0, spur_length = 100.0;
+    double supply_pressure = 100.0, delivery_pressure = 85.0;
+    std::string name_prefix;
+    int first_col = 1, first_row = 1;   // the top-left junction's cell
+};
+struct GridNetwork {
+    std::vector<int32_t> junctions;   // row by row from the top left: junctions[row * cols + col]
+    std::vector<int32_t> mains;       // every branch between two junctions
+    std::vector<int32_t> spurs;       // the supply first, then the other corners clockwise
+    int32_t supply = 0;
+};
+// Builds the grid into the open network (after begin_built_network) and joins it.
+GridNetwork build_grid_network(const GridSpec& spec);

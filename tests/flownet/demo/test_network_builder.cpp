@@ -258,3 +258,50 @@ TEST_F(NetworkBuilder, JunctionImbalanceFollowsTheDrawnDirections) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NetworkBuilder, GridNetworksJoinEveryJunctionToItsNeighbours) {
+    struct Case {
+        int cols, rows, branches;
+    };
+    const Case cases[] = {{2, 2, 8}, {3, 3, 16}, {4, 3, 21}, {7, 8, 101}};
+    for (const Case& c : cases) {
+        begin_built_network();
+        GridSpec spec;
+        spec.cols = c.cols;
+        spec.rows = c.rows;
+        const GridNetwork grid = build_grid_network(spec);
+        const std::string what = std::to_string(c.cols) + " by " + std::to_string(c.rows);
+        EXPECT_EQ(count_kind(1, 2), c.branches) << what;
+        EXPECT_EQ(count_kind(7, 7), (c.cols - 2) * (c.rows - 2)) << what;
+        ASSERT_EQ(static_cast<int>(grid.junctions.size()), c.cols * c.rows) << what;
+        EXPECT_EQ(grid.spurs.size(), 4u) << what;
+        EXPECT_EQ(grid.spurs.front(), grid.supply) << what;
+        EXPECT_TRUE(built_network_faults().empty()) << what;
+        for (const std::string& f : junction_faults()) ADD_FAILURE() << what << ": " << f;
+        // Each main joins two junctions that are neighbours in the grid.
+        std::set<std::pair<int32_t, int32_t>> joined;
+        for (int32_t m : grid.mains) {
+            const NetworkElement* b = find_element_by_number(m);
+            ASSERT_NE(b, nullptr);
+            std::vector<int32_t> ends;
+            for (int32_t link : b->links)
+                if (link > 0) ends.push_back(link);
+            ASSERT_EQ(ends.size(), 2u) << what << " main " << m;
+            joined.insert({std::min(ends[0], ends[1]), std::max(ends[0], ends[1])});
+        }
+        std::set<std::pair<int32_t, int32_t>> neighbours;
+        const auto at = [&](int col, int row) { return grid.junctions[static_cast<size_t>(row * c.cols + col)]; };
+        for (int r = 0; r < c.rows; ++r)
+            for (int k = 0; k < c.cols; ++k) {
+                if (k + 1 < c.cols) neighbours.insert({std::min(at(k, r), at(k + 1, r)), std::max(at(k, r), at(k + 1, r))});
+                if (r + 1 < c.rows) neighbours.insert({std::min(at(k, r), at(k, r + 1)), std::max(at(k, r), at(k, r + 1))});
+            }
+        EXPECT_EQ(joined, neighbours) << what;
+        make_current(grid.supply);
+        EXPECT_EQ(get_param(&current_branch_head, 1), spec.supply_pressure) << what;
+    }
+}
+
+}  // namespace
