@@ -6,7 +6,8 @@
 // it shows in the build log. Exit code 0 when every file was written.
 //
 // The installation folder (for the steam tables, fluid, pump and unit files) comes from
-// PVN_INSTALL_DIR, and the working folder from PVN_DRIVE_ROOT, as for every program here.
+// PVN_INSTALL_DIR, or is the folder above FOLDER when that is not set; the working folder comes
+// from PVN_DRIVE_ROOT, as for every program here.
 #include "model/network_builder.h"
 
 #include "fluids/units.h"
@@ -23,6 +24,7 @@
 #include "solver/walk_state.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -200,6 +202,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "demogen: cannot create %s\n", folder.string().c_str());
         return 1;
     }
+    if (const char* env = std::getenv("PVN_INSTALL_DIR"); !env || !*env)
+        plat::set_install_folder_for_tests(folder.parent_path().string() + "/");
     plat::set_console_message_boxes(true);
     install_program_services();
     load_unit_files();
