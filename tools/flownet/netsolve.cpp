@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "fluids/units.h"
 #include "platform/msgbox.h"
 #include "shell/services.h"
 #include "solver/harness.h"
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
     }
     plat::set_console_message_boxes(true);
     install_program_services();
+    // The network solution converts through the unit tables, as the program's start-up loads them:
+    // without them a tee's third leg was left without flow.
+    load_unit_files();
     const HarnessResult r = run_netsolve(file, method, seed, stdout);
     if (r.exit_code == 2) std::fprintf(stderr, "netsolve: %s %s\n", r.message.c_str(), file.c_str());
     return r.exit_code;

@@ -5,8 +5,12 @@
 
 #include "calc/describe.h"
 #include "model/branch_file.h"
+#include "solver/harness.h"
 #include "support/scratch.h"
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <map>
 #include <set>
 #include <utility>
@@ -302,6 +306,58 @@ TEST_F(NetworkBuilder, GridNetworksJoinEveryJunctionToItsNeighbours) {
         make_current(grid.supply);
         EXPECT_EQ(get_param(&current_branch_head, 1), spec.supply_pressure) << what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string run_netsolve_tool(const std::string& host, int* status) {
+    const std::string command = std::string("'") + PVN_BINARY_DIR + "/netsolve' '" + host + "' 2>/dev/null";
+    std::string out;
+    if (std::FILE* p = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        const int raw = pclose(p);
+        *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    return out;
+}
+
+// A tee network built here, saved and opened again, solves in this process and in the netsolve
+// tool alike: the tool calculates with the unit tables loaded, as the program does.
+TEST_F(NetworkBuilder, ASavedTeeNetworkSolvesInTheToolAsHere) {
+    begin_built_network();
+    add_junction(3, 1, 1);
+    const double lengths[] = {200, 300, 400};
+    const int cols[] = {0, 2, 1}, rows[] = {1, 1, 0};
+    const Heading headings[] = {Heading::East, Heading::East, Heading::North};
+    for (int i = 0; i < 3; ++i) {
+        BranchSpec b{"Branch", water_fluid(60.0, 100.0), {pipe(6.065, lengths[i])}};
+        if (i == 0) b.inlet_pressure = 100.0;
+        else b.outlet_pressure = i == 1 ? 90.0 : 85.0;
+        add_branch(b, cols[i], rows[i], headings[i]);
+    }
+    join_adjacent_elements();
+    const std::string path = (pvn_test::scratch_dir() / "TEE.NET").string();
+    ASSERT_TRUE(save_network_file(0, 0, path));
+
+    ASSERT_TRUE(open_network(path));
+    std::FILE* out = std::tmpfile();
+    const HarnessResult here = solve_loaded_network(HarnessMethod::Sequential, out);
+    std::rewind(out);
+    std::string here_text;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, out)) here_text += buf;
+    std::fclose(out);
+    EXPECT_EQ(here.exit_code, 0) << here_text;
+    const double imbalance = junction_flow_imbalance();
+    EXPECT_TRUE(is_set(imbalance) && imbalance < 1e-4) << imbalance;
+
+    int status = -1;
+    const std::string tool = run_netsolve_tool(path, &status);
+    EXPECT_EQ(status, 0) << tool;
+    EXPECT_EQ(tool, here_text);
 }
 
 }  // namespace
