@@ -1,9 +1,10 @@
 // demogen FOLDER: builds the demo networks of the installation folder (a pumped cooling-water
 // loop, a steam header, a compressed-air ring main), tries to solve each with the headless
-// harness and writes it through the program's network writer into FOLDER as COOLING.NET,
-// STEAM.NET and AIR.NET. A network is saved solved only when the solution converged with its
-// flows balanced at every junction, otherwise as built; the harness's verdict is printed so that
-// it shows in the build log. Exit code 0 when every file was written.
+// harness (the Single Loop, Sequential and Matrix methods in turn) and writes it through the
+// program's network writer into FOLDER as COOLING.NET, STEAM.NET and AIR.NET. A network is
+// saved solved only when a solution converged with its flows balanced at every junction,
+// otherwise as built; the harness's verdicts are printed so that they show in the build log.
+// Exit code 0 when every file was written.
 //
 // The installation folder (for the steam tables, fluid, pump and unit files) comes from
 // PVN_INSTALL_DIR, or is the folder above FOLDER when that is not set; the working folder comes
@@ -157,34 +158,53 @@ struct Demo {
 };
 
 // A solution is kept only when the harness reports convergence and the flows balance at every
-// junction to the solution tolerance; otherwise the network is shipped as built.
+// junction to the solution tolerance; otherwise the network is shipped as built. Each method
+// starts from the network as built: a failed attempt leaves its trial values behind.
 constexpr double kBalanceTolerance = 1e-4;
 
+struct MethodName {
+    HarnessMethod method;
+    const char* name;
+};
+const MethodName kMethods[] = {
+    {HarnessMethod::SingleLoop, "Single Loop"},
+    {HarnessMethod::Sequential, "Sequential"},
+    {HarnessMethod::Matrix, "Matrix"},
+};
+
+bool save(const std::string& path) {
+    if (save_network_file(0, 0, path)) return true;
+    std::fprintf(stderr, "demogen: could not write %s\n", path.c_str());
+    return false;
+}
+
 bool generate(const Demo& d, const std::filesystem::path& folder) {
+    const std::string path = (folder / d.file).string();
+    for (const MethodName& m : kMethods) {
+        reset_solution_tables();
+        reset_walk_state();
+        d.build();
+        if (&m == &kMethods[0]) {
+            std::printf("%s: %d elements (%d tees and crosses)\n", d.file, Network.ElementCount, Network.TeeCount);
+            for (const std::string& fault : built_network_faults()) std::printf("%s: %s\n", d.file, fault.c_str());
+        }
+        std::printf("%s, %s method:\n", d.file, m.name);
+        const HarnessResult r = solve_loaded_network(m.method, stdout);
+        const double imbalance = junction_flow_imbalance();
+        std::printf("%s, %s method: harness exit code %d, %s (%d branches, %d passes); junction imbalance %s\n",
+                    d.file, m.name, r.exit_code, r.message.c_str(), r.branches, r.passes,
+                    is_set(imbalance) ? std::to_string(imbalance).c_str() : "not known (a flow is missing)");
+        if (r.exit_code == 0 && is_set(imbalance) && imbalance <= kBalanceTolerance) {
+            if (!save(path)) return false;
+            std::printf("%s: saved solved (%s method)\n", d.file, m.name);
+            return true;
+        }
+    }
     reset_solution_tables();
     reset_walk_state();
     d.build();
-    std::printf("%s: %d elements (%d tees and crosses)\n", d.file, Network.ElementCount, Network.TeeCount);
-    for (const std::string& fault : built_network_faults()) std::printf("%s: %s\n", d.file, fault.c_str());
-    const std::string path = (folder / d.file).string();
-    if (!save_network_file(0, 0, path)) {
-        std::fprintf(stderr, "demogen: could not write %s\n", path.c_str());
-        return false;
-    }
-    const HarnessResult r = solve_loaded_network(HarnessMethod::Sequential, stdout);
-    const double imbalance = junction_flow_imbalance();
-    std::printf("%s: harness exit code %d, %s (%d branches, %d passes); junction imbalance %s\n", d.file, r.exit_code,
-                r.message.c_str(), r.branches, r.passes,
-                is_set(imbalance) ? std::to_string(imbalance).c_str() : "not known (a flow is missing)");
-    if (r.exit_code != 0 || !is_set(imbalance) || imbalance > kBalanceTolerance) {
-        std::printf("%s: saved as built, without a solution\n", d.file);
-        return true;
-    }
-    if (!save_network_file(0, 0, path)) {
-        std::fprintf(stderr, "demogen: could not write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s: saved solved\n", d.file);
+    if (!save(path)) return false;
+    std::printf("%s: saved as built, without a solution\n", d.file);
     return true;
 }
 
