@@ -465,3 +465,44 @@ TEST_F(BranchCases, GasReducerChokesAtTheCriticalFlow) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- a gas end pressure entered through the data dialog ----
+
+TEST_F(BranchCases, GasBranchStillSolvesAfterItsKnownEndPressureIsEntered) {
+    // Air stated at 60 degF and 100 psia at the known end; the user then enters 120 psia for that
+    // end's pressure and a flow of 5000 lb/h through 100 ft of 4.026 in pipe. The end's state is
+    // evaluated again at the new pressure and the pipe's loss follows from it.
+    struct Case { const char* what; int flow_type; int pressure_id; };
+    const Case cases[] = {
+        {"solved from the inlet, inlet pressure entered", 1, 1},
+        {"solved from the outlet, outlet pressure entered", 2, 26},
+    };
+    const double t = 60.0, p = 120.0, w = 5000.0, d = 4.026;
+    for (const Case& c : cases) {
+        release_branch_records(head());
+        air_head(c.flow_type, t, 100.0);
+        BRANCH* pipe = add_pipe(d, 100.0);
+        propagate_branch_change(head(), 1110);
+        give(head(), c.pressure_id, p);
+        propagate_branch_change(head(), c.pressure_id);
+        give(head(), 13, w);
+        propagate_branch_change(head(), 13);
+        Network.CurrentElement = 1;
+        calculate_branch(0, nullptr, 0, 0, 0);
+
+        const int known_density = c.flow_type == 1 ? 3 : 28;
+        EXPECT_NEAR(get_param(pipe, known_density), air_density(t, p), 0.002 * air_density(t, p)) << c.what;
+        EXPECT_EQ(get_param(pipe, c.pressure_id), p) << c.what;
+        const double dp = get_param(pipe, 91);
+        ASSERT_TRUE(is_set(dp)) << c.what;
+        const double rho = air_density(t, c.flow_type == 1 ? p - dp / 2 : p + dp / 2);
+        const double expected = darcy_dp(rho, air_viscosity(t), d, 100.0, 0.00015, w / 3600.0 / rho / area_ft2(d));
+        EXPECT_NEAR(dp, expected, 0.005 * expected) << c.what << ": " << dp << " vs " << expected;
+        const int other = c.flow_type == 1 ? 26 : 1;
+        EXPECT_NEAR(get_param(head(), other), c.flow_type == 1 ? p - dp : p + dp, 1e-6) << c.what;
+    }
+}
+
+}  // namespace
