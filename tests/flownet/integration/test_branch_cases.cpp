@@ -445,21 +445,24 @@ TEST_F(BranchCases, GasReducerChokesAtTheCriticalFlow) {
         const double k_reducer = 0.8 * std::sin(c.theta / 2) * (1 - beta * beta) / std::pow(beta, 4);
         const double rho1 = air_density(t1, p1);
         const double t0 = t1 + kRankine;
+        double stagnation = p1;
         double expected = critical_flow(area_ft2(d2), p1, t0);
         for (int i = 0; i < 50; ++i) {
             const double v = expected / 3600.0 / rho1 / area_ft2(d1);
             const double losses = darcy_dp(rho1, air_viscosity(t1), d1, 1.0, 0.00015, v) +
                                   k_reducer * rho1 * v * v / (2 * kG) / 144.0;
-            expected = critical_flow(area_ft2(d2), p1 - losses, t0);
+            stagnation = p1 - losses;
+            expected = critical_flow(area_ft2(d2), stagnation, t0);
         }
         EXPECT_NEAR(w, expected, 0.005 * expected) << c.what << ": " << w << " vs " << expected;
         EXPECT_NEAR(get_param(reducer, 81), k_reducer, 1e-3 * k_reducer) << c.what;
         // Sonic throat: the critical temperature 2 T0 / (k + 1) and the critical pressure ratio.
-        const double p0 = get_param(reducer, 1);   // the reducer's inlet is almost at rest
         EXPECT_NEAR(get_param(reducer, 25) + kRankine, 2 * t0 / (kAirK + 1), 0.002 * t0) << c.what;
-        const double ratio = std::pow(2 / (kAirK + 1), kAirK / (kAirK - 1));
-        EXPECT_LT(get_param(head(), 26), p0 * ratio * 1.01) << c.what;
-        EXPECT_GT(get_param(head(), 26), 14.7) << c.what;
+        const double throat = stagnation * std::pow(2 / (kAirK + 1), kAirK / (kAirK - 1));
+        EXPECT_NEAR(get_param(head(), 26), throat, 0.005 * throat) << c.what;
+        // The transition leaves the reducer's diameters as they were.
+        EXPECT_EQ(get_param(reducer, 11), d1) << c.what;
+        EXPECT_EQ(get_param(reducer, 36), d2) << c.what;
         EXPECT_NEAR(get_param(pipe, 13), w, 1e-9 * w) << c.what;
     }
 }
