@@ -360,21 +360,23 @@ TEST_F(BranchCases, PositiveDisplacementPumpFixesTheFlowAtItsDesignFlow) {
     }
 }
 
-TEST_F(BranchCases, PressureRegulatorHoldsItsSetPressureOrPassesALowerInletPressure) {
+TEST_F(BranchCases, RegulatorsHoldTheirSetPressureOrPassALowerInletPressure) {
     // Pipe 2.067 in x 100 ft, the regulator, pipe 2.067 in x 100 ft, water at 60 degF from 60 psia
-    // to 20 psia. Below the regulator's inlet pressure it holds its set pressure; above it, it
-    // passes the inlet pressure through and the branch flows as if it were not there.
-    struct Case { const char* what; double set_pressure; };
+    // to 20 psia. A pressure regulator holds its outlet at the set pressure when that is below its
+    // inlet pressure and passes the inlet pressure through when it is not (the branch then flows
+    // as if it were not there); a back-pressure regulator holds its inlet at the set pressure.
+    struct Case { const char* what; int16_t sub_kind; double set_pressure; };
     const Case cases[] = {
-        {"set pressure above the inlet pressure", 80.0},
-        {"set pressure 35 psia", 35.0},
+        {"pressure regulator set above the inlet pressure", 1, 80.0},
+        {"pressure regulator set to 35 psia", 1, 35.0},
+        {"back-pressure regulator set to 45 psia", 1310, 45.0},
     };
     const double p1 = 60.0, p2 = 20.0, d = 2.067;
     for (const Case& c : cases) {
         release_branch_records(head());
         water_head(60.0, p1);
         BRANCH* upstream = add_pipe(d, 100.0);
-        BRANCH* regulator = append(1300, 1, d);
+        BRANCH* regulator = append(1300, c.sub_kind, d);
         give(regulator, 163, c.set_pressure);
         BRANCH* downstream = add_pipe(d, 100.0);
         give(head(), 1, p1);
@@ -384,6 +386,7 @@ TEST_F(BranchCases, PressureRegulatorHoldsItsSetPressureOrPassesALowerInletPress
         const Water water = water_at(60.0, p1);
         const double w = get_param(head(), 13);
         ASSERT_TRUE(is_set(w)) << c.what;
+        EXPECT_GT(w, 0.0) << c.what;
         const double v = w / 3600.0 / water.rho / area_ft2(d);
         const double pipe_dp = darcy_dp(water.rho, water.mu, d, 100.0, 0.00015, v);
         const double tol = 10 * solution_tolerance();
@@ -391,16 +394,56 @@ TEST_F(BranchCases, PressureRegulatorHoldsItsSetPressureOrPassesALowerInletPress
         EXPECT_NEAR(get_param(downstream, 26), p2, tol * p2) << c.what;
         const double inlet = get_param(regulator, 1), outlet = get_param(regulator, 26);
         EXPECT_NEAR(inlet, p1 - pipe_dp, 0.005 * pipe_dp) << c.what;
-        if (c.set_pressure > p1) {
+        EXPECT_NEAR(outlet, p2 + pipe_dp, 0.005 * pipe_dp) << c.what;
+        if (c.sub_kind == 1 && c.set_pressure > p1) {
             // No pressure is taken by the regulator: the two pipes share the whole difference.
             EXPECT_NEAR(outlet, inlet, tol * inlet) << c.what;
             EXPECT_NEAR(2 * pipe_dp, p1 - p2, 0.005 * (p1 - p2)) << c.what;
         } else {
-            // The set pressure drives the downstream pipe; the regulator takes the rest.
-            EXPECT_NEAR(outlet, c.set_pressure, tol * c.set_pressure) << c.what;
-            EXPECT_NEAR(pipe_dp, c.set_pressure - p2, 0.005 * (c.set_pressure - p2)) << c.what;
-            EXPECT_NEAR(get_param(regulator, 91), inlet - c.set_pressure, tol * inlet) << c.what;
+            // The set pressure drives one pipe; the regulator takes the rest.
+            const double held = c.sub_kind == 1 ? outlet : inlet;
+            EXPECT_NEAR(held, c.set_pressure, tol * c.set_pressure) << c.what;
+            const double driving = c.sub_kind == 1 ? c.set_pressure - p2 : p1 - c.set_pressure;
+            EXPECT_NEAR(pipe_dp, driving, 0.005 * driving) << c.what;
+            EXPECT_NEAR(get_param(regulator, 91), p1 - p2 - 2 * driving, tol * p1) << c.what;
         }
+        EXPECT_EQ(boxes->log().size(), 0u) << c.what;
+    }
+}
+
+TEST_F(BranchCases, ShutRegulatorOrOneThatCannotHoldItsSetPressureBlocksTheBranch) {
+    // The same branch. A regulator that is shut, or whose set pressure cannot be held between the
+    // branch's end pressures, passes no flow: the branch is blocked at the regulator, with the
+    // pattern of a shut valve.
+    struct Case { const char* what; int16_t sub_kind; double set_pressure; double opening; };
+    const Case cases[] = {
+        {"shut pressure regulator", 1, 25.0, 0.0},
+        {"shut back-pressure regulator", 1310, 45.0, 0.0},
+        {"pressure regulator set below the outlet pressure", 1, 10.0, 100.0},
+        {"back-pressure regulator set above the inlet pressure", 1310, 70.0, 100.0},
+    };
+    const double p1 = 60.0, p2 = 20.0, d = 2.067;
+    for (const Case& c : cases) {
+        release_branch_records(head());
+        water_head(60.0, p1);
+        BRANCH* upstream = add_pipe(d, 100.0);
+        BRANCH* regulator = append(1300, c.sub_kind, d);
+        give(regulator, 163, c.set_pressure);
+        regulator->opening = c.opening;
+        BRANCH* downstream = add_pipe(d, 100.0);
+        give(head(), 1, p1);
+        give(head(), 26, p2);
+        calculate_lone_branch();
+
+        EXPECT_EQ(get_param(head(), 13), 1e-12) << c.what;
+        for (BRANCH* r : components()) EXPECT_EQ(get_param(r, 13), 1e-12) << c.what << " kind " << r->kind;
+        EXPECT_NEAR(get_param(upstream, 26), p1, 1e-9) << c.what;
+        EXPECT_NEAR(get_param(regulator, 1), p1, 1e-9) << c.what;
+        EXPECT_EQ(get_param(regulator, 26), p2) << c.what;
+        EXPECT_NEAR(get_param(regulator, 91), p1 - p2, 1e-9) << c.what;
+        EXPECT_EQ(get_param(downstream, 1), p2) << c.what;
+        EXPECT_EQ(get_param(downstream, 91), 1e-12) << c.what;
+        EXPECT_EQ(regulator->opening, c.opening) << c.what;
         EXPECT_EQ(boxes->log().size(), 0u) << c.what;
     }
 }
