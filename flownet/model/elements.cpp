@@ -56,6 +56,12 @@ int32_t& element_word(NetworkElement& e, int index) {
     return e.*kWords[index];
 }
 
+namespace {
+void (*g_network_reset_hook)() = nullptr;
+}
+
+void set_network_reset_hook(void (*hook)()) { g_network_reset_hook = hook; }
+
 void reset_network() {
     (void)g_ring_ready;
     NetworkElement* e = Network.first.next;
@@ -68,6 +74,7 @@ void reset_network() {
     free_element_texts(Network.first);
     Network = NetworkRecord{};
     Network.first.next = Network.first.prev = &Network.first;
+    if (g_network_reset_hook) g_network_reset_hook();
 }
 
 NetworkElement* append_network_element(int32_t kind, int32_t number) {

@@ -70,6 +70,9 @@ extern NetworkRecord Network;
 // Frees every heap element and every element text; leaves the empty ring (the first record
 // pointing to itself) and zero counts.
 void reset_network();
+// Called by reset_network after the ring is emptied: keepers of per-element state elsewhere (the
+// solver's marks, keyed by element number) forget it, so a new network starts clean.
+void set_network_reset_hook(void (*hook)());
 
 // Appends an element after the last one (the first record itself when the ring is empty), with
 // the legs its kind has open and the others -1, and counts it.

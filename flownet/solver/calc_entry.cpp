@@ -19,6 +19,7 @@
 #include "solver/branch_predicates.h"
 #include "solver/can_solve.h"
 #include "solver/connectivity.h"
+#include "solver/loop_adjust.h"
 #include "solver/preparation.h"
 #include "solver/solution_tables.h"
 #include "solver/solver_seams.h"
@@ -370,9 +371,10 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
         h->limited_flow = 0;
         solver_seams().solve_branch(window, h, progress, level);
         const double k = get_param(h, 81), d = get_param(h, 11), v = get_param(h, 15);
-        if (is_set(k) && is_set(d) && t.reference_diameter != 0 && is_set(v) && solution_method_matrix() && target &&
-            is_set(get_param(h, target)))
-            t.derivative_sum_now += std::fabs(v);
+        if (is_set(k) && is_set(d) && t.reference_diameter != 0 && is_set(v)) {
+            if (!solution_method_matrix()) relative_step(k, v, d);
+            else if (target && is_set(get_param(h, target))) t.derivative_sum_now += std::fabs(v);
+        }
         if (network_has_elements() && es.calculated_level == 0) es.calculated_level = level;
     } else {
         exchange_only(h);

@@ -1,5 +1,6 @@
 // Link following, tee-leg items, the reset of the solution state and path merging at tees.
 #include "solver/connectivity.h"
+#include "solver/matrix_method.h"
 #include "solver/tee_solution.h"
 
 #include <cmath>
@@ -256,6 +257,7 @@ void number_loops(int32_t, int32_t start) {
             });
         }
     }
+    build_equation_tables(0, static_cast<int32_t>(pass));
     Network.CurrentElement = 0;
     load_branch(start, 0);
 }

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <vector>
 
 #include "model/branch.h"
 #include "model/branch_cache.h"
@@ -51,6 +54,45 @@ bool branch_results_set() {
     }
     return true;
 }
+
+// The given end pressures of the current branch, by parameter id.
+using GivenPressures = std::map<std::pair<int32_t, int>, double>;
+void record_given_pressures(int32_t n, GivenPressures& given) {
+    const BRANCH* h = &current_branch_head;
+    for (int p : {1, 26})
+        if (h->status[p] == kStatusGiven && is_set(get_param(h, p))) given[{n, p}] = get_param(h, p);
+}
+
+// A solution stopped at its iteration limit accepts its best trial without a message, and the
+// given end pressures then hold the values reached. Within 0.1 % (the closing messages' own limit
+// for a converged solution) counts as met.
+bool given_pressures_met(int32_t n, const GivenPressures& given) {
+    const BRANCH* h = &current_branch_head;
+    for (int p : {1, 26}) {
+        const auto it = given.find({n, p});
+        if (it == given.end()) continue;
+        const double v = get_param(h, p);
+        if (!is_set(v) || !(std::fabs(v - it->second) <= 1e-3 * std::fabs(it->second))) return false;
+    }
+    return true;
+}
+
+// Every element joined to `start`, through tees, crosses and connecting lines.
+void mark_joined(int32_t start, std::set<int32_t>& reached) {
+    std::vector<int32_t> open{start};
+    reached.insert(start);
+    while (!open.empty()) {
+        NetworkElement* e = find_element_by_number(open.back());
+        open.pop_back();
+        if (!e) continue;
+        for (int32_t link : e->links) {
+            if (link <= 0) continue;
+            int32_t other = 0, leg = 0;
+            follow_connection(e->number, link, &other, &leg);
+            if (other > 0 && reached.insert(other).second) open.push_back(other);
+        }
+    }
+}
 }  // namespace
 
 std::string branch_result_line(int number) {
@@ -72,6 +114,7 @@ HarnessResult solve_loaded_network(HarnessMethod method, std::FILE* out) {
     select_method(method);
     plat::set_tick_count(0);
     SolutionTables.total_passes = 0;
+    reset_solution_verdict();
     bool results_set = true;
     if (Network.ElementCount <= 0) {
         // A lone branch: the current list.
@@ -85,8 +128,19 @@ HarnessResult solve_loaded_network(HarnessMethod method, std::FILE* out) {
         for_each_network_element([&](NetworkElement* e) {
             if (e->kind == 1 || e->kind == 2) branches.push_back(e->number);
         });
+        // One calculation solves every branch joined to the one calculated: each part of the
+        // network is calculated once, from its first branch.
+        GivenPressures given;
+        for (int32_t n : branches) {
+            Network.CurrentElement = 0;
+            load_branch(n, 0);
+            record_given_pressures(n, given);
+        }
+        std::set<int32_t> reached;
         for (int32_t n : branches) {
             if (SolverControl.StopRequest) break;
+            if (reached.count(n)) continue;
+            mark_joined(n, reached);
             Network.CurrentElement = 0;
             load_branch(n, 0);
             calculate_branch(0, nullptr, 0, 0, 0);
@@ -94,12 +148,13 @@ HarnessResult solve_loaded_network(HarnessMethod method, std::FILE* out) {
         for (int32_t n : branches) {
             Network.CurrentElement = 0;
             load_branch(n, 0);
-            results_set = branch_results_set() && results_set;
+            results_set = branch_results_set() && given_pressures_met(n, given) && results_set;
             std::fprintf(out, "%s\n", branch_result_line(n).c_str());
         }
         r.branches = static_cast<int>(branches.size());
     }
-    const bool ok = converged() && results_set;
+    const bool ok = converged() && results_set &&
+                    static_cast<int>(worst_solution_verdict()) < static_cast<int>(SolutionVerdict::Warning);
     r.message = ok ? "Solution converged." : "Solution did not converge.";
     r.passes = SolutionTables.total_passes;
     r.exit_code = ok ? 0 : 1;

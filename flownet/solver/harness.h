@@ -6,7 +6,9 @@
 //   branch  inlet pressure (psia)  outlet pressure (psia)  temperature (F)  mass flow (lb/hr)
 //   volumetric flow (gpm)  velocity (ft/s)  Mach number
 // then the line "Result: <final message>" and the line "Passes: <count>". The solution counts as
-// converged only when no error entry failed and every branch has its pressures and flow set.
+// converged only when no error entry failed, no closing message warned or reported an error,
+// every branch has its pressures and flow set, and every given end pressure was reached within
+// 0.1 %.
 #pragma once
 #include <cstdio>
 #include <string>

@@ -84,6 +84,11 @@ DriverSeams& storage() {
     return s;
 }
 
+SolutionVerdict g_verdict = SolutionVerdict::Silent;
+void note_verdict(SolutionVerdict v) {
+    if (static_cast<int>(v) > static_cast<int>(g_verdict)) g_verdict = v;
+}
+
 void tell_user(double entry0_error) {
     const double tol = solution_tolerance();
     const double five_tol = 0.05 * tol * 100;
@@ -95,6 +100,7 @@ void tell_user(double entry0_error) {
                           "Not all input values were reached exactly.  The worst error was %0.1f percent of the input "
                           "value.",
                           std::fabs(entry0_error) * 100);
+            note_verdict(SolutionVerdict::Warning);
             plat::message_box(nullptr, text, "Warning", plat::MB_OK | plat::MB_ICONINFORMATION);
         }
         return;
@@ -102,12 +108,14 @@ void tell_user(double entry0_error) {
     if (!solution_method_single_loop() && std::fabs(e) < 0.001 && std::fabs(e) > five_tol) {
         std::snprintf(text, sizeof text, "All values converged.  Maximum error was %0.2f percent of the input values.",
                       e * 100);
+        note_verdict(SolutionVerdict::Converged);
         plat::message_box(nullptr, text, "Status", plat::MB_OK | plat::MB_ICONINFORMATION);
         return;
     }
     for (int i = 0; i < kSolutionEntries; ++i) {
         const double x = SolutionTables.error[i];
         if (!is_set(x) || std::fabs(x) <= five_tol || SolutionTables.state[i] == 5) continue;
+        note_verdict(SolutionVerdict::Error);
         plat::message_box(nullptr,
                           "Not all input values were reached in the solution.  This can occur if the result is sonic "
                           "(for a gas), or if the program had trouble converging.  This (mathematical) non-convergence "
@@ -181,6 +189,9 @@ DriverSeams& driver_seams() {
     return s;
 }
 
+SolutionVerdict worst_solution_verdict() { return g_verdict; }
+void reset_solution_verdict() { g_verdict = SolutionVerdict::Silent; }
+
 void reset_driver_seams() {
     DriverSeams& s = storage();
     s.match_ends = matching_ends;
@@ -193,6 +204,12 @@ void reset_driver_seams() {
 }
 
 void install_network_solver() {
+    // Path splits, pass numbers and remembered flows belong to one network.
+    set_network_reset_hook([] {
+        reset_element_solutions();
+        reset_tee_marks();
+        remembered_flows().clear();
+    });
     solver_seams().solve_network = solve_network;
     solver_seams().exchange_tee_end_values = exchange_tee_end_values;
     // The calculations ask whether a solution runs; the fluids' and the value texts' defaults ask

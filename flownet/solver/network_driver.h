@@ -41,6 +41,12 @@ int32_t solve_network(int end, void* window, int progress, int level, BRANCH* sc
 double initial_flow_guess(double density, double diameter, int state_code);
 void mark_loop_flags(int32_t pass);
 
+// The most serious closing message of the solutions since the last reset, for callers that run
+// headless and must tell success from failure without reading the boxes.
+enum class SolutionVerdict { Silent = 0, Converged = 1, Warning = 2, Error = 3 };
+SolutionVerdict worst_solution_verdict();
+void reset_solution_verdict();
+
 // Puts the driver (and the tee exchange, when it is built) behind the calculation entry's seams.
 void install_network_solver();
 

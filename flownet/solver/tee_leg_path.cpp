@@ -492,8 +492,29 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
                         int32_t scratch_end = 1;
                         adjust_specified_values(1, &scratch_end, &P);
                         if (std::fabs(t.error[1]) < T) outer = false;
-                    } else if (t.state[e] == 2 || t.state[e] == 3 || t.state[e] == 5) {
+                    } else if (solution_method_single_loop() &&
+                               (t.state[e] == 2 || t.state[e] == 3 || t.state[e] == 5)) {
                         t.loop_flow[e] = x0;
+                        const double r1 = L.h.residual[1], r2 = L.h.residual[2], r3 = L.h.residual[3];
+                        const bool still = std::fabs((r1 - r2) / (std::fabs(r2) + 1e-12)) < solution_tolerance() &&
+                                           std::fabs((r2 - r3) / (std::fabs(r3) + 1e-12)) < solution_tolerance();
+                        if ((t.state[e] == 2 || t.state[e] == 3) && still) {
+                            // A limited flow or a negative pressure that no trial moves any more is the
+                            // caller's mismatch: hand it back to the level below.
+                            make_current(tee, N);
+                            const int32_t g = register_end_mismatch(26, branch_item(leg), e, t.error[e], 0);
+                            if (g >= 0 && g < kSolutionEntries) {
+                                t.state[g] = t.state[e];
+                                sc.ReworkLevel = g;
+                                for (int32_t k = g; k <= e && k < kSolutionEntries; ++k) t.loop_flow[k] = kNotSet;
+                            }
+                            --sc.CurrentEntry;
+                            leave();
+                            return;
+                        }
+                    } else if (solution_method_single_loop()) {
+                        // The loop corrections move this flow: one trial per outer pass.
+                        P = MAXLOOP;
                     }
                     if (!solution_method_single_loop()) t.state[e] = 0;
                 } else if (solution_method_single_loop() && t.state[e] != 2 && t.state[e] != 3 && t.state[e] != 5) {

@@ -73,6 +73,34 @@ struct Level {
 Level g_levels[kWalkSlots];
 }  // namespace
 
+void tee_flow_sum(int32_t element, int leg, int kind) {
+    NetworkElement* e = find_element_by_number(element);
+    if (!e) return;
+    int counted = 0;
+    float sum = 0.0f;
+    for (int k = 1; k <= 4; ++k) {
+        if (k == leg && kind != 1 && kind != 5) continue;
+        const int32_t path = path_number(e, k);
+        if (path == 0 || path == -9999) continue;
+        BRANCH* item = branch_item(k);
+        if (!item) continue;
+        if (kind == 2 || kind == 5) {
+            if (is_set(get_param(item, 13)) || is_set(get_param(item, 38))) ++counted;
+            continue;
+        }
+        const double v = get_param(item, 15);
+        if (!is_set(v)) continue;
+        ++counted;
+        const double d = get_param(item, 11);
+        sum += static_cast<float>(WalkState.FluidStateCode == 3 ? v * d * d : get_param(item, 13));
+    }
+    if (kind != 1 || counted != (e->kind == 7 ? 4 : 3)) return;
+    const int j = register_tee_equation(element, 0, e->kind, path_number(e, 1), path_number(e, 2), path_number(e, 3),
+                                        path_number(e, 4));
+    auto& rhs = EquationTables.TeeRightHandSides;
+    if (j > 0 && static_cast<size_t>(j) < rhs.size()) rhs[static_cast<size_t>(j)] = -2.0 * sum;
+}
+
 TeeMarks& tee_marks(int32_t element) { return marks()[element]; }
 void reset_tee_marks() {
     marks().clear();
@@ -133,7 +161,7 @@ void reset_tee_seams() {
     s.pass_outlet_to_inlet = [](BRANCH* a, BRANCH* b, int) {
         for (int id = 0; id < 25; ++id) set_param(b, id, get_param(a, id + 25));
     };
-    s.tee_flow_sum = [](int32_t, int, int) {};
+    s.tee_flow_sum = tee_flow_sum;
     s.solve_tee_leg_path = solve_tee_leg_path;
 }
 

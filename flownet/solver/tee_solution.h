@@ -22,6 +22,9 @@ struct TeeMarks {
     double path_split = -127;          // the trial of the last path search through the tee
 };
 TeeMarks& tee_marks(int32_t element);
+// Matrix method: counts a tee's legs with flows and, for kind 1 with every leg counted, sets the
+// tee's continuity right-hand side to -2 times the sum of the leg flows.
+void tee_flow_sum(int32_t element, int leg, int kind);
 void reset_tee_marks();
 // Clears the junction values of every tee (a new solution state).
 void clear_tee_junctions();

@@ -1,16 +1,13 @@
 // Water, three branches on one tee: a given pressure at each free end. The leg mass flows at the
 // tee must balance and the three solution methods must agree.
 //
-// The balance check is disabled while it fails. The tee is built with real tee-leg items (kind
-// 9999, named "TEE_LEG\xDE" "BCH1-4"): bare items of kind -127 lose their name when the exchange
-// derives the leg, store_branch then drops the tee as "not a tee" and the junction's total state
-// never reaches the leg path search. The delivery leg's search now converges on every outer
-// trial (its branch is calculated and its 90 psia registers the mismatch), but the third leg's
-// branch is only handed its flow (no comparison with its 85 psia), and the supply flow swings
-// from one outer trial to the next: Sequential ends unconverged, Single Loop and Matrix diverge.
+// The tee is built with real tee-leg items (kind 9999, named "TEE_LEG\xDE" "BCH1-4"): bare items
+// of kind -127 lose their name when the exchange derives the leg, and store_branch then drops
+// the tee as "not a tee".
 #include "integration_fixture.h"
 
 #include "model/branch_cache.h"
+#include "model/settings.h"
 #include "model/elements.h"
 #include "model/network_services.h"
 #include "solver/harness.h"
@@ -96,26 +93,46 @@ TEST_F(TeeNetwork, DeliveryEndPressureSteersItsLeg) {
     EXPECT_LT(o.delivery_flow / 3600 / 62.37 / area, 20.0);
 }
 
-TEST_F(TeeNetwork, DISABLED_ThreeBranchesOnOneTeeBalance) {
-    const HarnessMethod methods[] = {HarnessMethod::Sequential, HarnessMethod::SingleLoop, HarnessMethod::Matrix};
-    double supply[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        const Outcome o = solve_tee_network(methods[i]);
-        EXPECT_EQ(o.result.exit_code, 0) << i;
-        for (double w : o.legs) ASSERT_TRUE(is_set(w)) << i;
-        const double big = std::fmax(std::fabs(o.legs[0]), std::fmax(std::fabs(o.legs[1]), std::fabs(o.legs[2])));
-        EXPECT_LT(std::fabs(o.legs[0] + o.legs[1] + o.legs[2]) / big, 5e-7) << i;
-        // Flow in through leg 1 (positive into the tee), out through legs 2 and 3.
-        EXPECT_GT(o.legs[0], 0) << i;
-        EXPECT_LT(o.legs[1], 0) << i;
-        EXPECT_LT(o.legs[2], 0) << i;
-        // The junction lies between the supply and the lower of the two delivery pressures.
-        EXPECT_GT(o.supply_outlet_pressure, 85.0) << i;
-        EXPECT_LT(o.supply_outlet_pressure, 100.0) << i;
-        supply[i] = o.legs[0];
-    }
-    EXPECT_NEAR(supply[1], supply[0], solution_tolerance() * supply[0]);
-    EXPECT_NEAR(supply[2], supply[0], solution_tolerance() * supply[0]);
+// Leg mass flows at the tee balance, flow enters through leg 1 and leaves through legs 2 and 3, and
+// the junction lies between the supply and the lower delivery pressure.
+void expect_balanced(const Outcome& o, const char* method) {
+    EXPECT_EQ(o.result.exit_code, 0) << method;
+    for (double w : o.legs) ASSERT_TRUE(is_set(w)) << method;
+    const double big = std::fmax(std::fabs(o.legs[0]), std::fmax(std::fabs(o.legs[1]), std::fabs(o.legs[2])));
+    EXPECT_LT(std::fabs(o.legs[0] + o.legs[1] + o.legs[2]) / big, 5e-7) << method;
+    EXPECT_GT(o.legs[0], 0) << method;
+    EXPECT_LT(o.legs[1], 0) << method;
+    EXPECT_LT(o.legs[2], 0) << method;
+    EXPECT_GT(o.supply_outlet_pressure, 85.0) << method;
+    EXPECT_LT(o.supply_outlet_pressure, 100.0) << method;
+    EXPECT_NEAR(o.delivery_outlet_pressure, 90.0, 5e-5 * 90.0) << method;
+}
+
+// The Sequential method searches every end to within 0.05 x tolerance of its given pressure. The
+// Single Loop method stops once its largest end error is below 5e-5 of the end pressure; with
+// about 8 psi across a delivery branch that leaves the flows a few parts in 10 000 apart.
+TEST_F(TeeNetwork, SequentialAndSingleLoopBalanceTheTeeAndAgree) {
+    const Outcome sequential = solve_tee_network(HarnessMethod::Sequential);
+    expect_balanced(sequential, "Sequential");
+    const Outcome single = solve_tee_network(HarnessMethod::SingleLoop);
+    expect_balanced(single, "Single Loop");
+    EXPECT_NEAR(single.legs[0], sequential.legs[0], 1e-3 * sequential.legs[0]);
+}
+
+// Cut short at its iteration limit, the solution accepts its best trial: the harness must see
+// that the given delivery pressures were not reached and not call that a success.
+TEST_F(TeeNetwork, UnconvergedSolutionIsReportedAsSuch) {
+    SolutionSettings.max_iterations = 2.0f;
+    const Outcome o = solve_tee_network(HarnessMethod::Sequential);
+    EXPECT_EQ(o.result.exit_code, 1);
+    EXPECT_EQ(o.result.message, "Solution did not converge.");
+}
+
+TEST_F(TeeNetwork, DISABLED_MatrixBalancesTheTeeLikeSequential) {
+    const Outcome sequential = solve_tee_network(HarnessMethod::Sequential);
+    const Outcome matrix = solve_tee_network(HarnessMethod::Matrix);
+    expect_balanced(matrix, "Matrix");
+    EXPECT_NEAR(matrix.legs[0], sequential.legs[0], 1e-3 * sequential.legs[0]);
 }
 
 }  // namespace

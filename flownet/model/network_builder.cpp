@@ -1,0 +1,457 @@
+// Networks built in code: elements on the editor's grid, branch lists made the way the branch
+// dialogs leave them (the head's fluid state worked out, given values marked given, the change
+// passed along the branch) and stored in their working files.
+#include "model/network_builder.h"
+
+#include "calc/branch_change.h"
+#include "fluids/fluid_props.h"
+#include "fluids/library.h"
+#include "fluids/water_state.h"
+#include "fluids/water_tables.h"
+#include "model/branch.h"
+#include "model/branch_cache.h"
+#include "model/branch_file.h"
+#include "model/elements.h"
+#include "model/ext_file_name.h"
+#include "model/network_file.h"
+#include "model/params.h"
+#include "netwin/branch_list.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The editor's grid: one element per cell of 50 by 45 world units.
+constexpr int kCellWidth = 50;
+constexpr int kCellHeight = 45;
+// Branch ends meeting at a junction may differ this much in inside diameter.
+constexpr double kJunctionDiameterTolerance = 0.02;
+
+struct BuildRecord {
+    int32_t next_branch = 1;
+    int32_t next_junction = 9999;
+    std::vector<BranchEnds> ends;
+};
+BuildRecord Build;
+
+void give(BRANCH* rec, int id, double v) {
+    set_param(rec, id, v);
+    if (id >= 0 && id < kStatusCount) rec->status[id] = kStatusGiven;
+}
+
+// Leg ends in world units from the element's position, where the editor looks for them.
+int32_t leg_end_point(const NetworkElement& e, int leg) {
+    static const int dx[4] = {-9, 16, 41, 16};
+    static const int dy[4] = {14, -8, 14, 37};
+    return pack_point(static_cast<int16_t>(e.x + dx[leg]), static_cast<int16_t>(e.y + dy[leg]));
+}
+
+NetworkElement* place(int32_t kind, int32_t number, int col, int row) {
+    NetworkElement* e = append_network_element(kind, number);
+    e->key = new_element_key();
+    e->x = static_cast<int16_t>(col * kCellWidth);
+    e->y = static_cast<int16_t>(row * kCellHeight);
+    for (int leg = 0; leg < 4; ++leg)
+        if (e->links[leg] >= 0) e->end_points[leg] = leg_end_point(*e, leg);
+    return e;
+}
+
+void fluid_head(const FluidSpec& f) {
+    BRANCH* h = &current_branch_head;
+    clear_branch_record(h);
+    h->kind = 10;
+    switch (f.kind) {
+    case FluidSpec::Water:
+        set_ext_file_name_part(h, 1, "WATER");
+        h->fluid_type = 3;
+        set_param_int(h, 114, 3);
+        give(h, 50, f.temperature);
+        give(h, 51, f.pressure);
+        water_state(h);
+        break;
+    case FluidSpec::SaturatedSteam:
+    case FluidSpec::Steam:
+        // Steam is water in the vapour phase: the steam tables give its state, and as a
+        // compressible fluid its state is fixed at the inlet.
+        set_ext_file_name_part(h, 1, "WATER");
+        h->fluid_type = 1;
+        set_param_int(h, 114, 1);
+        give(h, 51, f.pressure);
+        if (f.kind == FluidSpec::SaturatedSteam) {
+            set_param_int(h, 110, kWaterTwoPhase);
+            give(h, 101, 100.0);
+        } else {
+            give(h, 50, f.temperature);
+        }
+        water_state(h);
+        break;
+    case FluidSpec::Gas: {
+        std::string name = f.fluid_file;
+        set_ext_file_name_part(h, 1, name.c_str());
+        load_branch_fluid(name, h);
+        h->fluid_type = 1;
+        set_param_int(h, 114, 1);
+        give(h, 50, f.temperature);
+        give(h, 51, f.pressure);
+        break;
+    }
+    }
+    calculate_along_branch(h);
+}
+
+BRANCH* append_component(const ComponentSpec& c) {
+    BRANCH* head = &current_branch_head;
+    BRANCH* r = new BRANCH;
+    init_record(r, 1);
+    clear_branch_record(r);
+    r->kind = c.kind;
+    r->sub_kind = c.sub_kind;
+    if (!c.pump_file.empty()) load_library_component(kLibraryPump, r, c.pump_file);
+    r->count = c.count;
+    r->opening = 100.0;
+    if (c.option_code != -127) r->option_code = c.option_code;
+    if (c.inside_diameter > 0) give(r, 11, c.inside_diameter);
+    if (c.outlet_diameter > 0) give(r, 36, c.outlet_diameter);
+    for (const auto& [id, v] : c.given) give(r, id, v);
+    BRANCH* last = head->previous && head->previous != head ? head->previous : head;
+    last->next = r;
+    r->previous = last;
+    r->next = head;
+    head->previous = r;
+    return r;
+}
+
+double outlet_of(const ComponentSpec& c) { return c.outlet_diameter > 0 ? c.outlet_diameter : c.inside_diameter; }
+
+bool diameters_agree(double a, double b) {
+    if (a <= 0 || b <= 0) return true;
+    return std::fabs(a - b) <= kJunctionDiameterTolerance * std::fmin(a, b);
+}
+
+// The diameter of element n's end that faces the junction j; -127 when n is no built branch.
+double end_diameter_at(int32_t branch, int32_t junction) {
+    const NetworkElement* e = find_element_by_number(branch);
+    if (!e || e->kind > 2) return kNotSet;
+    for (const BranchEnds& b : Build.ends) {
+        if (b.number != branch) continue;
+        // Legs 1 and 2 are the inlet of a branch that is not reversed.
+        const bool at_first_legs = e->links[0] == junction || e->links[1] == junction;
+        return (at_first_legs != (e->reversed != 0)) ? b.inlet_diameter : b.outlet_diameter;
+    }
+    return kNotSet;
+}
+
+}  // namespace
+
+FluidSpec water_fluid(double temperature, double pressure) { return {FluidSpec::Water, "", temperature, pressure}; }
+FluidSpec saturated_steam_fluid(double pressure) { return {FluidSpec::SaturatedSteam, "", kNotSet, pressure}; }
+FluidSpec gas_fluid(const std::string& fluid_file, double temperature, double pressure) {
+    return {FluidSpec::Gas, fluid_file, temperature, pressure};
+}
+
+ComponentSpec pipe(double inside_diameter, double length, double roughness) {
+    ComponentSpec c;
+    c.kind = 100;
+    c.sub_kind = 100;
+    c.inside_diameter = inside_diameter;
+    c.given = {{80, length}, {85, roughness}};
+    return c;
+}
+
+ComponentSpec elbow(double inside_diameter, int count) {
+    ComponentSpec c;
+    c.kind = 800;
+    c.sub_kind = 1;
+    c.inside_diameter = inside_diameter;
+    c.count = static_cast<int16_t>(count);
+    return c;
+}
+
+ComponentSpec gate_valve(double inside_diameter) {
+    ComponentSpec c;
+    c.kind = 200;
+    c.sub_kind = 10;
+    c.inside_diameter = inside_diameter;
+    return c;
+}
+
+ComponentSpec reducer(double inlet_diameter, double outlet_diameter) {
+    ComponentSpec c;
+    c.kind = 500;
+    c.sub_kind = 0;
+    c.inside_diameter = inlet_diameter;
+    c.outlet_diameter = outlet_diameter;
+    c.option_code = 1;
+    return c;
+}
+
+ComponentSpec enlarger(double inlet_diameter, double outlet_diameter) {
+    ComponentSpec c = reducer(inlet_diameter, outlet_diameter);
+    c.kind = 600;
+    return c;
+}
+
+ComponentSpec size_change(double inlet_diameter, double outlet_diameter) {
+    return inlet_diameter > outlet_diameter ? reducer(inlet_diameter, outlet_diameter)
+                                            : enlarger(inlet_diameter, outlet_diameter);
+}
+
+ComponentSpec catalogue_pump(const std::string& pump_file, double inlet_diameter, double outlet_diameter) {
+    ComponentSpec c;
+    c.kind = 9996;
+    c.sub_kind = 0;
+    c.pump_file = pump_file;
+    c.inside_diameter = inlet_diameter;
+    c.outlet_diameter = outlet_diameter;
+    c.given = {{125, 100.0}};   // running
+    return c;
+}
+
+void begin_built_network() {
+    reset_network();
+    reset_branch_cache();
+    release_branch_records(&current_branch_head);
+    clear_branch_record(&current_branch_head);
+    current_branch_head.kind = 10;
+    reset_branch_description();
+    Network.CurrentElement = 0;
+    Network.LastBranch = 0;
+    Build = BuildRecord{};
+}
+
+int32_t add_junction(int32_t kind, int col, int row) {
+    if (kind < 3 || kind > 7) return 0;
+    const int32_t number = Build.next_junction--;
+    place(kind, number, col, row);
+    Network.CurrentElement = number;
+    make_tee_item_list(0, kind);
+    return number;
+}
+
+int32_t add_branch(const BranchSpec& spec, int col, int row, Heading heading) {
+    const int32_t number = Build.next_branch++;
+    const bool vertical = heading == Heading::South || heading == Heading::North;
+    NetworkElement* e = place(vertical ? 2 : 1, number, col, row);
+    e->reversed = heading == Heading::West || heading == Heading::North ? 1 : 0;
+    e->fluid_state_defined = 1;
+    e->has_hardware = spec.components.empty() ? 0 : 1;
+
+    Network.CurrentElement = number;
+    Network.LastBranch = number;
+    release_branch_records(&current_branch_head);
+    reset_branch_description();
+    set_fixed_text(BranchDescription.branch_name, sizeof BranchDescription.branch_name, spec.name.c_str());
+    fluid_head(spec.fluid);
+    for (const ComponentSpec& c : spec.components) append_component(c);
+    BRANCH* h = &current_branch_head;
+    if (spec.inlet_pressure > 0) give(h, 1, spec.inlet_pressure);
+    if (spec.outlet_pressure > 0) give(h, 26, spec.outlet_pressure);
+    if (spec.mass_flow > 0) give(h, 13, spec.mass_flow);
+    if (spec.volumetric_flow > 0) give(h, 14, spec.volumetric_flow);
+    propagate_branch_change(h, 1110);
+    store_branch(number, 0);
+
+    BranchEnds ends;
+    ends.number = number;
+    if (!spec.components.empty()) {
+        ends.inlet_diameter = spec.components.front().inside_diameter;
+        ends.outlet_diameter = outlet_of(spec.components.back());
+    }
+    Build.ends.push_back(ends);
+    return number;
+}
+
+int join_adjacent_elements() {
+    std::vector<NetworkElement*> all;
+    NetworkElement* e = &Network.first;
+    for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)
+        if (e->kind >= 1 && e->kind <= 7) all.push_back(e);
+    int joins = 0;
+    for (NetworkElement* a : all)
+        for (NetworkElement* b : all) {
+            // Leg 3 of a meets leg 1 of its right-hand neighbour, leg 4 leg 2 of the one below.
+            if (b->y == a->y && b->x == a->x + kCellWidth && a->links[2] == 0 && b->links[0] == 0) {
+                a->links[2] = b->number;
+                b->links[0] = a->number;
+                ++joins;
+            }
+            if (b->x == a->x && b->y == a->y + kCellHeight && a->links[3] == 0 && b->links[1] == 0) {
+                a->links[3] = b->number;
+                b->links[1] = a->number;
+                ++joins;
+            }
+        }
+    return joins;
+}
+
+void set_network_description(const NetworkDescriptionTexts& t) {
+    if (Network.ElementCount <= 0) return;
+    char*& block = Network.first.texts[1];
+    if (!block) block = static_cast<char*>(std::calloc(kDescriptionBlockSize, 1));
+    std::memset(block, 0, kDescriptionBlockSize);
+    // The six texts of the block at their fixed offsets; the revision texts stay empty.
+    set_fixed_text(block, 80, t.name.c_str());
+    set_fixed_text(block + 80, 800, t.description.c_str());
+    set_fixed_text(block + 880, 40, t.created_by.c_str());
+    set_fixed_text(block + 920, 20, t.creation_date.c_str());
+}
+
+const std::vector<BranchEnds>& built_branch_ends() { return Build.ends; }
+
+std::vector<std::string> built_network_faults() {
+    std::vector<std::string> faults;
+    char text[160];
+    NetworkElement* e = &Network.first;
+    for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next) {
+        if (e->kind < 1 || e->kind > 7) continue;
+        const bool junction = e->kind >= 3;
+        for (int leg = 0; leg < 4; ++leg)
+            if (e->links[leg] == 0 && junction) {
+                std::snprintf(text, sizeof text, "Element %d: leg %d is open", e->number, leg + 1);
+                faults.push_back(text);
+            }
+        if (!junction) continue;
+        double smallest = kNotSet, largest = kNotSet;
+        for (int leg = 0; leg < 4; ++leg) {
+            if (e->links[leg] <= 0) continue;
+            const double d = end_diameter_at(e->links[leg], e->number);
+            if (d <= 0) continue;
+            if (smallest <= 0 || d < smallest) smallest = d;
+            if (largest <= 0 || d > largest) largest = d;
+        }
+        if (!diameters_agree(smallest, largest)) {
+            std::snprintf(text, sizeof text, "Element %d: branch ends of %.3f in and %.3f in meet", e->number,
+                          smallest, largest);
+            faults.push_back(text);
+        }
+    }
+    return faults;
+}
+
+namespace {
+
+// Which legs a junction has, as the bits of legs 1 to 4, and the kind with exactly those legs.
+int32_t kind_of_legs(unsigned legs) {
+    switch (legs) {
+    case 0x7: return 3;
+    case 0xD: return 4;
+    case 0xB: return 5;
+    case 0xE: return 6;
+    case 0xF: return 7;
+    default: return 0;
+    }
+}
+
+struct Cell {
+    int col, row;
+};
+
+// Legs 1 to 4 point west, north, east and south.
+constexpr int kLegCol[4] = {-1, 0, 1, 0};
+constexpr int kLegRow[4] = {0, -1, 0, 1};
+// A spur leaving through leg l runs this way; a supply coming in runs the other way.
+constexpr Heading kOutward[4] = {Heading::West, Heading::North, Heading::East, Heading::South};
+constexpr Heading kInward[4] = {Heading::East, Heading::South, Heading::West, Heading::North};
+
+}  // namespace
+
+LoopedNetwork build_looped_network(const LoopSpec& s) {
+    LoopedNetwork out;
+    const int n = s.branches < 8 ? 8 : s.branches;
+    // n = 2 k + crosses with k junctions, an even number so that the ring closes on the grid.
+    const int crosses = n % 4;
+    const int k = (n - crosses) / 2;
+    int height = (k + 2) / 2;
+    if (height % 2 == 0) --height;
+    if (height < 3) height = 3;
+    const int width = k + 2 - height;
+
+    // The ring's cells clockwise from the top-left corner; junctions on the even places.
+    std::vector<Cell> ring;
+    for (int c = 0; c < width; ++c) ring.push_back({c, 0});
+    for (int r = 1; r < height; ++r) ring.push_back({width - 1, r});
+    for (int c = width - 2; c >= 0; --c) ring.push_back({c, height - 1});
+    for (int r = height - 2; r >= 1; --r) ring.push_back({0, r});
+    const int places = static_cast<int>(ring.size());
+
+    auto leg_toward = [](Cell from, Cell to) {
+        for (int leg = 0; leg < 4; ++leg)
+            if (from.col + kLegCol[leg] == to.col && from.row + kLegRow[leg] == to.row) return leg;
+        return -1;
+    };
+    struct JunctionPlan {
+        Cell cell;
+        unsigned legs = 0;
+        std::vector<int> spur_legs;
+    };
+    std::vector<JunctionPlan> plans;
+    int corner = 0;
+    for (int i = 0; i < places; i += 2) {
+        JunctionPlan p;
+        p.cell = ring[static_cast<size_t>(i)];
+        const Cell prev = ring[static_cast<size_t>((i + places - 1) % places)];
+        const Cell next = ring[static_cast<size_t>((i + 1) % places)];
+        p.legs = (1u << leg_toward(p.cell, prev)) | (1u << leg_toward(p.cell, next));
+        const bool top = p.cell.row == 0, bottom = p.cell.row == height - 1;
+        const bool left = p.cell.col == 0, right = p.cell.col == width - 1;
+        const bool is_corner = (top || bottom) && (left || right);
+        // Spurs point out of the ring: up from the top row, down from the bottom, sideways from
+        // the sides; a corner cross has both its outward legs.
+        const int vertical_out = top ? 1 : bottom ? 3 : -1;
+        const int side_out = left ? 0 : right ? 2 : -1;
+        if (is_corner) {
+            p.spur_legs.push_back(vertical_out);
+            if (corner >= 1 && corner <= crosses) p.spur_legs.push_back(side_out);
+            ++corner;
+        } else {
+            p.spur_legs.push_back(vertical_out >= 0 ? vertical_out : side_out);
+        }
+        for (int leg : p.spur_legs) p.legs |= 1u << leg;
+        plans.push_back(p);
+    }
+
+    const auto name = [&](const char* fmt, int i) {
+        char text[80];
+        std::snprintf(text, sizeof text, fmt, i);
+        return s.name_prefix + text;
+    };
+    for (const JunctionPlan& p : plans)
+        out.junctions.push_back(add_junction(kind_of_legs(p.legs), s.first_col + p.cell.col, s.first_row + p.cell.row));
+    for (int i = 1; i < places; i += 2) {
+        BranchSpec b;
+        b.name = name("Ring main %d", (i + 1) / 2);
+        b.fluid = s.fluid;
+        b.components = {pipe(s.ring_diameter, s.ring_length)};
+        const Cell c = ring[static_cast<size_t>(i)];
+        const Cell prev = ring[static_cast<size_t>(i - 1)];
+        const int leg = leg_toward(prev, c);
+        out.ring_branches.push_back(add_branch(b, s.first_col + c.col, s.first_row + c.row, kOutward[leg]));
+    }
+    int delivery = 0;
+    for (const JunctionPlan& p : plans)
+        for (int leg : p.spur_legs) {
+            const Cell c{p.cell.col + kLegCol[leg], p.cell.row + kLegRow[leg]};
+            BranchSpec b;
+            b.fluid = s.fluid;
+            const bool supply = out.spurs.empty();
+            if (supply) {
+                b.name = s.name_prefix + "Supply";
+                b.components = {pipe(s.ring_diameter, s.spur_length), gate_valve(s.ring_diameter)};
+                b.inlet_pressure = s.supply_pressure;
+            } else {
+                b.name = name("Delivery %d", ++delivery);
+                b.components = {size_change(s.ring_diameter, s.spur_diameter), pipe(s.spur_diameter, s.spur_length),
+                                elbow(s.spur_diameter), gate_valve(s.spur_diameter)};
+                b.outlet_pressure = s.delivery_pressure;
+            }
+            const int32_t number =
+                add_branch(b, s.first_col + c.col, s.first_row + c.row, supply ? kInward[leg] : kOutward[leg]);
+            out.spurs.push_back(number);
+            if (supply) out.supply = number;
+        }
+    join_adjacent_elements();
+    return out;
+}
