@@ -552,3 +552,62 @@ TEST_F(BranchCases, GasBranchStillSolvesAfterItsKnownEndPressureIsEntered) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- a gas enlarger ----
+
+TEST_F(BranchCases, GasEnlargerRecoversPressureAndLosesWhatItsKFactorSays) {
+    // Air at 100 psia and 60 degF, 5000 lb/h through 10 ft of 2.067 in pipe, a 28.6 degree
+    // enlarger to 4.026 in and 10 ft of 4.026 in pipe. The gas expands before the enlarger's losses
+    // are taken at the larger diameter; its K factor belongs to its inlet diameter (the gradual
+    // enlargement coefficient 2.6 sin(theta/2) (1 - beta^2)^2 of the small pipe's velocity head).
+    struct Case { const char* what; int16_t gas_method; };
+    const Case cases[] = {
+        {"adiabatic", 1},
+        {"isothermal", 0},
+    };
+    const double p1 = 100.0, t = 60.0, w = 5000.0, d1 = 2.067, d2 = 4.026, theta = 0.5;
+    for (const Case& c : cases) {
+        ProgramSettings.gas_method = c.gas_method;
+        boxes->clear_log();
+        release_branch_records(head());
+        air_head(1, t, p1);
+        add_pipe(d1, 10.0);
+        BRANCH* enlarger = append(600, 0, d1);
+        give(enlarger, 36, d2);
+        give(enlarger, 73, theta);
+        add_pipe(d2, 10.0);
+        propagate_branch_change(head(), 1110);
+        give(head(), 13, w);
+        propagate_branch_change(head(), 13);
+        Network.CurrentElement = 1;
+        calculate_branch(0, nullptr, 0, 0, 0);
+
+        EXPECT_EQ(boxes->log().size(), 0u) << c.what;
+        for (BRANCH* r : components()) EXPECT_NEAR(get_param(r, 13), w, 1e-9 * w) << c.what << " kind " << r->kind;
+        EXPECT_EQ(get_param(enlarger, 11), d1) << c.what;
+        EXPECT_EQ(get_param(enlarger, 36), d2) << c.what;
+        const double beta = d1 / d2;
+        const double k1 = 2.6 * std::sin(theta / 2) * (1 - beta * beta) * (1 - beta * beta);
+        EXPECT_NEAR(get_param(enlarger, 81), k1, 1e-6 * k1) << c.what;
+
+        const double inlet = get_param(enlarger, 1);
+        ASSERT_TRUE(is_set(inlet)) << c.what;
+        const double rho = air_density(t, inlet);
+        const double v1 = w / 3600.0 / rho / area_ft2(d1), v2 = w / 3600.0 / rho / area_ft2(d2);
+        const double loss = k1 * rho * v1 * v1 / (2 * kG) / 144.0;
+        const double recovery = rho * (v1 * v1 - v2 * v2) / (2 * kG) / 144.0;
+        if (c.gas_method == 1) {
+            // Bernoulli at this low Mach number, less the enlarger's loss.
+            EXPECT_NEAR(get_param(enlarger, 91), loss - recovery, 0.01 * recovery) << c.what << ": "
+                << get_param(enlarger, 91) << " vs " << loss - recovery;
+        } else {
+            // The isothermal transition recovers nothing: the enlarger's drop is its loss.
+            EXPECT_NEAR(get_param(enlarger, 91), loss, 0.01 * loss) << c.what << ": " << get_param(enlarger, 91)
+                << " vs " << loss;
+        }
+    }
+}
+
+}  // namespace
