@@ -1,7 +1,8 @@
 // The branch solver's special cases calculated end to end with the program's own component
 // calculations, steam tables, shipped fluids and pump catalogue, checked against figures worked
 // out here from textbook formulas: Darcy-Weisbach with a Colebrook friction factor iterated in the
-// test, ideal-gas densities, Sutherland's viscosity law, and the isentropic critical mass flux.
+// test, ideal-gas densities, Sutherland's viscosity law, the gradual contraction and enlargement
+// coefficients, Bernoulli's recovery, and the isentropic critical mass flux.
 //
 // A liquid (water) is always an incompressible branch (flow type 3); the solving directions 1
 // (from the inlet) and 2 (from the outlet) belong to gases, so the backward march is shown with
@@ -13,7 +14,6 @@
 #include "fluids/fluid_props.h"
 #include "fluids/library.h"
 #include "fluids/water_tables.h"
-#include "support/scratch.h"
 
 #include <cmath>
 #include <fstream>
@@ -122,11 +122,13 @@ void calculate_from_inlet(double outlet_pressure) {
 // ---- the backward march ----
 
 TEST_F(BranchCases, GivenOutletPressureAndInletVelocityMarchFromTheOutlet) {
-    // Two pipes of 4.026 in, 200 ft and 100 ft; air leaving at 60 degF and 50 psia.
-    struct Case { const char* what; double velocity; double tolerance; };
+    // Two pipes of 4.026 in, 200 ft and 100 ft; air leaving at 60 degF and 50 psia. Each pipe is
+    // solved from its outlet with a known flow, its friction factor taken at the flow's Reynolds
+    // number as for a pipe solved from its inlet.
+    struct Case { const char* what; double velocity; };
     const Case cases[] = {
-        {"air at 8 ft/s", 8.0, 0.005},
-        {"air at 40 ft/s", 40.0, 0.005},
+        {"air at 8 ft/s", 8.0},
+        {"air at 40 ft/s", 40.0},
     };
     const double d = 4.026, p2 = 50.0, t = 60.0;
     for (const Case& c : cases) {
@@ -158,7 +160,7 @@ TEST_F(BranchCases, GivenOutletPressureAndInletVelocityMarchFromTheOutlet) {
         const double rho = air_density(t, (p1 + p2) / 2);
         const double v = w / 3600.0 / rho / area_ft2(d);
         const double expected = darcy_dp(rho, air_viscosity(t), d, 300.0, 0.00015, v);
-        EXPECT_NEAR(p1 - p2, expected, c.tolerance * expected) << c.what << ": " << p1 - p2 << " vs " << expected;
+        EXPECT_NEAR(p1 - p2, expected, 0.005 * expected) << c.what << ": " << p1 - p2 << " vs " << expected;
         EXPECT_EQ(boxes->log().size(), 0u) << c.what;
     }
 }
