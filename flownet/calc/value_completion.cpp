@@ -132,9 +132,10 @@ void copy_state(int from_first, int to_first, bool with_temperature) {
 }
 
 // The density of a gas state given by its temperature and pressure, worked out before the state
-// is handed to its end: a state re-entered after a pressure change has none yet.
+// is handed to its end: a state re-entered after a pressure change has none yet. Water and steam
+// states are evaluated by the water rules instead.
 void gas_state_density(BRANCH* c, const std::string& fluid) {
-    if (fluid.empty() || has(97) || has(98) || !has(50) || !has(51)) return;
+    if (fluid.empty() || fluid == "WATER" || has(97) || has(98) || !has(50) || !has(51)) return;
     double z = kNotSet;
     double rho = kNotSet;
     if (fluid == "CUSTOMGAS") {
