@@ -134,7 +134,7 @@ void copy_state(int from_first, int to_first, bool with_temperature) {
 // The density of a gas state given by its temperature and pressure, worked out before the state
 // is handed to its end: a state re-entered after a pressure change has none yet. Water and steam
 // states are evaluated by the water rules instead.
-void gas_state_density(BRANCH* c, const std::string& fluid) {
+void gas_state_density(const std::string& fluid) {
     if (fluid.empty() || fluid == "WATER" || has(97) || has(98) || !has(50) || !has(51)) return;
     double z = kNotSet;
     double rho = kNotSet;
@@ -147,11 +147,10 @@ void gas_state_density(BRANCH* c, const std::string& fluid) {
     put(98, rho);
     put(97, 1.0 / rho);
     if (fluid != "CUSTOMGAS") put(24, z);
-    (void)c;
 }
 
 void prepare_fluid_state(BRANCH* c, const std::string& fluid) {
-    if (c->fluid_changed == 1 && (c->fluid_type == 1 || c->fluid_type == 2)) gas_state_density(c, fluid);
+    if (c->fluid_changed == 1 && (c->fluid_type == 1 || c->fluid_type == 2)) gas_state_density(fluid);
     if (c->fluid_changed == 1) {
         switch (c->fluid_type) {
         case 3:

@@ -540,6 +540,8 @@ TEST_F(BranchCases, GasBranchStillSolvesAfterItsKnownEndPressureIsEntered) {
         Network.CurrentElement = 1;
         calculate_branch(0, nullptr, 0, 0, 0);
 
+        // A given flow is marched once, from the known end, without iterating.
+        EXPECT_EQ(BranchSolverState.last_iteration_count, 0) << c.what;
         const int known_density = c.flow_type == 1 ? 3 : 28;
         EXPECT_NEAR(get_param(pipe, known_density), air_density(t, p), 0.002 * air_density(t, p)) << c.what;
         EXPECT_EQ(get_param(pipe, c.pressure_id), p) << c.what;
