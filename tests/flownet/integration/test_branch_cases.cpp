@@ -33,15 +33,6 @@ constexpr double kAirM = 28.9647;
 constexpr double kAirK = 1.4;
 
 class BranchCases : public IntegrationTest {
-protected:
-    void SetUp() override {
-        IntegrationTest::SetUp();
-        const auto fluids = root / "pvn" / "FLUIDS";
-        for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(PVN_TEST_INSTALL_DIR) / "FLUIDS"))
-            if (!std::filesystem::exists(fluids / f.path().filename()))
-                std::filesystem::create_symlink(f.path(), fluids / f.path().filename());
-    }
-
 public:
     // The current branch's head as air, its state (t degF, p psia) given at the end that the flow
     // type names: the inlet for 1, the outlet for 2.
