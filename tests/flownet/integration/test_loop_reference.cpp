@@ -233,12 +233,12 @@ void expect_matches_reference(Built (*build)(), HarnessMethod m, const char* nam
 TEST_F(LoopReference, SingleLoopMatchesNewtonOnTheRing) {
     expect_matches_reference(build_ring, HarnessMethod::SingleLoop, "ring, Single Loop");
 }
-// Not yet: Sequential and Matrix do not converge on a loop, and with two loops side by side the
-// second loop never closes (the branch between them is handed its flow, the walk reaches its far
-// tee with that leg already done, and no junction mismatch is registered for it).
-TEST_F(LoopReference, DISABLED_SequentialMatchesNewtonOnTheRing) {
+TEST_F(LoopReference, SequentialMatchesNewtonOnTheRing) {
     expect_matches_reference(build_ring, HarnessMethod::Sequential, "ring, Sequential");
 }
+// Not yet: Matrix does not converge on a loop, and with two loops side by side the second loop
+// never closes (the branch between them is handed its flow, the walk reaches its far tee with
+// that leg already done, and no junction mismatch is registered for it).
 TEST_F(LoopReference, DISABLED_MatrixMatchesNewtonOnTheRing) {
     expect_matches_reference(build_ring, HarnessMethod::Matrix, "ring, Matrix");
 }
