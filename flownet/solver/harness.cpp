@@ -55,7 +55,7 @@ bool branch_results_set() {
     return true;
 }
 
-// The given end pressures of the current branch, by parameter id.
+// The given end pressures of the current branch.
 using GivenPressures = std::map<std::pair<int32_t, int>, double>;
 void record_given_pressures(int32_t n, GivenPressures& given) {
     const BRANCH* h = &current_branch_head;
@@ -65,14 +65,20 @@ void record_given_pressures(int32_t n, GivenPressures& given) {
 
 // A solution stopped at its iteration limit accepts its best trial without a message, and the
 // given end pressures then hold the values reached. Within 0.1 % (the closing messages' own limit
-// for a converged solution) counts as met.
+// for a converged solution) counts as met. A branch that the solution reversed (its flow ran
+// backwards) carries its given pressure at the other end, still marked as given.
 bool given_pressures_met(int32_t n, const GivenPressures& given) {
     const BRANCH* h = &current_branch_head;
     for (int p : {1, 26}) {
         const auto it = given.find({n, p});
         if (it == given.end()) continue;
-        const double v = get_param(h, p);
-        if (!is_set(v) || !(std::fabs(v - it->second) <= 1e-3 * std::fabs(it->second))) return false;
+        bool met = false;
+        for (int q : {1, 26}) {
+            const double v = get_param(h, q);
+            if (h->status[q] == kStatusGiven && is_set(v) && std::fabs(v - it->second) <= 1e-3 * std::fabs(it->second))
+                met = true;
+        }
+        if (!met) return false;
     }
     return true;
 }

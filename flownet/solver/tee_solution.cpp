@@ -259,6 +259,7 @@ int exchange_tee_end_values(int mode, int side, int copy, void* origin, int path
     }
     if (e->kind < 3 || e->kind > 7) return 0;
     if (mode == 1 && m.first_exchange_copy == 0) m.first_exchange_copy = copy;
+    if (mode == 0 && element_flag(number, neighbour_leg)) return 0;
     sc.ShutFlowStart = 0;
     *out = 1;
     const int g = neighbour_leg;
@@ -268,7 +269,9 @@ int exchange_tee_end_values(int mode, int side, int copy, void* origin, int path
     int drive = 0;
     const int differs = ts.calculate_tee_leg(&drive, copy, mode, source, leg, side == 1 ? 1 : 2,
                                              side == 1 ? -1 : 1, path_number(e, g));
+    if (differs == 0 && !(m.pending_exchange == 1 && mode == 0)) return 0;
     ++sc.BranchCalcCount;
+    if (stop_test()) return 1;
     if (mode == 0) m.pending_exchange = 0;
     solver_seams().derive_dependent_parameters(leg, 110);
     if (side == 1) ts.copy_inlet_block(source, leg, 2 * mode);

@@ -236,14 +236,17 @@ TEST_F(LoopReference, SingleLoopMatchesNewtonOnTheRing) {
 TEST_F(LoopReference, SequentialMatchesNewtonOnTheRing) {
     expect_matches_reference(build_ring, HarnessMethod::Sequential, "ring, Sequential");
 }
-// Not yet: Matrix does not converge on a loop, and with two loops side by side the second loop
-// never closes (the branch between them is handed its flow, the walk reaches its far tee with
-// that leg already done, and no junction mismatch is registered for it).
+TEST_F(LoopReference, SequentialMatchesNewtonOnTwoLoops) {
+    expect_matches_reference(build_two_loops, HarnessMethod::Sequential, "two loops, Sequential");
+}
+// Not yet: Matrix does not converge on a loop, and under Single Loop the second of two loops side
+// by side never closes (the branch between them is handed its flow, the walk reaches its far tee
+// with that leg already done, and no junction mismatch is registered for it).
 TEST_F(LoopReference, DISABLED_MatrixMatchesNewtonOnTheRing) {
     expect_matches_reference(build_ring, HarnessMethod::Matrix, "ring, Matrix");
 }
-TEST_F(LoopReference, DISABLED_TwoLoopsMatchNewton) {
-    for (HarnessMethod m : {HarnessMethod::Sequential, HarnessMethod::SingleLoop, HarnessMethod::Matrix})
+TEST_F(LoopReference, DISABLED_SingleLoopAndMatrixMatchNewtonOnTwoLoops) {
+    for (HarnessMethod m : {HarnessMethod::SingleLoop, HarnessMethod::Matrix})
         expect_matches_reference(build_two_loops, m, "two loops");
 }
 
