@@ -309,8 +309,10 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     if (status_dialog) ds.show_progress(0);
 
     reset_solution_state(level, 1);
-    counter = 0;
-    can_solve(1, &counter, 0, level, ref.neighbour, ref.branch);
+    // The numbering starts at the reference itself (path 1), so both of its ends are walked: the
+    // tee at its far end must be numbered too, or a tree of tees has no paths at all.
+    counter = 1;
+    can_solve(1, &counter, 0, level, -1, ref.branch);
     number_loops(3, ref.branch);
     if (ref_element) {
         auto& es = element_solution(ref_element);
