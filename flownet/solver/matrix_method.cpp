@@ -499,7 +499,11 @@ void solve_simultaneous(int sign) {
             const int i = D + c;
             if (i >= kSolutionEntries || !is_set(t.loop_flow[i])) continue;
             if (t.density[i] == 0) t.density[i] = t.end_density[i];
-            const int32_t column = mag(t.entry_tag[i]) - 1;
+            // The correction belongs to the path whose flow the entry carries (the reference's path
+            // for entry 0, the searched leg's path for the others); the tag only names the path at
+            // which the mismatch was measured, which lies further along when the path passes a tee.
+            const int32_t own = mag(t.group_id[i]);
+            const int32_t column = (own >= 1 && own <= N ? own : mag(t.entry_tag[i])) - 1;
             if (column < 0 || column >= N) continue;
             const double x = X->at(column, 0);
             double correction = x;

@@ -402,7 +402,11 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     const double limit = 0.05 * solution_tolerance();
     for (;;) {
         // 17
-        if (matrix && ref_element) set_path_touched(path_number(ref_element, 1), 1);
+        if (matrix && ref_element) {
+            set_path_touched(path_number(ref_element, 1), 1);
+            // The simultaneous correction of the last pass names the reference flow by its path.
+            t.group_id[0] = static_cast<int16_t>(std::abs(path_number(ref_element, 1)));
+        }
         if (single_now) {
             sc.CurrentEntry = 0;
             pass = 0;
@@ -550,7 +554,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
                     last_error = t.error[0];
                 }
             }
-        } else {
+        } else if (!matrix || EquationTables.TeeEquationCount <= 0) {
             search.x[0] = guess;
             search.r[0] = t.error[0];
             search.s[0] = t.state[0];
@@ -600,7 +604,13 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         // 41
         if (t.state[0] != 2 && t.state[0] != 3) {
             int32_t e = ref.end;
+            const bool simultaneous = matrix && EquationTables.TeeEquationCount > 0;
             adjust_specified_values(0, &e, &pass);
+            // The simultaneous correction moves the reference flow together with every other path
+            // flow; a search of its own on entry 0 alone would fight the other corrections. A
+            // converged pass keeps the flow it was calculated with, so the accepted copies and the
+            // final calculation of the reference agree.
+            if (simultaneous) guess = std::fabs(t.error[0]) > limit && is_set(t.loop_flow[0]) ? t.loop_flow[0] : f;
         }
         // 42
         if (!matrix && !single_now && !sc.StopRequest) {

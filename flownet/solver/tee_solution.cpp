@@ -384,8 +384,8 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
             if (solution_method_matrix()) {
                 const double term = K * std::fabs(v);
                 t.derivative_sum_now += term;
-                add_matrix_term(4, gleg, tee, g - 1, static_cast<float>(term), static_cast<float>(K),
-                                static_cast<float>(v), 1);
+                add_matrix_term(4, gleg, tee, g - 1, static_cast<float>(term), static_cast<float>(v),
+                                static_cast<float>(dia), 1);
                 m.velocity_sum += v;
             } else {
                 relative_step(K, v, dia);
@@ -490,8 +490,8 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                     if (solution_method_matrix()) {
                         const double term = K * std::fabs(v);
                         t.derivative_sum_now += term;
-                        add_matrix_term(5, leg, tee, i - 1, static_cast<float>(term), static_cast<float>(K),
-                                        static_cast<float>(v), 1);
+                        add_matrix_term(5, leg, tee, i - 1, static_cast<float>(term), static_cast<float>(v),
+                                        static_cast<float>(dia), 1);
                     } else {
                         relative_step(K, -v, dia);
                     }
