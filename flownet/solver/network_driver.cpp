@@ -314,6 +314,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     counter = 1;
     can_solve(1, &counter, 0, level, -1, ref.branch);
     number_loops(3, ref.branch);
+    if (matrix && ref_element) set_reference_path(path_number(ref_element, 1), ref.neighbour);
     if (ref_element) {
         auto& es = element_solution(ref_element);
         if (static_cast<int32_t>(es.pass_number) != WalkState.FluidPass || WalkState.FluidPass == 0) {
@@ -406,6 +407,8 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             set_path_touched(path_number(ref_element, 1), 1);
             // The simultaneous correction of the last pass names the reference flow by its path.
             t.group_id[0] = static_cast<int16_t>(std::abs(path_number(ref_element, 1)));
+            // The paths searched in a pass take their entries in the same order every pass.
+            sc.CurrentEntry = 0;
         }
         if (single_now) {
             sc.CurrentEntry = 0;

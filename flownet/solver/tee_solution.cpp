@@ -407,6 +407,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                     set_entry_state(r, get_param(rec, 38) > 0 ? 7 : 6);
                 }
                 m.junction_pressure = P0;
+                note_junction_route(tee);
                 return r;
             };
             if (std::fabs(diff) > 0.05 * tol()) {
@@ -437,12 +438,16 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                     reload(tee, copy);
                     RedrawDepth = 0;
                 }
-                register_junction(solution_method_single_loop() ? 10 * diff / P0 : diff);
+                // The Matrix method's rows take the full pressure difference, large or small.
+                register_junction(solution_method_single_loop() ? 10 * diff / P0
+                                  : solution_method_matrix()    ? 10 * diff
+                                                                : diff);
             }
         } else if (!is_set(m.junction_pressure)) {
             m.junction_pressure = P0;
             m.junction_copy = copy;
             m.junction_leg = g;
+            note_junction_route(tee);
         }
     }
     // 9: the first leg to solve.

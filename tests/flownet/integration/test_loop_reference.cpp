@@ -199,6 +199,6 @@ void expect_matches_reference(HarnessMethod m, const char* name) {
 
 TEST_F(LoopReference, SingleLoopMatchesNewton) { expect_matches_reference(HarnessMethod::SingleLoop, "Single Loop"); }
 TEST_F(LoopReference, DISABLED_SequentialMatchesNewton) { expect_matches_reference(HarnessMethod::Sequential, "Sequential"); }
-TEST_F(LoopReference, DISABLED_MatrixMatchesNewton) { expect_matches_reference(HarnessMethod::Matrix, "Matrix"); }
+TEST_F(LoopReference, MatrixMatchesNewton) { expect_matches_reference(HarnessMethod::Matrix, "Matrix"); }
 
 }  // namespace

@@ -92,15 +92,23 @@ TEST_F(MatrixMethodTest, BuildKeepsTheTeeRowsAndRenumbersDensely) {
     EXPECT_EQ(path_number(b, 1), 2);
     EXPECT_EQ(path_number(find_element_by_number(9001), 2), -2);
     EXPECT_EQ(path_number(find_element_by_number(9002), 3), 4);
-    // Tee equation 1 (paths 1, 2, 3) and 2 (1, 2, 4) on rows 40 + L + j - 1.
+    // Tee equation 1 (paths 1, -2, 3) and 2 (-1, 2, 4) on rows 40 + L + j - 1: a path counts +1
+    // at the tee it reaches (numbered negative there) and -1 at the tee it leaves, so each path
+    // between the two tees enters the two rows with opposite signs.
     const double* r1 = q.row(kEntryRows + 2);
     const double* r2 = q.row(kEntryRows + 3);
-    EXPECT_EQ(r1[0], 1.0);
+    EXPECT_EQ(r1[0], -1.0);
     EXPECT_EQ(r1[1], 1.0);
-    EXPECT_EQ(r1[2], 1.0);
+    EXPECT_EQ(r1[2], -1.0);
     EXPECT_EQ(r1[3], 0.0);
-    EXPECT_EQ(r2[3], 1.0);
+    EXPECT_EQ(r2[0], 1.0);
+    EXPECT_EQ(r2[1], -1.0);
+    EXPECT_EQ(r2[3], -1.0);
     EXPECT_EQ(r2[2], 0.0);
+    // The reference path runs into the reference's neighbour, whatever its numbering says.
+    set_reference_path(1, 9001);
+    EXPECT_EQ(r1[0], 1.0);
+    EXPECT_EQ(r2[0], -1.0);
     EXPECT_EQ(row_has_no_tail(2, 4, 4), 1);
     EXPECT_EQ(row_has_no_tail(2, 4, 2), 0);
     EXPECT_EQ(row_has_no_tail(0, 4, 4), 0);   // a loop position stays empty
