@@ -410,7 +410,9 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                 note_junction_route(tee);
                 return r;
             };
-            if (std::fabs(diff) > 0.05 * tol()) {
+            // The Matrix method registers the junction every pass, converged or not: each loop
+            // keeps its row in the system, and the rows after it keep their entries.
+            if (std::fabs(diff) > 0.05 * tol() || solution_method_matrix()) {
                 m.mismatch_bits |= bit;
                 const double value = solution_method_matrix()        ? 10 * diff
                                      : solution_method_single_loop() ? 10 * diff / P0
