@@ -593,6 +593,8 @@ void solve_simultaneous(int sign) {
             const int32_t column = (own >= 1 && own <= N ? own : mag(t.entry_tag[i])) - 1;
             if (column < 0 || column >= N) continue;
             const double x = X->at(column, 0);
+            // A singular system can give no usable correction: that flow stays as it was.
+            if (!std::isfinite(x)) continue;
             double correction = x;
             if (code == 3) correction = x * t.density[i] * 19.6349540625;
             t.loop_correction[i] = correction;
