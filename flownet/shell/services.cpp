@@ -18,7 +18,9 @@
 #include "model/branch.h"
 #include "model/file_state.h"
 #include "model/integrity.h"
+#include "model/seams.h"
 #include "model/status_check.h"
+#include "netwin/branch_list.h"
 #include "shell/report_seams.h"
 #include "shell/shell_seams.h"
 #include "solver/can_solve.h"
@@ -114,6 +116,7 @@ void wire_reports() {
 
 void install_program_services() {
     install_fluid_model_seams();
+    model_seams().tee_item_list = [](int store_copy, int32_t kind) { make_tee_item_list(store_copy, kind); };
     install_catalogue_services();
     wire_solver();
     wire_files();

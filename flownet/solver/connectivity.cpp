@@ -133,6 +133,17 @@ void reset_solution_state(int32_t level, int32_t type) {
             if (s.second_counter >= level) {
                 s.known_pressure = -127; if (tee) s.tee_flag = 0; s.second_counter = 10000;
             }
+            // A tee's known pressure, tee flag and counter are its junction total pressure, its
+            // done legs and the copy that set the junction: a trial at this copy starts them anew,
+            // or a tee reached again would answer from the last trial's junction and skip its legs.
+            if (tee) {
+                TeeMarks& m = tee_marks(e->number);
+                if (m.junction_copy >= level && is_set(m.junction_pressure)) {
+                    m.junction_pressure = -127;
+                    m.done_legs = 0;
+                    m.junction_copy = 10000;
+                }
+            }
             if (level == 0) {
                 s.accumulated_dp = 0;
                 if (e->kind < 8) s.tee_flag = 0;

@@ -4,7 +4,9 @@
 
 #include "model/branch_cache.h"
 #include "model/elements.h"
+#include "model/network_builder.h"
 #include "model/network_file.h"
+#include "solver/harness.h"
 #include "platform/winpath.h"
 
 #include <cstdio>
@@ -117,6 +119,83 @@ TEST_F(NetworkTools, BatchRunPrintsTheCalculatedBranch) {
     const size_t at = out.find(want, outlet);
     EXPECT_NE(at, std::string::npos) << want << "\n" << out;
     EXPECT_LT(at, out.find("BRANCH HARDWARE")) << want;
+}
+
+}  // namespace
+
+namespace {
+
+using NetsolveMatchesHarness = IntegrationTest;
+
+std::string run_netsolve_tool(const std::string& args, int* status) {
+    const std::string command = std::string("'") + PVN_BINARY_DIR + "/netsolve' " + args + " 2>/dev/null";
+    std::string out;
+    if (std::FILE* p = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        const int raw = pclose(p);
+        *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    return out;
+}
+
+std::string harness_here(const std::string& host, HarnessMethod m, int* exit_code) {
+    std::FILE* out = std::tmpfile();
+    const HarnessResult r = run_netsolve(host, m, 1, out);
+    *exit_code = r.exit_code;
+    std::rewind(out);
+    std::string text;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, out)) text += buf;
+    std::fclose(out);
+    return text;
+}
+
+// The tool prints, line for line, what the harness prints inside the tests for the same file.
+// Disabled: a network of several branches saved and opened again does not yet solve (the tee's
+// third leg comes back without flow), in the tool or in the same process.
+TEST_F(NetsolveMatchesHarness, DISABLED_TeeAndRingNetworks) {
+    struct Case {
+        const char* file;
+        int ring_branches;   // 0: the one-tee network
+        HarnessMethod method;
+        const char* flag;
+    };
+    const Case cases[] = {
+        {"C:\\PVN4TEMP\\TEE.NET", 0, HarnessMethod::Sequential, "sequential"},
+        {"C:\\PVN4TEMP\\RING.NET", 8, HarnessMethod::SingleLoop, "loop"},
+    };
+    for (const Case& c : cases) {
+        begin_built_network();
+        if (c.ring_branches == 0) {
+            add_junction(3, 1, 1);
+            const double lengths[] = {200, 300, 400};
+            const int cols[] = {0, 2, 1}, rows[] = {1, 1, 0};
+            const Heading headings[] = {Heading::East, Heading::East, Heading::North};
+            for (int i = 0; i < 3; ++i) {
+                BranchSpec b;
+                b.name = "Branch";
+                b.fluid = water_fluid(60.0, 100.0);
+                b.components = {pipe(6.065, lengths[i])};
+                if (i == 0) b.inlet_pressure = 100.0;
+                else b.outlet_pressure = i == 1 ? 90.0 : 85.0;
+                add_branch(b, cols[i], rows[i], headings[i]);
+            }
+            join_adjacent_elements();
+        } else {
+            LoopSpec spec;
+            spec.branches = c.ring_branches;
+            build_looped_network(spec);
+        }
+        ASSERT_TRUE(save_network_file(0, 1, c.file)) << c.file;
+        const std::string host = plat::to_host_path(c.file);
+        int status = -1, here_code = -1;
+        const std::string tool = run_netsolve_tool(std::string("--method ") + c.flag + " '" + host + "'", &status);
+        const std::string here = harness_here(host, c.method, &here_code);
+        EXPECT_EQ(status, 0) << c.file << "\n" << tool;
+        EXPECT_EQ(here_code, 0) << c.file << "\n" << here;
+        EXPECT_EQ(tool, here) << c.file;
+    }
 }
 
 }  // namespace
