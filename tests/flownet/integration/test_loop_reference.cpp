@@ -242,8 +242,11 @@ TEST_F(LoopReference, MatrixMatchesNewtonOnTheRing) {
 TEST_F(LoopReference, DISABLED_SequentialMatchesNewtonOnTheRing) {
     expect_matches_reference(build_ring, HarnessMethod::Sequential, "ring, Sequential");
 }
+TEST_F(LoopReference, MatrixMatchesNewtonOnTwoLoops) {
+    expect_matches_reference(build_two_loops, HarnessMethod::Matrix, "two loops, Matrix");
+}
 TEST_F(LoopReference, DISABLED_TwoLoopsMatchNewton) {
-    for (HarnessMethod m : {HarnessMethod::Sequential, HarnessMethod::SingleLoop, HarnessMethod::Matrix})
+    for (HarnessMethod m : {HarnessMethod::Sequential, HarnessMethod::SingleLoop})
         expect_matches_reference(build_two_loops, m, "two loops");
 }
 
