@@ -201,7 +201,7 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
         }
     }
     // 7-8: conditions for the search.
-    if (get_param(legrec, 114) > 5) set_param(legrec, 114, 3.0);
+    if (get_param(legrec, 114) > 5) set_param_int(legrec, 114, 3);
     reset_solution_state(C, 0);
     const char* fluid = get_ext_file_name_part(legrec, 1);
     const bool cliquid = fluid && std::strcmp(fluid, "CLIQUID") == 0;

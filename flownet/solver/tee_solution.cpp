@@ -54,7 +54,7 @@ void reload(int32_t n, int copy) {
 void take_class(BRANCH* source, BRANCH* target, int from, int to) {
     const double c = get_param(source, 114);
     if (!is_set(c)) return;
-    set_param(target, 114, static_cast<int>(c) == from ? to : c);
+    set_param_int(target, 114, static_cast<int>(c) == from ? to : static_cast<int>(c));
 }
 
 void repaint(int mode) {
@@ -188,7 +188,7 @@ void copy_tee_leg_state(BRANCH* source, BRANCH* target) {
     for (int id : {32, 33, 37}) set_param(target, id, get_param(source, id));
     if (!is_set(get_param(target, 114))) {
         const double c = get_param(source, 114);
-        set_param(target, 114, is_set(c) && static_cast<int>(c) == 3 ? 3 : 2);
+        set_param_int(target, 114, is_set(c) && static_cast<int>(c) == 3 ? 3 : 2);
         const std::string fluid = get_ext_file_name_part(source, 1);
         if (!fluid.empty()) set_ext_file_name_part(target, 1, fluid.c_str());
     }
@@ -351,7 +351,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
         set_param(leg, 37, L.elevation);
         set_param(leg, 46, 0.0);
     }
-    if (is_set(get_param(rec, 114))) set_param(head(), 114, get_param(rec, 114));
+    if (is_set(get_param(rec, 114))) set_param_int(head(), 114, static_cast<int>(get_param(rec, 114)));
     // 5: the junction's total state.
     {
         const double cls = get_param(head(), 114);
