@@ -309,10 +309,17 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     if (status_dialog) ds.show_progress(0);
 
     reset_solution_state(level, 1);
-    // The numbering starts at the reference itself (path 1), so both of its ends are walked: the
-    // tee at its far end must be numbered too, or a tree of tees has no paths at all.
-    counter = 1;
-    can_solve(1, &counter, 0, level, -1, ref.branch);
+    // The Matrix method needs every path numbered: its numbering starts at the reference itself
+    // (path 1, the counter at 1) and walks both of its ends, so the tee at the reference's far end
+    // and the paths beyond it are numbered too. The other methods number from the reference's far
+    // side only, which their merging of paths at tees is built on.
+    if (matrix) {
+        counter = 1;
+        can_solve(1, &counter, 0, level, -1, ref.branch);
+    } else {
+        counter = 0;
+        can_solve(1, &counter, 0, level, ref.neighbour, ref.branch);
+    }
     number_loops(3, ref.branch);
     if (matrix && ref_element) set_reference_path(path_number(ref_element, 1), ref.neighbour);
     if (ref_element) {
