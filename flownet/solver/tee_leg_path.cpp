@@ -67,6 +67,7 @@ struct PathLevel {
     int32_t sp, so;
     int32_t entry, base, end_code, exchange, saved_count, third_leg, third_neighbour, third_neighbour_leg, third_found;
     int32_t widened, tee;
+    uint64_t free_below;   // entries 0-63 below the path's own that were free when its pass began
 };
 PathLevel g_levels[kWalkSlots];
 
@@ -334,6 +335,9 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
         t.path_derivative_sum[e] = t.derivative_sum_now;
         t.diameter[e] = get_param(legrec, 11);
         if (e == 1 && t.loop_correction[0] == 0.0 && sc.TeeRootSolution) t.loop_correction[0] = kNotSet;
+        L.free_below = 0;
+        for (int32_t i = 0; i < e && i < 64; ++i)
+            if (!is_set(t.error[i])) L.free_below |= uint64_t{1} << i;
         // 21-37: the trials.
         while (!sc.StopRequest && sc.CalculationsEnabled && P < MAXLOOP && (!is_set(t.error[e]) || std::fabs(t.error[e]) > T)) {
             const bool root = e == 1 && sc.TeeRootSolution;
@@ -359,6 +363,15 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
             reset_solution_state(N, 2);
             reset_solution_state(N, 8);
             t.error[e] = kNotSet;
+            // A loop that closes on a tee met before this path registers its mismatch in an entry
+            // below this one (an outer search's). Each trial walks the loop again and registers it
+            // anew; left from the last trial, it would stop this trial at the first tee beyond.
+            if (sequential())
+                for (int32_t i = 0; i < e && i < 64; ++i)
+                    if ((L.free_below >> i) & 1u) {
+                        t.error[i] = t.first_error[i] = kNotSet;
+                        if (t.state[i] != 8) t.state[i] = 0;
+                    }
             sc.BranchCalcCount = L.saved_count;
             if (solution_method_matrix() && te) set_path_touched(path_number(te, leg), 1);
             if (sequential()) {

@@ -154,13 +154,11 @@ void reset_tee_seams() {
         ::exchange_node_values(copy, element, param, value);
     };
     s.copy_inlet_block = [](BRANCH* a, BRANCH* b, int mode) { copy_inlet_block(a, b, mode); };
-    s.copy_outlet_block = [](BRANCH* a, BRANCH* b, int) {
-        for (int id = 25; id < 50; ++id) set_param(b, id, get_param(a, id));
-    };
+    // The branch change's block copies: a blind copy of parameter ids 25-49 onto 0-24 would put
+    // the outlet standard flow (34) into the specific heat ratio (9).
+    s.copy_outlet_block = [](BRANCH* a, BRANCH* b, int mode) { copy_outlet_block(a, b, mode); };
     s.pass_inlet_to_outlet = [](BRANCH* a, BRANCH* b, int mode) { pass_inlet_to_outlet(a, b, mode); };
-    s.pass_outlet_to_inlet = [](BRANCH* a, BRANCH* b, int) {
-        for (int id = 0; id < 25; ++id) set_param(b, id, get_param(a, id + 25));
-    };
+    s.pass_outlet_to_inlet = [](BRANCH* a, BRANCH* b, int mode) { pass_outlet_to_inlet(a, b, mode); };
     s.tee_flow_sum = tee_flow_sum;
     s.solve_tee_leg_path = solve_tee_leg_path;
 }

@@ -233,18 +233,18 @@ void expect_matches_reference(Built (*build)(), HarnessMethod m, const char* nam
 TEST_F(LoopReference, SingleLoopMatchesNewtonOnTheRing) {
     expect_matches_reference(build_ring, HarnessMethod::SingleLoop, "ring, Single Loop");
 }
+TEST_F(LoopReference, SequentialMatchesNewtonOnTheRing) {
+    expect_matches_reference(build_ring, HarnessMethod::Sequential, "ring, Sequential");
+}
 TEST_F(LoopReference, MatrixMatchesNewtonOnTheRing) {
     expect_matches_reference(build_ring, HarnessMethod::Matrix, "ring, Matrix");
-}
-// Not yet: Sequential does not converge on a loop, and with two loops side by side the second
-// loop never closes (the branch between them is handed its flow, the walk reaches its far tee
-// with that leg already done, and no junction mismatch is registered for it).
-TEST_F(LoopReference, DISABLED_SequentialMatchesNewtonOnTheRing) {
-    expect_matches_reference(build_ring, HarnessMethod::Sequential, "ring, Sequential");
 }
 TEST_F(LoopReference, MatrixMatchesNewtonOnTwoLoops) {
     expect_matches_reference(build_two_loops, HarnessMethod::Matrix, "two loops, Matrix");
 }
+// Not yet: with two loops side by side the second loop never closes for Sequential and Single Loop
+// (the branch between them is handed its flow, the walk reaches its far tee with that leg already
+// done, and no junction mismatch is registered for it).
 TEST_F(LoopReference, DISABLED_TwoLoopsMatchNewton) {
     for (HarnessMethod m : {HarnessMethod::Sequential, HarnessMethod::SingleLoop})
         expect_matches_reference(build_two_loops, m, "two loops");
