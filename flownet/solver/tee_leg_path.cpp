@@ -113,6 +113,11 @@ void reset_path_seams() {
         if (!e || leg < 1 || leg > 4) return;
         const int32_t p = path_number(e, leg);
         const auto& q = EquationTables;
+        // The path that closes a loop is handed on from both of its tees; its direction stays the
+        // one the tee rows were built with.
+        if (p != 0 && p != -9999 && std::abs(p) < static_cast<int32_t>(q.PathTo.size()) &&
+            q.PathTo[static_cast<size_t>(std::abs(p))] == tee)
+            return;
         for (int j = 0; j < q.TeeEquationCount; ++j)
             if (q.TeeEquationTable[static_cast<size_t>(j)].element == tee) set_tee_row_coefficient(j + 1, p, -1.0);
     };
@@ -432,7 +437,7 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
                                    third_leg, tnl, changed);
             }
             // 31-32: the path.
-            if (solution_method_single_loop()) sc.CurrentEntry = e;
+            if (solution_method_single_loop() || solution_method_matrix()) sc.CurrentEntry = e;
             make_current(tee, N);
             int32_t first_el = -1, port = -1;
             if (te) follow_connection(tee, te->links[leg - 1], &first_el, &port);
@@ -547,7 +552,9 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
         if (solution_method_matrix() && te) set_path_touched(path_number(te, leg), 0);
         if (solution_method_single_loop()) t.derivative_sum_now = L.saved_derivative;
         if (e == sc.ReworkEntry) sc.ReworkEntry = -1;
-        if (!solution_method_single_loop()) --sc.CurrentEntry;
+        // Under the Matrix method every path searched in a pass keeps its own entry: its flow and
+        // its mismatch are one column and one row of the pass's system.
+        if (!solution_method_single_loop() && !solution_method_matrix()) --sc.CurrentEntry;
         set_membership(e, false);
         const bool root_end = e == 1 && sc.TeeRootSolution == 1;
         if (!sc.StopRequest && !root_end) {
@@ -560,7 +567,7 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
             t.leg_entry_count = 0;
         }
         if (sc.StopRequest) break;
-        if (!solution_method_single_loop() &&
+        if (!solution_method_single_loop() && !solution_method_matrix() &&
             (solution_error_too_large(sc.CurrentEntry) ||
              (sc.CurrentEntry >= 0 && sc.CurrentEntry < kSolutionEntries && t.state[sc.CurrentEntry] == 5 &&
               !sc.TeeRootSolution)))

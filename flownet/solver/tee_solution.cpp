@@ -382,8 +382,8 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
             if (solution_method_matrix()) {
                 const double term = K * std::fabs(v);
                 t.derivative_sum_now += term;
-                add_matrix_term(4, gleg, tee, g - 1, static_cast<float>(term), static_cast<float>(K),
-                                static_cast<float>(v), 1);
+                add_matrix_term(4, gleg, tee, g - 1, static_cast<float>(term), static_cast<float>(v),
+                                static_cast<float>(dia), 1);
                 m.velocity_sum += v;
             } else {
                 relative_step(K, v, dia);
@@ -405,9 +405,12 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                     set_entry_state(r, get_param(rec, 38) > 0 ? 7 : 6);
                 }
                 m.junction_pressure = P0;
+                note_junction_route(tee);
                 return r;
             };
-            if (std::fabs(diff) > 0.05 * tol()) {
+            // The Matrix method registers the junction every pass, converged or not: each loop
+            // keeps its row in the system, and the rows after it keep their entries.
+            if (std::fabs(diff) > 0.05 * tol() || solution_method_matrix()) {
                 m.mismatch_bits |= bit;
                 const double value = solution_method_matrix()        ? 10 * diff
                                      : solution_method_single_loop() ? 10 * diff / P0
@@ -435,12 +438,16 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                     reload(tee, copy);
                     RedrawDepth = 0;
                 }
-                register_junction(solution_method_single_loop() ? 10 * diff / P0 : diff);
+                // The Matrix method's rows take the full pressure difference, large or small.
+                register_junction(solution_method_single_loop() ? 10 * diff / P0
+                                  : solution_method_matrix()    ? 10 * diff
+                                                                : diff);
             }
         } else if (!is_set(m.junction_pressure)) {
             m.junction_pressure = P0;
             m.junction_copy = copy;
             m.junction_leg = g;
+            note_junction_route(tee);
         }
     }
     // 9: the first leg to solve.
@@ -488,8 +495,8 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                     if (solution_method_matrix()) {
                         const double term = K * std::fabs(v);
                         t.derivative_sum_now += term;
-                        add_matrix_term(5, leg, tee, i - 1, static_cast<float>(term), static_cast<float>(K),
-                                        static_cast<float>(v), 1);
+                        add_matrix_term(5, leg, tee, i - 1, static_cast<float>(term), static_cast<float>(v),
+                                        static_cast<float>(dia), 1);
                     } else {
                         relative_step(K, -v, dia);
                     }

@@ -239,14 +239,17 @@ TEST_F(LoopReference, SequentialMatchesNewtonOnTheRing) {
 TEST_F(LoopReference, SequentialMatchesNewtonOnTwoLoops) {
     expect_matches_reference(build_two_loops, HarnessMethod::Sequential, "two loops, Sequential");
 }
-// Not yet: Matrix does not converge on a loop, and under Single Loop the second of two loops side
-// by side never closes (the branch between them is handed its flow, the walk reaches its far tee
-// with that leg already done, and no junction mismatch is registered for it).
-TEST_F(LoopReference, DISABLED_MatrixMatchesNewtonOnTheRing) {
+TEST_F(LoopReference, MatrixMatchesNewtonOnTheRing) {
     expect_matches_reference(build_ring, HarnessMethod::Matrix, "ring, Matrix");
 }
-TEST_F(LoopReference, DISABLED_SingleLoopAndMatrixMatchNewtonOnTwoLoops) {
-    for (HarnessMethod m : {HarnessMethod::SingleLoop, HarnessMethod::Matrix})
+TEST_F(LoopReference, MatrixMatchesNewtonOnTwoLoops) {
+    expect_matches_reference(build_two_loops, HarnessMethod::Matrix, "two loops, Matrix");
+}
+// Not yet: under Single Loop the second of two loops side by side never closes (the branch
+// between them is handed its flow, the walk reaches its far tee with that leg already done, and
+// no junction mismatch is registered for it).
+TEST_F(LoopReference, DISABLED_SingleLoopMatchesNewtonOnTwoLoops) {
+    for (HarnessMethod m : {HarnessMethod::SingleLoop})
         expect_matches_reference(build_two_loops, m, "two loops");
 }
 
