@@ -219,6 +219,14 @@ void calculate_in_steps(int t, BRANCH* c, int* work_done, int work_estimate, int
     }
     set_param(c, 46, 0.0);
     set_param(c, 91, kNotSet);
+    // A transition piece has no losses: at one diameter it changes nothing. Its drop is given as
+    // none, since the isothermal flow equation without friction finds no drop for a flow below its
+    // limit and would iterate to no end.
+    if (saved_k <= 1e-12 && saved_l <= 1e-12 && saved_le <= 1e-12 && is_set(saved_k)) {
+        set_param(c, 91, 1e-12);
+        if (t == 1 && is_set(get_param(c, 0))) set_param(c, 25, get_param(c, 0));
+        if (t != 1 && is_set(get_param(c, 25))) set_param(c, 0, get_param(c, 25));
+    }
     if (c->kind == 500 || c->kind == 600) c->component_name[0] = '\0';
     recalculate_record(c);
     set_param(c, 11, d_in);
@@ -279,6 +287,7 @@ void calculate_in_steps(int t, BRANCH* c, int* work_done, int work_estimate, int
 void calculate_with_area_change(int t, BRANCH* c, int* work_done, int work_estimate, int threshold,
                                 int show_progress) {
     const double d_in = get_param(c, 11), d_out = get_param(c, 36);
+    const double own_k = get_param(c, 81);
     BRANCH piece;
     init_blank_record(&piece, 1);
     copy_branch_record(&piece, c);
@@ -302,6 +311,10 @@ void calculate_with_area_change(int t, BRANCH* c, int* work_done, int work_estim
         if (t == 1) {
             pass_outlet_to_inlet(&piece, c, 1);
             set_param(c, 11, get_param(&piece, 36));
+            // A K factor belongs to the component's inside diameter; taken at the larger outlet
+            // diameter it must grow with the fourth power of the diameter ratio to stand for the
+            // same loss.
+            if (is_set(own_k) && d_in > 0.0) set_param(c, 81, own_k * std::pow(d_out / d_in, 4));
         } else {
             pass_inlet_to_outlet(&piece, c, 1);
             set_param(c, 36, get_param(&piece, 11));
@@ -332,4 +345,5 @@ void calculate_with_area_change(int t, BRANCH* c, int* work_done, int work_estim
     }
     set_param(c, 11, d_in);
     set_param(c, 36, d_out);
+    if (expands_first && t == 1) set_param(c, 81, own_k);
 }

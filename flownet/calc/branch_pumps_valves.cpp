@@ -81,6 +81,9 @@ void mark_device(BRANCH* head, BRANCH* k, DeviceMarks& dev, int& direction, int&
         return;
     }
     if (!is_control_valve(k)) return;
+    // A shut control valve is a blocked component and nothing more: it holds no pressure and fixes
+    // no flow, and an iteration on its set pressure could only end unconverged.
+    if (is_blocked_component(head, k)) return;
     if (k->sub_kind == 320 && k->opening > 0) {
         dev.fixed_flow = 1;
         set_param(head, 14, get_param(k, 161));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calc/branch_change.h"
@@ -626,7 +627,9 @@ void Solver::back_walk() {
 
 }  // namespace
 
-void solve_branch(const plat::Window*, BRANCH* head, int show_progress, int) {
+namespace {
+
+void solve_branch_once(BRANCH* head, int show_progress) {
     auto& ms = model_seams();
     const int previous_busy = ms.begin_busy ? ms.begin_busy(400) : 0;
     auto end_busy = [&] {
@@ -674,6 +677,35 @@ void solve_branch(const plat::Window*, BRANCH* head, int show_progress, int) {
     finish_devices(head, s.first, s.last, s.dev, s.P1, s.P2, s.dref);
     s.finish();
     end_busy();
+}
+
+bool is_pressure_regulator(const BRANCH* k) {
+    return k->kind == 1300 && (k->sub_kind == 1 || k->sub_kind == 1310);
+}
+
+}  // namespace
+
+void solve_branch(const plat::Window*, BRANCH* head, int show_progress, int) {
+    solve_branch_once(head, show_progress);
+    // A pressure or back-pressure regulator passes no flow against itself: when its set pressure
+    // cannot be held between the branch's end pressures (a pressure regulator set below the
+    // pressure downstream, a back-pressure regulator set above the pressure upstream) the only
+    // solution the march finds runs backward and climbs the pressure across the regulator. The
+    // regulator then stays shut, and the branch is solved again as blocked by it.
+    if (network_solution_active()) return;
+    const double flow = get_param(head, 13);
+    if (!is_set(flow) || flow >= 0.0 || !head->next || head->next->kind == 10) return;
+    std::vector<std::pair<BRANCH*, double>> closed;
+    for (BRANCH* k = head->next; k && k != head && !ends_component_walk(k); k = k->next)
+        if (is_pressure_regulator(k) && k->opening > 0.0) closed.push_back({k, k->opening});
+    if (closed.empty()) return;
+    for (auto& [k, opening] : closed) k->opening = 0.0;
+    // The components' results of the backward solution are cleared, as a change of the branch
+    // clears them, so that none of them is taken for a given value.
+    for (BRANCH* k = head->next; k && k != head && !ends_component_walk(k); k = k->next)
+        derive_dependent_parameters(k, 1110, 0);
+    solve_branch_once(head, show_progress);
+    for (auto& [k, opening] : closed) k->opening = opening;
 }
 
 void carry_outlet_to_branch(BRANCH* s, BRANCH* d, BRANCH* h, int m) {

@@ -91,23 +91,56 @@ void k_from_reynolds(double re) {
     }
 }
 
-// Fanno flow with K taken at a Reynolds number of 10^9: the flow is known, the outlet state too.
+// The Reynolds number at the inlet of a calculated record; the velocity and the viscosity are
+// worked out here when the completion has not stored them yet.
+double result_reynolds() {
+    if (!has(4) || p(4) == 0.0 || !has(11)) return kNotSet;
+    double mu = p(5);
+    if (!is_set(mu) && has(0)) mu = fluid_viscosity(fluid_name(), p(0), p(1), 1);
+    double v = p(15);
+    const double w = has(13) ? p(13) : p(38);
+    if (!is_set(v) && is_set(w)) {
+        const double d = p(11) / 12.0;
+        v = w / 3600.0 * p(4) / (3.14159265358979 / 4.0 * d * d);
+    }
+    return reynolds_number(p(11), v, 1.0 / p(4), mu);
+}
+
+// Fanno flow with a Reynolds-dependent K: the flow is known, the outlet state too. The first pass
+// takes K at a Reynolds number of 10^9 (fully turbulent); the pass is repeated with the Reynolds
+// number of its own result until that settles, so that a pipe solved from its outlet loses as much
+// as the same pipe solved from its inlet, whose K is taken at the flow's Reynolds number.
 void fanno_with_reynolds_k(int* changed) {
     BRANCH* c = C();
     auto copy = std::make_unique<BRANCH>();
     init_blank_record(copy.get(), 1);
     copy_branch_record(copy.get(), c);
-    const float re = 1e9f;
-    copy_branch_record(c, copy.get());
-    put(86, re);
-    k_from_reynolds(re);
-    gas_pipe_flow();
-    if ((!has(13) && !has(15)) || !has(91)) {
+    std::unique_ptr<BRANCH> settled;
+    float re = 1e9f;
+    const int passes = SolutionSettings.max_iterations >= 1.0f ? static_cast<int>(SolutionSettings.max_iterations) : 1;
+    for (int pass = 1;; ++pass) {
         copy_branch_record(c, copy.get());
-        return;
+        put(86, re);
+        k_from_reynolds(re);
+        gas_pipe_flow();
+        if ((!has(13) && !has(15)) || !has(91)) {
+            // A later pass that finds nothing leaves the last result that did.
+            copy_branch_record(c, settled ? settled.get() : copy.get());
+            if (settled && *changed != 9999) *changed = 1;
+            return;
+        }
+        fill_dependent_parameters(changed);
+        const double result = result_reynolds();
+        put(86, result);
+        if (*changed == 9999 || !is_set(result) || pass >= passes) break;
+        if (std::fabs(result - re) <= 1e-4 * std::fabs(result)) break;
+        re = static_cast<float>(result);
+        if (!settled) {
+            settled = std::make_unique<BRANCH>();
+            init_blank_record(settled.get(), 1);
+        }
+        copy_branch_record(settled.get(), c);
     }
-    fill_dependent_parameters(changed);
-    put(86, reynolds_number(p(11), p(15), 1.0 / p(4), p(5)));
     if (*changed != 9999) *changed = 1;
 }
 

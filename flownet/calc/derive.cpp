@@ -202,6 +202,9 @@ void rule_1(const DeriveContext& c) {
     c.derive(51);
     c.derive(113);
     for (int id : {0, 3, 4, 5, 6, 7, 8}) c.clear(id);
+    // The inlet state is cleared to be evaluated again at the new pressure; the fluid rule just
+    // derived leaves the flag at 0, which would leave the branch without any inlet state.
+    w->fluid_changed = 1;
 }
 
 void rule_26(const DeriveContext& c) {
@@ -254,6 +257,8 @@ void rule_26(const DeriveContext& c) {
     c.derive(51);
     c.derive(113);
     for (int id : {25, 28, 29, 30, 31, 32, 33}) c.clear(id);
+    // As for the inlet pressure: the outlet state is evaluated again at the new pressure.
+    w->fluid_changed = 1;
 }
 
 void rule_91(const DeriveContext& c) {

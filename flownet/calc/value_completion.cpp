@@ -131,7 +131,26 @@ void copy_state(int from_first, int to_first, bool with_temperature) {
     for (int i = 0; i < 6; ++i) put(to[i], p(from[i]));
 }
 
+// The density of a gas state given by its temperature and pressure, worked out before the state
+// is handed to its end: a state re-entered after a pressure change has none yet. Water and steam
+// states are evaluated by the water rules instead.
+void gas_state_density(const std::string& fluid) {
+    if (fluid.empty() || fluid == "WATER" || has(97) || has(98) || !has(50) || !has(51)) return;
+    double z = kNotSet;
+    double rho = kNotSet;
+    if (fluid == "CUSTOMGAS") {
+        if (has(48)) rho = p(48) * p(51) / (kGasLaw * (p(50) + kRankine));
+    } else {
+        rho = fluid_density(fluid, p(50), p(51), p(48), &z);
+    }
+    if (!ok(rho) || rho <= 0.0) return;
+    put(98, rho);
+    put(97, 1.0 / rho);
+    if (fluid != "CUSTOMGAS") put(24, z);
+}
+
 void prepare_fluid_state(BRANCH* c, const std::string& fluid) {
+    if (c->fluid_changed == 1 && (c->fluid_type == 1 || c->fluid_type == 2)) gas_state_density(fluid);
     if (c->fluid_changed == 1) {
         switch (c->fluid_type) {
         case 3:

@@ -110,6 +110,10 @@ void fluid_head(const FluidSpec& f) {
     }
     }
     calculate_along_branch(h);
+    if (f.kind == FluidSpec::Gas) {
+        h->fluid_changed = 1;
+        calculate_along_branch(h);
+    }
 }
 
 BRANCH* append_component(const ComponentSpec& c) {
@@ -262,6 +266,19 @@ int32_t add_branch(const BranchSpec& spec, int col, int row, Heading heading) {
     if (spec.mass_flow > 0) give(h, 13, spec.mass_flow);
     if (spec.volumetric_flow > 0) give(h, 14, spec.volumetric_flow);
     propagate_branch_change(h, 1110);
+    // The whole-branch change derives a compressible head's end state again and so drops the end
+    // pressures entered before it: they are entered once more, each passed along as the data
+    // dialog passes a typed value.
+    if (h->fluid_type != 3) {
+        if (spec.inlet_pressure > 0) {
+            give(h, 1, spec.inlet_pressure);
+            propagate_branch_change(h, 1);
+        }
+        if (spec.outlet_pressure > 0) {
+            give(h, 26, spec.outlet_pressure);
+            propagate_branch_change(h, 26);
+        }
+    }
     store_branch(number, 0);
 
     BranchEnds ends;

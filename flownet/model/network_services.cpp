@@ -1,5 +1,6 @@
 // Shared services over the element ring and the current-branch list.
 #include "model/network_services.h"
+#include "model/seams.h"
 
 #include "model/branch.h"
 #include "model/branch_cache.h"
@@ -249,7 +250,14 @@ BRANCH* branch_item(int leg) {
     return nullptr;
 }
 
-void new_item_list(int) {
+void new_item_list(int store_copy) {
+    // The tee-leg items carry the solver's tee losses: the program builds them through the seam;
+    // without it (a model used alone) the list holds four named items.
+    if (model_seams().tee_item_list) {
+        const NetworkElement* e = find_element_by_number(Network.CurrentElement);
+        model_seams().tee_item_list(store_copy, e ? e->kind : 0);
+        return;
+    }
     BRANCH* head = &current_branch_head;
     release_branch_records(head);
     clear_branch_record(head);

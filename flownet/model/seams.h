@@ -30,6 +30,8 @@ struct ModelSeams {
     // 2 the inlet side, 3 clears both).
     std::function<void(BRANCH* rec, int id, int keep_given_head)> clear_parameter;
     std::function<void(BRANCH* rec, int mode)> clear_derived_values;
+    // Four tee-leg items of the kind's losses for the current element, stored at the copy.
+    std::function<void(int store_copy, int32_t kind)> tee_item_list;
 };
 
 ModelSeams& model_seams();

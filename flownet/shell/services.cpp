@@ -18,10 +18,13 @@
 #include "model/branch.h"
 #include "model/file_state.h"
 #include "model/integrity.h"
+#include "model/seams.h"
 #include "model/status_check.h"
+#include "netwin/branch_list.h"
 #include "shell/report_seams.h"
 #include "shell/shell_seams.h"
 #include "solver/can_solve.h"
+#include "solver/matrix_method.h"
 #include "solver/network_driver.h"
 #include "solver/preparation.h"
 #include "solver/solution_tables.h"
@@ -85,6 +88,17 @@ void wire_coupling() {
     n.can_solve = [](int check_mode, int* flag, int change_code, int mode, int extra, int branch) {
         return can_solve(check_mode, flag, change_code, mode, extra, branch);
     };
+    // The Matrix method takes every component's linearised term into the path of its branch. The
+    // other methods linearise a branch as a whole in the calculation entry, so the branch solver
+    // sees a loop diameter only under the Matrix method.
+    n.loop_reference_diameter = [] {
+        return solution_method_matrix() ? SolutionTables.reference_diameter : 0.0;
+    };
+    n.add_matrix_term = [](int code, BRANCH* component, int branch, int leg, double term, double, double velocity,
+                           double diameter, int list_flag, int) {
+        add_matrix_term(code, component, branch, leg, static_cast<float>(term), static_cast<float>(velocity),
+                        static_cast<float>(diameter), list_flag);
+    };
     calc_seams().check_valve_change_flag = [] { return static_cast<int>(SolverControl.CheckValveChange); };
     // The branch the solver found carrying the network's fluid state.
     calc_seams().fluid_state_branch = [] { return static_cast<int>(WalkState.FluidStateSource); };
@@ -102,6 +116,7 @@ void wire_reports() {
 
 void install_program_services() {
     install_fluid_model_seams();
+    model_seams().tee_item_list = [](int store_copy, int32_t kind) { make_tee_item_list(store_copy, kind); };
     install_catalogue_services();
     wire_solver();
     wire_files();

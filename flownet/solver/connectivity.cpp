@@ -126,23 +126,39 @@ void reset_solution_state(int32_t level, int32_t type) {
         case 1:
             for (int k = 1; k <= 4; ++k) path_number(e, k) = partner_element(e, k) = partner_leg(e, k) = 0;
             s.solution_value = 0; s.end_flags[0] = s.end_flags[1] = 0; s.calculated_level = 0;
-            if (tee) s.tee_flag = 0;
+            if (tee) {
+                s.tee_flag = 0;
+                tee_marks(e->number).mismatch_bits = 0;
+            }
             s.leg_values_changed = 0; s.visit_level = 0;
             break;
         case 2:
             if (s.second_counter >= level) {
                 s.known_pressure = -127; if (tee) s.tee_flag = 0; s.second_counter = 10000;
             }
+            // A tee's known pressure, tee flag and counter are its junction total pressure, its
+            // done legs and the copy that set the junction: a trial at this copy starts them anew,
+            // or a tee reached again would answer from the last trial's junction and skip its legs.
+            if (tee) {
+                TeeMarks& m = tee_marks(e->number);
+                if (m.junction_copy >= level && is_set(m.junction_pressure)) {
+                    m.junction_pressure = -127;
+                    m.done_legs = 0;
+                    m.junction_copy = 10000;
+                }
+            }
             if (level == 0) {
                 s.accumulated_dp = 0;
                 if (e->kind < 8) s.tee_flag = 0;
-                // A new solution: no junction state and no leg marked done survive from the last one.
+                // Every pass of a solution: no junction state and no leg marked done survive from
+                // the last pass. The mismatch bits stay: a leg that once disagreed registers its
+                // (small) difference on every later pass, so the entry it fills reads as converged
+                // instead of empty; a new numbering (type 1) clears them.
                 if (tee) {
                     TeeMarks& m = tee_marks(e->number);
                     m.junction_pressure = -127;
                     m.junction_leg = m.junction_copy = 0;
                     m.done_legs = 0;
-                    m.mismatch_bits = 0;
                 }
             }
             if (level < s.level_field) s.level_field = 0;

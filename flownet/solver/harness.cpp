@@ -55,24 +55,33 @@ bool branch_results_set() {
     return true;
 }
 
-// The given end pressures of the current branch, by parameter id.
-using GivenPressures = std::map<std::pair<int32_t, int>, double>;
+// The given end pressures of the current branch, by parameter id, with the branch's drawn
+// direction at the time.
+using GivenPressures = std::map<std::pair<int32_t, int>, std::pair<double, int32_t>>;
+int32_t reversed_flag(int32_t n) {
+    const NetworkElement* e = find_element_by_number(n);
+    return e ? e->reversed : 0;
+}
 void record_given_pressures(int32_t n, GivenPressures& given) {
     const BRANCH* h = &current_branch_head;
     for (int p : {1, 26})
-        if (h->status[p] == kStatusGiven && is_set(get_param(h, p))) given[{n, p}] = get_param(h, p);
+        if (h->status[p] == kStatusGiven && is_set(get_param(h, p))) given[{n, p}] = {get_param(h, p), reversed_flag(n)};
 }
 
 // A solution stopped at its iteration limit accepts its best trial without a message, and the
 // given end pressures then hold the values reached. Within 0.1 % (the closing messages' own limit
 // for a converged solution) counts as met.
+// A branch that the solution turned round (its flow ran against its drawn direction) carries the
+// given pressure at its other end.
 bool given_pressures_met(int32_t n, const GivenPressures& given) {
     const BRANCH* h = &current_branch_head;
     for (int p : {1, 26}) {
         const auto it = given.find({n, p});
         if (it == given.end()) continue;
-        const double v = get_param(h, p);
-        if (!is_set(v) || !(std::fabs(v - it->second) <= 1e-3 * std::fabs(it->second))) return false;
+        const double target = it->second.first;
+        const int now = it->second.second != reversed_flag(n) ? (p == 1 ? 26 : 1) : p;
+        const double v = get_param(h, now);
+        if (!is_set(v) || !(std::fabs(v - target) <= 1e-3 * std::fabs(target))) return false;
     }
     return true;
 }

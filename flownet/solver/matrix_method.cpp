@@ -173,9 +173,94 @@ void build_equation_tables(int32_t, int32_t pass) {
     q.PathListCount = 0;
     q.CoefficientRows.assign(static_cast<size_t>(E + kEntryRows) * static_cast<size_t>(E), 0.0);
     q.TeeRightHandSides.assign(static_cast<size_t>(E) + 1, 0.0);
+    q.PathFrom.assign(static_cast<size_t>(E) + 1, 0);
+    q.PathTo.assign(static_cast<size_t>(E) + 1, 0);
+    q.ReferencePath = 0;
+    q.JunctionRoutes.clear();
+    for (const auto& tee : q.TeeEquationTable) {
+        if (tee.element == 0) continue;
+        NetworkElement* e = find_element_by_number(tee.element);
+        if (!e) continue;
+        for (int leg = 1; leg <= 4; ++leg) {
+            const int32_t p = path_number(e, leg);
+            if (p == 0 || p == -9999 || mag(p) > E) continue;
+            auto& first = p > 0 ? q.PathFrom : q.PathTo;
+            auto& other = p > 0 ? q.PathTo : q.PathFrom;
+            // Two ends numbered alike (the walk's closing leg) still give the path two ends.
+            if (first[static_cast<size_t>(mag(p))] == 0) first[static_cast<size_t>(mag(p))] = tee.element;
+            else if (other[static_cast<size_t>(mag(p))] == 0) other[static_cast<size_t>(mag(p))] = tee.element;
+        }
+    }
     q.built = true;
-    for (int32_t j = 1; j <= q.TeeEquationCount; ++j)
-        for (int slot = 0; slot < 4; ++slot) set_tee_row_entry(j, slot);
+    orient_tee_rows();
+}
+
+void orient_tee_rows() {
+    auto& q = EquationTables;
+    if (!q.built) return;
+    for (int32_t j = 1; j <= q.TeeEquationCount; ++j) {
+        const auto& rec = q.TeeEquationTable[static_cast<size_t>(j - 1)];
+        for (int slot = 0; slot < 4; ++slot) {
+            const int32_t p = rec.path[slot];
+            if (p == 0 || p == -9999 || mag(p) > q.PathCount) continue;
+            const bool reaches = q.PathTo[static_cast<size_t>(mag(p))] == rec.element;
+            set_tee_row_coefficient(j, p, reaches ? 1.0 : -1.0);
+        }
+    }
+}
+
+void set_reference_path(int32_t path, int32_t tee) {
+    auto& q = EquationTables;
+    path = mag(path);
+    if (!q.built || path < 1 || path > q.PathCount) return;
+    q.ReferencePath = path;
+    auto& from = q.PathFrom[static_cast<size_t>(path)];
+    auto& to = q.PathTo[static_cast<size_t>(path)];
+    if (from == tee) std::swap(from, to);
+    else if (to != tee && from != 0 && to == 0) std::swap(from, to);
+    orient_tee_rows();
+}
+
+std::vector<double> marked_route_row() {
+    auto& q = EquationTables;
+    std::vector<double> row(static_cast<size_t>(std::max(q.PathCount, 0)), 0.0);
+    if (!q.built) return row;
+    auto touched = [&](int32_t p) { return q.PathTouched[static_cast<size_t>(p)] != 0; };
+    auto resistance = [&](int32_t p) { return q.PathResistance[static_cast<size_t>(p)]; };
+    std::vector<char> used(static_cast<size_t>(q.PathCount) + 1, 0);
+    // From the reference's far end along its path into its tee, then from tee to tee along the
+    // marked paths: a path walked along its direction counts positive, against it negative.
+    int32_t at = 0;
+    const int32_t ref = q.ReferencePath;
+    if (ref >= 1 && ref <= q.PathCount && touched(ref)) {
+        row[static_cast<size_t>(ref - 1)] = resistance(ref);
+        used[static_cast<size_t>(ref)] = 1;
+        at = q.PathTo[static_cast<size_t>(ref)];
+    }
+    while (at != 0) {
+        int32_t next = 0;
+        for (int32_t p = 1; p <= q.PathCount; ++p) {
+            if (used[static_cast<size_t>(p)] || !touched(p)) continue;
+            const bool leaves = q.PathFrom[static_cast<size_t>(p)] == at;
+            if (!leaves && q.PathTo[static_cast<size_t>(p)] != at) continue;
+            used[static_cast<size_t>(p)] = 1;
+            row[static_cast<size_t>(p - 1)] = leaves ? resistance(p) : -resistance(p);
+            next = leaves ? q.PathTo[static_cast<size_t>(p)] : q.PathFrom[static_cast<size_t>(p)];
+            if (next == 0) next = -1;
+            break;
+        }
+        at = next > 0 ? next : 0;
+    }
+    // A marked path the chain does not reach keeps its coefficient as it is.
+    for (int32_t p = 1; p <= q.PathCount; ++p)
+        if (!used[static_cast<size_t>(p)] && touched(p)) row[static_cast<size_t>(p - 1)] = resistance(p);
+    return row;
+}
+
+void note_junction_route(int32_t tee) {
+    auto& q = EquationTables;
+    if (!q.built || !solution_method_matrix()) return;
+    q.JunctionRoutes[tee] = marked_route_row();
 }
 
 void add_matrix_term(int kind, BRANCH* record, int32_t element, int leg, float c, float dp, float q, int list_flag) {
@@ -219,8 +304,15 @@ void copy_path_coefficients(int32_t entry) {
     // Only entries 0 to 39 own a row: a later entry's row would land on the loop and tee rows.
     if (!q.built || entry < 0 || entry >= kEntryRows || q.PathCount == 0) return;
     double* row = q.row(entry);
-    for (int32_t p = 1; p <= q.PathCount; ++p)
-        if (q.PathTouched[static_cast<size_t>(p)]) row[p - 1] = q.PathResistance[static_cast<size_t>(p)];
+    std::vector<double> route = marked_route_row();
+    // A junction mismatch compares the route just calculated with the one that set the junction.
+    const NetworkElement* here = find_element_by_number(Network.CurrentElement);
+    if (here && is_tee_kind(here->kind)) {
+        const auto it = q.JunctionRoutes.find(here->number);
+        if (it != q.JunctionRoutes.end())
+            for (size_t c = 0; c < route.size() && c < it->second.size(); ++c) route[c] -= it->second[c];
+    }
+    for (int32_t p = 1; p <= q.PathCount; ++p) row[p - 1] = route[static_cast<size_t>(p - 1)];
 }
 
 void set_path_touched(int32_t path, int32_t mark) {
@@ -408,20 +500,15 @@ void solve_simultaneous(int sign) {
             if (is_set(t.loop_flow[i]) && (t.state[i] == 0 || t.state[i] == 1) && t.branch_number[i] != 0 &&
                 mag(t.group_id[i]) <= N + 1) {
                 const int32_t path = mag(t.group_id[i]);
-                if (path >= 1 && path <= N && path <= E) s.at(R, path - 1) -= q.PathSquareTerm[static_cast<size_t>(path)];
-            }
-            if (set_entry || !is_set(t.loop_flow[i]) || j >= L) {
-                if (entry_position && (t.state[i] == 6 || t.state[i] == 7)) {
-                    int found = 0;
-                    const int v = find_entry_column(0, i, &found);
-                    if (v > 0) {
-                        for (int k = 0; k < q.PathListCount; ++k) {
-                            const int32_t p = q.PathList[static_cast<size_t>(k)];
-                            if (p == v) break;
-                            if (p < 9000 && p >= 1 && p <= N) s.at(R, p - 1) = 0;
-                        }
-                    }
+                // The square term strengthens the path's own coefficient, whatever its sign.
+                if (path >= 1 && path <= N && path <= E) {
+                    const double sq = q.PathSquareTerm[static_cast<size_t>(path)];
+                    s.at(R, path - 1) += s.at(R, path - 1) > 0 ? sq : -sq;
                 }
+            }
+            // A junction row (state 6 or 7) already holds the difference of its two routes, so no
+            // column of it is cleared here.
+            if (set_entry || !is_set(t.loop_flow[i]) || j >= L) {
                 bool repeated = false;
                 for (int r = 0; r < R && !repeated; ++r) {
                     bool equal = true;
@@ -499,14 +586,25 @@ void solve_simultaneous(int sign) {
             const int i = D + c;
             if (i >= kSolutionEntries || !is_set(t.loop_flow[i])) continue;
             if (t.density[i] == 0) t.density[i] = t.end_density[i];
-            const int32_t column = mag(t.entry_tag[i]) - 1;
+            // The correction belongs to the path whose flow the entry carries (the reference's path
+            // for entry 0, the searched leg's path for the others); the tag only names the path at
+            // which the mismatch was measured, which lies further along when the path passes a tee.
+            const int32_t own = mag(t.group_id[i]);
+            const int32_t column = (own >= 1 && own <= N ? own : mag(t.entry_tag[i])) - 1;
             if (column < 0 || column >= N) continue;
             const double x = X->at(column, 0);
+            // A singular system can give no usable correction: that flow stays as it was.
+            if (!std::isfinite(x)) continue;
             double correction = x;
             if (code == 3) correction = x * t.density[i] * 19.6349540625;
             t.loop_correction[i] = correction;
             const double old = t.loop_flow[i];
-            if (i == 0 && sign == 1) t.loop_flow[i] = nonzero_sum(static_cast<float>(old), static_cast<float>(correction));
+            // An entry's flow leaves its tee; a path that reaches that tee runs the other way.
+            const bool against = i > 0 && own >= 1 && own <= q.PathCount &&
+                                 q.PathTo[static_cast<size_t>(own)] == t.element_number[i] &&
+                                 q.PathFrom[static_cast<size_t>(own)] != t.element_number[i];
+            if ((i == 0 && sign == 1) || against)
+                t.loop_flow[i] = nonzero_sum(static_cast<float>(old), static_cast<float>(correction));
             else t.loop_flow[i] = nonzero_sum(static_cast<float>(old), static_cast<float>(-correction));
             if (code == 3 && std::fabs(x) > (passes / 100) * tol()) not_converged = true;
             const double change = old != 0 ? std::fabs(correction / old) : 0.0;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 struct BRANCH;
@@ -30,6 +31,14 @@ struct EquationTablesRecord {
     std::vector<double> TeeRightHandSides;       // E + 1, by tee equation (1-based)
     std::vector<int32_t> PathList;               // E x 100
     int32_t PathListCount = 0;
+    // The direction of every path variable: from the tee it leaves (the numbering walk's +n) to
+    // the tee it reaches (-n); 0 for a free end. The reference path runs into the reference's
+    // neighbour, as the correction of entry 0 is signed.
+    std::vector<int32_t> PathFrom, PathTo;       // E + 1, by path number
+    int32_t ReferencePath = 0;
+    // Per tee, the signed route coefficients of the path chain that last set its junction total
+    // pressure: a junction mismatch is the difference of two routes from the reference.
+    std::map<int32_t, std::vector<double>> JunctionRoutes;
 
     double* row(int r) { return CoefficientRows.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(PathCount); }
     int row_count() const { return PathCount + kEntryRows; }
@@ -67,6 +76,15 @@ int has_empty_row(DenseSystem& s, int N);
 // last path met when it is 0) and its coefficient row from the resistances of the touched paths.
 int32_t matrix_entry_tag(int32_t tag);
 void copy_path_coefficients(int32_t entry);
+// The reference path runs into `tee` (the reference's neighbour); the tee rows follow.
+void set_reference_path(int32_t path, int32_t tee);
+// Writes every tee continuity row from the path directions: +1 for a path that reaches the tee,
+// -1 for one that leaves it.
+void orient_tee_rows();
+// The tee's junction total pressure was set along the paths marked now.
+void note_junction_route(int32_t tee);
+// The signed coefficients of the chain of marked paths from the reference onwards (E values).
+std::vector<double> marked_route_row();
 // Marks (1) or releases (0) a path in PathTouched; nothing outside the table.
 void set_path_touched(int32_t path, int32_t mark);
 int32_t path_touched(int32_t path);

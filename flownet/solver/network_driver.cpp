@@ -309,9 +309,19 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     if (status_dialog) ds.show_progress(0);
 
     reset_solution_state(level, 1);
-    counter = 0;
-    can_solve(1, &counter, 0, level, ref.neighbour, ref.branch);
+    // The Matrix method needs every path numbered: its numbering starts at the reference itself
+    // (path 1, the counter at 1) and walks both of its ends, so the tee at the reference's far end
+    // and the paths beyond it are numbered too. The other methods number from the reference's far
+    // side only, which their merging of paths at tees is built on.
+    if (matrix) {
+        counter = 1;
+        can_solve(1, &counter, 0, level, -1, ref.branch);
+    } else {
+        counter = 0;
+        can_solve(1, &counter, 0, level, ref.neighbour, ref.branch);
+    }
     number_loops(3, ref.branch);
+    if (matrix && ref_element) set_reference_path(path_number(ref_element, 1), ref.neighbour);
     if (ref_element) {
         auto& es = element_solution(ref_element);
         if (static_cast<int32_t>(es.pass_number) != WalkState.FluidPass || WalkState.FluidPass == 0) {
@@ -400,7 +410,13 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     const double limit = 0.05 * solution_tolerance();
     for (;;) {
         // 17
-        if (matrix && ref_element) set_path_touched(path_number(ref_element, 1), 1);
+        if (matrix && ref_element) {
+            set_path_touched(path_number(ref_element, 1), 1);
+            // The simultaneous correction of the last pass names the reference flow by its path.
+            t.group_id[0] = static_cast<int16_t>(std::abs(path_number(ref_element, 1)));
+            // The paths searched in a pass take their entries in the same order every pass.
+            sc.CurrentEntry = 0;
+        }
         if (single_now) {
             sc.CurrentEntry = 0;
             pass = 0;
@@ -548,7 +564,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
                     last_error = t.error[0];
                 }
             }
-        } else {
+        } else if (!matrix || EquationTables.TeeEquationCount <= 0) {
             search.x[0] = guess;
             search.r[0] = t.error[0];
             search.s[0] = t.state[0];
@@ -598,7 +614,13 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         // 41
         if (t.state[0] != 2 && t.state[0] != 3) {
             int32_t e = ref.end;
+            const bool simultaneous = matrix && EquationTables.TeeEquationCount > 0;
             adjust_specified_values(0, &e, &pass);
+            // The simultaneous correction moves the reference flow together with every other path
+            // flow; a search of its own on entry 0 alone would fight the other corrections. A
+            // converged pass keeps the flow it was calculated with, so the accepted copies and the
+            // final calculation of the reference agree.
+            if (simultaneous) guess = std::fabs(t.error[0]) > limit && is_set(t.loop_flow[0]) ? t.loop_flow[0] : f;
         }
         // 42
         if (!matrix && !single_now && !sc.StopRequest) {

@@ -67,6 +67,7 @@ struct PathLevel {
     int32_t sp, so;
     int32_t entry, base, end_code, exchange, saved_count, third_leg, third_neighbour, third_neighbour_leg, third_found;
     int32_t widened, tee;
+    uint64_t free_below;   // entries 0-63 below the path's own that were free when its pass began
 };
 PathLevel g_levels[kWalkSlots];
 
@@ -112,6 +113,11 @@ void reset_path_seams() {
         if (!e || leg < 1 || leg > 4) return;
         const int32_t p = path_number(e, leg);
         const auto& q = EquationTables;
+        // The path that closes a loop is handed on from both of its tees; its direction stays the
+        // one the tee rows were built with.
+        if (p != 0 && p != -9999 && std::abs(p) < static_cast<int32_t>(q.PathTo.size()) &&
+            q.PathTo[static_cast<size_t>(std::abs(p))] == tee)
+            return;
         for (int j = 0; j < q.TeeEquationCount; ++j)
             if (q.TeeEquationTable[static_cast<size_t>(j)].element == tee) set_tee_row_coefficient(j + 1, p, -1.0);
     };
@@ -196,7 +202,7 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
         }
     }
     // 7-8: conditions for the search.
-    if (get_param(legrec, 114) > 5) set_param(legrec, 114, 3.0);
+    if (get_param(legrec, 114) > 5) set_param_int(legrec, 114, 3);
     reset_solution_state(C, 0);
     const char* fluid = get_ext_file_name_part(legrec, 1);
     const bool cliquid = fluid && std::strcmp(fluid, "CLIQUID") == 0;
@@ -329,6 +335,9 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
         t.path_derivative_sum[e] = t.derivative_sum_now;
         t.diameter[e] = get_param(legrec, 11);
         if (e == 1 && t.loop_correction[0] == 0.0 && sc.TeeRootSolution) t.loop_correction[0] = kNotSet;
+        L.free_below = 0;
+        for (int32_t i = 0; i < e && i < 64; ++i)
+            if (!is_set(t.error[i])) L.free_below |= uint64_t{1} << i;
         // 21-37: the trials.
         while (!sc.StopRequest && sc.CalculationsEnabled && P < MAXLOOP && (!is_set(t.error[e]) || std::fabs(t.error[e]) > T)) {
             const bool root = e == 1 && sc.TeeRootSolution;
@@ -354,6 +363,15 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
             reset_solution_state(N, 2);
             reset_solution_state(N, 8);
             t.error[e] = kNotSet;
+            // A loop that closes on a tee met before this path registers its mismatch in an entry
+            // below this one (an outer search's). Each trial walks the loop again and registers it
+            // anew; left from the last trial, it would stop this trial at the first tee beyond.
+            if (sequential())
+                for (int32_t i = 0; i < e && i < 64; ++i)
+                    if ((L.free_below >> i) & 1u) {
+                        t.error[i] = t.first_error[i] = kNotSet;
+                        if (t.state[i] != 8) t.state[i] = 0;
+                    }
             sc.BranchCalcCount = L.saved_count;
             if (solution_method_matrix() && te) set_path_touched(path_number(te, leg), 1);
             if (sequential()) {
@@ -419,7 +437,7 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
                                    third_leg, tnl, changed);
             }
             // 31-32: the path.
-            if (solution_method_single_loop()) sc.CurrentEntry = e;
+            if (solution_method_single_loop() || solution_method_matrix()) sc.CurrentEntry = e;
             make_current(tee, N);
             int32_t first_el = -1, port = -1;
             if (te) follow_connection(tee, te->links[leg - 1], &first_el, &port);
@@ -534,7 +552,9 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
         if (solution_method_matrix() && te) set_path_touched(path_number(te, leg), 0);
         if (solution_method_single_loop()) t.derivative_sum_now = L.saved_derivative;
         if (e == sc.ReworkEntry) sc.ReworkEntry = -1;
-        if (!solution_method_single_loop()) --sc.CurrentEntry;
+        // Under the Matrix method every path searched in a pass keeps its own entry: its flow and
+        // its mismatch are one column and one row of the pass's system.
+        if (!solution_method_single_loop() && !solution_method_matrix()) --sc.CurrentEntry;
         set_membership(e, false);
         const bool root_end = e == 1 && sc.TeeRootSolution == 1;
         if (!sc.StopRequest && !root_end) {
@@ -547,7 +567,7 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
             t.leg_entry_count = 0;
         }
         if (sc.StopRequest) break;
-        if (!solution_method_single_loop() &&
+        if (!solution_method_single_loop() && !solution_method_matrix() &&
             (solution_error_too_large(sc.CurrentEntry) ||
              (sc.CurrentEntry >= 0 && sc.CurrentEntry < kSolutionEntries && t.state[sc.CurrentEntry] == 5 &&
               !sc.TeeRootSolution)))

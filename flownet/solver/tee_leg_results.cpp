@@ -127,8 +127,8 @@ void solve_tee_legs(void* origin, int how, int copy, int32_t tee, int leg, doubl
             if (matrix) {
                 const double term = K * std::fabs(v);
                 t.derivative_sum_now += term;
-                add_matrix_term(2, rec, tee, leg - 1, static_cast<float>(term), static_cast<float>(K),
-                                static_cast<float>(v), 1);
+                add_matrix_term(2, rec, tee, leg - 1, static_cast<float>(term), static_cast<float>(v),
+                                static_cast<float>(dia), 1);
             } else {
                 relative_step(K, -v, dia);
             }

@@ -54,7 +54,7 @@ void reload(int32_t n, int copy) {
 void take_class(BRANCH* source, BRANCH* target, int from, int to) {
     const double c = get_param(source, 114);
     if (!is_set(c)) return;
-    set_param(target, 114, static_cast<int>(c) == from ? to : c);
+    set_param_int(target, 114, static_cast<int>(c) == from ? to : static_cast<int>(c));
 }
 
 void repaint(int mode) {
@@ -154,13 +154,11 @@ void reset_tee_seams() {
         ::exchange_node_values(copy, element, param, value);
     };
     s.copy_inlet_block = [](BRANCH* a, BRANCH* b, int mode) { copy_inlet_block(a, b, mode); };
-    s.copy_outlet_block = [](BRANCH* a, BRANCH* b, int) {
-        for (int id = 25; id < 50; ++id) set_param(b, id, get_param(a, id));
-    };
+    // The branch change's block copies: a blind copy of parameter ids 25-49 onto 0-24 would put
+    // the outlet standard flow (34) into the specific heat ratio (9).
+    s.copy_outlet_block = [](BRANCH* a, BRANCH* b, int mode) { copy_outlet_block(a, b, mode); };
     s.pass_inlet_to_outlet = [](BRANCH* a, BRANCH* b, int mode) { pass_inlet_to_outlet(a, b, mode); };
-    s.pass_outlet_to_inlet = [](BRANCH* a, BRANCH* b, int) {
-        for (int id = 0; id < 25; ++id) set_param(b, id, get_param(a, id + 25));
-    };
+    s.pass_outlet_to_inlet = [](BRANCH* a, BRANCH* b, int mode) { pass_outlet_to_inlet(a, b, mode); };
     s.tee_flow_sum = tee_flow_sum;
     s.solve_tee_leg_path = solve_tee_leg_path;
 }
@@ -188,7 +186,7 @@ void copy_tee_leg_state(BRANCH* source, BRANCH* target) {
     for (int id : {32, 33, 37}) set_param(target, id, get_param(source, id));
     if (!is_set(get_param(target, 114))) {
         const double c = get_param(source, 114);
-        set_param(target, 114, is_set(c) && static_cast<int>(c) == 3 ? 3 : 2);
+        set_param_int(target, 114, is_set(c) && static_cast<int>(c) == 3 ? 3 : 2);
         const std::string fluid = get_ext_file_name_part(source, 1);
         if (!fluid.empty()) set_ext_file_name_part(target, 1, fluid.c_str());
     }
@@ -351,7 +349,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
         set_param(leg, 37, L.elevation);
         set_param(leg, 46, 0.0);
     }
-    if (is_set(get_param(rec, 114))) set_param(head(), 114, get_param(rec, 114));
+    if (is_set(get_param(rec, 114))) set_param_int(head(), 114, static_cast<int>(get_param(rec, 114)));
     // 5: the junction's total state.
     {
         const double cls = get_param(head(), 114);
@@ -384,8 +382,8 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
             if (solution_method_matrix()) {
                 const double term = K * std::fabs(v);
                 t.derivative_sum_now += term;
-                add_matrix_term(4, gleg, tee, g - 1, static_cast<float>(term), static_cast<float>(K),
-                                static_cast<float>(v), 1);
+                add_matrix_term(4, gleg, tee, g - 1, static_cast<float>(term), static_cast<float>(v),
+                                static_cast<float>(dia), 1);
                 m.velocity_sum += v;
             } else {
                 relative_step(K, v, dia);
@@ -407,9 +405,12 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                     set_entry_state(r, get_param(rec, 38) > 0 ? 7 : 6);
                 }
                 m.junction_pressure = P0;
+                note_junction_route(tee);
                 return r;
             };
-            if (std::fabs(diff) > 0.05 * tol()) {
+            // The Matrix method registers the junction every pass, converged or not: each loop
+            // keeps its row in the system, and the rows after it keep their entries.
+            if (std::fabs(diff) > 0.05 * tol() || solution_method_matrix()) {
                 m.mismatch_bits |= bit;
                 const double value = solution_method_matrix()        ? 10 * diff
                                      : solution_method_single_loop() ? 10 * diff / P0
@@ -437,12 +438,16 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                     reload(tee, copy);
                     RedrawDepth = 0;
                 }
-                register_junction(solution_method_single_loop() ? 10 * diff / P0 : diff);
+                // The Matrix method's rows take the full pressure difference, large or small.
+                register_junction(solution_method_single_loop() ? 10 * diff / P0
+                                  : solution_method_matrix()    ? 10 * diff
+                                                                : diff);
             }
         } else if (!is_set(m.junction_pressure)) {
             m.junction_pressure = P0;
             m.junction_copy = copy;
             m.junction_leg = g;
+            note_junction_route(tee);
         }
     }
     // 9: the first leg to solve.
@@ -490,8 +495,8 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                     if (solution_method_matrix()) {
                         const double term = K * std::fabs(v);
                         t.derivative_sum_now += term;
-                        add_matrix_term(5, leg, tee, i - 1, static_cast<float>(term), static_cast<float>(K),
-                                        static_cast<float>(v), 1);
+                        add_matrix_term(5, leg, tee, i - 1, static_cast<float>(term), static_cast<float>(v),
+                                        static_cast<float>(dia), 1);
                     } else {
                         relative_step(K, -v, dia);
                     }

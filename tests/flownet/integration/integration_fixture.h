@@ -26,6 +26,12 @@ protected:
         std::filesystem::create_directories(pumps);
         for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(PVN_TEST_INSTALL_DIR) / "PUMPS"))
             std::filesystem::create_symlink(f.path(), pumps / f.path().filename());
+        // The shipped fluid files (gases and liquids) beside whatever the base fixture wrote.
+        const auto fluids = root / "pvn" / "FLUIDS";
+        std::filesystem::create_directories(fluids);
+        for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(PVN_TEST_INSTALL_DIR) / "FLUIDS"))
+            if (!std::filesystem::exists(fluids / f.path().filename()))
+                std::filesystem::create_symlink(f.path(), fluids / f.path().filename());
         reset_file_seams();
         reset_solver_seams();
         reset_report_seams();

@@ -122,59 +122,92 @@ struct Reference {
     }
 };
 
-// A ring of four tees on the corners of a square (two pipes in each ring branch), the supply
-// into the top-left tee from above and deliveries out of the other three: twelve pipes, one loop.
-//   junction 0 (1,1) kind 6   junction 1 (3,1) kind 5
-//   junction 3 (1,3) kind 6   junction 2 (3,3) kind 5
-// Kind 6 lacks leg 1, so its leg 3 (to the right) is the branch leg with L/D 50; kind 5 lacks
-// leg 3, so its leg 1 (to the left) is. The vertical legs are run legs with L/D 10.
-struct Ring {
-    std::vector<int32_t> numbers;   // element numbers in the order of `pipes`
+// A network on the editor's grid with the same network for the reference: junctions (kind and
+// cell), then branches of 6 in schedule 40 pipes with their ends. The leg L/D at each end follows
+// the kind: kind 3 lacks leg 4, kind 4 leg 2, kind 5 leg 3, kind 6 leg 1, and the leg opposite
+// the missing one (the branch leg) has L/D 50, the run legs 10.
+struct JunctionPlan {
+    int32_t kind;
+    int col, row;
+};
+struct BranchPlan {
+    const char* name;
+    std::vector<double> lengths;
+    int col, row;
+    Heading heading;
+    End in, out;
+};
+struct Built {
+    std::vector<int32_t> numbers;   // element numbers in the order of the plan's branches
     Reference ref;
 };
-Ring build_ring() {
+Built build_plan(const std::vector<JunctionPlan>& junctions, const std::vector<BranchPlan>& branches) {
     begin_built_network();
-    const FluidSpec water = water_fluid(60.0, 100.0);
-    const double d = 6.065;
-    add_junction(6, 1, 1);
-    add_junction(5, 3, 1);
-    add_junction(5, 3, 3);
-    add_junction(6, 1, 3);
-    Ring ring;
-    auto branch = [&](const char* name, std::vector<double> lengths, int col, int row, Heading h, End in, End out) {
+    for (const JunctionPlan& j : junctions) add_junction(j.kind, j.col, j.row);
+    Built built;
+    for (const BranchPlan& p : branches) {
         BranchSpec b;
-        b.name = name;
-        b.fluid = water;
+        b.name = p.name;
+        b.fluid = water_fluid(60.0, 100.0);
         double total = 0;
-        for (double l : lengths) {
-            b.components.push_back(pipe(d, l));
+        for (double l : p.lengths) {
+            b.components.push_back(pipe(6.065, l));
             total += l;
         }
-        if (in.node < 0) b.inlet_pressure = in.pressure;
-        if (out.node < 0) b.outlet_pressure = out.pressure;
-        ring.numbers.push_back(add_branch(b, col, row, h));
-        ring.ref.pipes.push_back({in, out, total});
-    };
-    const End free100{-1, 100.0, 0}, free88{-1, 88.0, 0}, free86{-1, 86.0, 0}, free80{-1, 80.0, 0};
-    branch("Supply", {60, 60}, 1, 0, Heading::South, free100, {0, 0, 10});
-    branch("Top", {120, 130}, 2, 1, Heading::East, {0, 0, 50}, {1, 0, 50});
-    branch("Right", {100, 80}, 3, 2, Heading::South, {1, 0, 10}, {2, 0, 10});
-    branch("Bottom", {150, 140}, 2, 3, Heading::West, {2, 0, 50}, {3, 0, 50});
-    branch("Left", {90, 110}, 1, 2, Heading::North, {3, 0, 10}, {0, 0, 10});
-    branch("Out 1", {100}, 3, 0, Heading::North, {1, 0, 10}, free88);
-    branch("Out 2", {100}, 3, 4, Heading::South, {2, 0, 10}, free86);
-    branch("Out 3", {120}, 1, 4, Heading::South, {3, 0, 10}, free80);
-    ring.ref.nodes = 4;
+        if (p.in.node < 0) b.inlet_pressure = p.in.pressure;
+        if (p.out.node < 0) b.outlet_pressure = p.out.pressure;
+        built.numbers.push_back(add_branch(b, p.col, p.row, p.heading));
+        built.ref.pipes.push_back({p.in, p.out, total});
+    }
+    built.ref.nodes = static_cast<int>(junctions.size());
     join_adjacent_elements();
-    return ring;
+    return built;
 }
 
-std::vector<double> solved_flows(const Ring& ring, HarnessMethod m, HarnessResult* result) {
+End free_end(double pressure) { return {-1, pressure, 0}; }
+End leg(int node, double ld) { return {node, 0, ld}; }
+
+// A ring of four tees on the corners of a square, two pipes in each ring branch, the supply into
+// the top-left tee from above and deliveries out of the other three: twelve pipes, one loop.
+Built build_ring() {
+    return build_plan({{6, 1, 1}, {5, 3, 1}, {5, 3, 3}, {6, 1, 3}},
+                      {
+                          {"Supply", {60, 60}, 1, 0, Heading::South, free_end(100.0), leg(0, 10)},
+                          {"Top", {120, 130}, 2, 1, Heading::East, leg(0, 50), leg(1, 50)},
+                          {"Right", {100, 80}, 3, 2, Heading::South, leg(1, 10), leg(2, 10)},
+                          {"Bottom", {150, 140}, 2, 3, Heading::West, leg(2, 50), leg(3, 50)},
+                          {"Left", {90, 110}, 1, 2, Heading::North, leg(3, 10), leg(0, 10)},
+                          {"Out 1", {100}, 3, 0, Heading::North, leg(1, 10), free_end(88.0)},
+                          {"Out 2", {100}, 3, 4, Heading::South, leg(2, 10), free_end(86.0)},
+                          {"Out 3", {120}, 1, 4, Heading::South, leg(3, 10), free_end(80.0)},
+                      });
+}
+
+// Two loops side by side: tees A B C over D E F, the supply into A from above, deliveries out of
+// C (up), D and F (down): eleven branches, twelve pipes, two loops, four supply and demand points.
+Built build_two_loops() {
+    return build_plan({{6, 1, 1}, {4, 3, 1}, {5, 5, 1}, {6, 1, 3}, {3, 3, 3}, {5, 5, 3}},
+                      {
+                          {"Supply", {60, 60}, 1, 0, Heading::South, free_end(100.0), leg(0, 10)},
+                          {"A-B", {200}, 2, 1, Heading::East, leg(0, 50), leg(1, 10)},
+                          {"B-C", {250}, 4, 1, Heading::East, leg(1, 10), leg(2, 50)},
+                          {"D-E", {200}, 2, 3, Heading::East, leg(3, 50), leg(4, 10)},
+                          {"E-F", {300}, 4, 3, Heading::East, leg(4, 10), leg(5, 50)},
+                          {"A-D", {150}, 1, 2, Heading::South, leg(0, 10), leg(3, 10)},
+                          {"B-E", {150}, 3, 2, Heading::South, leg(1, 50), leg(4, 50)},
+                          {"C-F", {150}, 5, 2, Heading::South, leg(2, 10), leg(5, 10)},
+                          {"C out", {100}, 5, 0, Heading::North, leg(2, 10), free_end(88.0)},
+                          {"D out", {100}, 1, 4, Heading::South, leg(3, 10), free_end(85.0)},
+                          {"F out", {120}, 5, 4, Heading::South, leg(5, 10), free_end(82.0)},
+                      });
+}
+
+std::vector<double> solved_flows(const Built& built, HarnessMethod m, HarnessResult* result) {
     std::FILE* out = std::tmpfile();
     *result = solve_loaded_network(m, out);
     std::fclose(out);
     std::vector<double> w;
-    for (int32_t n : ring.numbers) {
+    for (int32_t n : built.numbers) {
         Network.CurrentElement = 0;
         load_branch(n, 0);
         w.push_back(get_param(&current_branch_head, 13));
@@ -182,23 +215,42 @@ std::vector<double> solved_flows(const Ring& ring, HarnessMethod m, HarnessResul
     return w;
 }
 
-void expect_matches_reference(HarnessMethod m, const char* name) {
-    Ring ring = build_ring();
+void expect_matches_reference(Built (*build)(), HarnessMethod m, const char* name) {
+    Built built = build();
     ASSERT_TRUE(built_network_faults().empty()) << name;
-    std::vector<double> x(ring.ref.pipes.size() + 4, 3e5);
-    for (size_t i = ring.ref.pipes.size(); i < x.size(); ++i) x[i] = 92.0;
-    const std::vector<double> expected = ring.ref.solve(x);
+    std::vector<double> x(built.ref.pipes.size() + static_cast<size_t>(built.ref.nodes), 3e5);
+    for (size_t i = built.ref.pipes.size(); i < x.size(); ++i) x[i] = 92.0;
+    const std::vector<double> expected = built.ref.solve(x);
     HarnessResult r;
-    const std::vector<double> got = solved_flows(ring, m, &r);
+    const std::vector<double> got = solved_flows(built, m, &r);
     EXPECT_EQ(r.exit_code, 0) << name;
     for (size_t b = 0; b < got.size(); ++b)
         // A branch's own inlet need not be the reference's: the magnitudes are compared, and the
-        // balance at the four tees fixes the directions.
+        // balance at the tees fixes the directions.
         EXPECT_NEAR(std::fabs(got[b]), std::fabs(expected[b]), 0.005 * std::fabs(expected[b])) << name << " branch " << b;
 }
 
-TEST_F(LoopReference, SingleLoopMatchesNewton) { expect_matches_reference(HarnessMethod::SingleLoop, "Single Loop"); }
-TEST_F(LoopReference, DISABLED_SequentialMatchesNewton) { expect_matches_reference(HarnessMethod::Sequential, "Sequential"); }
-TEST_F(LoopReference, DISABLED_MatrixMatchesNewton) { expect_matches_reference(HarnessMethod::Matrix, "Matrix"); }
+TEST_F(LoopReference, SingleLoopMatchesNewtonOnTheRing) {
+    expect_matches_reference(build_ring, HarnessMethod::SingleLoop, "ring, Single Loop");
+}
+TEST_F(LoopReference, SequentialMatchesNewtonOnTheRing) {
+    expect_matches_reference(build_ring, HarnessMethod::Sequential, "ring, Sequential");
+}
+TEST_F(LoopReference, SequentialMatchesNewtonOnTwoLoops) {
+    expect_matches_reference(build_two_loops, HarnessMethod::Sequential, "two loops, Sequential");
+}
+TEST_F(LoopReference, MatrixMatchesNewtonOnTheRing) {
+    expect_matches_reference(build_ring, HarnessMethod::Matrix, "ring, Matrix");
+}
+TEST_F(LoopReference, MatrixMatchesNewtonOnTwoLoops) {
+    expect_matches_reference(build_two_loops, HarnessMethod::Matrix, "two loops, Matrix");
+}
+// Not yet: under Single Loop the second of two loops side by side never closes (the branch
+// between them is handed its flow, the walk reaches its far tee with that leg already done, and
+// no junction mismatch is registered for it).
+TEST_F(LoopReference, DISABLED_SingleLoopMatchesNewtonOnTwoLoops) {
+    for (HarnessMethod m : {HarnessMethod::SingleLoop})
+        expect_matches_reference(build_two_loops, m, "two loops");
+}
 
 }  // namespace

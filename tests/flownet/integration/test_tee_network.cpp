@@ -128,7 +128,7 @@ TEST_F(TeeNetwork, UnconvergedSolutionIsReportedAsSuch) {
     EXPECT_EQ(o.result.message, "Solution did not converge.");
 }
 
-TEST_F(TeeNetwork, DISABLED_MatrixBalancesTheTeeLikeSequential) {
+TEST_F(TeeNetwork, MatrixBalancesTheTeeLikeSequential) {
     const Outcome sequential = solve_tee_network(HarnessMethod::Sequential);
     const Outcome matrix = solve_tee_network(HarnessMethod::Matrix);
     expect_balanced(matrix, "Matrix");

@@ -3,6 +3,7 @@
 #include "../solver1/solver_fixture.h"
 
 #include <cmath>
+#include <vector>
 
 #include "solver/matrix_method.h"
 
@@ -92,15 +93,23 @@ TEST_F(MatrixMethodTest, BuildKeepsTheTeeRowsAndRenumbersDensely) {
     EXPECT_EQ(path_number(b, 1), 2);
     EXPECT_EQ(path_number(find_element_by_number(9001), 2), -2);
     EXPECT_EQ(path_number(find_element_by_number(9002), 3), 4);
-    // Tee equation 1 (paths 1, 2, 3) and 2 (1, 2, 4) on rows 40 + L + j - 1.
+    // Tee equation 1 (paths 1, -2, 3) and 2 (-1, 2, 4) on rows 40 + L + j - 1: a path counts +1
+    // at the tee it reaches (numbered negative there) and -1 at the tee it leaves, so each path
+    // between the two tees enters the two rows with opposite signs.
     const double* r1 = q.row(kEntryRows + 2);
     const double* r2 = q.row(kEntryRows + 3);
-    EXPECT_EQ(r1[0], 1.0);
+    EXPECT_EQ(r1[0], -1.0);
     EXPECT_EQ(r1[1], 1.0);
-    EXPECT_EQ(r1[2], 1.0);
+    EXPECT_EQ(r1[2], -1.0);
     EXPECT_EQ(r1[3], 0.0);
-    EXPECT_EQ(r2[3], 1.0);
+    EXPECT_EQ(r2[0], 1.0);
+    EXPECT_EQ(r2[1], -1.0);
+    EXPECT_EQ(r2[3], -1.0);
     EXPECT_EQ(r2[2], 0.0);
+    // The reference path runs into the reference's neighbour, whatever its numbering says.
+    set_reference_path(1, 9001);
+    EXPECT_EQ(r1[0], 1.0);
+    EXPECT_EQ(r2[0], -1.0);
     EXPECT_EQ(row_has_no_tail(2, 4, 4), 1);
     EXPECT_EQ(row_has_no_tail(2, 4, 2), 0);
     EXPECT_EQ(row_has_no_tail(0, 4, 4), 0);   // a loop position stays empty
@@ -126,6 +135,57 @@ TEST_F(MatrixMethodTest, OnlyTheFirstFortyEntriesGetACoefficientRow) {
     for (int r = kEntryRows; r < q.row_count(); ++r)
         for (int c = 0; c < q.PathCount; ++c)
             EXPECT_EQ(q.row(r)[c], before[static_cast<size_t>(r) * 3 + static_cast<size_t>(c)]) << r << "," << c;
+    SolverControl.SolveActive = 0;
+}
+
+// Two tees: the reference path 1 runs into 9001, path 2 from 9001 to 9002, path 3 back from 9002
+// to 9001 and path 4 from 9002 to a free end. A mismatch row holds the resistances of the paths
+// that calculated it, positive along a path's direction and negative against it; a junction row
+// is the difference between the route that reached the junction and the route that set it.
+TEST_F(MatrixMethodTest, MismatchRowsFollowTheirChainOfPaths) {
+    tee(9001, 3, 1, 2, -3, -9999);
+    tee(9002, 3, -2, 3, 4, -9999);
+    SolverControl.CalculationsEnabled = 1;
+    build_equation_tables(0, 1);
+    auto& q = EquationTables;
+    ASSERT_EQ(q.PathCount, 4);
+    set_reference_path(1, 9001);
+    for (int p = 1; p <= 4; ++p) q.PathResistance[static_cast<size_t>(p)] = p;
+    SolverControl.SolveActive = 1;
+    struct Case {
+        std::vector<int> touched;
+        int32_t current;   // the element registering: a branch (0 here) or the junction
+        std::vector<double> row;
+    };
+    const Case kCases[] = {
+        {{1, 2, 4}, 0, {1, 2, 0, 4}},      // out along path 2
+        {{1, 3, 4}, 0, {1, 0, -3, 4}},     // out against path 3
+        {{1, 2, 3}, 9001, {0, 2, 3, 0}},   // round the loop back to 9001, set from path 1
+    };
+    // The junction at 9001 was set by the reference path alone.
+    q.PathTouched.assign(q.PathTouched.size(), 0);
+    set_path_touched(1, 1);
+    note_junction_route(9001);
+    int entry = 0;
+    for (const auto& c : kCases) {
+        q.PathTouched.assign(q.PathTouched.size(), 0);
+        for (int p : c.touched) set_path_touched(p, 1);
+        Network.CurrentElement = c.current;
+        copy_path_coefficients(entry);
+        for (int p = 1; p <= 4; ++p)
+            EXPECT_EQ(q.row(entry)[p - 1], c.row[static_cast<size_t>(p - 1)]) << "case " << entry << " path " << p;
+        ++entry;
+    }
+    // The tee rows: +1 where a path arrives, -1 where it leaves.
+    const double* r1 = q.row(kEntryRows + q.LoopEquationCount);
+    const double* r2 = q.row(kEntryRows + q.LoopEquationCount + 1);
+    EXPECT_EQ(r1[0], 1.0);
+    EXPECT_EQ(r1[1], -1.0);
+    EXPECT_EQ(r1[2], 1.0);
+    EXPECT_EQ(r2[1], 1.0);
+    EXPECT_EQ(r2[2], -1.0);
+    EXPECT_EQ(r2[3], -1.0);
+    Network.CurrentElement = 0;
     SolverControl.SolveActive = 0;
 }
 

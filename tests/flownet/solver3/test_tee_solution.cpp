@@ -52,6 +52,31 @@ TEST_F(TeeSolutionTest, BranchJoinsCarryTheFlowWithTheirSign) {
     }
 }
 
+// A gas branch's outlet handed to the inlet of the next: the fluid class (a 16-bit value only
+// set_param_int writes) and the specific heat ratio arrive, and the outlet's standard flow (34)
+// does not land on the heat ratio (9).
+TEST_F(TeeSolutionTest, GasOutletReachesTheNextInletWithItsClassAndHeatRatio) {
+    add_element(1, 1, {0, -1, 2, -1});
+    add_element(1, 2, {1, -1, 0, -1});
+    BRANCH src;
+    clear_branch_record(&src);
+    set_param_int(&src, 114, 2);
+    set_param(&src, 9, 1.4);
+    set_param(&src, 48, 28.9647);
+    set_param(&src, 25, 70.0);
+    set_param(&src, 26, 110.0);
+    set_param(&src, 28, 0.56);
+    set_param(&src, 34, 535.3);
+    set_param(&src, 38, 2450.0);
+    load(2);
+    int32_t out = -1;
+    ASSERT_EQ(exchange_tee_end_values(0, 2, 0, nullptr, 0, &src, 1, &out), 1);
+    const BRANCH* h = &current_branch_head;
+    EXPECT_EQ(get_param_int(h, 114), 1) << "class 2 becomes 1 at an inlet";
+    EXPECT_DOUBLE_EQ(get_param(h, 9), 1.4);
+    EXPECT_DOUBLE_EQ(get_param(h, 13), 2450.0);
+}
+
 TEST_F(TeeSolutionTest, AgreeingEndsExchangeNothingUnlessPending) {
     add_element(1, 2, {0, -1, 0, -1});
     tee_seams().calculate_tee_leg = [](int*, int, int, BRANCH*, BRANCH*, int, int, int32_t) { return 0; };
