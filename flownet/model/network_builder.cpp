@@ -110,10 +110,6 @@ void fluid_head(const FluidSpec& f) {
     }
     }
     calculate_along_branch(h);
-    if (f.kind == FluidSpec::Gas) {
-        h->fluid_changed = 1;
-        calculate_along_branch(h);
-    }
 }
 
 BRANCH* append_component(const ComponentSpec& c) {
@@ -277,6 +273,11 @@ int32_t add_branch(const BranchSpec& spec, int col, int row, Heading heading) {
         if (spec.outlet_pressure > 0) {
             give(h, 26, spec.outlet_pressure);
             propagate_branch_change(h, 26);
+        }
+        // A steam head's pressure rule clears its water state; the steam tables give it again.
+        if (spec.fluid.kind == FluidSpec::SaturatedSteam || spec.fluid.kind == FluidSpec::Steam) {
+            water_state(h);
+            calculate_along_branch(h);
         }
     }
     store_branch(number, 0);

@@ -24,6 +24,9 @@
 #include "solver/solution_tables.h"
 #include "solver/walk_state.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -159,7 +162,7 @@ struct Demo {
 
 // A solution is kept only when the harness reports convergence and the flows balance at every
 // junction to the solution tolerance; otherwise the network is shipped as built. Each method
-// starts from the network as built: a failed attempt leaves its trial values behind.
+// starts from the network as built, in a process of its own.
 constexpr double kBalanceTolerance = 1e-4;
 
 struct MethodName {
@@ -178,28 +181,52 @@ bool save(const std::string& path) {
     return false;
 }
 
-bool generate(const Demo& d, const std::filesystem::path& folder) {
-    const std::string path = (folder / d.file).string();
-    for (const MethodName& m : kMethods) {
+// Each attempt runs in a child process with a time limit: a solver that does not come back must
+// not hold up the build. The child saves the solved network itself and exits 0.
+constexpr unsigned kAttemptSeconds = 30;
+
+bool attempt(const Demo& d, const MethodName& m, const std::string& path) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        alarm(kAttemptSeconds);
         reset_solution_tables();
         reset_walk_state();
         d.build();
-        if (&m == &kMethods[0]) {
-            std::printf("%s: %d elements (%d tees and crosses)\n", d.file, Network.ElementCount, Network.TeeCount);
-            for (const std::string& fault : built_network_faults()) std::printf("%s: %s\n", d.file, fault.c_str());
-        }
         std::printf("%s, %s method:\n", d.file, m.name);
         const HarnessResult r = solve_loaded_network(m.method, stdout);
         const double imbalance = junction_flow_imbalance();
         std::printf("%s, %s method: harness exit code %d, %s (%d branches, %d passes); junction imbalance %s\n",
                     d.file, m.name, r.exit_code, r.message.c_str(), r.branches, r.passes,
                     is_set(imbalance) ? std::to_string(imbalance).c_str() : "not known (a flow is missing)");
-        if (r.exit_code == 0 && is_set(imbalance) && imbalance <= kBalanceTolerance) {
-            if (!save(path)) return false;
+        const bool solved = r.exit_code == 0 && is_set(imbalance) && imbalance <= kBalanceTolerance;
+        const bool saved = solved && save(path);
+        std::fflush(stdout);
+        _exit(saved ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return false;
+    if (WIFSIGNALED(status)) {
+        std::printf("%s, %s method: stopped after %u seconds\n", d.file, m.name, kAttemptSeconds);
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool generate(const Demo& d, const std::filesystem::path& folder) {
+    const std::string path = (folder / d.file).string();
+    reset_solution_tables();
+    reset_walk_state();
+    d.build();
+    std::printf("%s: %d elements (%d tees and crosses)\n", d.file, Network.ElementCount, Network.TeeCount);
+    for (const std::string& fault : built_network_faults()) std::printf("%s: %s\n", d.file, fault.c_str());
+    for (const MethodName& m : kMethods)
+        if (attempt(d, m, path)) {
             std::printf("%s: saved solved (%s method)\n", d.file, m.name);
             return true;
         }
-    }
     reset_solution_tables();
     reset_walk_state();
     d.build();
