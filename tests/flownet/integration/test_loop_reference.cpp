@@ -236,17 +236,20 @@ TEST_F(LoopReference, SingleLoopMatchesNewtonOnTheRing) {
 TEST_F(LoopReference, SequentialMatchesNewtonOnTheRing) {
     expect_matches_reference(build_ring, HarnessMethod::Sequential, "ring, Sequential");
 }
+TEST_F(LoopReference, SequentialMatchesNewtonOnTwoLoops) {
+    expect_matches_reference(build_two_loops, HarnessMethod::Sequential, "two loops, Sequential");
+}
 TEST_F(LoopReference, MatrixMatchesNewtonOnTheRing) {
     expect_matches_reference(build_ring, HarnessMethod::Matrix, "ring, Matrix");
 }
 TEST_F(LoopReference, MatrixMatchesNewtonOnTwoLoops) {
     expect_matches_reference(build_two_loops, HarnessMethod::Matrix, "two loops, Matrix");
 }
-// Not yet: with two loops side by side the second loop never closes for Sequential and Single Loop
-// (the branch between them is handed its flow, the walk reaches its far tee with that leg already
-// done, and no junction mismatch is registered for it).
-TEST_F(LoopReference, DISABLED_TwoLoopsMatchNewton) {
-    for (HarnessMethod m : {HarnessMethod::Sequential, HarnessMethod::SingleLoop})
+// Not yet: under Single Loop the second of two loops side by side never closes (the branch
+// between them is handed its flow, the walk reaches its far tee with that leg already done, and
+// no junction mismatch is registered for it).
+TEST_F(LoopReference, DISABLED_SingleLoopMatchesNewtonOnTwoLoops) {
+    for (HarnessMethod m : {HarnessMethod::SingleLoop})
         expect_matches_reference(build_two_loops, m, "two loops");
 }
 
