@@ -582,6 +582,25 @@ void solve_simultaneous(int sign) {
         t.largest_error = 0;
         double worst = 0;
         bool not_converged = code != 3;
+        // Linearised at flows far from the solution (a first guess that halves the flow at every
+        // tee leaves the far paths nearly still), a correction can exceed every flow of the
+        // network many times over and drive the end pressures below zero. The whole step is then
+        // shortened, in its own direction, to twice the largest flow.
+        double step = 1.0;
+        if (code == 3) {
+            double largest_flow = 0, largest_correction = 0;
+            for (int c = 0; c < N; ++c) {
+                const int i = D + c;
+                if (i >= kSolutionEntries || !is_set(t.loop_flow[i])) continue;
+                largest_flow = std::max(largest_flow, std::fabs(t.loop_flow[i]));
+                const int32_t own = mag(t.group_id[i]);
+                const int32_t column = (own >= 1 && own <= N ? own : mag(t.entry_tag[i])) - 1;
+                if (column < 0 || column >= N || !std::isfinite(X->at(column, 0))) continue;
+                const double rho = t.density[i] == 0 ? t.end_density[i] : t.density[i];
+                largest_correction = std::max(largest_correction, std::fabs(X->at(column, 0) * rho * 19.6349540625));
+            }
+            if (largest_flow > 0 && largest_correction > 2 * largest_flow) step = 2 * largest_flow / largest_correction;
+        }
         for (int c = 0; c < N; ++c) {
             const int i = D + c;
             if (i >= kSolutionEntries || !is_set(t.loop_flow[i])) continue;
@@ -596,7 +615,7 @@ void solve_simultaneous(int sign) {
             // A singular system can give no usable correction: that flow stays as it was.
             if (!std::isfinite(x)) continue;
             double correction = x;
-            if (code == 3) correction = x * t.density[i] * 19.6349540625;
+            if (code == 3) correction = x * t.density[i] * 19.6349540625 * step;
             t.loop_correction[i] = correction;
             const double old = t.loop_flow[i];
             // An entry's flow leaves its tee; a path that reaches that tee runs the other way.

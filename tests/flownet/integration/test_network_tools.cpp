@@ -20,8 +20,9 @@ namespace {
 
 using NetworkTools = IntegrationTest;
 
-std::string run_tool(const std::string& args, int* status) {
-    const std::string command = std::string("'") + PVN_BINARY_DIR + "/netsolve' " + args + " 2>&1";
+// Runs netsolve; its standard error joins the output unless `errors` is false.
+std::string run_tool(const std::string& args, int* status, bool errors = true) {
+    const std::string command = std::string("'") + PVN_BINARY_DIR + "/netsolve' " + args + (errors ? " 2>&1" : " 2>/dev/null");
     std::string out;
     if (std::FILE* p = popen(command.c_str(), "r")) {
         char buf[512];
@@ -127,18 +128,6 @@ namespace {
 
 using NetsolveMatchesHarness = IntegrationTest;
 
-std::string run_netsolve_tool(const std::string& args, int* status) {
-    const std::string command = std::string("'") + PVN_BINARY_DIR + "/netsolve' " + args + " 2>/dev/null";
-    std::string out;
-    if (std::FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        const int raw = pclose(p);
-        *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    return out;
-}
-
 std::string harness_here(const std::string& host, HarnessMethod m, int* exit_code) {
     std::FILE* out = std::tmpfile();
     const HarnessResult r = run_netsolve(host, m, 1, out);
@@ -190,7 +179,7 @@ TEST_F(NetsolveMatchesHarness, DISABLED_TeeAndRingNetworks) {
         ASSERT_TRUE(save_network_file(0, 1, c.file)) << c.file;
         const std::string host = plat::to_host_path(c.file);
         int status = -1, here_code = -1;
-        const std::string tool = run_netsolve_tool(std::string("--method ") + c.flag + " '" + host + "'", &status);
+        const std::string tool = run_tool(std::string("--method ") + c.flag + " '" + host + "'", &status, false);
         const std::string here = harness_here(host, c.method, &here_code);
         EXPECT_EQ(status, 0) << c.file << "\n" << tool;
         EXPECT_EQ(here_code, 0) << c.file << "\n" << here;
