@@ -184,6 +184,10 @@ HarnessResult run_netsolve(const std::string& host_path, HarnessMethod method, u
         r.message = "The network file could not be read.";
         return r;
     }
+    // The file is the whole network: whatever was open before (elements and cached branch
+    // lists) goes first, or the reader would merge the two.
+    reset_network();
+    reset_branch_cache();
     int32_t zero = 0;
     if (!open_network_file(0, 0, p.string(), 0, &zero, &zero, &zero, &zero, 0, 0)) {
         r.message = "The network file could not be read.";

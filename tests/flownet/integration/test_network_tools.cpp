@@ -141,9 +141,7 @@ std::string harness_here(const std::string& host, HarnessMethod m, int* exit_cod
 }
 
 // The tool prints, line for line, what the harness prints inside the tests for the same file.
-// Disabled: a network of several branches saved and opened again does not yet solve (the tee's
-// third leg comes back without flow), in the tool or in the same process.
-TEST_F(NetsolveMatchesHarness, DISABLED_TeeAndRingNetworks) {
+TEST_F(NetsolveMatchesHarness, TeeAndRingNetworks) {
     struct Case {
         const char* file;
         int ring_branches;   // 0: the one-tee network
