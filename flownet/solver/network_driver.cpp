@@ -388,24 +388,9 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     t.group_id[0] = static_cast<int16_t>(ref_element ? std::abs(path_number(ref_element, 1)) : 0);
     t.path_derivative_sum[0] = 0;
     t.diameter[0] = get_param(rc, 11);
-    t.correction_entry = 0;
     WalkState.PathSign = 1;
-    t.loop_correction[0] = kNotSet;
-    sc.HalveStepsRequest = 0;
-    t.question_done = 0;
-    t.start_tick = static_cast<int32_t>(plat::tick_count());
-    t.derivative_sum_now = 0;
-    t.reference_diameter = get_param(rc, 11);
-    t.reference_density = get_param(rc, 3);
-    t.stall_count = 0;
-    t.stall_error_sum = 0;
-    t.largest_error = 0;
-    t.previous_largest_error = kNotSet;
+    start_solution_statistics(get_param(rc, 11), get_param(rc, 3), 0);
     if (matrix && ref_element) set_path_touched(path_number(ref_element, 1), 1);
-    for (int i = 0; i < kSolutionEntries; ++i) {
-        t.loop_flow[i] = kNotSet;
-        t.loop_status[i] = kNotSet;
-    }
 
     const double limit = 0.05 * solution_tolerance();
     for (;;) {

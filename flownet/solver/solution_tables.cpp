@@ -113,6 +113,26 @@ static void write_entry(int i, int end, BRANCH* record, int32_t start, double mi
     if (solution_method_matrix()) copy_path_coefficients(i);
 }
 
+void start_solution_statistics(double reference_diameter, double reference_density, int32_t correction_entry) {
+    auto& t = SolutionTables;
+    t.correction_entry = correction_entry;
+    t.loop_correction[0] = kNotSet;
+    SolverControl.HalveStepsRequest = 0;
+    t.question_done = 0;
+    t.start_tick = static_cast<int32_t>(plat::tick_count());
+    t.derivative_sum_now = 0;
+    t.reference_diameter = reference_diameter;
+    t.reference_density = reference_density;
+    t.stall_count = 0;
+    t.stall_error_sum = 0;
+    t.largest_error = 0;
+    t.previous_largest_error = kNotSet;
+    for (int i = 0; i < kSolutionEntries; ++i) {
+        t.loop_flow[i] = kNotSet;
+        t.loop_status[i] = kNotSet;
+    }
+}
+
 int32_t register_end_mismatch(int end, BRANCH* record, int32_t start, double mismatch, int32_t tag) {
     if (SolverControl.SolveActive == 0) return 0;
     if (end == 0) end = 1;

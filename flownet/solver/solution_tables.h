@@ -101,6 +101,11 @@ inline bool is_converged_error(double e) { return (e < 0 ? -e : e) < 0.05 * solu
 bool solution_method_matrix();
 bool solution_method_single_loop();
 
+// What a whole solution starts from: the reference branch's diameter and density, the first
+// entry to correct, no loop correction and no halving asked, no question put yet, the statistics
+// cleared, the start tick taken, and every entry's loop flow and status not set.
+void start_solution_statistics(double reference_diameter, double reference_density, int32_t correction_entry);
+
 int32_t register_end_mismatch(int end, BRANCH* record, int32_t start, double mismatch, int32_t tag);
 int32_t is_specified_value_element(int32_t path_number);
 int32_t last_unset_solution_entry(int32_t start);

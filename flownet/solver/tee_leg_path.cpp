@@ -230,26 +230,11 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
         sc.CurrentEntry = 0;
         sc.TeeRootSolution = 1;
         outer = true;
-        t.question_done = 0;
         reset_solution_state(C, 11);
-        t.loop_correction[0] = kNotSet;
         t.error[0] = kNotSet;
-        sc.HalveStepsRequest = 0;
-        t.start_tick = static_cast<int32_t>(plat::tick_count());
-        t.derivative_sum_now = 0;
-        t.reference_diameter = get_param(legrec, 11);
-        t.reference_density = get_param(legrec, 3);
-        t.stall_count = 0;
-        t.stall_error_sum = 0;
-        t.largest_error = 0;
-        t.previous_largest_error = kNotSet;
-        t.correction_entry = 1;
+        start_solution_statistics(get_param(legrec, 11), get_param(legrec, 3), 1);
         WalkState.PathSign = 1;
         t.total_passes = 0;
-        for (int i = 0; i < kSolutionEntries; ++i) {
-            t.loop_flow[i] = kNotSet;
-            t.loop_status[i] = kNotSet;
-        }
         clear_all_members();
         t.error[1] = t.first_error[1] = kNotSet;
         t.state[1] = -127;
