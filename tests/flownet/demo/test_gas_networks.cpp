@@ -13,7 +13,7 @@ namespace {
 using GasNetworks = DemoTest;
 
 constexpr double kAtmosphere = 14.696;
-constexpr double k3in = 3.068;
+constexpr double k3in = 3.068, k2in = 2.067;
 
 struct BranchResult {
     double inlet_pressure, outlet_pressure, flow, temperature;
@@ -27,7 +27,7 @@ struct AirTee {
 
 // Supply (100 ft of 3 in from 100 psig) into tee; delivery A 100 ft to 95 psig, delivery B 150 ft
 // to 93 psig.
-AirTee solve_air_tee(HarnessMethod method) {
+AirTee solve_air_tee(HarnessMethod method, bool fittings = false) {
     begin_built_network();
     const FluidSpec air = gas_fluid("AIR.FLD", 100.0, 100.0 + kAtmosphere);
     BranchSpec supply{"Supply", air, {pipe(k3in, 100.0)}};
@@ -35,9 +35,11 @@ AirTee solve_air_tee(HarnessMethod method) {
     const int32_t source = add_branch(supply, 0, 1, Heading::East);
     add_junction(4, 1, 1);
     BranchSpec a{"Delivery A", air, {pipe(k3in, 100.0)}};
+    if (fittings) a.components = {reducer(k3in, k2in), pipe(k2in, 100.0), elbow(k2in, 2), gate_valve(k2in)};
     a.outlet_pressure = 95.0 + kAtmosphere;
     add_branch(a, 2, 1, Heading::East);
     BranchSpec b{"Delivery B", air, {pipe(k3in, 150.0)}};
+    if (fittings) b.components = {reducer(k3in, k2in), pipe(k2in, 150.0), gate_valve(k2in)};
     b.outlet_pressure = 93.0 + kAtmosphere;
     add_branch(b, 1, 2, Heading::South);
     join_adjacent_elements();
@@ -106,6 +108,31 @@ TEST_F(GasNetworks, AirTeeSolvesByEveryMethodAndMatchesTheGasFlowEquation) {
         }
         if (!is_set(first_supply)) first_supply = t.branch[0].flow;
         EXPECT_NEAR(t.branch[0].flow, first_supply, 2e-3 * first_supply) << m.name;
+    }
+}
+
+// With reducers, elbows and valves in the deliveries the gas accelerates along them: every
+// component starts where the one before it ends, loses pressure, and the last one ends at the
+// delivery's given pressure. A branch compared with its target through its lumped resistance
+// ended its chain elsewhere, the valve's outlet above its inlet.
+TEST_F(GasNetworks, DeliveryComponentChainsEndAtTheirGivenPressures) {
+    for (HarnessMethod m : {HarnessMethod::Sequential, HarnessMethod::SingleLoop, HarnessMethod::Matrix}) {
+        const AirTee t = solve_air_tee(m, true);
+        const int method = static_cast<int>(m);
+        EXPECT_EQ(t.result.exit_code, 0) << "method " << method << ": " << t.result.message;
+        const double given[3] = {kNotSet, 95.0 + kAtmosphere, 93.0 + kAtmosphere};
+        for (int n = 1; n <= 3; ++n) {
+            make_current(n);
+            const BRANCH* h = &current_branch_head;
+            double at = get_param(h, 1);
+            for (BRANCH* c : components()) {
+                EXPECT_NEAR(get_param(c, 1), at, 1e-4) << "method " << method << " branch " << n << " kind " << c->kind;
+                EXPECT_LT(get_param(c, 26), get_param(c, 1)) << "method " << method << " branch " << n << " kind " << c->kind;
+                at = get_param(c, 26);
+            }
+            EXPECT_NEAR(at, get_param(h, 26), 1e-4) << "method " << method << " branch " << n;
+            if (is_set(given[n - 1])) EXPECT_NEAR(at, given[n - 1], 5e-4 * given[n - 1]) << "method " << method << " branch " << n;
+        }
     }
 }
 
