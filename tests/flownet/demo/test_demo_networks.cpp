@@ -133,10 +133,15 @@ TEST_F(DemoNetworks, EachShipsSolved) {
         // The harness reads the file into the open workspace: empty it first.
         reset_network();
         reset_branch_cache();
+        boxes->clear_log();
         std::FILE* out = std::tmpfile();
         const HarnessResult r = run_netsolve(demo_path(c.file), c.method, 1, out);
         std::fclose(out);
         EXPECT_EQ(r.exit_code, 0) << c.file << ": " << r.message;
+        // No box (not the "Not all input values were reached" one, nor the one about branches
+        // with errors) and no branch drawn red.
+        for (const auto& box : boxes->log()) ADD_FAILURE() << c.file << ": " << box.caption << ": " << box.text;
+        for (NetworkElement* e : elements()) EXPECT_EQ(e->error_flag, 0) << c.file << " element " << e->number;
         for (NetworkElement* e : elements()) {
             if (e->kind > 2) continue;
             make_current(e->number);
