@@ -8,10 +8,14 @@
 #include <map>
 #include <vector>
 
+#include "solver/solution_tables.h"
+
 struct BRANCH;
 
-// Solution entries 0 to 39 have a coefficient row; later entries take part without one.
-constexpr int kEntryRows = 40;
+// Every solution entry has a coefficient row. With rows for the first 40 entries only, a network
+// with more given ends than that solved a system missing their equations, and its corrections
+// ran away.
+constexpr int kEntryRows = kSolutionEntries;
 
 struct EquationTablesRecord {
     bool built = false;             // the tables exist (PathList, PathTouched and the rows)
@@ -27,7 +31,7 @@ struct EquationTablesRecord {
     std::vector<double> PathResistance;          // E + 1, by path number
     std::vector<double> PathSquareTerm;          // E + 1
     std::vector<int32_t> PathTouched;            // E + 1
-    std::vector<double> CoefficientRows;         // (E + 40) rows of E
+    std::vector<double> CoefficientRows;         // (E + kEntryRows) rows of E
     std::vector<double> TeeRightHandSides;       // E + 1, by tee equation (1-based)
     std::vector<int32_t> PathList;               // E x 100
     int32_t PathListCount = 0;
