@@ -127,6 +127,28 @@ void tell_user(double entry0_error) {
     }
 }
 
+// Sequential method: the mismatch of the reference loop is the pressure difference where the loop
+// closes on itself, and the tee hands over no difference when the two sides agree within the
+// tolerance, so a converged loop leaves entry 0 empty. A pass that filled other entries, every one
+// of them converged and none held (limited flow, negative pressure, blocked flow, rework), has met
+// every value it measured: entry 0 then takes the largest of those errors and reads as converged.
+// A pass that registered nothing at all proves nothing and leaves entry 0 empty.
+void note_quiet_loop_closure() {
+    auto& t = SolutionTables;
+    if (is_set(t.error[0]) || t.state[0] != 0) return;
+    bool any = false;
+    double largest = 0;
+    for (int i = 1; i < kSolutionEntries; ++i) {
+        if (!is_set(t.error[i])) continue;
+        const int16_t s = t.state[i];
+        if (!is_converged_error(t.error[i]) || s == 2 || s == 3 || s == 5 || s == 8) return;
+        any = true;
+        largest = signed_max(largest, t.error[i]);
+    }
+    if (!any) return;
+    t.error[0] = t.first_error[0] = largest;
+}
+
 struct Reference {
     int32_t branch = 0, neighbour = 0, end = 1, link_a = 0, link_b = 0;
 };
@@ -515,6 +537,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         // 35
         if (single_now && (t.state[0] == 2 || t.state[0] == 3)) --t.total_passes;
         if (t.state[0] == 9) t.state[0] = 1;
+        if (!matrix && !single_now && !sc.StopRequest) note_quiet_loop_closure();
         // 36
         if ((std::fabs(t.error[0]) <= limit && t.state[0] != 3) || pass >= M || t.state[0] == 5) {
             if (t.state[0] == 5) {
