@@ -129,11 +129,12 @@ void tell_user(double entry0_error) {
 
 // Sequential method: the mismatch of the reference loop is the pressure difference where the loop
 // closes on itself, and the tee hands over no difference when the two sides agree within the
-// tolerance, so a converged loop leaves entry 0 empty. A pass that filled other entries, every one
-// of them converged and none held (limited flow, negative pressure, blocked flow, rework), has met
-// every value it measured: entry 0 then takes the largest of those errors and reads as converged.
-// A pass that registered nothing at all proves nothing and leaves entry 0 empty.
-void note_quiet_loop_closure() {
+// tolerance, so a converged loop leaves entry 0 empty. A pass that reached every tee of the
+// network (each has its junction pressure) and filled other entries, every one of them converged
+// and none held (limited flow, negative pressure, blocked flow, rework), has met every value it
+// measured: entry 0 then takes the largest of those errors and reads as converged. A pass that
+// registered nothing, or lost its way before some tee, proves nothing and leaves entry 0 empty.
+void note_quiet_loop_closure(int32_t pass_number) {
     auto& t = SolutionTables;
     if (is_set(t.error[0]) || t.state[0] != 0) return;
     bool any = false;
@@ -146,6 +147,13 @@ void note_quiet_loop_closure() {
         largest = signed_max(largest, t.error[i]);
     }
     if (!any) return;
+    bool every_tee = true;
+    for_each_network_element([&](NetworkElement* e) {
+        if (e->kind >= 3 && e->kind <= 7 && static_cast<int32_t>(element_solution(e).pass_number) == pass_number &&
+            !is_set(tee_marks(e->number).junction_pressure))
+            every_tee = false;
+    });
+    if (!every_tee) return;
     t.error[0] = t.first_error[0] = largest;
 }
 
@@ -537,7 +545,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         // 35
         if (single_now && (t.state[0] == 2 || t.state[0] == 3)) --t.total_passes;
         if (t.state[0] == 9) t.state[0] = 1;
-        if (!matrix && !single_now && !sc.StopRequest) note_quiet_loop_closure();
+        if (!matrix && !single_now && !sc.StopRequest) note_quiet_loop_closure(WalkState.FluidPass);
         // 36
         if ((std::fabs(t.error[0]) <= limit && t.state[0] != 3) || pass >= M || t.state[0] == 5) {
             if (t.state[0] == 5) {
