@@ -580,10 +580,14 @@ void Solver::results() {
         }
     } else if (ftype == 1) {
         for (int p : {25, 28, 29, 30}) set_param(head, p, get_param(S, p));
-        if (!given(head, 26) || choked) set_param(head, 26, get_param(S, 26));
+        // A given end pressure that a network solution released as its target takes the marched
+        // value: left unset, the head's own calculation would fill it from the branch's lumped K,
+        // which for a gas is not what the components give (accelerations, expansion), and the
+        // solution would meet the target with the component chain ending elsewhere.
+        if (!given(head, 26) || choked || !is_set(get_param(head, 26))) set_param(head, 26, get_param(S, 26));
     } else if (ftype == 2) {
         for (int p : {0, 3, 4, 5}) set_param(head, p, get_param(S, p));
-        if (!given(head, 1) || choked) set_param(head, 1, get_param(S, 1));
+        if (!given(head, 1) || choked || !is_set(get_param(head, 1))) set_param(head, 1, get_param(S, 1));
     }
     if (ftype == 0 || ftype == 1 || ftype == 2) {
         if ((choked || !given(head, 91)) && is_set(get_param(head, 1)) && is_set(get_param(head, 26)))

@@ -4,6 +4,7 @@
 #include "model/network_builder.h"
 
 #include "calc/branch_change.h"
+#include "calc/clearing.h"
 #include "fluids/fluid_props.h"
 #include "fluids/library.h"
 #include "fluids/water_state.h"
@@ -321,6 +322,29 @@ void define_network_fluid_state(int32_t branch, int end) {
         const bool source = e->number == branch && e->kind <= 2;
         e->fluid_state_defined = source ? 1 : 0;
         e->fluid_state_end = source ? end : 0;
+    }
+    // A compressible state is carried from the source through the junctions: the end state the
+    // other branches derived from their own fluid pressure is not theirs to keep, only what the
+    // user gave at their ends.
+    std::vector<int32_t> others;
+    e = &Network.first;
+    for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)
+        if ((e->kind == 1 || e->kind == 2) && e->number != branch) others.push_back(e->number);
+    for (int32_t n : others) {
+        Network.CurrentElement = 0;
+        load_branch(n, 0);
+        BRANCH* h = &current_branch_head;
+        if (h->fluid_type == 3) continue;
+        std::vector<std::pair<int, double>> given;
+        for (int id : {1, 26, 13, 14})
+            if (h->status[id] == kStatusGiven) given.emplace_back(id, get_param(h, id));
+        reset_branch_results(h, 0);
+        for (int id : {50, 51}) {
+            set_param(h, id, kNotSet);
+            h->status[id] = kStatusNotSet;
+        }
+        for (const auto& [id, v] : given) give(h, id, v);
+        store_branch(n, 0);
     }
 }
 

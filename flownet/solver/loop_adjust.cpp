@@ -110,8 +110,14 @@ void question_and_stop_rules(int32_t* pass) {
                 ask_refine_solution(t.largest_error, &t.question_done, pass, M, 0);
         }
     }
+    // Stopping at once takes the limit every entry converges to. A fixed 5e-5 ended a solution a
+    // hundred times short of it at the initial tolerance: the errors are relative to absolute
+    // pressures, so two low-loss loops side by side kept branch flows a percent off while the
+    // solution reported convergence. The rules for long and stalled solutions still end the rest.
     if (*pass < M) {
-        if (e < 5e-5 || (e < 2.5e-4 && n > 400) || (e < 5e-4 && n > 800) || (e < 0.001 && n > 1000)) *pass = M;
+        if (e < 0.05 * solution_tolerance() || (e < 2.5e-4 && n > 400) || (e < 5e-4 && n > 800) ||
+            (e < 0.001 && n > 1000))
+            *pass = M;
     }
     if (*pass < M) {
         const int c = t.stall_count;

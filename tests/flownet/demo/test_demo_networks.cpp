@@ -20,11 +20,12 @@ struct DemoCase {
     const char* file;
     int elements, branches, tees, crosses;
     const char* name;   // the network description's name
+    HarnessMethod method;   // the method the generator solved it with
 };
 const DemoCase kDemos[] = {
-    {"COOLING.NET", 13, 9, 3, 1, "Cooling-water loop"},
-    {"STEAM.NET", 10, 7, 3, 0, "Steam header"},
-    {"AIR.NET", 18, 12, 6, 0, "Compressed-air ring main"},
+    {"COOLING.NET", 13, 9, 3, 1, "Cooling-water loop", HarnessMethod::Matrix},
+    {"STEAM.NET", 10, 7, 3, 0, "Steam header", HarnessMethod::Matrix},
+    {"AIR.NET", 18, 12, 6, 0, "Compressed-air ring main", HarnessMethod::SingleLoop},
 };
 
 std::string demo_path(const char* file) { return std::string(PVN_TEST_INSTALL_DIR) + "DEMO/" + file; }
@@ -83,7 +84,7 @@ TEST_F(DemoNetworks, FluidsPumpAndMainsAreAsDescribed) {
         const char* file;
         const char* fluid;
         double main_diameter;
-        double pressure;   // of the first branch's free inlet, psia
+        double pressure;   // of the supply's free inlet, psia
     };
     const Case cases[] = {
         {"COOLING.NET", "WATER", 7.981, 22.696},
@@ -92,7 +93,12 @@ TEST_F(DemoNetworks, FluidsPumpAndMainsAreAsDescribed) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(open_network(demo_path(c.file))) << c.file;
-        make_current(1);
+        // The supply is the first branch that defines the network's fluid state.
+        int32_t supply = 0;
+        for (NetworkElement* e : elements())
+            if (e->kind <= 2 && e->fluid_state_defined && !supply) supply = e->number;
+        ASSERT_GT(supply, 0) << c.file;
+        make_current(supply);
         EXPECT_STREQ(current_branch_head.fluid_file, c.fluid) << c.file;
         EXPECT_NEAR(get_param(&current_branch_head, 1), c.pressure, 1e-3) << c.file;
         ASSERT_FALSE(components().empty()) << c.file;
@@ -120,17 +126,22 @@ TEST_F(DemoNetworks, TheRunScriptsArgumentBecomesTheStartupNetwork) {
     reset_shell_state();
 }
 
-// Each demo solves: the harness reports convergence, the flows balance at every junction and the
-// pressures stay above zero.
-TEST_F(DemoNetworks, DISABLED_EachSolves) {
+// Each demo ships solved: solved again by the method that solved it, the harness reports
+// convergence, the flows balance at every junction and the pressures stay above zero.
+TEST_F(DemoNetworks, EachShipsSolved) {
     for (const DemoCase& c : kDemos) {
         // The harness reads the file into the open workspace: empty it first.
         reset_network();
         reset_branch_cache();
+        boxes->clear_log();
         std::FILE* out = std::tmpfile();
-        const HarnessResult r = run_netsolve(demo_path(c.file), HarnessMethod::Sequential, 1, out);
+        const HarnessResult r = run_netsolve(demo_path(c.file), c.method, 1, out);
         std::fclose(out);
         EXPECT_EQ(r.exit_code, 0) << c.file << ": " << r.message;
+        // No box (not the "Not all input values were reached" one, nor the one about branches
+        // with errors) and no branch drawn red.
+        for (const auto& box : boxes->log()) ADD_FAILURE() << c.file << ": " << box.caption << ": " << box.text;
+        for (NetworkElement* e : elements()) EXPECT_EQ(e->error_flag, 0) << c.file << " element " << e->number;
         for (NetworkElement* e : elements()) {
             if (e->kind > 2) continue;
             make_current(e->number);

@@ -245,12 +245,10 @@ TEST_F(LoopReference, MatrixMatchesNewtonOnTheRing) {
 TEST_F(LoopReference, MatrixMatchesNewtonOnTwoLoops) {
     expect_matches_reference(build_two_loops, HarnessMethod::Matrix, "two loops, Matrix");
 }
-// Not yet: under Single Loop the second of two loops side by side never closes (the branch
-// between them is handed its flow, the walk reaches its far tee with that leg already done, and
-// no junction mismatch is registered for it).
-TEST_F(LoopReference, DISABLED_SingleLoopMatchesNewtonOnTwoLoops) {
-    for (HarnessMethod m : {HarnessMethod::SingleLoop})
-        expect_matches_reference(build_two_loops, m, "two loops");
+// The branch between the loops carries a small flow: its pressure drop is a few hundredths of a
+// psi, so the loops have to close to the convergence limit, not just near it.
+TEST_F(LoopReference, SingleLoopMatchesNewtonOnTwoLoops) {
+    expect_matches_reference(build_two_loops, HarnessMethod::SingleLoop, "two loops, Single Loop");
 }
 
 }  // namespace

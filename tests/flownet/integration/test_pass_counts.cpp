@@ -52,12 +52,12 @@ struct Row {
 TEST_F(PassCounts, Table) {
     const Row rows[] = {
         {"tee", build_tee, HarnessMethod::Sequential, 9},
-        {"tee", build_tee, HarnessMethod::SingleLoop, 11},
+        {"tee", build_tee, HarnessMethod::SingleLoop, 17},
         // The Sequential method stops on the pass whose loop closes within the tolerance.
         {"ring of 8", [] { build_ring(8); }, HarnessMethod::Sequential, 8},
-        {"ring of 8", [] { build_ring(8); }, HarnessMethod::SingleLoop, 24},
+        {"ring of 8", [] { build_ring(8); }, HarnessMethod::SingleLoop, 37},
         {"ring of 20", [] { build_ring(20); }, HarnessMethod::Sequential, 7},
-        {"ring of 20", [] { build_ring(20); }, HarnessMethod::SingleLoop, 113},
+        {"ring of 20", [] { build_ring(20); }, HarnessMethod::SingleLoop, 181},
     };
     for (const Row& row : rows) {
         unsigned seed = 1;
