@@ -105,6 +105,24 @@ void tell_user(double entry0_error) {
         }
         return;
     }
+    auto not_reached = [] {
+        note_verdict(SolutionVerdict::Error);
+        plat::message_box(nullptr,
+                          "Not all input values were reached in the solution.  This can occur if the result is sonic "
+                          "(for a gas), or if the program had trouble converging.  This (mathematical) non-convergence "
+                          "may be a result of the algorithm used and may not be significant for your actual problem "
+                          "and your desired result.  Please review the calculated results before use.  Contact "
+                          "Trevane, Incorporated if more help is needed.",
+                          "Error", plat::MB_OK | plat::MB_ICONSTOP);
+    };
+    // Sequential method: every finished pass leaves the reference loop's mismatch in entry 0. A
+    // solution that ends with entry 0 empty ran out of passes without ever closing that loop,
+    // whatever the other entries say.
+    if (!solution_method_single_loop() && !solution_method_matrix() && !is_set(entry0_error) &&
+        SolverControl.CalculationsEnabled) {
+        not_reached();
+        return;
+    }
     if (!solution_method_single_loop() && std::fabs(e) < 0.001 && std::fabs(e) > five_tol) {
         std::snprintf(text, sizeof text, "All values converged.  Maximum error was %0.2f percent of the input values.",
                       e * 100);
@@ -115,16 +133,41 @@ void tell_user(double entry0_error) {
     for (int i = 0; i < kSolutionEntries; ++i) {
         const double x = SolutionTables.error[i];
         if (!is_set(x) || std::fabs(x) <= five_tol || SolutionTables.state[i] == 5) continue;
-        note_verdict(SolutionVerdict::Error);
-        plat::message_box(nullptr,
-                          "Not all input values were reached in the solution.  This can occur if the result is sonic "
-                          "(for a gas), or if the program had trouble converging.  This (mathematical) non-convergence "
-                          "may be a result of the algorithm used and may not be significant for your actual problem "
-                          "and your desired result.  Please review the calculated results before use.  Contact "
-                          "Trevane, Incorporated if more help is needed.",
-                          "Error", plat::MB_OK | plat::MB_ICONSTOP);
+        not_reached();
         break;
     }
+}
+
+// Sequential method: the mismatch of the reference loop is the pressure difference where the loop
+// closes on itself, and the tee hands over no difference when the two sides agree within the
+// tolerance, so a converged loop leaves entry 0 empty. A pass that reached every tee of the
+// network (there is one at least, and each has its junction pressure) and filled other entries,
+// every one of them converged and none held (limited flow, negative pressure, blocked flow,
+// rework), has met every value it measured: entry 0 then takes the largest of those errors and
+// reads as converged. A pass that registered nothing, or lost its way before some tee, proves
+// nothing and leaves entry 0 empty.
+void note_quiet_loop_closure(int32_t pass_number) {
+    auto& t = SolutionTables;
+    if (is_set(t.error[0]) || t.state[0] != 0) return;
+    bool any = false;
+    double largest = 0;
+    for (int i = 1; i < kSolutionEntries; ++i) {
+        if (!is_set(t.error[i])) continue;
+        const int16_t s = t.state[i];
+        if (!is_converged_error(t.error[i]) || s == 2 || s == 3 || s == 5 || s == 8) return;
+        any = true;
+        largest = signed_max(largest, t.error[i]);
+    }
+    if (!any) return;
+    int tees = 0;
+    bool every_tee = true;
+    for_each_network_element([&](NetworkElement* e) {
+        if (e->kind < 3 || e->kind > 7 || static_cast<int32_t>(element_solution(e).pass_number) != pass_number) return;
+        ++tees;
+        if (!is_set(tee_marks(e->number).junction_pressure)) every_tee = false;
+    });
+    if (tees == 0 || !every_tee) return;
+    t.error[0] = t.first_error[0] = largest;
 }
 
 struct Reference {
@@ -515,6 +558,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         // 35
         if (single_now && (t.state[0] == 2 || t.state[0] == 3)) --t.total_passes;
         if (t.state[0] == 9) t.state[0] = 1;
+        if (!matrix && !single_now && !sc.StopRequest) note_quiet_loop_closure(WalkState.FluidPass);
         // 36
         if ((std::fabs(t.error[0]) <= limit && t.state[0] != 3) || pass >= M || t.state[0] == 5) {
             if (t.state[0] == 5) {

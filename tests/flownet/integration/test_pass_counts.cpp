@@ -53,8 +53,10 @@ TEST_F(PassCounts, Table) {
     const Row rows[] = {
         {"tee", build_tee, HarnessMethod::Sequential, 9},
         {"tee", build_tee, HarnessMethod::SingleLoop, 17},
-        {"ring of 8", [] { build_ring(8); }, HarnessMethod::Sequential, 44},
+        // The Sequential method stops on the pass whose loop closes within the tolerance.
+        {"ring of 8", [] { build_ring(8); }, HarnessMethod::Sequential, 8},
         {"ring of 8", [] { build_ring(8); }, HarnessMethod::SingleLoop, 37},
+        {"ring of 20", [] { build_ring(20); }, HarnessMethod::Sequential, 7},
         {"ring of 20", [] { build_ring(20); }, HarnessMethod::SingleLoop, 181},
     };
     for (const Row& row : rows) {

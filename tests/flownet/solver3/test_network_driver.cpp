@@ -10,10 +10,13 @@
 #include "solver/loop_adjust.h"
 #include "solver/matrix_method.h"
 #include "solver/network_driver.h"
+#include "solver/tee_solution.h"
+#include "solver/walk_state.h"
 
 namespace {
 
 constexpr int kSequentialPasses = 9;   // two branches, Sequential method
+constexpr int32_t kTee = 9999;   // a tee on the loop, joined to nothing here
 constexpr double kInlet = 100.0, kOutlet = 60.0, kK1 = 1e-6, kK2 = 3e-6;
 
 class DriverTest : public SolverTest {
@@ -54,10 +57,20 @@ protected:
             if (stop_at && exchanges == stop_at) SolverControl.StopRequest = 1;
             const double w = get_param(src, 13);
             const double p = get_param(src, 26) - kK2 * w * std::fabs(w);
-            const int32_t e = register_end_mismatch(26, src, 0, (p - kOutlet) / kOutlet, 0);
-            if (e >= 0 && e < kSolutionEntries) {
-                SolutionTables.reference_value[e] = kOutlet;
-                set_entry_state(e, 1);
+            const double mismatch = (p - kOutlet) / kOutlet;
+            // A tee hands over no difference where the two sides agree within the tolerance; a
+            // walk that lost its way registers nothing at all and leaves the tee without its
+            // junction pressure.
+            if (NetworkElement* tee = find_element_by_number(kTee)) {
+                element_solution(tee).pass_number = WalkState.FluidPass;
+                if (!lost) tee_marks(kTee).junction_pressure = p;
+            }
+            if (!lost && std::fabs(mismatch) >= quiet_below) {
+                const int32_t e = register_end_mismatch(26, src, 0, mismatch, 0);
+                if (e >= 0 && e < kSolutionEntries) {
+                    SolutionTables.reference_value[e] = kOutlet;
+                    set_entry_state(e, 1);
+                }
             }
             SolverControl.LastTarget = kOutlet;
             if (other_error != 0) register_end_mismatch(1, src, 1, other_error, 0);
@@ -82,6 +95,8 @@ protected:
     static double exact_flow() { return std::sqrt((kInlet - kOutlet) / (kK1 + kK2)); }
     int exchanges = 0;
     double other_error = 0;
+    double quiet_below = 0;
+    bool lost = false;
     int stop_at = 0;
 };
 
@@ -140,6 +155,38 @@ TEST_F(DriverTest, SequentialFinalMessages) {
             EXPECT_EQ(boxes->log()[0].caption, c.caption);
             EXPECT_EQ(boxes->log()[0].text.rfind(c.start, 0), 0u) << boxes->log()[0].text;
         }
+    }
+}
+
+// A loop that closes within the tolerance registers no mismatch for the reference: the pass that
+// meets every other value it measured ends the solution instead of the iteration limit.
+TEST_F(DriverTest, SequentialStopsWhenTheLoopClosesQuietly) {
+    add_element(3, kTee);
+    quiet_below = solution_tolerance();
+    other_error = 1e-9;
+    run(0);
+    EXPECT_LT(SolutionTables.total_passes, kSequentialPasses + 2);
+    BRANCH* h = load(1);
+    EXPECT_NEAR(get_param(h, 13), exact_flow(), 1e-4 * exact_flow());
+    EXPECT_EQ(boxes->count(), 0u);
+}
+
+// A solution that never registered the reference's mismatch did not converge, whatever the other
+// entries say: it runs to the limit and tells so.
+TEST_F(DriverTest, SequentialWithoutAReferenceMismatchIsReportedAsUnconverged) {
+    struct Case { const char* name; double other; };
+    const Case cases[] = {{"nothing registered", 0.0}, {"only other values met", 1e-9}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        add_element(3, kTee);
+        lost = true;
+        other_error = c.other;
+        run(0);
+        EXPECT_GE(SolutionTables.total_passes, static_cast<int>(SolutionSettings.max_iterations) / 2) << c.name;
+        const auto e = boxes->with_caption("Error");
+        ASSERT_EQ(e.size(), 1u) << c.name;
+        EXPECT_EQ(e[0].text.rfind("Not all input values were reached in the solution.", 0), 0u) << c.name;
     }
 }
 

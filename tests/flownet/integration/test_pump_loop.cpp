@@ -1,0 +1,289 @@
+// A catalogue pump inside a ring main, against a Newton calculation written here: Darcy-Weisbach
+// with the Colebrook friction factor for the pipes, the junction rule of the solver (the
+// branches at a tee meet at one total pressure, each leg losing f x L/D velocity heads: 50 on the
+// leg opposite the missing one, 10 on the run legs), and for the pump the head curve of the
+// shipped pump file as the catalogue fit gives it: head (ft of water) = c0 + c1 Q + c2 Q^2 + c3 Q^3
+// with Q in gpm, the coefficients read from the pump record that the catalogue fills.
+#include "integration_fixture.h"
+
+#include "fluids/library.h"
+#include "model/branch_cache.h"
+#include "model/elements.h"
+#include "model/network_builder.h"
+#include "solver/harness.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using PumpLoop = IntegrationTest;
+
+// Water at 60 F (published tables): density 62.37 lb/ft3, viscosity 1.121 cP.
+constexpr double kRho = 62.37;
+constexpr double kMu = 1.121 * 6.71969e-4;   // lb/(ft s)
+constexpr double kEps = 0.00015;             // ft, commercial steel
+constexpr double kD = 6.065 / 12.0;          // ft, 6 in schedule 40
+constexpr double kArea = 3.14159265358979 / 4 * kD * kD;
+constexpr double kGc = 32.174;
+constexpr double kGpmPerCfs = 448.83116883116884;
+
+double colebrook(double re) {
+    if (re < 1e-9) return 0.02;
+    if (re < 2100) return 64 / re;
+    double f = 0.02;
+    for (int i = 0; i < 100; ++i) {
+        const double r = -2 * std::log10(kEps / kD / 3.7 + 2.51 / (re * std::sqrt(f)));
+        f = 1 / (r * r);
+    }
+    return f;
+}
+double velocity(double w) { return w / 3600.0 / kRho / kArea; }   // ft/s of a mass flow in lb/hr
+double head_psi(double w) {
+    const double v = velocity(w);
+    return kRho * v * v / (2 * kGc * 144);
+}
+double friction(double w) { return colebrook(kRho * std::fabs(velocity(w)) * kD / kMu); }
+// A tee leg takes the fully rough friction factor of its size.
+double leg_friction() {
+    const double r = 2 * std::log10(3.7 * kD / kEps);
+    return 1 / (r * r);
+}
+
+// The cubic head curve of the catalogue fit, in ft of water against gpm, and its flow range.
+struct PumpCurve {
+    std::array<double, 4> c{};
+    double min_gpm = 0, max_gpm = 0;
+    double gpm(double w) const { return w / 3600.0 / kRho * kGpmPerCfs; }
+    double head_ft(double w) const {
+        const double q = gpm(w);
+        return c[0] + c[1] * q + c[2] * q * q + c[3] * q * q * q;
+    }
+    double rise_psi(double w) const { return head_ft(w) * kRho / 144.0; }
+};
+PumpCurve catalogue_curve(const char* pump_file) {
+    BRANCH rec;
+    init_record(&rec, 1);
+    clear_branch_record(&rec);
+    rec.kind = 9996;
+    load_library_component(kLibraryPump, &rec, pump_file);
+    PumpCurve p;
+    for (int i = 0; i < 4; ++i) p.c[static_cast<size_t>(i)] = rec.control_block[i];
+    p.min_gpm = rec.control_block[4];
+    p.max_gpm = rec.control_block[5];
+    return p;
+}
+
+// A branch end: a free end with its given static pressure, or leg `ld` (its L/D) of junction
+// `node`.
+struct End {
+    int node = -1;
+    double pressure = 0;
+    double ld = 0;
+};
+End free_end(double pressure) { return {-1, pressure, 0}; }
+End leg(int node, double ld) { return {node, 0, ld}; }
+
+double end_static(const End& e, double p0, double q) {
+    const double h = head_psi(q);
+    return p0 - h + (q >= 0 ? 1 : -1) * leg_friction() * e.ld * h;
+}
+
+struct Pipe {
+    End in, out;
+    double length;   // ft of pipe in the branch
+    bool pump;       // the branch holds the pump between its pipes
+};
+
+struct Reference {
+    std::vector<Pipe> pipes;
+    int nodes = 0;
+    PumpCurve pump;
+    // Unknowns: branch flows (lb/hr), then junction total pressures (psia).
+    std::vector<double> residual(const std::vector<double>& x) const {
+        const size_t nb = pipes.size();
+        std::vector<double> r(nb + static_cast<size_t>(nodes), 0.0);
+        for (size_t b = 0; b < nb; ++b) {
+            const Pipe& p = pipes[b];
+            const double w = x[b];
+            const double pin = p.in.node < 0 ? p.in.pressure : end_static(p.in, x[nb + p.in.node], -w);
+            const double pout = p.out.node < 0 ? p.out.pressure : end_static(p.out, x[nb + p.out.node], w);
+            const double loss = friction(w) * p.length / kD * head_psi(w);
+            r[b] = pin - pout - (w >= 0 ? loss : -loss) + (p.pump ? pump.rise_psi(w) : 0.0);
+            if (p.in.node >= 0) r[nb + p.in.node] -= w / 1e5;
+            if (p.out.node >= 0) r[nb + p.out.node] += w / 1e5;
+        }
+        return r;
+    }
+    std::vector<double> solve(std::vector<double> x) const {
+        const size_t n = x.size();
+        for (int iter = 0; iter < 100; ++iter) {
+            const std::vector<double> r = residual(x);
+            double norm = 0;
+            for (double v : r) norm = std::fmax(norm, std::fabs(v));
+            if (norm < 1e-10) break;
+            std::vector<std::vector<double>> a(n, std::vector<double>(n + 1));
+            for (size_t j = 0; j < n; ++j) {
+                std::vector<double> y = x;
+                const double h = 1e-6 * std::fmax(1.0, std::fabs(x[j]));
+                y[j] += h;
+                const std::vector<double> ry = residual(y);
+                for (size_t i = 0; i < n; ++i) a[i][j] = (ry[i] - r[i]) / h;
+            }
+            for (size_t i = 0; i < n; ++i) a[i][n] = -r[i];
+            for (size_t c = 0; c < n; ++c) {
+                size_t piv = c;
+                for (size_t i = c + 1; i < n; ++i)
+                    if (std::fabs(a[i][c]) > std::fabs(a[piv][c])) piv = i;
+                std::swap(a[c], a[piv]);
+                for (size_t i = 0; i < n; ++i) {
+                    if (i == c) continue;
+                    const double m = a[i][c] / a[c][c];
+                    for (size_t k = c; k <= n; ++k) a[i][k] -= m * a[c][k];
+                }
+            }
+            for (size_t i = 0; i < n; ++i) x[i] += a[i][n] / a[i][i];
+        }
+        return x;
+    }
+};
+
+struct BranchPlan {
+    const char* name;
+    std::vector<double> lengths;
+    int col, row;
+    Heading heading;
+    End in, out;
+    bool pump;
+};
+
+struct Built {
+    std::vector<int32_t> numbers;
+    Reference ref;
+};
+
+// The ring of four tees of the loop reference test, its ring pipes `scale` times as long, with the
+// split-case pump (its nozzles fitted to the 6 in ring) between the two pipes of the top branch:
+// the supply into the top-left tee from above, deliveries out of the other three.
+Built build_pump_ring(double scale, const char* pump_branch) {
+    begin_built_network();
+    const std::vector<std::array<int, 3>> junctions = {{6, 1, 1}, {5, 3, 1}, {5, 3, 3}, {6, 1, 3}};
+    for (const auto& j : junctions) add_junction(j[0], j[1], j[2]);
+    const double s = scale;
+    const std::vector<BranchPlan> plan = {
+        {"Supply", {60, 60}, 1, 0, Heading::South, free_end(100.0), leg(0, 10), false},
+        {"Top", {120 * s, 130 * s}, 2, 1, Heading::East, leg(0, 50), leg(1, 50), true},
+        {"Right", {100 * s, 80 * s}, 3, 2, Heading::South, leg(1, 10), leg(2, 10), false},
+        {"Bottom", {150 * s, 140 * s}, 2, 3, Heading::West, leg(2, 50), leg(3, 50), false},
+        {"Left", {90 * s, 110 * s}, 1, 2, Heading::North, leg(3, 10), leg(0, 10), false},
+        {"Out 1", {100}, 3, 0, Heading::North, leg(1, 10), free_end(88.0), false},
+        {"Out 2", {100}, 3, 4, Heading::South, leg(2, 10), free_end(86.0), false},
+        {"Out 3", {120}, 1, 4, Heading::South, leg(3, 10), free_end(80.0), false},
+    };
+    Built built;
+    for (BranchPlan p : plan) {
+        p.pump = std::string(p.name) == pump_branch;
+        BranchSpec b;
+        b.name = p.name;
+        b.fluid = water_fluid(60.0, 100.0);
+        b.components.push_back(pipe(6.065, p.lengths[0]));
+        if (p.pump) b.components.push_back(catalogue_pump("SPLIT6X4", 6.065, 6.065));
+        if (p.lengths.size() > 1) b.components.push_back(pipe(6.065, p.lengths[1]));
+        if (p.in.node < 0) b.inlet_pressure = p.in.pressure;
+        if (p.out.node < 0) b.outlet_pressure = p.out.pressure;
+        built.numbers.push_back(add_branch(b, p.col, p.row, p.heading));
+        double total = 0;
+        for (double l : p.lengths) total += l;
+        built.ref.pipes.push_back({p.in, p.out, total, p.pump});
+    }
+    built.ref.nodes = static_cast<int>(junctions.size());
+    built.ref.pump = catalogue_curve("SPLIT6X4");
+    join_adjacent_elements();
+    return built;
+}
+
+std::vector<double> solved_flows(const Built& built, HarnessMethod m, HarnessResult* result) {
+    std::FILE* out = std::tmpfile();
+    *result = solve_loaded_network(m, out);
+    std::fclose(out);
+    std::vector<double> w;
+    for (int32_t n : built.numbers) {
+        Network.CurrentElement = 0;
+        load_branch(n, 0);
+        w.push_back(get_param(&current_branch_head, 13));
+    }
+    return w;
+}
+
+// How far the solved flows lie from the reference: the largest difference of magnitudes as a
+// fraction of the reference flow (the balance at the tees fixes the directions).
+double worst_deviation(const std::vector<double>& got, const std::vector<double>& expected) {
+    double worst = 0;
+    for (size_t b = 0; b < got.size(); ++b) {
+        const double d = std::isfinite(got[b]) ? std::fabs(std::fabs(got[b]) - std::fabs(expected[b])) / std::fabs(expected[b])
+                                               : 1e9;
+        worst = std::fmax(worst, d);
+    }
+    return worst;
+}
+
+// Water through the ring from the top-left tee to the deliveries, with the split-case pump in
+// one ring branch running inside its catalogue range: the method must reach the reference or
+// say that it did not. A solution reported as converged must match the reference.
+struct Case {
+    const char* name;
+    double scale;
+    const char* pump_branch;
+    HarnessMethod method;
+    bool must_converge;   // the method is known to solve the network, not merely to say it failed
+};
+
+void check(const Case& c) {
+    Built built = build_pump_ring(c.scale, c.pump_branch);
+    ASSERT_TRUE(built_network_faults().empty()) << c.name;
+    std::vector<double> x(built.ref.pipes.size() + static_cast<size_t>(built.ref.nodes), 3e5);
+    for (size_t i = built.ref.pipes.size(); i < x.size(); ++i) x[i] = 92.0;
+    const std::vector<double> expected = built.ref.solve(x);
+    // The reference itself: the ring balances and the pump runs forward inside its range.
+    double norm = 0;
+    for (double v : built.ref.residual(expected)) norm = std::fmax(norm, std::fabs(v));
+    ASSERT_LT(norm, 1e-6) << c.name;
+    size_t pump = 0;
+    while (!built.ref.pipes[pump].pump) ++pump;
+    const double pump_gpm = built.ref.pump.gpm(expected[pump]);
+    ASSERT_GT(pump_gpm, built.ref.pump.min_gpm) << c.name;
+    ASSERT_LT(pump_gpm, built.ref.pump.max_gpm) << c.name;
+
+    HarnessResult r;
+    const std::vector<double> got = solved_flows(built, c.method, &r);
+    if (c.must_converge) {
+        EXPECT_EQ(r.exit_code, 0) << c.name;
+    }
+    if (r.exit_code == 0) {
+        EXPECT_LT(worst_deviation(got, expected), 0.005) << c.name << ": reported as converged";
+    }
+}
+
+TEST_F(PumpLoop, SolutionMatchesNewtonOrIsReportedAsUnconverged) {
+    const Case cases[] = {
+        // The pump in the top branch drives the ring clockwise with the supply.
+        {"top, ring x6, Matrix", 6.0, "Top", HarnessMethod::Matrix, true},
+        {"top, ring x10, Matrix", 10.0, "Top", HarnessMethod::Matrix, true},
+        {"top, ring x6, Sequential", 6.0, "Top", HarnessMethod::Sequential, false},
+        {"top, ring x10, Sequential", 10.0, "Top", HarnessMethod::Sequential, false},
+        // The pump in the left branch drives the ring against the supply, whose flow reverses.
+        {"left, ring x3, Sequential", 3.0, "Left", HarnessMethod::Sequential, true},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+// Not yet: with the pump in the left branch the Matrix method reports convergence with no flow
+// through the pump branch.
+TEST_F(PumpLoop, DISABLED_MatrixWithThePumpAgainstTheSupply) {
+    check({"left, ring x3, Matrix", 3.0, "Left", HarnessMethod::Matrix, true});
+}
+
+}  // namespace
