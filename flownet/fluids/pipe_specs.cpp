@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <optional>
 
 PipeSpecRecord CurrentPipeSpec;
@@ -36,7 +38,75 @@ void ensure_current(const std::string& name) {
     if (name != CurrentPipeSpec.file_name) make_pipe_spec_current(name);
 }
 
-bool has_schedules() { return !CurrentPipeSpec.rows.empty() && CurrentPipeSpec.rows[0].schedule != "NONE"; }
+bool has_schedules(const PipeSpecRecord& spec = CurrentPipeSpec) {
+    return !spec.rows.empty() && spec.rows[0].schedule != "NONE";
+}
+
+// Reads a specification file: nothing when its header cannot be read; a file that ends inside a
+// row keeps the rows before it.
+std::optional<PipeSpecRecord> read_spec_file(const std::string& path) {
+    auto bytes = plat::read_whole_file(path);
+    if (!bytes) return std::nullopt;
+    plat::ByteReader in(*bytes);
+    std::string save_time, revision, title, surface;
+    double roughness = -127.0, density = -127.0;
+    int16_t count = 0;
+    if (!in.skip(4) || !in.fixed_text(save_time, 19) || !in.fixed_text(revision, 20) ||
+        !in.fixed_text(title, 30) || !in.fixed_text(surface, 25) || !in.f64(roughness) ||
+        !in.f64(density) || !in.i16(count))
+        return std::nullopt;
+    PipeSpecRecord spec;
+    spec.save_time = catalogue_text(save_time);
+    spec.title = catalogue_text(title);
+    spec.surface_condition = catalogue_text(surface);
+    spec.roughness = roughness;
+    spec.density = density;
+    int rows = count < 0 ? 0 : count;
+    if (rows > kSizeRowCapacity) rows = kSizeRowCapacity;
+    spec.rows.reserve(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        SizeRow row;
+        if (!in.fixed_text(row.nps, 5) || !in.fixed_text(row.schedule, 5) ||
+            !in.f64(row.outside_diameter) || !in.f64(row.wall) || !in.f64(row.weight))
+            break;
+        row.nps = catalogue_text(row.nps);
+        row.schedule = catalogue_text(row.schedule);
+        if (row.schedule.empty()) row.schedule = "NONE";
+        spec.rows.push_back(std::move(row));
+    }
+    return spec;
+}
+
+// The size look-ups name a branch's own specification on every component calculation: each file
+// is read once and kept while its size and modification time stay what they were, so that a
+// specification saved by the data utility meanwhile is read again.
+struct CachedSpec {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    std::optional<PipeSpecRecord> spec;
+};
+std::map<std::string, CachedSpec>& spec_cache() {
+    static std::map<std::string, CachedSpec> cache;
+    return cache;
+}
+
+const PipeSpecRecord* parsed_spec(const std::string& file_name) {
+    auto path = spec_path(file_name);
+    if (!path) return nullptr;
+    std::error_code ec;
+    const std::filesystem::path host = plat::to_host_path(*path);
+    const auto size = std::filesystem::file_size(host, ec);
+    if (ec) return nullptr;
+    const auto time = std::filesystem::last_write_time(host, ec);
+    if (ec) return nullptr;
+    CachedSpec& c = spec_cache()[host.string()];
+    if (!c.spec || c.size != size || c.time != time) {
+        c.size = size;
+        c.time = time;
+        c.spec = read_spec_file(*path);
+    }
+    return c.spec ? &*c.spec : nullptr;
+}
 
 }  // namespace
 
@@ -46,6 +116,7 @@ SizePickListSeams& size_pick_list_seams() {
 }
 
 void reset_pipe_specs() {
+    spec_cache().clear();
     CurrentPipeSpec = PipeSpecRecord{};
     PipeSpecList = PipeSpecListRecord{};
     for (int& r : SizePickRows) r = -1;
@@ -70,37 +141,14 @@ void make_pipe_spec_current(const std::string& file_name) {
 void load_pipe_spec() {
     empty_rows();
     if (CurrentPipeSpec.file_name == kCustomSize) return;
-    auto path = spec_path(CurrentPipeSpec.file_name);
-    if (!path) return;
-    auto bytes = plat::read_whole_file(*path);
-    if (!bytes) return;
-    plat::ByteReader in(*bytes);
-    std::string save_time, revision, title, surface;
-    double roughness = -127.0, density = -127.0;
-    int16_t count = 0;
-    if (!in.skip(4) || !in.fixed_text(save_time, 19) || !in.fixed_text(revision, 20) ||
-        !in.fixed_text(title, 30) || !in.fixed_text(surface, 25) || !in.f64(roughness) ||
-        !in.f64(density) || !in.i16(count))
-        return;
-    CurrentPipeSpec.save_time = catalogue_text(save_time);
-    CurrentPipeSpec.title = catalogue_text(title);
-    CurrentPipeSpec.surface_condition = catalogue_text(surface);
-    CurrentPipeSpec.roughness = roughness;
-    CurrentPipeSpec.density = density;
-    int rows = count < 0 ? 0 : count;
-    if (rows > kSizeRowCapacity) rows = kSizeRowCapacity;
-    CurrentPipeSpec.rows.reserve(static_cast<size_t>(rows));
-    for (int i = 0; i < rows; ++i) {
-        SizeRow row;
-        // A file that ends inside a row keeps the rows before it.
-        if (!in.fixed_text(row.nps, 5) || !in.fixed_text(row.schedule, 5) ||
-            !in.f64(row.outside_diameter) || !in.f64(row.wall) || !in.f64(row.weight))
-            break;
-        row.nps = catalogue_text(row.nps);
-        row.schedule = catalogue_text(row.schedule);
-        if (row.schedule.empty()) row.schedule = "NONE";
-        CurrentPipeSpec.rows.push_back(std::move(row));
-    }
+    const PipeSpecRecord* spec = parsed_spec(CurrentPipeSpec.file_name);
+    if (!spec) return;
+    CurrentPipeSpec.save_time = spec->save_time;
+    CurrentPipeSpec.title = spec->title;
+    CurrentPipeSpec.surface_condition = spec->surface_condition;
+    CurrentPipeSpec.roughness = spec->roughness;
+    CurrentPipeSpec.density = spec->density;
+    CurrentPipeSpec.rows = spec->rows;
 }
 
 bool read_spec_title(std::string& title, const std::string& file_name) {
@@ -160,22 +208,23 @@ void find_nominal_size(BRANCH* rec, double outside_diameter, const char* schedul
 
 int diameter_to_nps(const char* spec_file, double inside_diameter, std::string& nps,
                     double& outside_diameter, std::string& schedule, double& wall) {
-    const std::string remembered = CurrentPipeSpec.file_name;
-    if (spec_file && *spec_file) ensure_current(spec_file);
+    // Another specification is looked up where it is kept, without making it the current one.
+    static const PipeSpecRecord kNoSpec{kCustomSize, "", "", "", -127.0, -127.0, {}};
+    const PipeSpecRecord* spec = &CurrentPipeSpec;
+    if (spec_file && *spec_file && spec_file != CurrentPipeSpec.file_name) {
+        spec = std::strcmp(spec_file, kCustomSize) == 0 ? nullptr : parsed_spec(spec_file);
+        if (!spec) spec = &kNoSpec;
+    }
     const SizeRow* found = nullptr;
-    for (const SizeRow& row : CurrentPipeSpec.rows)
+    for (const SizeRow& row : spec->rows)
         if (std::fabs(row.inside_diameter() - inside_diameter) < 0.0001 && (nps.empty() || row.nps == nps))
             found = &row;
-    int result = 0;
-    if (found) {
-        outside_diameter = found->outside_diameter;
-        wall = found->wall;
-        nps = found->nps;
-        if (has_schedules()) schedule = found->schedule;
-        result = 1;
-    }
-    if (CurrentPipeSpec.file_name != remembered) make_pipe_spec_current(remembered);
-    return result;
+    if (!found) return 0;
+    outside_diameter = found->outside_diameter;
+    wall = found->wall;
+    nps = found->nps;
+    if (has_schedules(*spec)) schedule = found->schedule;
+    return 1;
 }
 
 void inside_diameter_range(const std::string& spec_file, double& smallest, double& largest) {

@@ -101,6 +101,28 @@ TEST_F(CatalogueTest, PipeSpecLoadAndNominalSizes) {
     EXPECT_NEAR(hi, 4.026, 1e-12);
 }
 
+// Specifications are kept once read, but one saved again meanwhile (by the data utility) is read
+// anew; a look-up in another specification leaves the current one as it was.
+TEST_F(CatalogueTest, PipeSpecSavedAgainIsReadAgain) {
+    write("PIPES", "B36_10.SPC", pipe_spec("ASME B36.10", "Commercial Steel", 0.00015, kB36Rows));
+    write("PIPES", "OTHER.SPC", pipe_spec("Other", "Smooth", 0.0001, {{"3", "10", 3.5, 0.120, 4.33}}));
+    make_pipe_spec_current("B36_10.SPC");
+    std::string nps, schedule;
+    double od = 0, wall = 0;
+    EXPECT_EQ(diameter_to_nps("OTHER.SPC", 3.5 - 0.24, nps, od, schedule, wall), 1);
+    EXPECT_EQ(nps, "3");
+    EXPECT_EQ(CurrentPipeSpec.file_name, "B36_10.SPC");
+    EXPECT_EQ(CurrentPipeSpec.rows.size(), 4u);
+
+    write("PIPES", "OTHER.SPC",
+          pipe_spec("Other", "Smooth", 0.0001, {{"3", "10", 3.5, 0.120, 4.33}, {"6", "10", 6.625, 0.134, 9.29}}));
+    nps.clear();
+    EXPECT_EQ(diameter_to_nps("OTHER.SPC", 6.625 - 0.268, nps, od, schedule, wall), 1);
+    EXPECT_EQ(nps, "6");
+    make_pipe_spec_current("OTHER.SPC");
+    EXPECT_EQ(CurrentPipeSpec.rows.size(), 2u);
+}
+
 TEST_F(CatalogueTest, PipeSpecEdgeCases) {
     std::vector<PipeRow> many;
     for (int i = 0; i < 520; ++i) many.push_back({"X", "", 1.0 + i, 0.1, 1.0});
