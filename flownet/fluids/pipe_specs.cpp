@@ -90,13 +90,24 @@ std::map<std::string, CachedSpec>& spec_cache() {
     return cache;
 }
 
+// Where each specification path was found: finding a name whatever its case reads the folder.
+std::map<std::string, std::string>& host_paths() {
+    static std::map<std::string, std::string> paths;
+    return paths;
+}
+
 const PipeSpecRecord* parsed_spec(const std::string& file_name) {
     auto path = spec_path(file_name);
     if (!path) return nullptr;
     std::error_code ec;
-    const std::filesystem::path host = plat::to_host_path(*path);
+    auto known = host_paths().find(*path);
+    if (known == host_paths().end()) known = host_paths().emplace(*path, plat::to_host_path(*path)).first;
+    const std::filesystem::path host = known->second;
     const auto size = std::filesystem::file_size(host, ec);
-    if (ec) return nullptr;
+    if (ec) {
+        host_paths().erase(known);   // gone, or renamed: found afresh next time
+        return nullptr;
+    }
     const auto time = std::filesystem::last_write_time(host, ec);
     if (ec) return nullptr;
     CachedSpec& c = spec_cache()[host.string()];
@@ -108,6 +119,14 @@ const PipeSpecRecord* parsed_spec(const std::string& file_name) {
     return c.spec ? &*c.spec : nullptr;
 }
 
+// The named specification as loading it would leave its rows, without making it the current one.
+const PipeSpecRecord& spec_named(const std::string& file_name) {
+    static const PipeSpecRecord kNoSpec{kCustomSize, "", "", "", -127.0, -127.0, {}};
+    if (file_name == kCustomSize) return kNoSpec;
+    const PipeSpecRecord* spec = parsed_spec(file_name);
+    return spec ? *spec : kNoSpec;
+}
+
 }  // namespace
 
 SizePickListSeams& size_pick_list_seams() {
@@ -117,6 +136,7 @@ SizePickListSeams& size_pick_list_seams() {
 
 void reset_pipe_specs() {
     spec_cache().clear();
+    host_paths().clear();
     CurrentPipeSpec = PipeSpecRecord{};
     PipeSpecList = PipeSpecListRecord{};
     for (int& r : SizePickRows) r = -1;
@@ -179,15 +199,16 @@ std::string find_pipe_spec(const std::string& title) {
 
 void find_nominal_size(BRANCH* rec, double outside_diameter, const char* schedule) {
     if (!rec) return;
-    const std::string remembered = CurrentPipeSpec.file_name;
-    if (rec->kind == 200) {
-        make_pipe_spec_current(schedule && std::strcmp(schedule, "XXS") == 0 ? "B36_10I.SPC" : kDefaultPipeSpec);
-    } else {
-        ensure_current(get_ext_file_name_part(rec, 3));
-    }
-    const std::string wanted = has_schedules() ? std::string(schedule ? schedule : "") : "NONE";
+    // A valve is looked up in the standard specification (the iron-pipe one for schedule XXS),
+    // anything else in its own; neither becomes the current one.
+    const std::string own = get_ext_file_name_part(rec, 3);
+    const PipeSpecRecord& spec =
+        rec->kind == 200 ? spec_named(schedule && std::strcmp(schedule, "XXS") == 0 ? "B36_10I.SPC" : kDefaultPipeSpec)
+        : own == CurrentPipeSpec.file_name ? CurrentPipeSpec
+                                           : spec_named(own);
+    const std::string wanted = has_schedules(spec) ? std::string(schedule ? schedule : "") : "NONE";
     const SizeRow* found = nullptr;
-    for (const SizeRow& row : CurrentPipeSpec.rows)
+    for (const SizeRow& row : spec.rows)
         if (std::fabs(row.outside_diameter - outside_diameter) < 0.0001 && row.schedule == wanted) found = &row;
     if (found) {
         const double id = found->inside_diameter();
@@ -203,18 +224,13 @@ void find_nominal_size(BRANCH* rec, double outside_diameter, const char* schedul
         set_param_text(rec, 88, found->nps.c_str());
         set_param_text(rec, 89, found->schedule.c_str());
     }
-    if (CurrentPipeSpec.file_name != remembered) make_pipe_spec_current(remembered);
 }
 
 int diameter_to_nps(const char* spec_file, double inside_diameter, std::string& nps,
                     double& outside_diameter, std::string& schedule, double& wall) {
     // Another specification is looked up where it is kept, without making it the current one.
-    static const PipeSpecRecord kNoSpec{kCustomSize, "", "", "", -127.0, -127.0, {}};
     const PipeSpecRecord* spec = &CurrentPipeSpec;
-    if (spec_file && *spec_file && spec_file != CurrentPipeSpec.file_name) {
-        spec = std::strcmp(spec_file, kCustomSize) == 0 ? nullptr : parsed_spec(spec_file);
-        if (!spec) spec = &kNoSpec;
-    }
+    if (spec_file && *spec_file && spec_file != CurrentPipeSpec.file_name) spec = &spec_named(spec_file);
     const SizeRow* found = nullptr;
     for (const SizeRow& row : spec->rows)
         if (std::fabs(row.inside_diameter() - inside_diameter) < 0.0001 && (nps.empty() || row.nps == nps))
