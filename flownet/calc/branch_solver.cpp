@@ -573,7 +573,12 @@ void Solver::results() {
         set_param(head, 81, get_param(S, 81));
     }
     if (ftype == 3) {
-        if (!given(head, 92) || dev.pump_present) set_param(head, 92, get_param(S, 92));
+        if (!given(head, 92) || dev.pump_present) {
+            set_param(head, 92, get_param(S, 92));
+            // The frictional pressure drop is the head loss in psi: left from an earlier march it
+            // would contradict the new head loss, so it is derived again from it.
+            if (!given(head, 44)) set_param(head, 44, kNotSet);
+        }
         if (!given(head, 91) || dev.pump_present) {
             set_param(head, 91, get_param(S, 91));
             if (!given(head, 26) || dev.pump_present) set_param(head, 26, get_param(S, 26));

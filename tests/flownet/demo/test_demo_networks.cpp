@@ -145,7 +145,14 @@ TEST_F(DemoNetworks, EachShipsSolved) {
         for (NetworkElement* e : elements()) {
             if (e->kind > 2) continue;
             make_current(e->number);
-            EXPECT_GT(get_param(&current_branch_head, 26), 0.0) << c.file << " branch " << e->number;
+            const BRANCH* h = &current_branch_head;
+            EXPECT_GT(get_param(h, 26), 0.0) << c.file << " branch " << e->number;
+            // The printed frictional pressure drop is the frictional head loss in psi.
+            if (is_set(get_param(h, 44)) && is_set(get_param(h, 92)) && is_set(get_param(h, 3))) {
+                EXPECT_NEAR(get_param(h, 44), get_param(h, 92) * get_param(h, 3) / 144.0,
+                            1e-4 * std::fabs(get_param(h, 44)) + 1e-6)
+                    << c.file << " branch " << e->number;
+            }
         }
         for (NetworkElement* j : elements()) {
             if (j->kind < 3 || j->kind > 7) continue;

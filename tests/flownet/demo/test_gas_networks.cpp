@@ -131,7 +131,9 @@ TEST_F(GasNetworks, DeliveryComponentChainsEndAtTheirGivenPressures) {
                 at = get_param(c, 26);
             }
             EXPECT_NEAR(at, get_param(h, 26), 1e-4) << "method " << method << " branch " << n;
-            if (is_set(given[n - 1])) EXPECT_NEAR(at, given[n - 1], 5e-4 * given[n - 1]) << "method " << method << " branch " << n;
+            if (is_set(given[n - 1])) {
+                EXPECT_NEAR(at, given[n - 1], 5e-4 * given[n - 1]) << "method " << method << " branch " << n;
+            }
         }
     }
 }
