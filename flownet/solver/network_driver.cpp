@@ -286,8 +286,11 @@ void mark_loop_flags(int32_t pass) {
         const int32_t p = path_number(e, 1);
         if (p == 0 || p == -9999) continue;
         const bool shut = branch_has_shut_component() != 0;
-        if (!shut && !branch_has_flow_values(head())) continue;
-        if (!shut) set_loop_flag(p, 1);
+        if (!shut && branch_has_flow_values(head())) set_loop_flag(p, 1);
+        // The pump mark stands on its own: a running pump's path whose flow the solution still has
+        // to find (no flow value yet) is the very path the pump rule of the tee legs keeps turned
+        // the pump's way. Left unmarked, a ring whose supply splits against the pump finds the
+        // pump idled by the reversed flow and settles on the pump-off balance.
         if (has_running_pump()) or_loop_flag(p, 2);
     }
 }

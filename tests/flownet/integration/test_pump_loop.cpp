@@ -276,14 +276,25 @@ TEST_F(PumpLoop, SolutionMatchesNewtonOrIsReportedAsUnconverged) {
         {"top, ring x10, Sequential", 10.0, "Top", HarnessMethod::Sequential, false},
         // The pump in the left branch drives the ring against the supply, whose flow reverses.
         {"left, ring x3, Sequential", 3.0, "Left", HarnessMethod::Sequential, true},
+        // The first split at the supply's tee sends flow backwards through the pump branch: the
+        // Matrix method must turn it the pump's way, not settle on the balance of the idled pump.
+        {"left, ring x3, Matrix", 3.0, "Left", HarnessMethod::Matrix, true},
+        {"left, ring x6, Matrix", 6.0, "Left", HarnessMethod::Matrix, true},
+        // The pump further round the ring, still driving it clockwise.
+        {"right, ring x3, Matrix", 3.0, "Right", HarnessMethod::Matrix, true},
+        {"bottom, ring x3, Matrix", 3.0, "Bottom", HarnessMethod::Matrix, true},
     };
     for (const Case& c : cases) check(c);
 }
 
-// Not yet: with the pump in the left branch the Matrix method reports convergence with no flow
-// through the pump branch.
-TEST_F(PumpLoop, DISABLED_MatrixWithThePumpAgainstTheSupply) {
-    check({"left, ring x3, Matrix", 3.0, "Left", HarnessMethod::Matrix, true});
+// Not yet: with the pump in the right or the bottom branch the Sequential method reports
+// convergence with ring flows of millions of lb/hr that do not balance at the supply's tee.
+TEST_F(PumpLoop, DISABLED_SequentialWithThePumpAcrossTheSupply) {
+    const Case cases[] = {
+        {"right, ring x3, Sequential", 3.0, "Right", HarnessMethod::Sequential, false},
+        {"bottom, ring x3, Sequential", 3.0, "Bottom", HarnessMethod::Sequential, false},
+    };
+    for (const Case& c : cases) check(c);
 }
 
 }  // namespace
