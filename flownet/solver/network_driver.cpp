@@ -89,11 +89,55 @@ void note_verdict(SolutionVerdict v) {
     if (static_cast<int>(v) > static_cast<int>(g_verdict)) g_verdict = v;
 }
 
+void tell_not_reached() {
+    note_verdict(SolutionVerdict::Error);
+    plat::message_box(nullptr,
+                      "Not all input values were reached in the solution.  This can occur if the result is sonic "
+                      "(for a gas), or if the program had trouble converging.  This (mathematical) non-convergence "
+                      "may be a result of the algorithm used and may not be significant for your actual problem "
+                      "and your desired result.  Please review the calculated results before use.  Contact "
+                      "Trevane, Incorporated if more help is needed.",
+                      "Error", plat::MB_OK | plat::MB_ICONSTOP);
+}
+
+// Flows that do not balance at a tee or cross of the solved network are not its answer, whatever
+// the solution entries say: a search can settle where every given end is met while a path between
+// two tees carries what the junctions cannot take (flows of millions of lb/hr round a pumped
+// ring). A junction joined straight to another, or a branch without a flow, is not judged.
+bool junctions_out_of_balance() {
+    bool out = false;
+    for_each_network_element([&](NetworkElement* j) {
+        if (out || j->kind < 3 || j->kind > 7) return;
+        if (static_cast<int32_t>(element_solution(j).pass_number) != WalkState.FluidPass) return;
+        double sum = 0, largest = 0;
+        for (int leg = 1; leg <= 4; ++leg) {
+            if (j->links[leg - 1] <= 0) continue;
+            int32_t nb = -1, nb_leg = -1;
+            follow_connection(j->number, j->links[leg - 1], &nb, &nb_leg);
+            const NetworkElement* b = nb > 0 ? find_element_by_number(nb) : nullptr;
+            if (!b || (b->kind != 1 && b->kind != 2)) return;
+            make_current(nb, 0);
+            const double w = get_param(head(), 13);
+            if (!is_set(w) || !std::isfinite(w)) return;
+            // A branch's flow runs from legs 1 and 2 to legs 3 and 4, the other way when reversed.
+            const bool outlet_here = (b->reversed == 0) == (nb_leg == 3 || nb_leg == 4);
+            sum += outlet_here ? w : -w;
+            largest = std::max(largest, std::fabs(w));
+        }
+        if (largest > 0 && std::fabs(sum) > 1e-3 * largest) out = true;
+    });
+    return out;
+}
+
 void tell_user(double entry0_error) {
     const double tol = solution_tolerance();
     const double five_tol = 0.05 * tol * 100;
     const double e = SolutionTables.largest_error;
     char text[600];
+    if (SolverControl.CalculationsEnabled && junctions_out_of_balance()) {
+        tell_not_reached();
+        return;
+    }
     if (solution_method_single_loop() && std::fabs(entry0_error) < 0.005) {
         if (std::fabs(entry0_error) > 0.001) {
             std::snprintf(text, sizeof text,
@@ -105,22 +149,12 @@ void tell_user(double entry0_error) {
         }
         return;
     }
-    auto not_reached = [] {
-        note_verdict(SolutionVerdict::Error);
-        plat::message_box(nullptr,
-                          "Not all input values were reached in the solution.  This can occur if the result is sonic "
-                          "(for a gas), or if the program had trouble converging.  This (mathematical) non-convergence "
-                          "may be a result of the algorithm used and may not be significant for your actual problem "
-                          "and your desired result.  Please review the calculated results before use.  Contact "
-                          "Trevane, Incorporated if more help is needed.",
-                          "Error", plat::MB_OK | plat::MB_ICONSTOP);
-    };
     // Sequential method: every finished pass leaves the reference loop's mismatch in entry 0. A
     // solution that ends with entry 0 empty ran out of passes without ever closing that loop,
     // whatever the other entries say.
     if (!solution_method_single_loop() && !solution_method_matrix() && !is_set(entry0_error) &&
         SolverControl.CalculationsEnabled) {
-        not_reached();
+        tell_not_reached();
         return;
     }
     if (!solution_method_single_loop() && std::fabs(e) < 0.001 && std::fabs(e) > five_tol) {
@@ -133,7 +167,7 @@ void tell_user(double entry0_error) {
     for (int i = 0; i < kSolutionEntries; ++i) {
         const double x = SolutionTables.error[i];
         if (!is_set(x) || std::fabs(x) <= five_tol || SolutionTables.state[i] == 5) continue;
-        not_reached();
+        tell_not_reached();
         break;
     }
 }

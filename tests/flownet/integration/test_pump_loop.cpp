@@ -287,9 +287,10 @@ TEST_F(PumpLoop, SolutionMatchesNewtonOrIsReportedAsUnconverged) {
     for (const Case& c : cases) check(c);
 }
 
-// Not yet: with the pump in the right or the bottom branch the Sequential method reports
-// convergence with ring flows of millions of lb/hr that do not balance at the supply's tee.
-TEST_F(PumpLoop, DISABLED_SequentialWithThePumpAcrossTheSupply) {
+// With the pump in the right or the bottom branch the Sequential method settles on ring flows of
+// millions of lb/hr that do not balance at the supply's tee, with every given end met: the
+// unbalanced junction must keep it from being reported as converged.
+TEST_F(PumpLoop, SequentialWithThePumpAcrossTheSupply) {
     const Case cases[] = {
         {"right, ring x3, Sequential", 3.0, "Right", HarnessMethod::Sequential, false},
         {"bottom, ring x3, Sequential", 3.0, "Bottom", HarnessMethod::Sequential, false},
