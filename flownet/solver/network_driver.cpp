@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "dialogs/status_dialog.h"
 #include "model/branch.h"
@@ -129,12 +130,56 @@ bool junctions_out_of_balance() {
     return out;
 }
 
+// The end pressures the user gave, as a solution starts: a solution that ends with one of them
+// missed by more than the half percent the Single Loop method accepts with a warning has not
+// found the network's answer, even where no solution entry says so (a reference search that
+// settles on a flow that leaves a pump branch dry).
+struct GivenEnd {
+    int32_t branch;
+    int id;
+    double value;
+    int32_t reversed;
+};
+std::vector<GivenEnd>& given_ends() {
+    static std::vector<GivenEnd> ends;
+    return ends;
+}
+
+void record_given_ends(int level) {
+    auto& ends = given_ends();
+    ends.clear();
+    std::vector<int32_t> branches;
+    for_each_network_element([&](NetworkElement* e) {
+        if (e->kind == 1 || e->kind == 2) branches.push_back(e->number);
+    });
+    for (int32_t n : branches) {
+        make_current(n, level);
+        const NetworkElement* e = find_element_by_number(n);
+        for (int id : {1, 26})
+            if (head()->status[id] == kStatusGiven && is_set(get_param(head(), id)))
+                ends.push_back({n, id, get_param(head(), id), e ? e->reversed : 0});
+    }
+}
+
+// A branch that the solution turned round carries its given pressure at its other end.
+bool given_ends_missed() {
+    for (const GivenEnd& g : given_ends()) {
+        const NetworkElement* e = find_element_by_number(g.branch);
+        if (!e) continue;
+        make_current(g.branch, 0);
+        const int id = e->reversed != g.reversed ? (g.id == 1 ? 26 : 1) : g.id;
+        const double v = get_param(head(), id);
+        if (is_set(v) && std::fabs(v - g.value) > 5e-3 * std::fabs(g.value)) return true;
+    }
+    return false;
+}
+
 void tell_user(double entry0_error) {
     const double tol = solution_tolerance();
     const double five_tol = 0.05 * tol * 100;
     const double e = SolutionTables.largest_error;
     char text[600];
-    if (SolverControl.CalculationsEnabled && junctions_out_of_balance()) {
+    if (SolverControl.CalculationsEnabled && (junctions_out_of_balance() || given_ends_missed())) {
         tell_not_reached();
         return;
     }
@@ -345,6 +390,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     bool candidate = false;
     if (sc.SolveActive == 0) {
         sc.RepeatSolution = 0;
+        record_given_ends(level);
         Reference found;
         if (scan_reference(level, g, found, candidate)) {
             ref = found;

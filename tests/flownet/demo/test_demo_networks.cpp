@@ -5,6 +5,7 @@
 #include "demo_fixture.h"
 
 #include "calc/describe.h"
+#include "model/demo_networks.h"
 #include "model/branch_file.h"
 #include "shell/command_line.h"
 #include "shell/shell_state.h"
@@ -221,6 +222,45 @@ TEST_F(DemoNetworks, EachBranchCalculatesAloneAtItsDesignVelocity) {
         EXPECT_LT(fastest, c.high) << c.file << " " << c.branch;
         for (const auto& box : boxes->log()) ADD_FAILURE() << c.file << " " << c.branch << ": " << box.text;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Built afresh, each demo either solves by a method, with its flows balanced and its given ends
+// met, or the solution tells the user that it did not reach them: a method may fail on a
+// network, it may not claim an answer it has not found (the Sequential method once ended on the
+// cooling loop with its pump dry and the pump's given suction pressure missed, silently).
+TEST_F(DemoNetworks, EveryMethodSolvesEachDemoOrSaysItDidNot) {
+    const struct {
+        const char* name;
+        void (*build)();
+    } demos[] = {{"cooling", build_cooling_demo}, {"steam", build_steam_demo}, {"air", build_air_demo}};
+    const struct {
+        HarnessMethod method;
+        const char* name;
+    } methods[] = {{HarnessMethod::Sequential, "Sequential"},
+                   {HarnessMethod::SingleLoop, "Single Loop"},
+                   {HarnessMethod::Matrix, "Matrix"}};
+    for (const auto& d : demos)
+        for (const auto& m : methods) {
+            d.build();
+            boxes->clear_log();
+            std::FILE* out = std::tmpfile();
+            const HarnessResult r = solve_loaded_network(m.method, out);
+            std::fclose(out);
+            bool told = false;
+            for (const auto& box : boxes->log())
+                told = told || box.text.find("Not all input values were reached") != std::string::npos;
+            if (r.exit_code == 0) {
+                const double imbalance = junction_flow_imbalance();
+                ASSERT_TRUE(is_set(imbalance)) << d.name << ", " << m.name;
+                EXPECT_LT(imbalance, 1e-4) << d.name << ", " << m.name;
+            } else {
+                EXPECT_TRUE(told) << d.name << ", " << m.name << ": did not converge without saying so";
+            }
+        }
 }
 
 }  // namespace
