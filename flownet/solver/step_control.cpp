@@ -149,6 +149,8 @@ void match_branch_ends_direct(TrialHistory& h, int32_t level, double E, double l
         else x = w < 0.1 ? (lower + upper) / 2.0 : (lower + 3.0 * upper) / 4.0;
     }
 
+    // A fit through trials that coincide divides by nothing: the middle of the bracket instead.
+    if (!std::isfinite(x)) x = std::isfinite(lower + upper) ? (lower + upper) / 2.0 : 0.0;
     // A value already tried teaches nothing: move to fresh points of the bracket.
     if (x == xp) {
         x = (lower + upper) / 2.0;

@@ -1,6 +1,7 @@
 // Choice of the next trial value: the fits of one, two and three trials, the bracket rules and the
 // guards against repeating a value or reaching zero.
 #include "solver/step_control.h"
+#include "solver/end_matching.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -136,6 +137,27 @@ TEST_F(StepControl, NeverRepeatsAValue) {
     EXPECT_NE(h.value[0], 5.0);
     EXPECT_GT(h.value[0], 0.0);
     EXPECT_LT(h.value[0], 9.0);
+}
+
+// Trials that all sit on one value, one of them with another residual (a search whose network
+// answers differently at the same flow): the fits divide by nothing, and the next trial must still
+// be a number inside the bracket.
+TEST_F(StepControl, CoincidingTrialsStillGiveANumber) {
+    TrialHistory h;
+    h.begin(388771.3287011534, 388771.33731119416);
+    const double x[4] = {388771.33713548002, 388771.3287011534, 388771.33731119416, 388772.24344905833};
+    const double r[4] = {-118.59057472781859, 1.1374515473309459, -118.59057472781859, -118.59078293184703};
+    for (int k = 0; k < 4; ++k) {
+        h.value[k] = x[k];
+        h.residual[k] = r[k];
+        h.state[k] = 1;
+        h.calc_count[k] = 8;
+    }
+    h.pass = 8;
+    match_branch_ends(h, 5e-7);
+    match_branch_ends_direct(h, 1, 2.0, 64.696);
+    EXPECT_TRUE(std::isfinite(h.value[0]));
+    EXPECT_NEAR(h.value[0], 388771.0, 1.0);
 }
 
 }  // namespace
