@@ -56,8 +56,8 @@ TEST_F(PassCounts, Table) {
         // The Sequential method stops on the pass whose loop closes within the tolerance.
         {"ring of 8", [] { build_ring(8); }, HarnessMethod::Sequential, 8},
         {"ring of 8", [] { build_ring(8); }, HarnessMethod::SingleLoop, 37},
-        // A tee-path search on this ring meets trials that coincide, whose fit gives no number: the
-        // middle of its bracket is tried instead, one pass more than the fit that was not one.
+        // A tee-path search on this ring meets trials that coincide, whose fit gives no number; the
+        // middle of its bracket is tried instead, which costs one pass.
         {"ring of 20", [] { build_ring(20); }, HarnessMethod::Sequential, 8},
         {"ring of 20", [] { build_ring(20); }, HarnessMethod::SingleLoop, 181},
     };
