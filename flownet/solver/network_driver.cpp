@@ -168,6 +168,9 @@ bool given_ends_missed() {
         if (!e) continue;
         make_current(g.branch, 0);
         const int id = e->reversed != g.reversed ? (g.id == 1 ? 26 : 1) : g.id;
+        // A branch that chokes gives up its given end pressure (its status is no longer given)
+        // and says so itself.
+        if (head()->status[id] != kStatusGiven) continue;
         const double v = get_param(head(), id);
         if (is_set(v) && std::fabs(v - g.value) > 5e-3 * std::fabs(g.value)) return true;
     }
