@@ -83,8 +83,10 @@ int32_t add_branch(const BranchSpec& spec, int col, int row, Heading heading);
 // Joins every open leg to the open leg that faces it in the neighbouring cell; the joins made.
 int join_adjacent_elements();
 // Makes branch n the one item that defines the network's fluid state, at its inlet (end 1) or
-// outlet (end 2), as the editor's fluid-state tool does; every other element loses the mark.
-// add_branch marks every branch, which suits networks whose branches each carry the same state.
+// outlet (end 2), as the editor's fluid-state tool does; every other element loses the mark, and
+// every other compressible branch keeps of its end state only the values given at its ends (the
+// solution carries the state to it through the junctions). add_branch marks every branch, which
+// suits networks whose branches each carry the same state.
 void define_network_fluid_state(int32_t branch, int end);
 // The network description block, held by the first element.
 void set_network_description(const NetworkDescriptionTexts& texts);
