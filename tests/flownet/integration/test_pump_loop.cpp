@@ -1,10 +1,9 @@
-// A catalogue pump inside a ring main, against a Newton calculation written here: Darcy-Weisbach
-// with the Colebrook friction factor for the pipes, the junction rule of the solver (the
-// branches at a tee meet at one total pressure, each leg losing f x L/D velocity heads: 50 on the
-// leg opposite the missing one, 10 on the run legs), and for the pump the head curve of the
-// shipped pump file as the catalogue fit gives it: head (ft of water) = c0 + c1 Q + c2 Q^2 + c3 Q^3
-// with Q in gpm, the coefficients read from the pump record that the catalogue fills.
+// A catalogue pump inside a ring main, against the Newton calculation of
+// water_network_reference.h with the pump's rise in its branch: the head curve of the shipped
+// pump file as the catalogue fit gives it, head (ft of water) = c0 + c1 Q + c2 Q^2 + c3 Q^3 with Q
+// in gpm, the coefficients read from the pump record that the catalogue fills.
 #include "integration_fixture.h"
+#include "water_network_reference.h"
 
 #include "fluids/library.h"
 #include "model/branch_cache.h"
@@ -20,38 +19,10 @@
 
 namespace {
 
+using namespace water_reference;
 using PumpLoop = IntegrationTest;
 
-// Water at 60 F (published tables): density 62.37 lb/ft3, viscosity 1.121 cP.
-constexpr double kRho = 62.37;
-constexpr double kMu = 1.121 * 6.71969e-4;   // lb/(ft s)
-constexpr double kEps = 0.00015;             // ft, commercial steel
-constexpr double kD = 6.065 / 12.0;          // ft, 6 in schedule 40
-constexpr double kArea = 3.14159265358979 / 4 * kD * kD;
-constexpr double kGc = 32.174;
 constexpr double kGpmPerCfs = 448.83116883116884;
-
-double colebrook(double re) {
-    if (re < 1e-9) return 0.02;
-    if (re < 2100) return 64 / re;
-    double f = 0.02;
-    for (int i = 0; i < 100; ++i) {
-        const double r = -2 * std::log10(kEps / kD / 3.7 + 2.51 / (re * std::sqrt(f)));
-        f = 1 / (r * r);
-    }
-    return f;
-}
-double velocity(double w) { return w / 3600.0 / kRho / kArea; }   // ft/s of a mass flow in lb/hr
-double head_psi(double w) {
-    const double v = velocity(w);
-    return kRho * v * v / (2 * kGc * 144);
-}
-double friction(double w) { return colebrook(kRho * std::fabs(velocity(w)) * kD / kMu); }
-// A tee leg takes the fully rough friction factor of its size.
-double leg_friction() {
-    const double r = 2 * std::log10(3.7 * kD / kEps);
-    return 1 / (r * r);
-}
 
 // The cubic head curve of the catalogue fit, in ft of water against gpm, and its flow range.
 struct PumpCurve {
@@ -77,80 +48,6 @@ PumpCurve catalogue_curve(const char* pump_file) {
     return p;
 }
 
-// A branch end: a free end with its given static pressure, or leg `ld` (its L/D) of junction
-// `node`.
-struct End {
-    int node = -1;
-    double pressure = 0;
-    double ld = 0;
-};
-End free_end(double pressure) { return {-1, pressure, 0}; }
-End leg(int node, double ld) { return {node, 0, ld}; }
-
-double end_static(const End& e, double p0, double q) {
-    const double h = head_psi(q);
-    return p0 - h + (q >= 0 ? 1 : -1) * leg_friction() * e.ld * h;
-}
-
-struct Pipe {
-    End in, out;
-    double length;   // ft of pipe in the branch
-    bool pump;       // the branch holds the pump between its pipes
-};
-
-struct Reference {
-    std::vector<Pipe> pipes;
-    int nodes = 0;
-    PumpCurve pump;
-    // Unknowns: branch flows (lb/hr), then junction total pressures (psia).
-    std::vector<double> residual(const std::vector<double>& x) const {
-        const size_t nb = pipes.size();
-        std::vector<double> r(nb + static_cast<size_t>(nodes), 0.0);
-        for (size_t b = 0; b < nb; ++b) {
-            const Pipe& p = pipes[b];
-            const double w = x[b];
-            const double pin = p.in.node < 0 ? p.in.pressure : end_static(p.in, x[nb + p.in.node], -w);
-            const double pout = p.out.node < 0 ? p.out.pressure : end_static(p.out, x[nb + p.out.node], w);
-            const double loss = friction(w) * p.length / kD * head_psi(w);
-            r[b] = pin - pout - (w >= 0 ? loss : -loss) + (p.pump ? pump.rise_psi(w) : 0.0);
-            if (p.in.node >= 0) r[nb + p.in.node] -= w / 1e5;
-            if (p.out.node >= 0) r[nb + p.out.node] += w / 1e5;
-        }
-        return r;
-    }
-    std::vector<double> solve(std::vector<double> x) const {
-        const size_t n = x.size();
-        for (int iter = 0; iter < 100; ++iter) {
-            const std::vector<double> r = residual(x);
-            double norm = 0;
-            for (double v : r) norm = std::fmax(norm, std::fabs(v));
-            if (norm < 1e-10) break;
-            std::vector<std::vector<double>> a(n, std::vector<double>(n + 1));
-            for (size_t j = 0; j < n; ++j) {
-                std::vector<double> y = x;
-                const double h = 1e-6 * std::fmax(1.0, std::fabs(x[j]));
-                y[j] += h;
-                const std::vector<double> ry = residual(y);
-                for (size_t i = 0; i < n; ++i) a[i][j] = (ry[i] - r[i]) / h;
-            }
-            for (size_t i = 0; i < n; ++i) a[i][n] = -r[i];
-            for (size_t c = 0; c < n; ++c) {
-                size_t piv = c;
-                for (size_t i = c + 1; i < n; ++i)
-                    if (std::fabs(a[i][c]) > std::fabs(a[piv][c])) piv = i;
-                std::swap(a[c], a[piv]);
-                for (size_t i = 0; i < n; ++i) {
-                    if (i == c) continue;
-                    const double m = a[i][c] / a[c][c];
-                    for (size_t k = c; k <= n; ++k) a[i][k] -= m * a[c][k];
-                }
-            }
-            for (size_t i = 0; i < n; ++i) x[i] += a[i][n] / a[i][i];
-        }
-        return x;
-    }
-};
-
 struct BranchPlan {
     const char* name;
     std::vector<double> lengths;
@@ -160,15 +57,15 @@ struct BranchPlan {
     bool pump;
 };
 
-struct Built {
-    std::vector<int32_t> numbers;
-    Reference ref;
+struct PumpRing {
+    Built built;
+    PumpCurve pump;
 };
 
 // The ring of four tees of the loop reference test, its ring pipes `scale` times as long, with the
 // split-case pump (its nozzles fitted to the 6 in ring) between the two pipes of the top branch:
 // the supply into the top-left tee from above, deliveries out of the other three.
-Built build_pump_ring(double scale, const char* pump_branch) {
+PumpRing build_pump_ring(double scale, const char* pump_branch) {
     begin_built_network();
     const std::vector<std::array<int, 3>> junctions = {{6, 1, 1}, {5, 3, 1}, {5, 3, 3}, {6, 1, 3}};
     for (const auto& j : junctions) add_junction(j[0], j[1], j[2]);
@@ -200,22 +97,10 @@ Built build_pump_ring(double scale, const char* pump_branch) {
         built.ref.pipes.push_back({p.in, p.out, total, p.pump});
     }
     built.ref.nodes = static_cast<int>(junctions.size());
-    built.ref.pump = catalogue_curve("SPLIT6X4");
+    const PumpCurve pump = catalogue_curve("SPLIT6X4");
+    built.ref.pump_rise = [pump](double w) { return pump.rise_psi(w); };
     join_adjacent_elements();
-    return built;
-}
-
-std::vector<double> solved_flows(const Built& built, HarnessMethod m, HarnessResult* result) {
-    std::FILE* out = std::tmpfile();
-    *result = solve_loaded_network(m, out);
-    std::fclose(out);
-    std::vector<double> w;
-    for (int32_t n : built.numbers) {
-        Network.CurrentElement = 0;
-        load_branch(n, 0);
-        w.push_back(get_param(&current_branch_head, 13));
-    }
-    return w;
+    return {built, pump};
 }
 
 // How far the solved flows lie from the reference: the largest difference of magnitudes as a
@@ -242,20 +127,19 @@ struct Case {
 };
 
 void check(const Case& c) {
-    Built built = build_pump_ring(c.scale, c.pump_branch);
+    const PumpRing ring = build_pump_ring(c.scale, c.pump_branch);
+    const Built& built = ring.built;
     ASSERT_TRUE(built_network_faults().empty()) << c.name;
-    std::vector<double> x(built.ref.pipes.size() + static_cast<size_t>(built.ref.nodes), 3e5);
-    for (size_t i = built.ref.pipes.size(); i < x.size(); ++i) x[i] = 92.0;
-    const std::vector<double> expected = built.ref.solve(x);
+    const std::vector<double> expected = built.ref.solve();
     // The reference itself: the ring balances and the pump runs forward inside its range.
     double norm = 0;
     for (double v : built.ref.residual(expected)) norm = std::fmax(norm, std::fabs(v));
     ASSERT_LT(norm, 1e-6) << c.name;
     size_t pump = 0;
     while (!built.ref.pipes[pump].pump) ++pump;
-    const double pump_gpm = built.ref.pump.gpm(expected[pump]);
-    ASSERT_GT(pump_gpm, built.ref.pump.min_gpm) << c.name;
-    ASSERT_LT(pump_gpm, built.ref.pump.max_gpm) << c.name;
+    const double pump_gpm = ring.pump.gpm(expected[pump]);
+    ASSERT_GT(pump_gpm, ring.pump.min_gpm) << c.name;
+    ASSERT_LT(pump_gpm, ring.pump.max_gpm) << c.name;
 
     HarnessResult r;
     const std::vector<double> got = solved_flows(built, c.method, &r);
