@@ -50,6 +50,15 @@ int32_t leg_end_point(const NetworkElement& e, int leg) {
     return pack_point(static_cast<int16_t>(e.x + dx[leg]), static_cast<int16_t>(e.y + dy[leg]));
 }
 
+// The elements of the open network whose kind lies in [lo, hi], in list order.
+std::vector<NetworkElement*> elements_of_kind(int32_t lo, int32_t hi) {
+    std::vector<NetworkElement*> found;
+    NetworkElement* e = &Network.first;
+    for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)
+        if (e->kind >= lo && e->kind <= hi) found.push_back(e);
+    return found;
+}
+
 NetworkElement* place(int32_t kind, int32_t number, int col, int row) {
     NetworkElement* e = append_network_element(kind, number);
     e->key = new_element_key();
@@ -294,10 +303,7 @@ int32_t add_branch(const BranchSpec& spec, int col, int row, Heading heading) {
 }
 
 int join_adjacent_elements() {
-    std::vector<NetworkElement*> all;
-    NetworkElement* e = &Network.first;
-    for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)
-        if (e->kind >= 1 && e->kind <= 7) all.push_back(e);
+    const std::vector<NetworkElement*> all = elements_of_kind(1, 7);
     int joins = 0;
     for (NetworkElement* a : all)
         for (NetworkElement* b : all) {
@@ -317,19 +323,16 @@ int join_adjacent_elements() {
 }
 
 void define_network_fluid_state(int32_t branch, int end) {
-    NetworkElement* e = &Network.first;
-    for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next) {
+    std::vector<int32_t> others;
+    for (NetworkElement* e : elements_of_kind(1, 7)) {
         const bool source = e->number == branch && e->kind <= 2;
         e->fluid_state_defined = source ? 1 : 0;
         e->fluid_state_end = source ? end : 0;
+        if (e->kind <= 2 && !source) others.push_back(e->number);
     }
     // A compressible state is carried from the source through the junctions: the end state the
     // other branches derived from their own fluid pressure is not theirs to keep, only what the
     // user gave at their ends.
-    std::vector<int32_t> others;
-    e = &Network.first;
-    for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)
-        if ((e->kind == 1 || e->kind == 2) && e->number != branch) others.push_back(e->number);
     for (int32_t n : others) {
         Network.CurrentElement = 0;
         load_branch(n, 0);
@@ -365,9 +368,7 @@ const std::vector<BranchEnds>& built_branch_ends() { return Build.ends; }
 std::vector<std::string> built_network_faults() {
     std::vector<std::string> faults;
     char text[160];
-    NetworkElement* e = &Network.first;
-    for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next) {
-        if (e->kind < 1 || e->kind > 7) continue;
+    for (NetworkElement* e : elements_of_kind(1, 7)) {
         const bool junction = e->kind >= 3;
         for (int leg = 0; leg < 4; ++leg)
             if (e->links[leg] == 0 && junction) {
@@ -393,10 +394,7 @@ std::vector<std::string> built_network_faults() {
 }
 
 double junction_flow_imbalance() {
-    std::vector<NetworkElement*> junctions;
-    NetworkElement* e = &Network.first;
-    for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)
-        if (e->kind >= 3 && e->kind <= 7) junctions.push_back(e);
+    const std::vector<NetworkElement*> junctions = elements_of_kind(3, 7);
     double worst = 0.0;
     for (const NetworkElement* j : junctions) {
         double sum = 0.0, largest = 0.0;
