@@ -2,6 +2,7 @@
 // built network comes back unchanged through the network writer and reader, faults at junctions
 // are reported, and the fluid heads carry the states the steam tables and the gas law give.
 #include "demo_fixture.h"
+#include "support/run_command.h"
 
 #include "calc/describe.h"
 #include "model/branch_file.h"
@@ -313,15 +314,7 @@ TEST_F(NetworkBuilder, GridNetworksJoinEveryJunctionToItsNeighbours) {
 namespace {
 
 std::string run_netsolve_tool(const std::string& host, int* status) {
-    const std::string command = std::string("'") + PVN_BINARY_DIR + "/netsolve' '" + host + "' 2>/dev/null";
-    std::string out;
-    if (std::FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        const int raw = pclose(p);
-        *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    return out;
+    return pvn_test::run_command(pvn_test::netsolve_command("'" + host + "' 2>/dev/null"), status);
 }
 
 // A tee network built here, saved and opened again, solves in this process and in the netsolve

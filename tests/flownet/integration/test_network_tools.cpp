@@ -1,6 +1,7 @@
 // The command-line tools on real data: netsolve on a saved one-branch network, which it calculates
 // with the program's own branch solver and steam tables.
 #include "integration_fixture.h"
+#include "support/run_command.h"
 
 #include "model/branch_cache.h"
 #include "model/elements.h"
@@ -22,15 +23,7 @@ using NetworkTools = IntegrationTest;
 
 // Runs netsolve; its standard error joins the output unless `errors` is false.
 std::string run_tool(const std::string& args, int* status, bool errors = true) {
-    const std::string command = std::string("'") + PVN_BINARY_DIR + "/netsolve' " + args + (errors ? " 2>&1" : " 2>/dev/null");
-    std::string out;
-    if (std::FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        const int raw = pclose(p);
-        *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    return out;
+    return pvn_test::run_command(pvn_test::netsolve_command(args + (errors ? " 2>&1" : " 2>/dev/null")), status);
 }
 
 TEST_F(NetworkTools, NetsolveCalculatesALoneWaterBranch) {

@@ -1,5 +1,6 @@
 // netdump prints a saved network as text and refuses a damaged one.
 #include "files_fixture.h"
+#include "support/run_command.h"
 
 #include "model/network_file.h"
 #include "platform/winpath.h"
@@ -9,14 +10,7 @@
 namespace {
 
 std::string run_netdump(const std::string& host_file, int* status) {
-    const std::string command = std::string("'") + PVN_BINARY_DIR + "/netdump' '" + host_file + "' 2>&1";
-    std::string out;
-    if (std::FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        *status = pclose(p);
-    }
-    return out;
+    return pvn_test::run_command(std::string("'") + PVN_BINARY_DIR + "/netdump' '" + host_file + "' 2>&1", status);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The solver harness: a lone branch solved in-process, and the netsolve tool on a saved network,
 // a damaged one and a missing one.
 #include "solver_fixture.h"
+#include "support/run_command.h"
 
 #include "model/network_file.h"
 #include "platform/winfile.h"
@@ -15,15 +16,7 @@ namespace {
 class NetsolveTest : public SolverTest {};
 
 std::string run_tool(const std::string& args, int* status) {
-    const std::string command = std::string("'") + PVN_BINARY_DIR + "/netsolve' " + args + " 2>&1";
-    std::string out;
-    if (std::FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        const int raw = pclose(p);
-        *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    return out;
+    return pvn_test::run_command(pvn_test::netsolve_command(args + " 2>&1"), status);
 }
 
 TEST_F(NetsolveTest, LoneBranchLineHasTheDocumentedColumns) {
