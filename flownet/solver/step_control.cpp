@@ -52,7 +52,11 @@ void limit_iteration_step(int32_t, int32_t, int32_t, int32_t count, int32_t, dou
             const double rise = (y2 + 1.0) - (y1 + 1.0);
             const double slope = q1 == q2 ? 1e12 * rise : rise / (q2 - q1);
             const double sign = slope < 0.0 ? -1.0 : 1.0;
-            x = u > 0.0 ? S * sign * std::sqrt(u) : -(S * sign * std::sqrt(-u));
+            // u is the fitted (q / S)^E at the target, so the flow is its E-th root: a square root
+            // only for the liquid's E of 2. A gas in adiabatic flow has E near 1.1, where a square
+            // root put the next trial about three times too far.
+            const double root = E > 0.0 ? 1.0 / E : 0.5;
+            x = u > 0.0 ? S * sign * std::pow(u, root) : -(S * sign * std::pow(-u, root));
             if (std::fabs(x + q1) > std::fabs(x - q1)) x = -x;
         }
     } else if (count == 3) {

@@ -47,10 +47,14 @@ TEST_F(StepControl, SingleLoopOnePointStep) {
 }
 
 TEST_F(StepControl, TwoPointFitSolvesTheEndValueModel) {
-    // End values on Y = 0.5 + 2 X^2 (target 1): the root is X = 0.5, handed back against the sign
-    // of the first point.
-    auto y_at = [](double q) { return 0.5 + 2.0 * q * q - 1.0 - 1e-12; };
-    EXPECT_NEAR(step(2, 2.0, 0, y_at(0.3), y_at(0.2), 0, 0.3, 0.2, 1.0, -1e9, 1e9), -0.5, 1e-9);
+    // End values on Y = 0.5 + 2 X^E (target 1): the root is X = 0.25^(1/E), handed back against
+    // the sign of the first point. E is 2 for a liquid and 2k/(k+1) for a gas in adiabatic flow
+    // (1.2 for k = 1.5): a square root taken whatever E put a gas's next trial far off.
+    for (double E : {2.0, 1.2, 2.0 * 1.135 / 2.135}) {
+        auto y_at = [E](double q) { return 0.5 + 2.0 * std::pow(q, E) - 1.0 - 1e-12; };
+        EXPECT_NEAR(step(2, E, 0, y_at(0.3), y_at(0.2), 0, 0.3, 0.2, 1.0, -1e9, 1e9), -std::pow(0.25, 1.0 / E), 1e-9)
+            << "E " << E;
+    }
 }
 
 TEST_F(StepControl, LargeValuesAreFittedOnAReducedScale) {
