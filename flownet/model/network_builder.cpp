@@ -443,6 +443,33 @@ constexpr Heading kInward[4] = {Heading::East, Heading::South, Heading::West, He
 
 }  // namespace
 
+namespace {
+
+// A spur of a ring or grid: the first one is the supply from its given pressure through a valve
+// on the main's size, every later one a delivery of the spur size, reduced at its junction, to
+// its given pressure.
+BranchSpec spur_branch(const FluidSpec& fluid, const std::string& name_prefix, bool supply, int delivery,
+                       double main_diameter, double spur_diameter, double length, double supply_pressure,
+                       double delivery_pressure) {
+    BranchSpec b;
+    b.fluid = fluid;
+    if (supply) {
+        b.name = name_prefix + "Supply";
+        b.components = {pipe(main_diameter, length), gate_valve(main_diameter)};
+        b.inlet_pressure = supply_pressure;
+    } else {
+        char text[40];
+        std::snprintf(text, sizeof text, "Delivery %d", delivery);
+        b.name = name_prefix + text;
+        b.components = {size_change(main_diameter, spur_diameter), pipe(spur_diameter, length), elbow(spur_diameter),
+                        gate_valve(spur_diameter)};
+        b.outlet_pressure = delivery_pressure;
+    }
+    return b;
+}
+
+}  // namespace
+
 LoopedNetwork build_looped_network(const LoopSpec& s) {
     LoopedNetwork out;
     const int n = s.branches < 8 ? 8 : s.branches;
@@ -519,19 +546,9 @@ LoopedNetwork build_looped_network(const LoopSpec& s) {
     for (const JunctionPlan& p : plans)
         for (int leg : p.spur_legs) {
             const Cell c{p.cell.col + kLegCol[leg], p.cell.row + kLegRow[leg]};
-            BranchSpec b;
-            b.fluid = s.fluid;
             const bool supply = out.spurs.empty();
-            if (supply) {
-                b.name = s.name_prefix + "Supply";
-                b.components = {pipe(s.ring_diameter, s.spur_length), gate_valve(s.ring_diameter)};
-                b.inlet_pressure = s.supply_pressure;
-            } else {
-                b.name = name("Delivery %d", ++delivery);
-                b.components = {size_change(s.ring_diameter, s.spur_diameter), pipe(s.spur_diameter, s.spur_length),
-                                elbow(s.spur_diameter), gate_valve(s.spur_diameter)};
-                b.outlet_pressure = s.delivery_pressure;
-            }
+            const BranchSpec b = spur_branch(s.fluid, s.name_prefix, supply, supply ? 0 : ++delivery, s.ring_diameter,
+                                             s.spur_diameter, s.spur_length, s.supply_pressure, s.delivery_pressure);
             const int32_t number =
                 add_branch(b, s.first_col + c.col, s.first_row + c.row, supply ? kInward[leg] : kOutward[leg]);
             out.spurs.push_back(number);
@@ -580,21 +597,9 @@ GridNetwork build_grid_network(const GridSpec& s) {
     for (const auto& corner : corners) {
         const int leg = spur_leg(corner[0], corner[1]);
         const int col = s.first_col + 2 * corner[0] + kLegCol[leg], row = s.first_row + 2 * corner[1] + kLegRow[leg];
-        BranchSpec b;
-        b.fluid = s.fluid;
         const bool supply = out.spurs.empty();
-        if (supply) {
-            b.name = s.name_prefix + "Supply";
-            b.components = {pipe(s.main_diameter, s.spur_length), gate_valve(s.main_diameter)};
-            b.inlet_pressure = s.supply_pressure;
-        } else {
-            char text[40];
-            std::snprintf(text, sizeof text, "Delivery %d", ++delivery);
-            b.name = s.name_prefix + text;
-            b.components = {size_change(s.main_diameter, s.spur_diameter), pipe(s.spur_diameter, s.spur_length),
-                            elbow(s.spur_diameter), gate_valve(s.spur_diameter)};
-            b.outlet_pressure = s.delivery_pressure;
-        }
+        const BranchSpec b = spur_branch(s.fluid, s.name_prefix, supply, supply ? 0 : ++delivery, s.main_diameter,
+                                         s.spur_diameter, s.spur_length, s.supply_pressure, s.delivery_pressure);
         const int32_t n = add_branch(b, col, row, supply ? kInward[leg] : kOutward[leg]);
         out.spurs.push_back(n);
         if (supply) out.supply = n;

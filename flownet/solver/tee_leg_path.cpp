@@ -175,8 +175,7 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
     {
         int32_t res = 0;
         const int m = *mode == 1 ? 1 : 0;
-        const int xr = exchange_tee_end_values(m, 1, C, window, progress, legrec, neighbour_leg, &res);
-        if (xr == 1) {
+        if (exchange_tee_end_values(m, 1, C, window, progress, legrec, neighbour_leg, &res) == 1) {
             if (stop_after_exchange()) {
                 lower_walk_depth();
                 return;

@@ -9,10 +9,20 @@
 #include "model/network_builder.h"
 #include "model/network_file.h"
 #include "model/params.h"
+#include "solver/harness.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
+
+// The three solution methods with the names the program gives them.
+struct NamedMethod {
+    HarnessMethod method;
+    const char* name;
+};
+inline constexpr NamedMethod kSolutionMethods[] = {{HarnessMethod::Sequential, "Sequential"},
+                                                   {HarnessMethod::SingleLoop, "Single Loop"},
+                                                   {HarnessMethod::Matrix, "Matrix"}};
 
 class DemoTest : public IntegrationTest {
 protected:

@@ -237,14 +237,8 @@ TEST_F(DemoNetworks, EveryMethodSolvesEachDemoOrSaysItDidNot) {
         const char* name;
         void (*build)();
     } demos[] = {{"cooling", build_cooling_demo}, {"steam", build_steam_demo}, {"air", build_air_demo}};
-    const struct {
-        HarnessMethod method;
-        const char* name;
-    } methods[] = {{HarnessMethod::Sequential, "Sequential"},
-                   {HarnessMethod::SingleLoop, "Single Loop"},
-                   {HarnessMethod::Matrix, "Matrix"}};
     for (const auto& d : demos)
-        for (const auto& m : methods) {
+        for (const auto& m : kSolutionMethods) {
             d.build();
             boxes->clear_log();
             std::FILE* out = std::tmpfile();

@@ -80,14 +80,8 @@ double isothermal_air_flow(double p1, double p2, double temperature, double diam
 // delivery's flow is what the isothermal gas-flow equation gives between its end pressures,
 // and the methods agree with each other.
 TEST_F(GasNetworks, AirTeeSolvesByEveryMethodAndMatchesTheGasFlowEquation) {
-    const struct {
-        HarnessMethod method;
-        const char* name;
-    } methods[] = {{HarnessMethod::Sequential, "Sequential"},
-                   {HarnessMethod::SingleLoop, "Single Loop"},
-                   {HarnessMethod::Matrix, "Matrix"}};
     double first_supply = kNotSet;
-    for (const auto& m : methods) {
+    for (const auto& m : kSolutionMethods) {
         const AirTee t = solve_air_tee(m.method);
         EXPECT_EQ(t.result.exit_code, 0) << m.name << ": " << t.result.message;
         ASSERT_TRUE(is_set(t.imbalance)) << m.name;
@@ -116,9 +110,9 @@ TEST_F(GasNetworks, AirTeeSolvesByEveryMethodAndMatchesTheGasFlowEquation) {
 // delivery's given pressure. A branch compared with its target through its lumped resistance
 // ended its chain elsewhere, the valve's outlet above its inlet.
 TEST_F(GasNetworks, DeliveryComponentChainsEndAtTheirGivenPressures) {
-    for (HarnessMethod m : {HarnessMethod::Sequential, HarnessMethod::SingleLoop, HarnessMethod::Matrix}) {
-        const AirTee t = solve_air_tee(m, true);
-        const int method = static_cast<int>(m);
+    for (const auto& m : kSolutionMethods) {
+        const AirTee t = solve_air_tee(m.method, true);
+        const char* method = m.name;
         EXPECT_EQ(t.result.exit_code, 0) << "method " << method << ": " << t.result.message;
         const double given[3] = {kNotSet, 95.0 + kAtmosphere, 93.0 + kAtmosphere};
         for (int n = 1; n <= 3; ++n) {

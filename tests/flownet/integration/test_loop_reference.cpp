@@ -26,13 +26,6 @@ struct JunctionPlan {
     int32_t kind;
     int col, row;
 };
-struct BranchPlan {
-    const char* name;
-    std::vector<double> lengths;
-    int col, row;
-    Heading heading;
-    End in, out;
-};
 Built build_plan(const std::vector<JunctionPlan>& junctions, const std::vector<BranchPlan>& branches) {
     begin_built_network();
     for (const JunctionPlan& j : junctions) add_junction(j.kind, j.col, j.row);

@@ -48,15 +48,6 @@ PumpCurve catalogue_curve(const char* pump_file) {
     return p;
 }
 
-struct BranchPlan {
-    const char* name;
-    std::vector<double> lengths;
-    int col, row;
-    Heading heading;
-    End in, out;
-    bool pump;
-};
-
 struct PumpRing {
     Built built;
     PumpCurve pump;

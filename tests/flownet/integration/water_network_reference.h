@@ -6,6 +6,7 @@
 #pragma once
 #include "model/branch_cache.h"
 #include "model/elements.h"
+#include "model/network_builder.h"
 #include "model/params.h"
 #include "solver/harness.h"
 
@@ -130,6 +131,17 @@ struct Reference {
         for (size_t i = pipes.size(); i < x.size(); ++i) x[i] = 92.0;
         return solve(x);
     }
+};
+
+// One branch of a network plan on the editor's grid: its name, its pipe lengths (6 in schedule
+// 40), its cell and heading, its two ends and whether the pump sits after its first pipe.
+struct BranchPlan {
+    const char* name;
+    std::vector<double> lengths;
+    int col, row;
+    Heading heading;
+    End in, out;
+    bool pump = false;
 };
 
 // A network built into the open workspace with its reference: the element numbers in the order
