@@ -136,6 +136,17 @@ TEST_F(GraphTest, DataPointsAtOrBelowZeroByMode) {
     }
 }
 
+TEST_F(GraphTest, OnePointIsDrawnWithTheCurve) {
+    // The first sample over the data's x range has no width; the axes come from the point and
+    // the curve over its valid range.
+    Page p;
+    prepare_as_editor(&p.win);
+    ASSERT_TRUE(draw_graph(p.win, 1, 3, {3, 9.1}, kCoefs));
+    EXPECT_EQ(red_marks(p.rec), 1u);
+    EXPECT_EQ(lines_with(p.rec, kCurvePen).size(), 50u) << "51 curve points, 50 lines";
+    EXPECT_EQ(lines_with(p.rec, kAxisPen).back().x1, 375) << "x axis to the curve's end, 7.3";
+}
+
 TEST_F(GraphTest, DataFarFromZeroSitAtTheRightEndOfTheAxis) {
     Page p;
     prepare_as_editor(&p.win);
