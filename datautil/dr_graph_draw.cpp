@@ -7,8 +7,8 @@
 #include "graphs.h"
 #include "platform/fonts.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace dr_graph {
 namespace {
@@ -59,10 +59,11 @@ int logical_dpi(const GraphWin& win) {
 
 }  // namespace
 
+// As C's "%g" prints in the C locale, whatever locale the program runs in.
 std::string tick_text(double value) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", value);
-    return buf;
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+    return std::string(buf, r.ptr);
 }
 
 bool draw_axis_ticks(int axis, const GraphWin& win, int count, int y, int x, int spacing, double value, double step,

@@ -71,6 +71,9 @@ TEST_F(GraphTest, XTicksStartOneSpacingRightOfTheYAxis) {
     EXPECT_EQ(tick_text(0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1), "0.6");
     EXPECT_EQ(tick_text(2.5e7), "2.5e+07");
     EXPECT_EQ(tick_text(1e-5), "1e-05");
+    EXPECT_EQ(tick_text(123456), "123456");
+    EXPECT_EQ(tick_text(1234567), "1.23457e+06");
+    EXPECT_EQ(tick_text(-0.0001), "-0.0001");
 }
 
 TEST_F(GraphTest, CurvePolylineRounding) {
