@@ -36,6 +36,12 @@ struct PaintGuard {
     ~PaintGuard() {
         NetWindow.PaintingFlag = 0;
         netwin_seams().painting_changed(false, false);
+        // A paint refused while this one ran left its area invalid: ask for it again now,
+        // without waiting here.
+        if (NetWindow.PaintRefused) {
+            NetWindow.PaintRefused = 0;
+            if (NetworkPaintWindow) NetworkPaintWindow->invalidate();
+        }
     }
 };
 
@@ -338,16 +344,15 @@ bool paint_network(plat::DC& dc, bool, const plat::Rect&, const plat::Rect& clie
     Network.CurrentElement = 0;
     if (ViewState.result_code == 13) NetWindow.SelectedElement = 0;
 
+    // The branch current before the paint is current again after it (from the paint slot).
     auto finish = [&] {
-        const std::string name = working_file_name(remembered, 0);
         if (remembered > 0 && working_file_exists(remembered, 0)) {
             Network.CurrentElement = 0;
             load_branch(-2, 0);
             Network.CurrentElement = remembered;
-        } else if (NetWindow.SelectedElement <= 0) {
+        } else {
             Network.CurrentElement = 0;
         }
-        (void)name;
     };
 
     if (NetView.print_layout == 1 && printing()) {
@@ -409,8 +414,7 @@ bool paint_network(plat::DC& dc, bool, const plat::Rect&, const plat::Rect& clie
     draw_caption(dc, r, strip);
     if (ViewState.result_code != 12 && ViewState.result_code != 13 && seams.tour_pane_shown())
         seams.paint_tour_page(dc, client);
-    // The selected branch stays current for the data dialogs; otherwise the one before the paint.
-    if (!(NetWindow.ZoomBoxArmed == 0 && NetWindow.SelectedElement > 0 && selected)) finish();
+    finish();
     dc.select_pen(pens.BlackPen);
     return true;
 }

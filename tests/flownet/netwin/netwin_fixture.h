@@ -11,6 +11,7 @@
 #include "model/network_services.h"
 #include "netwin/connecting_lines.h"
 #include "netwin/element_draw.h"
+#include "netwin/pictures.h"
 #include "netwin/network_paint.h"
 #include "netwin/schematic.h"
 #include "netwin/view.h"

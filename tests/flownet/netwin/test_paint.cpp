@@ -265,3 +265,36 @@ TEST_F(NetwinTest, ASolvedNetworkLooksRightInBothDisplays) {
     EXPECT_GT(cyan, 1000);
     EXPECT_GT(dark, 2000);
 }
+
+TEST_F(NetwinTest, ThePaintLeavesTheBranchThatWasCurrentBeforeIt) {
+    begin_built_network();
+    const int32_t a = add_branch(water_branch("A", {pipe(4.026, 10.0), gate_valve(4.026)}), 1, 1, Heading::East);
+    add_branch(water_branch("B", {pipe(4.026, 20.0)}), 3, 1, Heading::East);
+    Network.CurrentElement = 0;
+    load_branch(a, 0);
+    const std::string name = current_branch_head.next ? std::string(current_branch_head.next->component_name) : "";
+    paint();
+    EXPECT_EQ(Network.CurrentElement, a);
+    ASSERT_NE(current_branch_head.next, nullptr);
+    EXPECT_EQ(std::string(current_branch_head.next->component_name), name);
+}
+
+TEST_F(NetwinTest, TheTitleBlockFitsItsTitleToThePage) {
+    NetView.print_extent_x = 3000;
+    NetView.print_extent_y = 2000;
+    NetView.offset_x = 40;
+    NetView.offset_y = 40;
+    plat::RecordingDC dc(plat::DeviceInfo::pdf_page(true));
+    draw_title_block(0, 0, dc);
+    std::string title;
+    int height = 0;
+    for (const plat::DrawCall& c : dc.log())
+        if (c.op == "text_out" && c.text.find("Version 4") != std::string::npos) {
+            title = c.text;
+            height = dc.text_extent(c.text).cy;
+        }
+    EXPECT_EQ(title, "PVN4, Version 4");
+    EXPECT_GE(height, 2000 / 40 - 1);
+    EXPECT_LE(height, 2000 / 35 + 1);
+    EXPECT_LT(NetWindow.TitleFontSize, 75);
+}
