@@ -31,6 +31,7 @@ uint32_t options() { return ProgramSettings.ProgramOptions; }
 struct PaintGuard {
     PaintGuard() {
         NetWindow.PaintingFlag = 1;
+        NetWindow.PaintRefused = 0;   // this paint covers what an earlier refusal left
         netwin_seams().painting_changed(true, NetWindow.RepaintMode != 0);
     }
     ~PaintGuard() {

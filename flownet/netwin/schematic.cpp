@@ -1,6 +1,7 @@
 #include "netwin/schematic.h"
 
 #include <cmath>
+#include <exception>
 #include <vector>
 
 #include "fluids/picture_file.h"
@@ -13,16 +14,20 @@
 #include "netwin/pictures.h"
 #include "netwin/view.h"
 #include "netwin/window_state.h"
+#include "platform/msgbox.h"
+#include "platform/winui_window.h"
 #include "solver/solution_tables.h"
 
 int32_t DrawingTool = 8;
 SnapTargetRecord SnapTarget;
 int32_t EndSelector = 0;
 SchematicStateRecord SchematicState;
+PendingLegLineRecord PendingLegLine;
 
 void reset_schematic_state() {
     SchematicState = SchematicStateRecord{};
     SnapTarget = SnapTargetRecord{};
+    PendingLegLine = PendingLegLineRecord{};
     EndSelector = 0;
     DrawingTool = 8;
 }
@@ -216,6 +221,63 @@ int32_t attach_to_free_end(int32_t n, int32_t end_point) {
         }
     }
     return 0;
+}
+
+void propose_element_position(plat::Window* window, int& placed, int& best, NetworkElement* e, int32_t p, int L,
+                              int s, int32_t& out) {
+    if (placed == 1 || !e || L < 1 || L > 4) return;
+    static const int kHot[4][2] = {{3, 13}, {11, 3}, {18, 13}, {10, 25}};
+    int px = point_x(p), py = point_y(p);
+    if (s >= 1 && s <= 4) {
+        px += kHot[s - 1][0];
+        py += kHot[s - 1][1];
+    }
+    end_point_distance(best, e, 5, L, pk(px, py), NetWindow.AnchorPoint, 1);
+    if (best > (3 * ViewState.snap_y) / 2 + 1) return;
+    SnapTarget.element = 0;
+    int nx = e->x, ny = e->y, lx = 0, ly = 0;
+    switch (L) {
+    case 1:
+    case 3:
+        nx = L == 1 ? e->x - 50 : e->x + 50;
+        ny = s == 4 ? e->y - 45 : e->y + 45;
+        lx = nx + 25;
+        ly = s == 4 ? ny + 45 : ny;
+        break;
+    default:
+        nx = s == 1 ? e->x + 50 : e->x - 50;
+        ny = L == 2 ? e->y - 45 : e->y + 45;
+        lx = s == 1 ? nx : nx + 50;
+        ly = ny + 22;
+        break;
+    }
+    out = pk(nx, ny);
+    PendingLegLine.start = e->end_points[L - 1];
+    PendingLegLine.end = pk(lx, ly);
+    if (!netwin_seams().block_operation_running()) {
+        NetworkElement* o = &Network.first;
+        for (int i = 0; i < Network.ElementCount && o; ++i, o = o->next) {
+            if (o->kind >= 8) continue;
+            if (spans_overlap(1, o->x, nx) && spans_overlap(2, o->y, ny) && netwin_seams().element_overlaps(o, nx, ny)) {
+                if (window) {
+                    // The refusal cursor of the resources; the standard one when it is not there.
+                    try {
+                        window->set_cursor(plat::Cursor::from_resource(313));
+                    } catch (const std::exception&) {
+                        window->set_cursor(plat::Cursor(plat::StdCursor::No));
+                    }
+                }
+                DrawingTool = 0;
+                plat::message_box(window, "This position is too close to an existing component", "Error",
+                                  plat::MB_OK | plat::MB_ICONSTOP);
+                best = 2 * ViewState.snap_y;
+                return;
+            }
+        }
+    }
+    PendingLegLine.start = pk(point_x(PendingLegLine.start) + ViewState.snap_x, point_y(PendingLegLine.start) + ViewState.snap_y);
+    PendingLegLine.pending = 1;
+    placed = 1;
 }
 
 namespace {

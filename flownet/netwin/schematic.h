@@ -8,6 +8,10 @@
 
 #include "platform/gdi.h"
 
+namespace plat {
+class Window;
+}
+
 struct NetworkElement;
 
 // The kind of element being placed (1 and 2 branches, 3 to 7 tees and cross, 9 and 10 the
@@ -43,6 +47,17 @@ void separate_close_ends(int start_side, int end_side, int32_t a, int32_t b, int
 int end_point_distance(int& best, NetworkElement* e, int side, int leg, int32_t p, int32_t& out, int screen);
 int near_free_end(int32_t p, int32_t& out);
 int32_t attach_to_free_end(int32_t n, int32_t end_point);
+
+// The leg line a proposed element position leaves pending (packed points; world units for the end).
+struct PendingLegLineRecord {
+    int32_t start = 0, end = 0;
+    int32_t pending = 0;
+};
+extern PendingLegLineRecord PendingLegLine;
+// Proposes the world position of a new element beside leg `leg` of element e, or refuses one too
+// close to an existing element (a message; best becomes twice the snap distance).
+void propose_element_position(plat::Window* window, int& placed, int& best, NetworkElement* e, int32_t p, int leg,
+                              int side, int32_t& out);
 
 // The component strip at strip y (in/out); the item height used, 0 when nothing was drawn.
 int paint_branch_schematic(int& y, plat::DC& dc);

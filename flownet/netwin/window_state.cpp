@@ -50,6 +50,9 @@ NetwinSeams defaults() {
     s.block_operation_running = [] { return false; };
     s.hardware_dialog_selection = [] { return -1; };
     s.log_mask = [] { return DiagnosticLog.log_mask; };
+    s.element_overlaps = [](const NetworkElement* e, int x, int y) {
+        return e && e->x < x + 50 && x < e->x + 50 && e->y < y + 45 && y < e->y + 45;
+    };
     return s;
 }
 }  // namespace

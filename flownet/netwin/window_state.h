@@ -74,6 +74,8 @@ struct NetwinSeams {
     std::function<bool()> block_operation_running;
     std::function<int()> hardware_dialog_selection;    // the hardware dialog's selected component, -1 none
     std::function<uint32_t()> log_mask;
+    // Whether an element's drawn extent overlaps a new element's box at world (x, y).
+    std::function<bool(const NetworkElement* e, int x, int y)> element_overlaps;
 };
 NetwinSeams& netwin_seams();
 void reset_netwin_seams();

@@ -10,6 +10,7 @@
 #include "platform/winui_window.h"
 #include "solver/solution_tables.h"
 #include "solver/tee_solution.h"
+#include "solver/walk_state.h"
 
 namespace {
 
@@ -297,4 +298,55 @@ TEST_F(NetwinTest, TheTitleBlockFitsItsTitleToThePage) {
     EXPECT_GE(height, 2000 / 40 - 1);
     EXPECT_LE(height, 2000 / 35 + 1);
     EXPECT_LT(NetWindow.TitleFontSize, 75);
+}
+
+TEST_F(NetwinTest, DuringASolutionOnlyTheBranchesBeingSolvedAreDrawn) {
+    begin_built_network();
+    const int32_t a = add_branch(water_branch("A", {pipe(4.026, 10.0), gate_valve(4.026)}), 2, 2, Heading::East);
+    const int32_t b = add_branch(water_branch("B", {pipe(4.026, 20.0)}), 4, 2, Heading::East);
+    SolverControl.SolveActive = 1;
+    // With RedrawDepth 0 only the current branch, in red; no grid, no other element, no caption.
+    RedrawDepth = 0;
+    Network.CurrentElement = 0;
+    load_branch(a, 0);
+    ViewState.result_code = 1;
+    plat::Bitmap picture = paint();
+    EXPECT_EQ(picture.pixel(135, 104), colour::red);
+    EXPECT_EQ(picture.pixel(235, 104), colour::white) << "the other branch";
+    EXPECT_EQ(picture.pixel(150, 1), colour::white) << "no grid";
+    // With RedrawDepth -2 each element whose counter is 2 or more is drawn once per repaint, its
+    // counter falling by one each time.
+    RedrawDepth = -2;
+    element_solution(find_element(a, 0)).redraw_counter = 3;
+    element_solution(find_element(b, 0)).redraw_counter = 1;
+    std::vector<int> drawn_a;
+    for (int pass = 0; pass < 3; ++pass) {
+        picture = paint();
+        drawn_a.push_back(picture.pixel(135, 104) != colour::white ? 1 : 0);
+        EXPECT_EQ(picture.pixel(235, 104), colour::white) << "pass " << pass;
+    }
+    EXPECT_EQ(drawn_a, (std::vector<int>{1, 1, 0}));
+    EXPECT_EQ(element_solution(find_element(a, 0)).redraw_counter, 1);
+    SolverControl.SolveActive = 0;
+    RedrawDepth = 0;
+}
+
+TEST_F(NetwinTest, AShutValveIsCrossedInRedInBothDisplays) {
+    const int32_t b = lone_branch();
+    edit_head(b, [](BRANCH* h) { h->next->next->opening = 0.0; });
+    NetView.grid_shown = 0;
+    plat::Bitmap picture = paint();
+    int red = 0;
+    for (int y = 101; y < 124; ++y)
+        for (int x = 112; x < 138; ++x)
+            if (picture.pixel(x, y) == colour::red) ++red;
+    EXPECT_GT(red, 20) << "the cross over the symbol";
+    NetView.display_mode = 1;
+    plat::RecordingDC dc(picture);
+    const plat::Rect client{0, 0, 640, 480};
+    paint_network(dc, true, client, client);
+    int red_lines = 0;
+    for (const plat::DrawCall& c : dc.log())
+        if (c.op == "line_to" && c.pen == drawing_pens().RedPen) ++red_lines;
+    EXPECT_EQ(red_lines, 2);
 }

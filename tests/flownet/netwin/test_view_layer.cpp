@@ -188,3 +188,31 @@ TEST_F(NetwinTest, SmallEditorHelpersFollowTheirTables) {
     EXPECT_EQ(result_quantity_name(10), "Elevation");
     SolverControl.ElevationReferenceBranch = 0;
 }
+
+TEST_F(NetwinTest, ANewElementIsProposedBesideAFreeLegOrRefusedWhenTooClose) {
+    NetworkElement* e = append_network_element(1, 1);
+    e->x = 100;
+    e->y = 90;
+    e->end_points[2] = pk(141, 104);
+    // A point at the right leg's end, with the cursor of tool side 1 (its hot spot taken off).
+    int placed = 0, best = 32500;
+    int32_t out = 0;
+    propose_element_position(nullptr, placed, best, e, pk(150 - 3, 112 - 13), 3, 1, out);
+    EXPECT_EQ(placed, 1);
+    EXPECT_EQ(point_x(out), 150);
+    EXPECT_EQ(point_y(out), 135);
+    EXPECT_EQ(PendingLegLine.pending, 1);
+    EXPECT_EQ(boxes->count(), 0u);
+    // The same place taken by another element: refused with the message.
+    NetworkElement* other = append_network_element(1, 2);
+    other->x = 150;
+    other->y = 135;
+    placed = 0;
+    best = 32500;
+    propose_element_position(nullptr, placed, best, e, pk(150 - 3, 112 - 13), 3, 1, out);
+    EXPECT_EQ(placed, 0);
+    EXPECT_EQ(best, 2 * ViewState.snap_y);
+    ASSERT_EQ(boxes->count(), 1u);
+    EXPECT_EQ(boxes->log()[0].text, "This position is too close to an existing component");
+    EXPECT_EQ(DrawingTool, 0);
+}
