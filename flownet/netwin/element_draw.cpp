@@ -397,7 +397,7 @@ void draw_labels(NetworkElement* e, plat::DC& dc, int x, int y, int w, int h) {
     set_drawing_font(dc, value_font);
     for (int k = 1; k <= 4; ++k) {
         const int32_t link = e->links[k - 1];
-        if (link < 0 || !is_open_end_number(link, 0)) continue;
+        if (link < 0 || !is_open_end_number(e->number, link)) continue;
         BRANCH* item = branch_item(k);
         if (!item || e->number <= 0) continue;
         const std::string t = result_column_text(item, 0, code);

@@ -308,9 +308,9 @@ int paint_branch_schematic(int& Y, plat::DC& dc) {
     if (!print) {
         if (netwin_seams().block_operation_running() || netwin_seams().branch_solve_flag() || comps.empty())
             return 0;
-        const NetworkElement* last = find_element(Network.CurrentElement, 0);
+        const NetworkElement* last = find_element(Network.LastBranch, 0);
         if (last && last->kind >= 3 && last->kind <= 7) return 0;
-        if (Network.CurrentElement == 0 && Network.ElementCount > 0) return 0;
+        if (Network.LastBranch == 0 && Network.ElementCount > 0) return 0;
         const int cell = CurrentDrawRect.width() / 50;
         // A drawing area narrower than 50 pixels has no room for the strip.
         if (cell <= 0) return 0;

@@ -36,7 +36,10 @@ NetwinSeams defaults() {
     s.branch_solve_flag = [] { return 0; };
     s.dialog_refreshing = [] { return false; };
     s.painting_changed = [](bool, bool) {};
-    s.switch_current_branch = [](int32_t element, int) { load_branch(element, 0); };
+    s.switch_current_branch = [](int32_t element, int) {
+        load_branch(element, 0);
+        Network.LastBranch = element;
+    };
     s.tour_pane_shown = [] { return false; };
     s.paint_tour_page = [](plat::DC&, const plat::Rect&) {};
     s.drawing_rect = [](const plat::Rect& client) { return client; };
