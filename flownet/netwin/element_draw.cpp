@@ -515,6 +515,8 @@ void draw_element(NetworkElement* e, int pass, plat::DC& dc, int error_flag) {
             dc.select_pen(pens.BlackPen);
             draw_element_symbol(e, dc, 3, nx, ny, w, h);
             dc.select_brush(plat::solid_brush(colour::white));
+            // Its end joins the circle to the branch end it defines.
+            draw_leg_ends(3, e, dc, e->kind == 1 ? 2 : 1, 3, nx, ny, w, h, -127.0, 0);
         }
         if (moving_block) {
             for (int k = 1; k <= 4; ++k)

@@ -551,7 +551,9 @@ void print_branch_schematics(plat::DC& dc) {
         std::snprintf(text, sizeof text, "Branch %d", n);
         dc.text_out(cw / 2, y, text);
         y += ch / 2;
+        SchematicState.print_width = W;
         paint_branch_schematic(y, dc);
+        SchematicState.print_width = 0;
         y += ch;
         ++NetWindow.SchematicsPrinted;
     }

@@ -350,3 +350,37 @@ TEST_F(NetwinTest, AShutValveIsCrossedInRedInBothDisplays) {
         if (c.op == "line_to" && c.pen == drawing_pens().RedPen) ++red_lines;
     EXPECT_EQ(red_lines, 2);
 }
+
+TEST_F(NetwinTest, SchematicPagesListEveryBranchAndSayWhenMorePagesFollow) {
+    begin_built_network();
+    for (int i = 0; i < 4; ++i)
+        add_branch(water_branch("B" + std::to_string(i), {pipe(4.026, 10.0), gate_valve(4.026)}), 1, 1 + 2 * i,
+                   Heading::East);
+    NetView.print_layout = 1;
+    NetView.print_extent_x = 3000;
+    NetView.print_extent_y = 1500;
+    ViewState.zoom_x = ViewState.zoom_y = 3000;
+    update_view_sizes();
+    auto page = [&] {
+        plat::RecordingDC dc(plat::DeviceInfo::pdf_page(true));
+        const plat::Rect client{0, 0, 3300, 2550};
+        paint_network(dc, true, client, client);
+        std::vector<std::string> names;
+        for (const plat::DrawCall& c : dc.log())
+            if (c.op == "text_out" && c.text.rfind("Branch ", 0) == 0) names.push_back(c.text);
+        return names;
+    };
+    // Cells of 300 by 270 device units: a page of 1500 holds three branches.
+    EXPECT_EQ(page(), (std::vector<std::string>{"Branch 1", "Branch 2", "Branch 3"}));
+    EXPECT_EQ(NetWindow.MorePages, 1);
+    EXPECT_EQ(page(), (std::vector<std::string>{"Branch 4"}));
+    EXPECT_EQ(NetWindow.MorePages, 0);
+    NetWindow.SchematicsPrinted = 0;
+    plat::Bitmap sheet(3100, 1700);
+    {
+        plat::DC dc(sheet);
+        const plat::Rect client{0, 0, 3100, 1700};
+        paint_network(dc, true, client, client);
+    }
+    screenshot(sheet, "netwin_schematic_page.png");
+}
