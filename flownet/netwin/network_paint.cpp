@@ -305,6 +305,10 @@ bool paint_network(plat::DC& dc, bool, const plat::Rect&, const plat::Rect& clie
     const int32_t remembered = Network.CurrentElement;
     plat::Rect r = seams.drawing_rect(client);
     CurrentDrawRect = r;
+    if (!printing()) {
+        ViewState.client_width = r.width();
+        ViewState.client_height = r.height();
+    }
     const DrawingPens& pens = drawing_pens();
     DrawingOffset = printing() ? NetView.offset_x : 0;
 
