@@ -479,7 +479,6 @@ void install_network_painting() {
     make_drawing_pens();
     solver_seams().repaint_network = [](int mode) { repaint_network(0, mode < 0 ? 0 : mode); };
     solver_seams().invalidate_network = [] {
-        ++SolverControl.InvalidateCount;
         if (NetworkPaintWindow) NetworkPaintWindow->invalidate();
     };
     file_seams().repaint_network = [] { repaint_network(0, 0); };

@@ -402,10 +402,11 @@ void draw_item(NetworkElement* e, int pass, plat::DC& dc, int x, int y) {
     plat::Color c = colour::black;
     if (text[0] == '~') {
         if ((text[1] == '|' || text[1] == '&') && text[2] >= '0' && text[2] <= '9') {
+            // The first ten colours of the default system palette.
             static const plat::Color kPalette[] = {
-                plat::rgb(0, 0, 0),     plat::rgb(128, 0, 0),   plat::rgb(0, 128, 0),     plat::rgb(128, 128, 0),
-                plat::rgb(0, 0, 128),   plat::rgb(128, 0, 128), plat::rgb(0, 128, 128),   plat::rgb(192, 192, 192),
-                plat::rgb(255, 0, 0),   plat::rgb(0, 0, 255)};
+                plat::rgb(0, 0, 0),     plat::rgb(128, 0, 0),     plat::rgb(0, 128, 0),   plat::rgb(128, 128, 0),
+                plat::rgb(0, 0, 128),   plat::rgb(128, 0, 128),   plat::rgb(0, 128, 128), plat::rgb(192, 192, 192),
+                plat::rgb(192, 220, 192), plat::rgb(166, 202, 240)};
             c = kPalette[text[2] - '0'];
         } else {
             c = colour::blue;
