@@ -1,5 +1,6 @@
 #include "netwin/pictures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -175,7 +176,7 @@ void draw_component_bitmap(plat::DC& dc, int S, int x1, int y1, int x2, int y2, 
     std::vector<BRANCH*> parts;
     for (BRANCH* r = current_branch_head.next; !is_list_end(r); r = r->next)
         if (!netwin_seams().is_pipe_or_fitting(r->kind, r->component_name)) parts.push_back(r);
-    if (R == 1 && horizontal) parts.assign(parts.rbegin(), parts.rend());
+    if (R == 1 && horizontal) std::reverse(parts.begin(), parts.end());
     int slot = a1;
     for (BRANCH* c : parts) {
         const std::string file = component_picture_file(c->symbol_variant, get_ext_file_name_part(c, 2),

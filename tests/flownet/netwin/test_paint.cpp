@@ -384,3 +384,76 @@ TEST_F(NetwinTest, SchematicPagesListEveryBranchAndSayWhenMorePagesFollow) {
     }
     screenshot(sheet, "netwin_schematic_page.png");
 }
+
+TEST_F(NetwinTest, BranchesInEveryDirectionKeepTheirPicturesOnThePipe) {
+    begin_built_network();
+    const auto parts = [] {
+        return std::vector<ComponentSpec>{pipe(4.026, 10.0), gate_valve(4.026), reducer(4.026, 3.068), pipe(3.068, 5.0)};
+    };
+    add_branch(water_branch("East", parts()), 1, 1, Heading::East);
+    add_branch(water_branch("West", parts()), 3, 1, Heading::West);
+    add_branch(water_branch("South", parts()), 5, 1, Heading::South);
+    add_branch(water_branch("North", parts()), 7, 1, Heading::North);
+    NetView.display_mode = 1;
+    ViewState.zoom_x = ViewState.zoom_y = 2000;
+    update_view_sizes();
+    NetView.grid_shown = 0;
+    ViewState.result_code = 13;
+    plat::Bitmap picture(1700, 500);
+    {
+        plat::RecordingDC draw(picture);
+        const plat::Rect client{0, 0, 1700, 500};
+        paint_network(draw, true, client, client);
+        for (const plat::DrawCall& c : draw.log()) {
+            if (c.op == "draw_bitmap") {
+                EXPECT_NE(c.args[2], 0) << "a picture of no width";
+            }
+        }
+    }
+    screenshot(picture, "netwin_pid_directions.png");
+    // Every branch shows its two pictures: dark pixels inside each cell's middle.
+    for (int col : {1, 3, 5, 7}) {
+        int dark = 0;
+        const int x0 = col * 200, y0 = 180;
+        for (int y = y0; y < y0 + 180; ++y)
+            for (int x = x0; x < x0 + 200; ++x)
+                if (picture.pixel(x, y) == colour::black) ++dark;
+        EXPECT_GT(dark, 300) << "column " << col;
+    }
+}
+
+TEST_F(NetwinTest, AReversedBranchShowsItsComponentsInReverseOrder) {
+    begin_built_network();
+    add_branch(water_branch("West", {pipe(4.026, 10.0), gate_valve(4.026), reducer(4.026, 3.068), pipe(3.068, 5.0)}),
+               3, 1, Heading::West);
+    NetView.display_mode = 1;
+    NetView.grid_shown = 0;
+    ViewState.result_code = 13;
+    ViewState.zoom_x = ViewState.zoom_y = 5000;
+    ViewState.origin_x = 150;
+    ViewState.origin_y = 40;
+    update_view_sizes();
+    plat::Bitmap picture(600, 500);
+    std::vector<plat::Rect> slots;
+    {
+        plat::RecordingDC dc(picture);
+        const plat::Rect client{0, 0, 600, 500};
+        paint_network(dc, true, client, client);
+        for (const plat::DrawCall& c : dc.log())
+            if (c.op == "draw_bitmap")
+                slots.push_back({std::min(c.args[0], c.args[0] + c.args[2]), c.args[1],
+                                 std::max(c.args[0], c.args[0] + c.args[2]), c.args[1] + c.args[3]});
+    }
+    ASSERT_EQ(slots.size(), 2u);
+    // The gate valve's hand wheel shows in the top of its picture; the reducer has none there.
+    auto wheel = [&](const plat::Rect& r) {
+        int dark = 0;
+        for (int y = r.top; y < r.top + r.height() * 18 / 100; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (picture.pixel(x, y) == colour::black) ++dark;
+        return dark;
+    };
+    EXPECT_LT(slots[0].left, slots[1].left);
+    EXPECT_EQ(wheel(slots[0]), 0) << "the reducer comes first from the left";
+    EXPECT_GT(wheel(slots[1]), 0) << "then the gate valve";
+}
