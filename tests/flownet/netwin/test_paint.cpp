@@ -457,3 +457,29 @@ TEST_F(NetwinTest, AReversedBranchShowsItsComponentsInReverseOrder) {
     EXPECT_EQ(wheel(slots[0]), 0) << "the reducer comes first from the left";
     EXPECT_GT(wheel(slots[1]), 0) << "then the gate valve";
 }
+
+TEST_F(NetwinTest, AConnectingLineJoinsTwoEndsWithElbows) {
+    begin_built_network();
+    const int32_t a = add_branch(water_branch("A", {pipe(4.026, 10.0)}), 1, 1, Heading::East);
+    const int32_t b = add_branch(water_branch("B", {pipe(4.026, 10.0)}), 5, 4, Heading::East);
+    NetworkElement* line = append_network_element(11, 10001);
+    // From the right end of A to the left end of B, in world units.
+    line->x = 100;
+    line->y = 67;
+    line->end_points[0] = pack_point(250, 202);
+    line_start_side(line) = 3;
+    line_end_side(line) = 1;
+    line_style(line) = 20;   // brown, centred
+    find_element(a, 0)->links[2] = 10001;
+    find_element(b, 0)->links[0] = 10001;
+    ViewState.zoom_x = ViewState.zoom_y = 1000;
+    update_view_sizes();
+    plat::Bitmap picture = paint(700, 500);
+    screenshot(picture, "netwin_connecting_line.png");
+    int brown = 0;
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 700; ++x)
+            if (picture.pixel(x, y) == colour::brown) ++brown;
+    // A vertical run between the two levels and horizontal runs to each end.
+    EXPECT_GT(brown, 2 * (404 - 134) / 2);
+}
