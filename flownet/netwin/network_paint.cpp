@@ -477,7 +477,9 @@ bool render_network_png(const std::string& host_path, int width, int height) {
 
 void install_network_painting() {
     make_drawing_pens();
-    solver_seams().repaint_network = [](int mode) { repaint_network(0, mode < 0 ? 0 : mode); };
+    solver_seams().repaint_network = [](int mode) {
+        if (mode >= 0) repaint_network(0, mode);
+    };
     solver_seams().invalidate_network = [] {
         if (NetworkPaintWindow) NetworkPaintWindow->invalidate();
     };
