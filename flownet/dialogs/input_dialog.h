@@ -1,0 +1,67 @@
+// The data dialog of PVN4: one class driven by data. The opener names a dialog resource, a
+// DialogKind and the parameter ids; value buttons 4001-4030 and unit buttons 5001-5030 show and
+// edit those parameters of the current-branch record.
+#pragma once
+#include "dialogs/dialog_stack.h"
+
+#include <memory>
+#include <vector>
+
+struct BRANCH;
+namespace plat {
+class Window;
+class Dialog;
+struct Event;
+}
+
+constexpr int kFirstValueButton = 4001;
+constexpr int kFirstUnitButton = 5001;
+constexpr int kInputsOnlyButton = 4100;
+constexpr int kFocusFieldMessage = 0x401;   // user message: focus this control id
+// The data dialogs' background.
+constexpr unsigned kDialogColourRed = 170, kDialogColourGreen = 194, kDialogColourBlue = 221;
+
+class InputDialog {
+public:
+    InputDialog(plat::Window* parent, int resource);
+    ~InputDialog();
+    InputDialog(const InputDialog&) = delete;
+    InputDialog& operator=(const InputDialog&) = delete;
+
+    // Runs modally: 1 for Use/OK, 2 for Cancel.
+    int Execute();
+    plat::Dialog& window();
+
+    void SetupWindow();
+    // Validation on Use: true lets the dialog close.
+    bool CanClose();
+    // Refills every value and unit button from the record the dialog shows.
+    void ShowValues();
+    // The entry of one value by its parameter id (a value button's click).
+    void EnterValue(int id);
+    void CmCancel();
+    // Closes with the result unless the data utility runs.
+    void CloseWindow(int result);
+
+    // The record the value buttons show (the current-branch record or a component of it).
+    BRANCH* ShownRecord() const;
+    int level() const { return level_; }
+    bool cancel_flag = false;
+
+private:
+    bool handle(const plat::Event& e);
+    void refuse_close(const char* text, int focus_group);
+    bool check_fluid();
+    void read_report_boxes(int32_t kind);
+    std::unique_ptr<plat::Dialog> dialog_;
+    int level_ = -1;
+};
+
+// The creator protocol: pushes a level with the kind and the ids, runs an InputDialog on the
+// resource with the parent (the network window when null), deletes it and pops the level.
+// Returns the dialog's result (1 Use, 2 Cancel), or 2 when the level was refused.
+int run_input_dialog(plat::Window* parent, int resource, int32_t kind, const std::vector<int>& ids);
+
+// The fluid state end of kind 9001 without a selected network element: the plain dialog on
+// resource 48 asks "Inlet" (1) or "Outlet" (2).
+int ask_fluid_state_end(plat::Window* parent);

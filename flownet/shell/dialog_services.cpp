@@ -1,0 +1,74 @@
+// The data dialogs' services from the shell, and the shell's questions answered from the stack of
+// open data dialogs.
+#include "shell/dialog_services.h"
+
+#include "calc/sizing.h"
+#include "dialogs/data_input_dialog.h"
+#include "dialogs/dialog_seams.h"
+#include "dialogs/dialog_stack.h"
+#include "dialogs/input_dialog.h"
+#include "fluids/format_seams.h"
+#include "fluids/pipe_specs.h"
+#include "model/branch.h"
+#include "netwin/branch_list.h"
+#include "shell/current_component.h"
+#include "shell/main_window.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+
+#include "platform/winui_dialog.h"
+
+void install_dialog_services() {
+    ShellSeams& shell = shell_seams();
+    shell.dialog_open = [] { return DialogStack.depth >= 0; };
+    shell.dialog_parameter_ids = [] { return dialog_level_ids(); };
+    shell.send_dialog_message = [](int message, int value) {
+        if (InputDialog* d = innermost_dialog()) d->window().send(plat::Event::user(message, value));
+    };
+
+    DialogSeams& d = dialog_seams();
+    d.busy_level = [] { return Shell.BusyLevel; };
+    d.focus_parameter_field = [](int group) { focus_parameter_field(group); };
+    d.select_component = [](int n) { select_component(n); };
+    d.invalidate_network_area = [](int erase, int which) { invalidate_network_area(erase != 0, which); };
+    d.branch_solution_running = [] { return Shell.BranchCalculating; };
+    d.check_catalogue_marker = [](const std::string& letter) { shell_seams().check_catalogue_marker(letter); };
+    d.network_window = []() -> plat::Window* { return network_window(); };
+
+    install_value_entry_seams();
+    FormatServices& f = format_services();
+    f.current_record_sub_kind = [] { return static_cast<int>(current_record.sub_kind); };
+    f.current_branch_name = [] { return std::string(BranchDescription.branch_name); };
+
+    // The size dialog of the global size change, on the current-branch record.
+    SizingSeams& z = sizing_seams();
+    z.size_dialog = [](BRANCH* rec) {
+        BRANCH saved;
+        copy_branch_record(&saved, &current_record);
+        copy_branch_record(&current_record, rec);
+        const bool ok = run_input_dialog(nullptr, 23, kSizeDialog, {105, 88, 66, 89, 11}) == 1;
+        if (ok) copy_branch_record(rec, &current_record);
+        copy_branch_record(&current_record, &saved);
+        return ok;
+    };
+    z.current_spec_file = [] { return CurrentPipeSpec.file_name; };
+    z.load_pipe_spec = [](const std::string& name) { make_pipe_spec_current(name); };
+
+    // The one-value dialog of the network window (the inlet elevation).
+    run_value_dialog = [](ValueEntryState& state) {
+        DataEntry.prompt = state.prompt;
+        DataEntry.unit_text = state.unit_text;
+        DataEntry.value_text = state.value_text;
+        DataEntry.param_id = state.parameter;
+        DataEntry.unit_row = state.unit_row;
+        int result = 2;
+        {
+            DataInputDialog dialog(network_window());
+            result = dialog.Execute();
+        }
+        state.value_text = DataEntry.value_text;
+        state.unit_row = DataEntry.unit_row;
+        state.unit_text = DataEntry.unit_text;
+        return result;
+    };
+}

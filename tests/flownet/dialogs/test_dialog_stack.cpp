@@ -1,0 +1,127 @@
+// The stack of open data dialogs: eight levels, thirty slots per level, and nested dialogs that
+// leave the outer level as it was.
+#include "dialogs_fixture.h"
+
+#include <vector>
+
+using DialogStackTest = DialogTest;
+
+TEST_F(DialogStackTest, EightLevelsAndNoMore) {
+    for (int level = 0; level < kDialogLevels; ++level) {
+        EXPECT_TRUE(push_dialog_level(kSizeDialog, {level})) << level;
+        EXPECT_EQ(DialogStack.depth, level);
+    }
+    EXPECT_FALSE(push_dialog_level(kSizeDialog, {99}));
+    EXPECT_EQ(DialogStack.depth, 7);
+    EXPECT_EQ(dialog_level_ids(7), std::vector<int>{7});
+    for (int level = 7; level >= 0; --level) EXPECT_TRUE(pop_dialog_level());
+    EXPECT_FALSE(pop_dialog_level());
+    EXPECT_EQ(DialogStack.depth, -1);
+    EXPECT_EQ(innermost_kind(), -127);
+}
+
+TEST_F(DialogStackTest, LevelListsAndKinds) {
+    // The longest list, the gas hardware dialog's 28 ids, fits with its -1.
+    const std::vector<int> gas = {106, 81, 83, 95, 80, 11, 12, 4, 5, 13, 34, 14, 15, 42,
+                                  0,   1,  91, 36, 37, 29, 30, 38, 17, 39, 40, 43, 25, 26};
+    ASSERT_TRUE(push_dialog_level(kHardwareDialog, gas));
+    EXPECT_EQ(dialog_level_ids(), gas);
+    EXPECT_EQ(DialogStack.param_ids[0][28], -1);
+    // The report dialogs have no ids: a lone -1.
+    ASSERT_TRUE(push_dialog_level(kBranchReportsDialog, {}));
+    EXPECT_EQ(DialogStack.param_ids[1][0], -1);
+    EXPECT_TRUE(dialog_level_ids().empty());
+    // Thirty ids leave no room for the -1; unknown kinds are refused.
+    EXPECT_FALSE(push_dialog_level(kSizeDialog, std::vector<int>(30, 11)));
+    for (int kind : {9014, 9019, 9034, 9000, 9104}) EXPECT_FALSE(push_dialog_level(kind, {11})) << kind;
+    EXPECT_EQ(DialogStack.depth, 1);
+    pop_dialog_level();
+    pop_dialog_level();
+}
+
+TEST_F(DialogStackTest, ANestedDialogLeavesTheOuterLevelAsItWas) {
+    const std::vector<int> custom = {105, 88, 66, 89, 11, 81, 95, 80, 83, 106, 117};
+    current_record.kind = 9999;
+    std::vector<int> outer_inside, inner_inside;
+    int depth_in_inner = -2;
+    script->add(37, [&](plat::Dialog& d) {
+        plat::dialog_script()->add(65, [&](plat::Dialog& inner) {
+            depth_in_inner = DialogStack.depth;
+            outer_inside = dialog_level_ids(0);
+            inner_inside = dialog_level_ids();
+            plat::dialog_script()->add(kDataInputResource, [](plat::Dialog& v) {
+                v.control(202).put_text("0.5");
+                v.press(plat::IDOK);
+            });
+            inner.press(4001);   // A coefficient
+            inner.press(plat::IDOK);
+        });
+        d.press(4006);   // K factor: the resistance curve
+        EXPECT_EQ(DialogStack.depth, 0);
+        EXPECT_EQ(dialog_level_ids(), custom);
+        d.press(plat::IDCANCEL);
+    });
+    run_input_dialog(nullptr, 37, kCustomComponentDialog, custom);
+    EXPECT_EQ(depth_in_inner, 1);
+    EXPECT_EQ(outer_inside, custom);
+    EXPECT_EQ(inner_inside, (std::vector<int>{126, 127, 128, 129, 124}));
+    EXPECT_EQ(get_param(rec(), 126), 0.5);
+    EXPECT_EQ(get_param(rec(), 127), 0.0);
+    EXPECT_EQ(get_param(rec(), 124), 1e16);
+    EXPECT_EQ(rec()->status[81], kStatusGiven);
+    EXPECT_EQ(DialogStack.depth, -1);
+}
+
+TEST_F(DialogStackTest, CancelOfTheNestedDialogRestoresTheRecord) {
+    const std::vector<int> custom = {105, 88, 66, 89, 11, 81, 95, 80, 83, 106, 117};
+    current_record.kind = 9999;
+    give(126, 2.0);
+    script->add(37, [](plat::Dialog& d) {
+        plat::dialog_script()->add(65, [](plat::Dialog& inner) {
+            plat::dialog_script()->add(kDataInputResource, [](plat::Dialog& v) {
+                v.control(202).put_text("7");
+                v.press(plat::IDOK);
+            });
+            inner.press(4001);
+            inner.press(plat::IDCANCEL);
+        });
+        d.press(4006);
+        d.press(plat::IDCANCEL);
+    });
+    run_input_dialog(nullptr, 37, kCustomComponentDialog, custom);
+    EXPECT_EQ(get_param(rec(), 126), 2.0);
+    EXPECT_NE(rec()->status[81], kStatusGiven);
+    EXPECT_EQ(DialogStack.depth, -1);
+}
+
+TEST_F(DialogStackTest, TheDialogShowsTheRecordsValuesAndUnits) {
+    current_record.kind = 100;
+    give(80, 250.0);
+    pvn_test::give(rec(), 11, 4.026);
+    rec()->status[11] = kStatusComputed;
+    std::string length, length_unit, diameter, relative_unit;
+    std::string hidden_diameter;
+    script->add(17, [&](plat::Dialog& d) {
+        length = d.item_text(4007);
+        length_unit = d.item_text(5007);
+        diameter = d.item_text(4005);
+        relative_unit = d.find_control(5011) ? "button" : "none";
+        d.press(plat::IDCANCEL);
+    });
+    run_input_dialog(nullptr, 17, kPipeDialog, {105, 88, 89, 66, 11, 67, 80, 46, 108, 85, 84, 70, 71, 68, 69});
+    EXPECT_NE(length.find("250"), std::string::npos) << length;
+    EXPECT_EQ(length_unit, "ft");
+    EXPECT_NE(diameter.find("4.026"), std::string::npos) << diameter;
+    EXPECT_EQ(relative_unit, "none");
+
+    // Only the values the user gave while the show-all flag is clear.
+    DialogState.ShowAllValues = 0;
+    script->add(17, [&](plat::Dialog& d) {
+        length = d.item_text(4007);
+        hidden_diameter = d.item_text(4005);
+        d.press(plat::IDCANCEL);
+    });
+    run_input_dialog(nullptr, 17, kPipeDialog, {105, 88, 89, 66, 11, 67, 80, 46, 108, 85, 84, 70, 71, 68, 69});
+    EXPECT_NE(length.find("250"), std::string::npos);
+    EXPECT_EQ(hidden_diameter, "");
+}
