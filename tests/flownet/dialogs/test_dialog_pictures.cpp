@@ -1,0 +1,46 @@
+// The data dialogs as the user sees them: a picture of the pipe dialog with its values, kept for
+// looking at, and probes of its background and its buttons.
+#include "dialogs_fixture.h"
+
+#include "platform/bitmap.h"
+
+#include <filesystem>
+
+using DialogPictureTest = DialogTest;
+
+TEST_F(DialogPictureTest, ThePipeDialogShowsEveryLabelAndValue) {
+    current_record.kind = 100;
+    give(11, 4.026);
+    give(80, 1234.5);
+    give(85, 0.00015);
+    give(46, 12.0);
+    set_param_text(rec(), 88, "4");
+    set_param_text(rec(), 89, "40");
+    const std::string png = std::string(PVN_BINARY_DIR) + "/pictures/pipe_dialog.png";
+    std::filesystem::create_directories(std::string(PVN_BINARY_DIR) + "/pictures");
+    std::vector<std::string> texts;
+    plat::Rect value_rect, unit_rect;
+    script->add(17, [&](plat::Dialog& d) {
+        ASSERT_TRUE(d.grab_to_png(png));
+        texts = {d.item_text(4005), d.item_text(5005), d.item_text(4007), d.item_text(5007)};
+        value_rect = d.control(4007).rect();
+        unit_rect = d.control(5007).rect();
+        d.press(plat::IDCANCEL);
+    });
+    run_input_dialog(nullptr, 17, kPipeDialog, {105, 88, 89, 66, 11, 67, 80, 46, 108, 85, 84, 70, 71, 68, 69});
+    EXPECT_NE(texts[0].find("4.026"), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[1], "in");
+    EXPECT_NE(texts[2].find("1,234.5"), std::string::npos) << texts[2];
+    EXPECT_EQ(texts[3], "ft");
+    // The unit button stands right of its value button, on the same line.
+    EXPECT_LT(value_rect.right, unit_rect.left);
+    EXPECT_EQ(value_rect.top, unit_rect.top);
+
+    plat::Bitmap picture;
+    ASSERT_TRUE(picture.load(png));
+    // The dialog colour fills the space between the groups.
+    const plat::Color c = picture.pixel(4, picture.height() - 6);
+    EXPECT_EQ(plat::red_of(c), 170);
+    EXPECT_EQ(plat::green_of(c), 194);
+    EXPECT_EQ(plat::blue_of(c), 221);
+}
