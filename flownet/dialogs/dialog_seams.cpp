@@ -19,6 +19,7 @@ void install_defaults(DialogSeams& s) {
     s.tour_event = [](int) {};
     s.check_catalogue_marker = [](const std::string&) {};
     s.network_window = []() -> plat::Window* { return nullptr; };
+    s.store_report_masks = [] {};
     s.print_branch_reports = [](const plat::Window*) {};
     s.selected_element = [] { return SelectedElementInfo{}; };
     s.network_has_elements = [] { return false; };

@@ -33,6 +33,8 @@ struct DialogSeams {
     std::function<void(const std::string& kind_letter)> check_catalogue_marker;
     // The owner of the dialogs opened from the main window (the network window).
     std::function<plat::Window*()> network_window;
+    // Hands the branch report masks to the report templates.
+    std::function<void()> store_report_masks;
     // Prints the chosen branch report sections of the current branch (the masks are set).
     std::function<void(const plat::Window* owner)> print_branch_reports;
     // ---- the network window ----

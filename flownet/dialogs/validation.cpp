@@ -131,6 +131,7 @@ void InputDialog::read_report_boxes(int32_t kind) {
                                32 * box(12111);
         s.FlowReportMask = box(12112) + 2 * box(12114) + 4 * box(12115);
         s.MiscReportMask = box(12116) + 2 * box(12113) + 4 * box(12117);
+        dialog_seams().store_report_masks();
         if (kind == kBranchReportsDialog &&
             (s.FluidReportMask | s.HardwareReportMask | s.FlowReportMask | s.MiscReportMask) != 0)
             dialog_seams().print_branch_reports(dialog_.get());

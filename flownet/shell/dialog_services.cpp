@@ -11,12 +11,51 @@
 #include "fluids/pipe_specs.h"
 #include "model/branch.h"
 #include "netwin/branch_list.h"
+#include "model/seams.h"
+#include "model/settings.h"
 #include "shell/current_component.h"
+#include "shell/report_output.h"
 #include "shell/main_window.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include "platform/msgbox.h"
+#include "platform/printer.h"
+#include "platform/seams.h"
+#include "platform/winpath.h"
 #include "platform/winui_dialog.h"
+
+namespace {
+
+// The branch reports chosen in the report dialog, for the current-branch record: into the stored
+// printouts in batch print mode, else on the printer the user confirms.
+void print_branch_reports(const plat::Window* owner) {
+    ReportOutput.page_counter = 0;
+    ReportOutput.report_time = plat::now_local();
+    const std::string report = plat::install_folder() + "REPORTS\\STANDARD.RPC";
+    if (ProgramSettings.print_mode == 1 || ProgramSettings.printer_port != 0) {
+        print_report_file(report, &current_record);
+        return;
+    }
+    plat::PrintDialogRequest request;
+    request.allow_selection = false;
+    request.allow_page_range = false;
+    request.allow_print_to_file = false;
+    const auto choice = plat::print_dialog(owner, request);
+    if (!choice) return;
+    BusyScope busy(1);
+    auto dc = plat::create_printer_dc(choice->setup);
+    if (!dc || dc->start_doc("Pellavin") <= 0) {
+        plat::message_box(owner, "The printer will not respond.", "Error", plat::MB_OK | plat::MB_ICONSTOP);
+        return;
+    }
+    select_printer_font(*dc);
+    print_report_file(report, &current_record);
+    dc->end_doc();
+    reset_print_page_state();
+}
+
+}  // namespace
 
 void install_dialog_services() {
     ShellSeams& shell = shell_seams();
@@ -34,6 +73,12 @@ void install_dialog_services() {
     d.branch_solution_running = [] { return Shell.BranchCalculating; };
     d.check_catalogue_marker = [](const std::string& letter) { shell_seams().check_catalogue_marker(letter); };
     d.network_window = []() -> plat::Window* { return network_window(); };
+
+    d.store_report_masks = [] {
+        ReportOutput.masks = ReportSectionMasks{DialogState.FluidReportMask, DialogState.HardwareReportMask,
+                                                DialogState.FlowReportMask, DialogState.MiscReportMask};
+    };
+    d.print_branch_reports = print_branch_reports;
 
     install_value_entry_seams();
     FormatServices& f = format_services();

@@ -7,6 +7,10 @@
 #include "netwin/branch_list.h"
 #include "shell/current_component.h"
 #include "shell/dialog_services.h"
+#include "shell/report_output.h"
+#include "support/scratch.h"
+
+#include <filesystem>
 #include "shell/shell_seams.h"
 
 namespace {
@@ -82,4 +86,23 @@ TEST_F(DialogServicesTest, TheSizeDialogOfTheGlobalSizeChangeWorksOnTheRecordItI
 
     script->add(23, [](plat::Dialog& d) { d.press(plat::IDCANCEL); });
     EXPECT_FALSE(sizing_seams().size_dialog(head.get()));
+}
+
+TEST_F(DialogServicesTest, BranchReportsInBatchPrintModeGoToTheStoredPrintouts) {
+    const std::string stored = pvn_test::scratch_dir().string() + "/RPRT0001.000";
+    ReportOutput.stored_printout_file = stored;
+    ProgramSettings.print_mode = 1;
+    current_record.kind = 100;
+    script->add(74, [](plat::Dialog& d) {
+        d.press(12103);   // fluid summary
+        d.press(12116);   // branch description
+        d.press(plat::IDOK);
+    });
+    EXPECT_EQ(run_input_dialog(nullptr, 74, kBranchReportsDialog, {}), 1);
+    EXPECT_EQ(ReportOutput.masks.fluids, 1);
+    EXPECT_EQ(ReportOutput.masks.hardware, 0);
+    EXPECT_EQ(ReportOutput.masks.misc, 1);
+    EXPECT_TRUE(ReportOutput.printouts_stored);
+    EXPECT_GT(std::filesystem::file_size(stored), 0u);
+    reset_report_output();
 }
