@@ -21,6 +21,12 @@ void install_defaults(DialogSeams& s) {
     s.network_window = []() -> plat::Window* { return nullptr; };
     s.store_report_masks = [] {};
     s.print_branch_reports = [](const plat::Window*) {};
+    s.printouts_stored = [] { return false; };
+    s.flush_stored_reports = [](int) { return false; };
+    s.set_printer_setup = [](bool) {};
+    s.keep_settings_aside = [] {};
+    s.end_settings_aside = [](bool) {};
+    s.input_text = [](const std::string&, const std::string&, int) -> std::optional<std::string> { return std::nullopt; };
     s.selected_element = [] { return SelectedElementInfo{}; };
     s.network_has_elements = [] { return false; };
     s.check_node_specification = [](int) { return 0; };

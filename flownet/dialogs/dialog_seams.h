@@ -37,6 +37,19 @@ struct DialogSeams {
     std::function<void()> store_report_masks;
     // Prints the chosen branch report sections of the current branch (the masks are set).
     std::function<void(const plat::Window* owner)> print_branch_reports;
+    // Stored printouts of batch printing: whether there are any, and printing (1) or saving (2)
+    // them.
+    std::function<bool()> printouts_stored;
+    std::function<bool(int mode)> flush_stored_reports;
+    // The printer set-up string: the HP compatible one, or none.
+    std::function<void(bool hp_compatible)> set_printer_setup;
+    // The settings kept aside in a scratch file while the unit settings dialog runs, and taken
+    // back (restore true) or dropped afterwards.
+    std::function<void()> keep_settings_aside;
+    std::function<void(bool restore)> end_settings_aside;
+    // A one-line text input (caption, prompt, characters); nothing when cancelled.
+    std::function<std::optional<std::string>(const std::string& caption, const std::string& prompt, int max_chars)>
+        input_text;
     // ---- the network window ----
     std::function<SelectedElementInfo()> selected_element;
     std::function<bool()> network_has_elements;

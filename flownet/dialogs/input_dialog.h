@@ -57,6 +57,9 @@ private:
     int level_ = -1;
 };
 
+// The second record of the sizing calculators: the values the user gave for the sizing.
+extern BRANCH SizingWorkRecord;
+
 // The creator protocol: pushes a level with the kind and the ids, runs an InputDialog on the
 // resource with the parent (the network window when null), deletes it and pops the level.
 // Returns the dialog's result (1 Use, 2 Cancel), or 2 when the level was refused.

@@ -18,6 +18,7 @@
 #include "fluids/value_format.h"
 #include "model/branch.h"
 #include "model/branch_cache.h"
+#include "model/elements.h"
 #include "model/ext_file_name.h"
 #include "model/network_services.h"
 #include "model/params.h"
@@ -31,7 +32,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -99,12 +102,130 @@ void match_inside_diameter(BRANCH* rec) {
     set_param(rec, 67, wall);
 }
 
+bool enter_pipe_size(int id);
+void size_diameter_after_entry(int id);
+
 // The K factor of a custom component while it is shut.
 double SavedKFactor = -127.0;
 
 bool hazen_williams() { return (ProgramSettings.ProgramOptions & kOptionHazenWilliams) != 0; }
 
+bool given(const BRANCH* rec, int id) { return id >= 0 && id < kStatusCount && rec->status[id] == kStatusGiven; }
+
+bool any_given(const BRANCH* rec, std::initializer_list<int> ids) {
+    for (int id : ids)
+        if (given(rec, id)) return true;
+    return false;
+}
+
+bool contains(std::initializer_list<int> ids, int id) {
+    for (int i : ids)
+        if (i == id) return true;
+    return false;
+}
+
+// The diameter search after a flow, pressure-drop or velocity limit was entered: the other
+// values of the entered group go, the limit the new value makes meaningless is opened, and the
+// search runs again.
+void size_diameter_after_entry(int id) {
+    BRANCH* rec = &current_record;
+    const std::initializer_list<int> in = {13, 14, 15, 34}, out = {38, 39, 40, 17}, dp = {91, 92}, max = {118, 119};
+    const bool four_point = SizingPointMode == 1;
+    const bool rising = SizingDirection > 0;
+    double& minimum = PermittedDiameterRange.smallest;
+    double& maximum = PermittedDiameterRange.largest;
+    auto clear_rest = [&](std::initializer_list<int> group) {
+        for (int p : group)
+            if (p != id) {
+                set_param(rec, p, -127.0);
+                mark_not_set(rec, p);
+            }
+    };
+    auto open_low_or_high = [&](bool low) { (low ? minimum : maximum) = -127.0; };
+    if (contains(in, id)) {
+        clear_rest(in);
+        if (any_given(rec, max)) open_low_or_high(rising);
+        if (any_given(rec, dp) && four_point) open_low_or_high(!rising);
+    } else if (contains(dp, id)) {
+        clear_rest(dp);
+        if (any_given(rec, out)) maximum = -127.0;
+        if (any_given(rec, in) && four_point) maximum = -127.0;
+    } else if (contains(out, id)) {
+        clear_rest(out);
+        if (any_given(rec, dp)) open_low_or_high(!rising);
+        if (any_given(rec, max) && four_point) open_low_or_high(rising);
+    } else if (contains(max, id)) {
+        clear_rest(max);
+        if (any_given(rec, in)) open_low_or_high(rising);
+        if (any_given(rec, out) && four_point) open_low_or_high(rising);
+    }
+    if (size_pipe_diameter(innermost_dialog() ? &innermost_dialog()->window() : nullptr, rec, &SizingWorkRecord)) {
+        set_param(rec, 139, minimum);
+        set_param(rec, 140, maximum);
+    }
+}
+
+// The size dialog of a minimum, maximum or pump size: the record is edited on a copy that the
+// size dialog fills and is taken back on Use.
+bool enter_pipe_size(int id) {
+    BRANCH* rec = &current_record;
+    InputDialog* outer = innermost_dialog();
+    PermittedDiameterRange = PermittedDiameterRangeRecord{};
+    BRANCH saved;
+    copy_branch_record(&saved, rec);
+    if (id == 139 && (DialogState.ComponentEditMode == 3 || given(rec, 36))) {
+        if (rec->kind == 500) PermittedDiameterRange.smallest = get_param(rec, 36);
+        if (rec->kind == 600) PermittedDiameterRange.largest = get_param(rec, 36);
+    }
+    if (id == 140) {
+        if (is_set(get_param(rec, 11))) {
+            if (rec->kind == 600) PermittedDiameterRange.smallest = get_param(rec, 11);
+            if (rec->kind == 500) PermittedDiameterRange.largest = get_param(rec, 11);
+        }
+        // The dialog shows the outlet size.
+        set_param(rec, 11, get_param(rec, 36));
+        if (!is_set(get_param(rec, 36))) {
+            set_param_text(rec, 88, "");
+            set_param_text(rec, 89, "");
+            set_param(rec, 66, -127.0);
+        }
+    }
+    const int result = run_input_dialog(outer ? &outer->window() : nullptr, 23, kPipeSizeDialog, {105, 88, 66, 89, 11});
+    if (result != 1) {
+        copy_branch_record(rec, &saved);
+        if (outer) outer->window().set_focus();
+        return false;
+    }
+    // rec now holds the size the user chose; the saved record takes what belongs to it.
+    const double chosen = get_param(rec, 11);
+    const std::string nps = get_param_text(rec, 88) ? get_param_text(rec, 88) : "";
+    char limit_text[40];
+    if (!nps.empty()) std::snprintf(limit_text, sizeof limit_text, "%s", nps.c_str());
+    else std::snprintf(limit_text, sizeof limit_text, "%.3f", chosen);
+    if (id == 139) {
+        ReducerSizeTexts.inlet = limit_text;
+        const bool inside_given = given(rec, 11);
+        set_param_text(rec, 106, "");
+        if (inside_given) mark_given(rec, 139);
+    } else if (id == 140) {
+        dialog_seams().tour_event(56);
+        ReducerSizeTexts.outlet = limit_text;
+        BRANCH size;
+        copy_branch_record(&size, rec);
+        copy_branch_record(rec, &saved);
+        set_param(rec, 36, chosen);
+        rec->status[36] = size.status[11];
+        if (given(rec, 36)) mark_given(rec, 140);
+        if (rec->kind == 600) PermittedDiameterRange.largest = chosen;
+        if (rec->kind == 500) PermittedDiameterRange.smallest = chosen;
+    }
+    if (outer) outer->window().set_focus();
+    return true;
+}
+
 }  // namespace
+
+BRANCH SizingWorkRecord;
 
 void InputDialog::EnterValue(int id) {
     DialogSeams& s = dialog_seams();
@@ -245,7 +366,8 @@ void InputDialog::EnterValue(int id) {
         break;
     }
     case 117: {
-        const bool shut = get_param(rec, 117) == 100.0;
+        // The component status is the record's open value: 100 open (running), 0 shut.
+        const bool shut = rec->opening == 100.0;
         if (rec->kind == 9999) {
             // A custom component keeps its K factor aside while it is shut.
             if (shut) {
@@ -254,7 +376,7 @@ void InputDialog::EnterValue(int id) {
                 set_param(rec, 81, SavedKFactor);
             }
         }
-        set_param(rec, 117, shut ? 0.0 : 100.0);
+        rec->opening = shut ? 0.0 : 100.0;
         changed = true;
         break;
     }
@@ -276,6 +398,87 @@ void InputDialog::EnterValue(int id) {
         ProgramSettings.simple_method = 0;
         apply_branch_change(rec, 110);
         changed = true;
+        break;
+    case 139:
+    case 140:
+    case 141:
+        changed = enter_pipe_size(id);
+        break;
+    case 205: {
+        const bool leaving_batch = ProgramSettings.print_mode == 1;
+        ProgramSettings.print_mode = leaving_batch ? 0 : 1;
+        if (leaving_batch && s.printouts_stored()) {
+            const unsigned question = plat::MB_YESNO | plat::MB_ICONQUESTION;
+            if (plat::message_box(dialog_.get(),
+                                  "Batch printing has been enabled and printouts have been stored.  Should these "
+                                  "reports be printed?",
+                                  "Question", question) == plat::IDYES)
+                s.flush_stored_reports(1);
+            else if (plat::message_box(dialog_.get(), "Should the stored printouts be saved to a file?", "Question",
+                                       question) == plat::IDYES)
+                s.flush_stored_reports(2);
+        }
+        changed = true;
+        break;
+    }
+    case 208: {
+        s.keep_settings_aside();
+        const int result = run_input_dialog(dialog_.get(), 38, kUnitSettingsDialog,
+                                            {5, 14, 70, 11, 98, 96, 100, 83, 92, 102, 80, 13, 45, 2, 1, 91, 97, 34, 0, 15,
+                                             71, 68});
+        s.end_settings_aside(result != 1);
+        dialog_->set_focus();
+        changed = true;
+        break;
+    }
+    case 209: {
+        int& type = ProgramSettings.printer_type;
+        if (ProgramSettings.printer_port != 0) {
+            type = type == 0 ? 1 : type == 1 ? 2 : 0;   // HP compatible, graphic, text
+            s.set_printer_setup(type == 0);
+        } else {
+            type = 3;
+        }
+        changed = true;
+        break;
+    }
+    case 234: {
+        const std::optional<std::string> text =
+            s.input_text("Reynolds number", "Enter Re for fitting calculations", 40);
+        if (text) {
+            const double re = std::strtod(text->c_str(), nullptr);
+            if (re > 0.0) {
+                ProgramSettings.reynolds_number = re < 1.0 ? 1.0 : re;
+                ProgramSettings.turbulent_fitting = 0;
+                changed = true;
+            }
+        }
+        dialog_->set_focus();
+        break;
+    }
+    case 235: {
+        const std::optional<std::string> text =
+            s.input_text("Automatic Backup Interval", "Enter Automatic Backup Interval in Minutes", 40);
+        if (text) {
+            const int minutes = std::atoi(text->c_str());
+            if (minutes >= 0) {
+                ProgramSettings.backup_interval = minutes;
+                changed = true;
+            }
+            if (minutes == 0)
+                plat::message_box(dialog_.get(),
+                                  "Automatic Backups will not be made.  To restore this feature, change the backup "
+                                  "interval to the desired interval in minutes.",
+                                  "Warning", plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        }
+        dialog_->set_focus();
+        break;
+    }
+    case 236:
+        if (NetworkElement* e = find_element(Network.CurrentElement, 0)) {
+            e->fluid_kind = e->fluid_kind <= 0 ? DialogState.FluidStateEnd : 0;
+            changed = true;
+        }
         break;
     case 206:
         ProgramSettings.smart_sizing = ProgramSettings.smart_sizing == 0 ? 1 : 0;
@@ -451,6 +654,22 @@ void InputDialog::EnterValue(int id) {
         case kConduitSectionDialog:
             derive_dependent_parameters(rec, id, 0);
             s.focus_parameter_field(4);
+            break;
+        case kDiameterSizingDialog:
+            size_diameter_after_entry(id);
+            break;
+        case kOrificeSizingDialog:
+            if (id != 91) {
+                for (int p : {13, 14, 15, 34})
+                    if (p != id) {
+                        set_param(rec, p, -127.0);
+                        mark_not_set(rec, p);
+                    }
+                set_param(&SizingWorkRecord, id, get_param(rec, id));
+                mark_given(&SizingWorkRecord, id);
+            }
+            if (any_parameter_given(rec, 13, 14, 15, 34) && is_set(get_param(rec, 91)))
+                size_orifice_throat(dialog_.get(), rec, &SizingWorkRecord);
             break;
         case kWallThicknessDialog:
             pipe_pressure_rating(rec, 0);

@@ -14,16 +14,21 @@
 #include "model/seams.h"
 #include "model/settings.h"
 #include "shell/current_component.h"
+#include "shell/defaults_file.h"
 #include "shell/report_output.h"
 #include "shell/main_window.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
 #include "platform/msgbox.h"
+#include "platform/winfile.h"
 #include "platform/printer.h"
 #include "platform/seams.h"
 #include "platform/winpath.h"
 #include "platform/winui_dialog.h"
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -55,6 +60,27 @@ void print_branch_reports(const plat::Window* owner) {
     reset_print_page_state();
 }
 
+std::string scratch_settings_file() {
+    char name[32];
+    std::snprintf(name, sizeof name, "U%02d_TMP.DEF", Shell.InstanceNumber < 0 ? 0 : Shell.InstanceNumber);
+    return plat::install_folder() + "KDUTILS\\KD_INFO\\" + name;
+}
+
+std::string kept_config_name;
+
+void keep_settings_aside() {
+    kept_config_name = ProgramSettings.config_file_name;
+    plat::save_file_atomically(scratch_settings_file(), defaults_file_bytes());
+}
+
+void end_settings_aside(bool restore) {
+    const std::string file = scratch_settings_file();
+    if (restore)
+        if (const auto bytes = plat::read_whole_file(file)) apply_defaults_file_bytes(*bytes);
+    plat::delete_file(file);
+    ProgramSettings.config_file_name = kept_config_name;
+}
+
 }  // namespace
 
 void install_dialog_services() {
@@ -79,6 +105,22 @@ void install_dialog_services() {
                                                 DialogState.FlowReportMask, DialogState.MiscReportMask};
     };
     d.print_branch_reports = print_branch_reports;
+    d.printouts_stored = [] { return ReportOutput.printouts_stored; };
+    d.flush_stored_reports = [](int mode) { return flush_stored_reports(mode); };
+    d.set_printer_setup = [](bool hp) {
+        // The counted PCL sequence: portrait, 10 pitch, medium stroke, PC-8 symbols, then DC2.
+        static const uint8_t kHpSetup[] = {0x1B, '&', 'l', '0', 'O', 0x1B, '&', 'k', '0', 'S', 0x1B,
+                                           '(', 's', '0', 'B', 0x1B, '(', '1', '0', 'U', 0x12};
+        ReportOutput.printer_setup.fill(0);
+        if (!hp) return;
+        ReportOutput.printer_setup[0] = static_cast<uint8_t>(sizeof kHpSetup + 1);
+        std::memcpy(&ReportOutput.printer_setup[1], kHpSetup, sizeof kHpSetup);
+    };
+    d.keep_settings_aside = keep_settings_aside;
+    d.end_settings_aside = end_settings_aside;
+    d.input_text = [](const std::string& caption, const std::string& prompt, int max_chars) {
+        return shell_seams().input_text(caption, prompt, "", max_chars);
+    };
 
     install_value_entry_seams();
     FormatServices& f = format_services();
