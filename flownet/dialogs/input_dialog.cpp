@@ -3,6 +3,7 @@
 #include "dialogs/input_dialog.h"
 
 #include "dialogs/dialog_seams.h"
+#include "dialogs/status_dialog.h"
 #include "fluids/param_units.h"
 #include "fluids/units.h"
 #include "fluids/value_format.h"
@@ -45,6 +46,37 @@ std::string caption_for_fluid() {
 
 }  // namespace
 
+void scale_to_network_window(plat::Dialog& dialog) {
+    plat::Window* network = dialog_seams().network_window();
+    if (!network) return;
+    ScaleContext ctx;
+    const plat::Rect client = network->client_rect();
+    ctx.client_left = network->client_to_screen(plat::Point{0, 0}).x;
+    ctx.client_width = client.width();
+    DialogGeometry g;
+    const plat::Rect frame = dialog.window_rect();
+    const plat::Rect placed = dialog.rect();
+    g.left = frame.left;
+    g.top = frame.top;
+    g.width = frame.width();
+    g.height = frame.height();
+    // Controls in the dialog's client coordinates, the origin at 0,0.
+    std::vector<plat::Control*> controls = dialog.controls();
+    std::vector<ControlGeometry> boxes(controls.size());
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const plat::Rect r = controls[i]->rect();
+        boxes[i] = ControlGeometry{r.left, r.top, r.right, r.bottom};
+    }
+    scale_dialog_to_window(ctx, g, boxes.data(), static_cast<int>(boxes.size()), 0, 0);
+    if (DialogScale < 1200)
+        for (size_t i = 0; i < controls.size(); ++i)
+            controls[i]->move(plat::Rect{boxes[i].left, boxes[i].top, boxes[i].right, boxes[i].bottom});
+    // The frame keeps its offset to the placed rectangle; only its size and left edge change.
+    const int dx = g.left - frame.left;
+    const int dw = g.width - frame.width(), dh = g.height - frame.height();
+    dialog.move(plat::Rect{placed.left + dx, placed.top, placed.right + dx + dw, placed.bottom + dh});
+}
+
 InputDialog::InputDialog(plat::Window* parent, int resource)
     : dialog_(std::make_unique<plat::Dialog>(resource, parent)) {
     // Work of a higher busy level finishes first; the level is not restored here.
@@ -61,6 +93,7 @@ plat::Dialog& InputDialog::window() { return *dialog_; }
 int InputDialog::Execute() { return dialog_->run_modal() == plat::IDOK ? 1 : 2; }
 
 void InputDialog::SetupWindow() {
+    scale_to_network_window(*dialog_);
     if (level_ < 0) return;
     std::string caption;
     switch (DialogStack.kind[level_]) {

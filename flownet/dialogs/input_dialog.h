@@ -57,6 +57,10 @@ private:
     int level_ = -1;
 };
 
+// A data, item or pick-list dialog wider than the network window is shrunk to fit it and kept
+// inside its client area (nothing happens without a network window).
+void scale_to_network_window(plat::Dialog& dialog);
+
 // The second record of the sizing calculators: the values the user gave for the sizing.
 extern BRANCH SizingWorkRecord;
 

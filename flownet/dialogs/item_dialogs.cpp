@@ -2,6 +2,7 @@
 #include "dialogs/item_dialogs.h"
 
 #include "dialogs/dialog_seams.h"
+#include "dialogs/input_dialog.h"
 #include "model/branch.h"
 
 #include "platform/common_dialogs.h"
@@ -45,9 +46,10 @@ void from_edit(const plat::Dialog& d, int id, char (&field)[N]) {
 
 // Runs a dialog whose Init and Use copy the buffer in and out.
 int run(plat::Dialog& d, std::function<void()> setup, std::function<bool()> accept) {
-    d.set_handler([setup, accept](plat::Window&, const plat::Event& e) {
+    d.set_handler([setup, accept](plat::Window& w, const plat::Event& e) {
         if (e.kind == plat::EventKind::Init) {
             setup();
+            scale_to_network_window(static_cast<plat::Dialog&>(w));
             return false;
         }
         if (e.kind == plat::EventKind::CanClose) return !accept();

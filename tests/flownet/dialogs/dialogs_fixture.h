@@ -8,6 +8,7 @@
 #include "dialogs/dialog_seams.h"
 #include "dialogs/dialog_stack.h"
 #include "dialogs/input_dialog.h"
+#include "dialogs/status_dialog.h"
 #include "fluids/format_seams.h"
 #include "fluids/param_units.h"
 #include "fluids/units.h"
@@ -63,6 +64,7 @@ protected:
         reset_dialog_seams();
         reset_data_entry();
         install_value_entry_seams();
+        DialogScale = 1200;
     }
 
     // A step that clicks a value button of the open data dialog, types the text into the value

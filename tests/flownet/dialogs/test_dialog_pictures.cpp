@@ -2,6 +2,7 @@
 // looking at, and probes of its background and its buttons.
 #include "dialogs_fixture.h"
 
+#include "dialogs/status_dialog.h"
 #include "platform/bitmap.h"
 
 #include <filesystem>
@@ -43,4 +44,26 @@ TEST_F(DialogPictureTest, ThePipeDialogShowsEveryLabelAndValue) {
     EXPECT_EQ(plat::red_of(c), 170);
     EXPECT_EQ(plat::green_of(c), 194);
     EXPECT_EQ(plat::blue_of(c), 221);
+}
+
+TEST_F(DialogPictureTest, ADialogWiderThanTheNetworkWindowIsShrunkToIt) {
+    plat::Dialog network(48, nullptr);   // a window narrower than the pipe dialog
+    dialog_seams().network_window = [&]() -> plat::Window* { return &network; };
+    current_record.kind = 100;
+    int full_width = 0, scaled_width = 0;
+    script->add(17, [&](plat::Dialog& d) {
+        scaled_width = d.control(4007).rect().width();
+        d.press(plat::IDCANCEL);
+    });
+    run_input_dialog(nullptr, 17, kPipeDialog, {105, 88, 89, 66, 11, 67, 80, 46, 108, 85, 84, 70, 71, 68, 69});
+    const int scale = DialogScale;
+    dialog_seams().network_window = []() -> plat::Window* { return nullptr; };
+    DialogScale = 1200;
+    script->add(17, [&](plat::Dialog& d) {
+        full_width = d.control(4007).rect().width();
+        d.press(plat::IDCANCEL);
+    });
+    run_input_dialog(nullptr, 17, kPipeDialog, {105, 88, 89, 66, 11, 67, 80, 46, 108, 85, 84, 70, 71, 68, 69});
+    EXPECT_LT(scale, 1200);
+    EXPECT_EQ(scaled_width, full_width * scale / 1200);
 }
