@@ -67,3 +67,22 @@ TEST_F(DialogPictureTest, ADialogWiderThanTheNetworkWindowIsShrunkToIt) {
     EXPECT_LT(scale, 1200);
     EXPECT_EQ(scaled_width, full_width * scale / 1200);
 }
+
+TEST_F(DialogPictureTest, TheGasHardwareDialogHoldsItsTwentyEightValuesAndTheComponentList) {
+    const std::vector<int> gas = {106, 81, 83, 95, 80, 11, 12, 4, 5, 13, 34, 14, 15, 42,
+                                  0,   1,  91, 36, 37, 29, 30, 38, 17, 39, 40, 43, 25, 26};
+    current_record.kind = 10;
+    const std::string png = std::string(PVN_BINARY_DIR) + "/pictures/hardware_dialog.png";
+    std::filesystem::create_directories(std::string(PVN_BINARY_DIR) + "/pictures");
+    int buttons = 0;
+    bool list = false;
+    script->add(11, [&](plat::Dialog& d) {
+        ASSERT_TRUE(d.grab_to_png(png));
+        for (int k = 0; k < 28; ++k) buttons += d.find_control(4001 + k) != nullptr;
+        list = d.find_control(101) != nullptr;
+        d.press(plat::IDCANCEL);
+    });
+    run_input_dialog(nullptr, 11, kHardwareDialog, gas);
+    EXPECT_EQ(buttons, 28);
+    EXPECT_TRUE(list);
+}
