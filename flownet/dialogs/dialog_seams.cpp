@@ -16,6 +16,7 @@ void install_defaults(DialogSeams& s) {
     s.invalidate_network_area = [](int, int) {};
     s.utility_running = [] { return false; };
     s.branch_solution_running = [] { return false; };
+    s.network_painting = [] { return false; };
     s.tour_event = [](int) {};
     s.check_catalogue_marker = [](const std::string&) {};
     s.network_window = []() -> plat::Window* { return nullptr; };

@@ -29,6 +29,8 @@ struct DialogSeams {
     std::function<void(int erase, int all)> invalidate_network_area;
     std::function<bool()> utility_running;
     std::function<bool()> branch_solution_running;
+    // True while the network window paints (a dialog refresh then waits for the paint's end).
+    std::function<bool()> network_painting;
     std::function<void(int event)> tour_event;
     std::function<void(const std::string& kind_letter)> check_catalogue_marker;
     // The owner of the dialogs opened from the main window (the network window).
@@ -83,7 +85,8 @@ struct DialogStateRecord {
     // Report selection masks.
     int FluidReportMask = 0, HardwareReportMask = 0, FlowReportMask = 0, MiscReportMask = 0;
     int NetworkReportMask = 0, NetworkReport2Mask = 0;
-    bool PaintingFlag = false;    // the network window is being painted
+    // A refresh asked for while the network window was painted; the paint's end runs it.
+    int RefreshPending = 0;
 };
 extern DialogStateRecord DialogState;
 void reset_dialog_state();

@@ -133,8 +133,13 @@ BRANCH* InputDialog::ShownRecord() const {
 }
 
 void InputDialog::ShowValues() {
-    // A refresh never runs inside a paint of the network window; the paint shows the values.
-    if (DialogState.PaintingFlag || level_ < 0) return;
+    if (level_ < 0) return;
+    // A refresh never runs inside a paint of the network window: it is left to the paint's end.
+    if (dialog_seams().network_painting()) {
+        DialogState.RefreshPending = 1;
+        return;
+    }
+    DialogState.RefreshPending = 0;
     DialogState.RefreshInProgress = 1;
     const BRANCH* rec = ShownRecord();
     for (int k = 0; k < kDialogSlots; ++k) {
@@ -213,6 +218,12 @@ bool InputDialog::handle(const plat::Event& e) {
         return true;
     }
     return false;
+}
+
+void refresh_pending_dialog() {
+    if (!DialogState.RefreshPending) return;
+    if (InputDialog* d = innermost_dialog()) d->ShowValues();
+    DialogState.RefreshPending = 0;
 }
 
 int run_input_dialog(plat::Window* parent, int resource, int32_t kind, const std::vector<int>& ids) {

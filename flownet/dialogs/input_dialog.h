@@ -57,6 +57,9 @@ private:
     int level_ = -1;
 };
 
+// The refresh of the innermost dialog that waited for the end of a paint of the network window.
+void refresh_pending_dialog();
+
 // A data, item or pick-list dialog wider than the network window is shrunk to fit it and kept
 // inside its client area (nothing happens without a network window).
 void scale_to_network_window(plat::Dialog& dialog);

@@ -26,6 +26,7 @@
 #include "model/settings.h"
 #include "solver/branch_predicates.h"
 #include "solver/calc_entry.h"
+#include "solver/tee_solution.h"
 
 #include "platform/msgbox.h"
 #include "platform/winui_dialog.h"
@@ -103,6 +104,7 @@ void match_inside_diameter(BRANCH* rec) {
 }
 
 bool enter_pipe_size(int id);
+void enter_node_value(int id, int32_t kind);
 void size_diameter_after_entry(int id);
 
 // The K factor of a custom component while it is shut.
@@ -221,6 +223,58 @@ bool enter_pipe_size(int id) {
     }
     if (outer) outer->window().set_focus();
     return true;
+}
+
+// After a flow, pressure or temperature was entered at a node: a tee leg's value is exchanged
+// through the tee and every branch with a pressure and no differential pressure is solved again;
+// a branch end's value passes along the branch and, in the node dialog, the branch is solved.
+void enter_node_value(int id, int32_t kind) {
+    DialogSeams& s = dialog_seams();
+    BRANCH* rec = &current_record;
+    InputDialog* dialog = innermost_dialog();
+    plat::Window* window = dialog ? &dialog->window() : nullptr;
+    const SelectedElementInfo e = s.selected_element();
+    const int32_t current = Network.CurrentElement;
+    if (e.hit_side >= 3) {
+        apply_branch_change(rec, id);
+        if (BRANCH* leg = branch_item(e.hit_side - 2)) {
+            calculate_along_branch(leg);
+            BRANCH scratch;
+            copy_branch_record(&scratch, leg);
+            solve_tee(0, 1, window, 0, e.number, &scratch, e.hit_side - 2);
+        }
+        store_branch(current, 0);
+        NetworkElement* first = &Network.first;
+        NetworkElement* el = first;
+        for (int n = 0; n < Network.ElementCount && el; ++n, el = el->next) {
+            if (el->kind != 1 && el->kind != 2) continue;
+            load_branch(el->number, 0);
+            const BRANCH* head = &current_branch_head;
+            if ((is_set(get_param(head, 1)) || is_set(get_param(head, 26))) && !is_set(get_param(head, 91)))
+                calculate_branch(0, window, 0, 0, 0);
+            if (el->next == first) break;
+        }
+        load_branch(current, 0);
+        rec->modified = 1;
+    } else {
+        if (s.network_has_elements() && s.check_node_specification(id) != 0) {
+            // The value that the node check now refuses is taken back.
+            set_param(rec, id, -127.0);
+            mark_not_set(rec, id);
+            if (e.number != 0) load_branch(e.number, 0);
+        }
+        rec->modified = 1;
+        if (s.network_has_elements()) store_branch(current, 0);
+        apply_branch_change(rec, id);
+        if (e.number != 0) load_branch(e.number, 0);
+        if (kind == kNodeDialog) {
+            s.remove_specified_value(current);
+            calculate_branch(0, window, 1, 0, 0);
+            if (e.number != 0) load_branch(e.number, 0);
+        }
+    }
+    s.invalidate_network_area(1, 0);
+    if (window) window->set_focus();
 }
 
 }  // namespace
@@ -696,21 +750,9 @@ void InputDialog::EnterValue(int id) {
             s.focus_parameter_field(2);
             break;
         case kNodeDialog:
-        case kNodeEstimateDialog: {
-            const SelectedElementInfo e = s.selected_element();
-            rec->modified = 1;
-            if (e.number != 0) store_branch(e.number, 0);
-            apply_branch_change(rec, id);
-            if (e.number != 0) load_branch(e.number, 0);
-            if (kind == kNodeDialog) {
-                s.remove_specified_value(e.number);
-                calculate_branch(0, dialog_.get(), 1, 0, 0);
-                if (e.number != 0) load_branch(e.number, 0);
-            }
-            s.invalidate_network_area(1, 0);
-            dialog_->set_focus();
+        case kNodeEstimateDialog:
+            enter_node_value(id, kind);
             break;
-        }
         default:
             break;
         }

@@ -97,6 +97,7 @@ void install_dialog_services() {
     d.select_component = [](int n) { select_component(n); };
     d.invalidate_network_area = [](int erase, int which) { invalidate_network_area(erase != 0, which); };
     d.branch_solution_running = [] { return Shell.BranchCalculating; };
+    d.network_painting = [] { return Shell.Painting; };
     d.check_catalogue_marker = [](const std::string& letter) { shell_seams().check_catalogue_marker(letter); };
     d.network_window = []() -> plat::Window* { return network_window(); };
 

@@ -125,3 +125,24 @@ TEST_F(DialogStackTest, TheDialogShowsTheRecordsValuesAndUnits) {
     EXPECT_NE(length.find("250"), std::string::npos);
     EXPECT_EQ(hidden_diameter, "");
 }
+
+TEST_F(DialogStackTest, ARefreshDuringAPaintOfTheNetworkWaitsForItsEnd) {
+    bool painting = false;
+    dialog_seams().network_painting = [&] { return painting; };
+    current_record.kind = 100;
+    std::string during, after;
+    script->add(17, [&](plat::Dialog& d) {
+        give(80, 40.0);
+        painting = true;
+        innermost_dialog()->ShowValues();
+        during = d.item_text(4007);
+        painting = false;
+        refresh_pending_dialog();
+        after = d.item_text(4007);
+        d.press(plat::IDCANCEL);
+    });
+    run_input_dialog(nullptr, 17, kPipeDialog, {105, 88, 89, 66, 11, 67, 80, 46, 108, 85, 84, 70, 71, 68, 69});
+    EXPECT_EQ(during, "");
+    EXPECT_NE(after.find("40"), std::string::npos) << after;
+    EXPECT_EQ(DialogState.RefreshPending, 0);
+}

@@ -176,3 +176,27 @@ TEST_F(EntryRuleTest, AChosenSpecificationBecomesTheRecordsWithItsSurfaceAndRoug
     EXPECT_EQ(get_param(rec(), 85), CurrentPipeSpec.roughness);
     EXPECT_EQ(rec()->kind, 100);
 }
+
+TEST_F(EntryRuleTest, ANodeValueTheCheckRefusesAfterTheEntryIsTakenBack) {
+    std::vector<int> removed;
+    int checks = 0;
+    dialog_seams().network_has_elements = [] { return true; };
+    dialog_seams().check_node_specification = [&](int) { return checks++ == 0 ? 0 : 1; };
+    dialog_seams().remove_specified_value = [&](int branch) { removed.push_back(branch); };
+    current_record.kind = 10;
+    type_value(4002, "1.5");
+    drive(939, plat::IDCANCEL);
+    run_input_dialog(nullptr, 939, kNodeEstimateDialog, {1, 13});
+    EXPECT_EQ(checks, 2);
+    EXPECT_FALSE(is_set(get_param(rec(), 13)));
+    EXPECT_EQ(rec()->status[13], kStatusNotSet);
+    EXPECT_TRUE(removed.empty());   // only the node dialog removes the node's specified value
+
+    checks = 0;
+    dialog_seams().check_node_specification = [&](int) { return 0 * checks++; };
+    type_value(4002, "2.5");
+    drive(939, plat::IDCANCEL);
+    run_input_dialog(nullptr, 939, kNodeEstimateDialog, {1, 13});
+    EXPECT_EQ(get_param(rec(), 13), 2.5);
+    EXPECT_EQ(rec()->status[13], kStatusGiven);
+}
