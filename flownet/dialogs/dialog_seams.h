@@ -64,7 +64,8 @@ struct DialogSeams {
     std::function<void(InputDialog& dialog, int slot)> choose_unit;
     // The unit dialog of the value entry: the chosen unit row, nothing on Cancel.
     std::function<std::optional<int>(plat::Window& parent, int id, int unit_row)> select_unit;
-    // Pick lists: true when the user chose (they store the choice themselves).
+    // Pick lists: true when the user chose (the size lists store the chosen size themselves; the
+    // surface list, mode 1, stores the surface's absolute roughness in 85 and returns its name).
     std::function<bool(plat::Window& parent, int mode)> short_pick_list;
     std::function<std::optional<std::string>(plat::Window& parent, int mode, int resource)> long_pick_list;
     std::function<bool(plat::Window& parent)> material_dialog;

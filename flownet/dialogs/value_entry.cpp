@@ -386,8 +386,10 @@ void InputDialog::EnterValue(int id) {
             if (id == 207) {
                 ProgramSettings.default_spec_file = *file;
             } else {
+                // A new specification leaves no size or flow of the old one behind.
                 const int k = rec->kind, sub = rec->sub_kind;
-                reset_hardware_keep_size(rec);
+                clear_hardware_data(rec);
+                clear_flow_data(rec);
                 rec->kind = static_cast<int16_t>(k);
                 rec->sub_kind = static_cast<int16_t>(sub);
                 set_ext_file_name_part(rec, 3, file->c_str());

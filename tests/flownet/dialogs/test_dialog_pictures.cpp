@@ -86,3 +86,22 @@ TEST_F(DialogPictureTest, TheGasHardwareDialogHoldsItsTwentyEightValuesAndTheCom
     EXPECT_EQ(buttons, 28);
     EXPECT_TRUE(list);
 }
+
+TEST_F(DialogPictureTest, TheValueDialogShowsPromptValueAndUnit) {
+    const std::string png = std::string(PVN_BINARY_DIR) + "/pictures/data_input.png";
+    std::filesystem::create_directories(std::string(PVN_BINARY_DIR) + "/pictures");
+    DataEntry.prompt = "Enter Inlet Volumetric Flow Rate";
+    DataEntry.unit_text = "gpm";
+    DataEntry.value_text = "1,250.5";
+    DataEntry.param_id = 14;
+    DataEntry.unit_row = ParameterUnits[14].display_row;
+    script->add(kDataInputResource, [&](plat::Dialog& d) {
+        ASSERT_TRUE(d.grab_to_png(png));
+        EXPECT_EQ(d.item_text(201), "Enter Inlet Volumetric Flow Rate");
+        EXPECT_EQ(d.item_text(204), "gpm");
+        d.press(plat::IDOK);
+    });
+    DataInputDialog dialog(nullptr);
+    EXPECT_EQ(dialog.Execute(), 1);
+    EXPECT_EQ(DataEntry.value_text, "1,250.5");
+}
