@@ -33,7 +33,7 @@ BRANCH* component_at(int n) {
 
 std::string caption_for_fluid() {
     std::string name = get_ext_file_name_part(&current_record, 1);
-    const int code = current_record.fluid_state_code;
+    const int code = get_param_int(&current_record, 114);
     const int end = DialogState.FluidStateEnd;
     const std::string suffix = end == 1 ? "-Inlet" : end == 2 ? "-Outlet" : "";
     if (name == "WATER") return "Water" + suffix;

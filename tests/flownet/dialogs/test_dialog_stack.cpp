@@ -146,3 +146,43 @@ TEST_F(DialogStackTest, ARefreshDuringAPaintOfTheNetworkWaitsForItsEnd) {
     EXPECT_NE(after.find("40"), std::string::npos) << after;
     EXPECT_EQ(DialogState.RefreshPending, 0);
 }
+
+TEST_F(DialogStackTest, CaptionsByKind) {
+    model_seams().fluid_display_name = [](const std::string&) { return std::string("Ethylene Glycol"); };
+    struct Case {
+        const char* what;
+        const char* fluid;
+        int code;
+        int end;
+        int edit_mode;
+        int32_t kind;
+        int resource;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"water at the outlet", "WATER", 0, 2, -1, kFluidDialog, 15, "Water-Outlet"},
+        {"water, no end", "WATER", 3, -127, -1, kFluidDialog, 15, "Water"},
+        {"a liquid", "GLYCOL", 3, 1, -1, kFluidDialog, 4, "Lqd [Ethylene Glycol]"},
+        {"a gas at the inlet", "AIR", 1, 1, -1, kFluidDialog, 5, "Gas [Ethylene Glycol]-Inlet"},
+        {"the ideal gas", "CUSTOMGAS", 1, 1, -1, kFluidDialog, 6, "Ideal Gas-Inlet"},
+        {"the custom liquid keeps its caption", "CLIQUID", 3, 1, -1, kFluidDialog, 3, "User-Specified Custom Liquid"},
+        {"node dialog", "", 0, 0, -1, kNodeDialog, 83, "Node Flow Rate/Temperature/Pressure"},
+        {"editing a component", "", 0, 0, 2, kPipeDialog, 17, "Details"},
+        {"adding a component", "", 0, 0, 0, kPipeDialog, 17, "Pipe/Tubing Data"},
+    };
+    for (const Case& c : cases) {
+        reset_current_branch_records();
+        current_record.kind = 100;
+        set_ext_file_name_part(rec(), 1, c.fluid);
+        set_param_int(rec(), 114, c.code);
+        DialogState.FluidStateEnd = c.end;
+        DialogState.ComponentEditMode = c.edit_mode;
+        std::string caption;
+        script->add(c.resource, [&](plat::Dialog& d) {
+            caption = d.text();
+            d.press(plat::IDCANCEL);
+        });
+        run_input_dialog(nullptr, c.resource, c.kind, {11});
+        EXPECT_EQ(caption, c.caption) << c.what;
+    }
+}
