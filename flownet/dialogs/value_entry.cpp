@@ -26,6 +26,7 @@
 #include "model/settings.h"
 #include "solver/branch_predicates.h"
 #include "solver/calc_entry.h"
+#include "solver/solution_tables.h"
 #include "solver/tee_solution.h"
 
 #include "platform/msgbox.h"
@@ -109,6 +110,10 @@ void size_diameter_after_entry(int id);
 
 // The K factor of a custom component while it is shut.
 double SavedKFactor = -127.0;
+
+// A value entered at a node changes what the next network solution starts from: the reference
+// branch of the last one is forgotten.
+void clear_reference_branch() { SolutionTables.element_number[0] = 0; }
 
 bool hazen_williams() { return (ProgramSettings.ProgramOptions & kOptionHazenWilliams) != 0; }
 
@@ -259,12 +264,14 @@ void enter_node_value(int id, int32_t kind) {
     } else {
         if (s.network_has_elements() && s.check_node_specification(id) != 0) {
             // The value that the node check now refuses is taken back.
+            clear_reference_branch();
             set_param(rec, id, -127.0);
             mark_not_set(rec, id);
             if (e.number != 0) load_branch(e.number, 0);
         }
         rec->modified = 1;
         if (s.network_has_elements()) store_branch(current, 0);
+        clear_reference_branch();
         apply_branch_change(rec, id);
         if (e.number != 0) load_branch(e.number, 0);
         if (kind == kNodeDialog) {
@@ -298,11 +305,15 @@ void InputDialog::EnterValue(int id) {
     // 3. Node check.
     {
         BusyScope busy(1);
-        if (s.network_has_elements() && s.check_node_specification(id) != 0) {
+        if (s.network_has_elements()) {
+            const bool refused = s.check_node_specification(id) != 0;
+            clear_reference_branch();
             const SelectedElementInfo e = s.selected_element();
             if (e.number != 0) load_branch(e.number, 0);
-            dialog_->set_focus();
-            return;
+            if (refused) {
+                dialog_->set_focus();
+                return;
+            }
         }
     }
     // 4, 5. The entry state.
