@@ -14,6 +14,7 @@
 #include "platform/winui_dialog.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 DataEntryRecord DataEntry;
@@ -46,10 +47,12 @@ bool normalise_number_text(std::string& text, double* value) {
     tidy_number_text(text, 1);
     const std::string plain = trimmed(text);
     if (plain.empty()) return false;
+    // Plain decimal numbers only: the C library would also read "INF", "NAN" and hexadecimal.
+    if (plain.find_first_not_of("0123456789.+-E") != std::string::npos) return false;
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(plain.c_str(), &end);
-    if (end != plain.c_str() + plain.size() || errno == ERANGE) return false;
+    if (end != plain.c_str() + plain.size() || errno == ERANGE || !std::isfinite(v)) return false;
     if (value) *value = v;
     return true;
 }

@@ -92,7 +92,7 @@ TEST_F(ValueEntryTest, NumberTextsKeepTheirMeaningsAndNonNumbersAreRefused) {
         EXPECT_EQ(DataEntry.value_text, c.handed_back) << c.typed;
         EXPECT_EQ(boxes->count(), 0u) << c.typed;
     }
-    for (const char* typed : {"1O0", "12 ft", "abc", "-"}) {
+    for (const char* typed : {"1O0", "12 ft", "abc", "-", "inf", "nan", "0x10", "1e999"}) {
         reset_current_branch_records();
         boxes->clear_log();
         type_value(4007, typed);
