@@ -19,6 +19,8 @@
 #include <cstring>
 #include <string>
 
+DialogControlsRecord DialogControls;
+
 namespace {
 
 // The component at 1-based position n of the current branch; the current-branch record when
@@ -82,11 +84,44 @@ InputDialog::InputDialog(plat::Window* parent, int resource)
     // Work of a higher busy level finishes first; the level is not restored here.
     if (model_seams().begin_busy) model_seams().begin_busy(0);
     level_ = DialogStack.depth;
-    if (level_ >= 0) cancel_flag = false;
     dialog_->set_handler([this](plat::Window&, const plat::Event& e) { return handle(e); });
+    if (level_ < 0) return;
+    cancel_flag = false;
+    switch (DialogStack.kind[level_]) {
+    case kHardwareDialog:
+        DialogControls.hardware_list = dialog_->find_control(101);
+        break;
+    case kWallThicknessDialog:
+        DialogControls.size_list = dialog_->find_control(4204);
+        break;
+    case kBranchReportsDialog:
+    case kNetworkBranchReportsDialog:
+        for (int slot = 1; slot <= 15; ++slot) DialogControls.report_boxes[slot] = dialog_->find_control(kReportBoxIds[slot]);
+        break;
+    case kNetworkReportsDialog:
+        for (int slot = 16; slot <= 38; ++slot)
+            DialogControls.report_boxes[slot] = dialog_->find_control(kReportBoxIds[slot]);
+        break;
+    default:
+        break;
+    }
 }
 
-InputDialog::~InputDialog() = default;
+InputDialog::~InputDialog() {
+    if (level_ < 0) return;
+    switch (DialogStack.kind[level_]) {
+    case kHardwareDialog: DialogControls.hardware_list = nullptr; break;
+    case kWallThicknessDialog: DialogControls.size_list = nullptr; break;
+    case kBranchReportsDialog:
+    case kNetworkBranchReportsDialog:
+        for (int slot = 1; slot <= 15; ++slot) DialogControls.report_boxes[slot] = nullptr;
+        break;
+    case kNetworkReportsDialog:
+        for (int slot = 16; slot <= 38; ++slot) DialogControls.report_boxes[slot] = nullptr;
+        break;
+    default: break;
+    }
+}
 
 plat::Dialog& InputDialog::window() { return *dialog_; }
 
@@ -119,7 +154,7 @@ BRANCH* InputDialog::ShownRecord() const {
     if (level_ < 0) return &current_record;
     const int32_t kind = DialogStack.kind[level_];
     if (kind == kHardwareDialog) {
-        plat::Control* list = dialog_->find_control(101);
+        plat::Control* list = DialogControls.hardware_list;
         const int row = list ? list->selection() : -1;
         return row >= 0 ? component_at(row + 1) : &current_record;
     }

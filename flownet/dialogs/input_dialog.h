@@ -11,6 +11,7 @@ struct BRANCH;
 namespace plat {
 class Window;
 class Dialog;
+class Control;
 struct Event;
 }
 
@@ -20,6 +21,21 @@ constexpr int kInputsOnlyButton = 4100;
 constexpr int kFocusFieldMessage = 0x401;   // user message: focus this control id
 // The data dialogs' background.
 constexpr unsigned kDialogColourRed = 170, kDialogColourGreen = 194, kDialogColourBlue = 221;
+
+// The report check boxes by slot (1-38): branch report sections in slots 1-15, network report
+// sections in 16-38.
+constexpr int kReportBoxIds[39] = {0,     12103, 12104, 12105, 12106, 12107, 12108, 12109, 12110, 12111,
+                                   12112, 12114, 12115, 12116, 12113, 12117, 21001, 21002, 21102, 21003,
+                                   21103, 21004, 21104, 21005, 21105, 21006, 21106, 21007, 21008, 21108,
+                                   21009, 21109, 21110, 21111, 21112, 21113, 21114, 21115, 21116};
+
+// The controls that commands reach while their data dialog is open; null otherwise.
+struct DialogControlsRecord {
+    plat::Control* hardware_list = nullptr;   // list 101 of a hardware dialog
+    plat::Control* size_list = nullptr;       // list 4204 of the wall thickness dialog
+    plat::Control* report_boxes[39] = {};     // by slot
+};
+extern DialogControlsRecord DialogControls;
 
 class InputDialog {
 public:

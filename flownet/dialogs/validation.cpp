@@ -120,9 +120,14 @@ bool InputDialog::check_fluid() {
 }
 
 void InputDialog::read_report_boxes(int32_t kind) {
-    auto box = [this](int id) {
-        plat::Control* c = dialog_->find_control(id);
-        return c && c->is_checked() ? 1 : 0;
+    // The boxes by their slots, as the print commands read them.
+    auto box = [](int id) {
+        for (int slot = 1; slot <= 38; ++slot)
+            if (kReportBoxIds[slot] == id) {
+                const plat::Control* c = DialogControls.report_boxes[slot];
+                return c && c->is_checked() ? 1 : 0;
+            }
+        return 0;
     };
     DialogStateRecord& s = DialogState;
     if (kind == kBranchReportsDialog || kind == kNetworkBranchReportsDialog) {

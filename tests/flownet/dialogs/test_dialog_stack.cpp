@@ -186,3 +186,36 @@ TEST_F(DialogStackTest, CaptionsByKind) {
         EXPECT_EQ(caption, c.caption) << c.what;
     }
 }
+
+TEST_F(DialogStackTest, TheHardwareDialogShowsTheComponentOfTheChosenRow) {
+    auto first = pvn_test::fresh_record(100);
+    auto second = pvn_test::fresh_record(100);
+    pvn_test::give(first.get(), 80, 10.0);
+    pvn_test::give(second.get(), 80, 20.0);
+    current_branch_head.kind = 10;
+    current_branch_head.next = first.get();
+    first->previous = &current_branch_head;
+    first->next = second.get();
+    second->previous = first.get();
+    second->next = &current_branch_head;
+    current_branch_head.previous = second.get();
+    give(80, 99.0);
+    std::string head_text, row_text;
+    bool list_reachable = false;
+    script->add(13, [&](plat::Dialog& d) {
+        list_reachable = DialogControls.hardware_list == d.find_control(101);
+        head_text = d.item_text(4005);
+        DialogControls.hardware_list->add_item("first");
+        DialogControls.hardware_list->add_item("second");
+        DialogControls.hardware_list->set_selection(1);
+        innermost_dialog()->ShowValues();
+        row_text = d.item_text(4005);
+        d.press(plat::IDCANCEL);
+    });
+    run_input_dialog(nullptr, 13, kHardwareDialog, {106, 81, 83, 95, 80, 11, 12, 36, 37});
+    EXPECT_TRUE(list_reachable);
+    EXPECT_EQ(DialogControls.hardware_list, nullptr);
+    EXPECT_NE(head_text.find("99"), std::string::npos) << head_text;
+    EXPECT_NE(row_text.find("20"), std::string::npos) << row_text;
+    current_branch_head.next = current_branch_head.previous = nullptr;
+}
