@@ -106,3 +106,22 @@ TEST_F(DialogServicesTest, BranchReportsInBatchPrintModeGoToTheStoredPrintouts) 
     EXPECT_GT(std::filesystem::file_size(stored), 0u);
     reset_report_output();
 }
+
+TEST_F(DialogServicesTest, ARefusedPipeGetsTheFocusOnTheFirstMissingSizeValue) {
+    current_record.kind = 100;
+    give(80, 100.0);
+    give(85, 0.00015);
+    bool focused = false, open = false;
+    script->add(17, [&](plat::Dialog& d) {
+        d.press(plat::IDOK);
+        open = d.is_open();
+        focused = d.control(4002).has_focus();   // the nominal size, first of the size group
+        d.press(plat::IDCANCEL);
+    });
+    run_input_dialog(nullptr, 17, kPipeDialog, {105, 88, 89, 66, 11, 67, 80, 46, 108, 85, 84, 70, 71, 68, 69});
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(focused);
+    ASSERT_EQ(boxes->count(), 1u);
+    EXPECT_EQ(boxes->log()[0].text.rfind("To adequately specify a pipe", 0), 0u);
+    EXPECT_EQ(DialogStack.depth, -1);
+}
