@@ -57,6 +57,10 @@ inline std::string resource_script() {
              ", \"tableed_class\", WS_BORDER | WS_TABSTOP, 7, 7, " + std::to_string(d.cx) + ", " +
              std::to_string(d.cy) + "\nEND\n\n";
     }
+    // A table control of no known table.
+    s += "29999 DIALOG 10, 10, 200, 100\nSTYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION\nCAPTION \"Other\"\n"
+         "FONT 8, \"MS Sans Serif\"\nBEGIN\n    CONTROL \"\", 10300, \"tableed_class\", WS_BORDER, 7, 7, 180, 80\n"
+         "END\n";
     return s;
 }
 

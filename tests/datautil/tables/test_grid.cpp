@@ -51,7 +51,27 @@ TEST_F(TablesTest, TitleFonts) {
         EXPECT_FALSE(after.bold);
         EXPECT_EQ(after.family, before.family);
         EXPECT_EQ(after.pixels, before.pixels);
+        // A font the dialog sets on the control does not reach the table.
+        t.host().set_font("Courier New", 20, true);
+        after = t.cell_font();
+        EXPECT_EQ(after.family, before.family);
+        EXPECT_EQ(after.pixels, before.pixels);
     }
+}
+
+TEST_F(TablesTest, AControlOfNoKnownTableIsLeftAlone) {
+    plat::Dialog dlg(29999, nullptr);
+    plat::Control& c = dlg.control(10300);
+    EXPECT_EQ(plat::TableEditor::of(c), nullptr);
+    plat::Event insert;
+    insert.kind = plat::EventKind::Char;
+    insert.ch = plat::CHAR_INSERT_KEY;
+    EXPECT_FALSE(tablehandling::_tableed_class_handler(c, insert));
+    EXPECT_FALSE(tablehandling::_tableed_class_handler(c, plat::Event::user(999, 0)));
+    // A close request sent to a table control is ignored.
+    plat::Event close;
+    close.kind = plat::EventKind::Close;
+    EXPECT_TRUE(tablehandling::_tableed_class_handler(c, close));
 }
 
 TEST_F(TablesTest, ThePipeTableAsTheUserSeesIt) {
