@@ -10,6 +10,8 @@
 #include "platform/winui_dialog.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <tuple>
 
 namespace tablehandling {
 namespace {

@@ -10,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -145,6 +146,7 @@ protected:
         default: return QTableWidget::moveCursor(action, modifiers);
         }
         if (d_->row == 0) return QTableWidget::moveCursor(action, modifiers);
+        commit_open_editor();
         t_->move_cursor(dr, dc);
         return d_->valid(d_->row, d_->col) ? model()->index(d_->row - 1, d_->col - 1) : QModelIndex();
     }
@@ -161,7 +163,9 @@ protected:
         default: break;
         }
         if ((dr || dc) && d_->row && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            // One move per key, also when the grid's Tab handling asks twice.
+            // An entry is stored before its cell is left. One move per key, also when the grid's
+            // Tab handling asks twice.
+            commit_open_editor();
             t_->move_cursor(dr, dc);
             e->accept();
             return;
@@ -177,6 +181,15 @@ protected:
     }
 
 private:
+    void commit_open_editor() {
+        if (state() != EditingState) return;
+        for (auto* editor : viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+            if (!editor->isVisible()) continue;
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+
     TableEditor* t_;
     TableEditor::Impl* d_;
 };
