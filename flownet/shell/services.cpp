@@ -22,7 +22,6 @@
 #include "model/status_check.h"
 #include "netwin/branch_list.h"
 #include "shell/report_seams.h"
-#include "shell/shell_seams.h"
 #include "solver/can_solve.h"
 #include "solver/matrix_method.h"
 #include "solver/network_driver.h"
@@ -109,7 +108,6 @@ void wire_reports() {
     r.solve_branch = solve_whole_branch;
     r.propagate_branch_change = [](BRANCH* head, int code) { propagate_branch_change(head, code); };
     r.set_family_parameter = [](double value) { CurrentFluid.family_parameter = value; };
-    shell_seams().solve_empty_branch = [] { solve_whole_branch(&current_branch_head); };
 }
 
 }  // namespace
