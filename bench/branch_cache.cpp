@@ -1,5 +1,8 @@
 // Switching branches through the branch-file cache, as the solver does for every branch in every
-// iteration: a store and a load deep-copy each record and owned text.
+// pass: the current branch is stored and the next one loaded. The cache holds two branches or a
+// few hundred (one working file per branch of a large network, the case users meet), so that the
+// cost of finding an entry shows. Moving a trial copy level over another is the solver's step
+// back to an earlier trial.
 #include "model/branch.h"
 #include "model/branch_cache.h"
 #include "model/branch_file.h"
@@ -30,16 +33,20 @@ void make_branch(int components) {
     current_branch_head.branch_k_factor = components;
 }
 
+// Arguments: branches in the cache, components per branch.
 void BM_SwitchBranches(benchmark::State& state) {
     reset_branch_files_state();
-    const int components = static_cast<int>(state.range(0));
-    for (int n = 1; n <= 2; ++n) {
+    const int branches = static_cast<int>(state.range(0));
+    const int components = static_cast<int>(state.range(1));
+    for (int n = 1; n <= branches; ++n) {
         make_branch(components);
         store_branch(n);
     }
-    int current = 2;
+    int current = branches;
     for (auto _ : state) {
-        const int next = current == 1 ? 2 : 1;
+        const int next = current % branches + 1;
+        // The solver changes a value of the branch it leaves.
+        current_branch_head.branch_k_factor += 1.0;
         store_branch(current);
         load_branch(next);
         current = next;
@@ -47,7 +54,26 @@ void BM_SwitchBranches(benchmark::State& state) {
     release_branch_records(&current_branch_head);
     reset_branch_files_state();
 }
-BENCHMARK(BM_SwitchBranches)->Arg(5)->Arg(50);
+BENCHMARK(BM_SwitchBranches)->ArgsProduct({{2, 300}, {5, 50}});
+
+// Every branch of a network kept at trial copy 1 and moved to copy 2 and back: the cost of one
+// move of the whole level. Argument: branches.
+void BM_RenameCopyLevel(benchmark::State& state) {
+    reset_branch_files_state();
+    const int branches = static_cast<int>(state.range(0));
+    for (int n = 1; n <= branches; ++n) {
+        make_branch(5);
+        store_branch(n, 1);
+    }
+    int level = 1;
+    for (auto _ : state) {
+        rename_cached_copy(level, 3 - level, 0);
+        level = 3 - level;
+    }
+    release_branch_records(&current_branch_head);
+    reset_branch_files_state();
+}
+BENCHMARK(BM_RenameCopyLevel)->Arg(300);
 
 void BM_WriteBranchFileBytes(benchmark::State& state) {
     make_branch(static_cast<int>(state.range(0)));

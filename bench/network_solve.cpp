@@ -1,7 +1,10 @@
-// Cost of a full network solution: a looped water ring main of 20 and of 100 branches (half of
-// them ring branches between tees, half spurs to given pressures), solved from scratch by each
-// method. Run from the build folder (the tables are read from ./pvn/ unless PVN_INSTALL_DIR is
-// set; working files go to a private drive root).
+// Cost of a full network solution, solved from scratch by each method that finishes in
+// reasonable time: looped water ring mains of 20, 100 and 400 branches (half of them ring
+// branches between tees, half spurs to given pressures) and a grid of 7 by 8 junctions (101
+// branches, 42 loops). Run from the build folder (the tables are read from ./pvn/ unless
+// PVN_INSTALL_DIR is set; working files go to a private drive root). The counter s_per_pass is
+// the solution time over the passes it took, the figure that shows how the cost grows with the
+// network.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -33,17 +36,14 @@ void ensure_setup() {
     done = true;
 }
 
-void BM_SolveRing(benchmark::State& state) {
+template <class Build>
+void solve(benchmark::State& state, HarnessMethod method, Build build) {
     ensure_setup();
-    const int branches = static_cast<int>(state.range(0));
-    const auto method = static_cast<HarnessMethod>(state.range(1));
     int passes = 0, exit_code = 0;
     for (auto _ : state) {
         state.PauseTiming();
         begin_built_network();
-        LoopSpec spec;
-        spec.branches = branches;
-        build_looped_network(spec);
+        build();
         std::FILE* out = std::fopen("/dev/null", "w");
         state.ResumeTiming();
         const HarnessResult r = solve_loaded_network(method, out);
@@ -55,10 +55,29 @@ void BM_SolveRing(benchmark::State& state) {
     }
     state.counters["passes"] = passes;
     state.counters["converged"] = exit_code == 0 ? 1 : 0;
+    // The time of one pass: the measured time over every pass of every solution.
+    state.counters["s_per_pass"] = benchmark::Counter(static_cast<double>(passes) * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
 // Methods: 0 Sequential, 1 Single Loop, 2 Matrix.
+void BM_SolveRing(benchmark::State& state) {
+    LoopSpec spec;
+    spec.branches = static_cast<int>(state.range(0));
+    solve(state, static_cast<HarnessMethod>(state.range(1)), [&] { build_looped_network(spec); });
+}
 BENCHMARK(BM_SolveRing)->ArgsProduct({{20}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolveRing)->ArgsProduct({{100}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(1);
+// The Sequential method takes minutes on the larger looped networks.
+BENCHMARK(BM_SolveRing)->ArgsProduct({{400}, {1, 2}})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SolveGrid(benchmark::State& state) {
+    GridSpec spec;
+    spec.cols = static_cast<int>(state.range(0));
+    spec.rows = static_cast<int>(state.range(1));
+    solve(state, static_cast<HarnessMethod>(state.range(2)), [&] { build_grid_network(spec); });
+}
+BENCHMARK(BM_SolveGrid)->ArgsProduct({{7}, {8}, {1, 2}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -47,4 +47,11 @@ void BM_SaturationByPressure(benchmark::State& state) {
 }
 BENCHMARK(BM_SaturationByPressure);
 
+// Loading the steam tables, which every program run that solves a branch does once.
+void BM_LoadTables(benchmark::State& state) {
+    if (!std::getenv("PVN_INSTALL_DIR")) plat::set_install_folder_for_tests("pvn/");
+    for (auto _ : state) benchmark::DoNotOptimize(load_water_tables());
+}
+BENCHMARK(BM_LoadTables)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -1,6 +1,9 @@
 // Qt application object and the plain main window of the early program.
 #include "platform/app.h"
+#include "platform/msgbox.h"
+#include "platform/seams.h"
 #include "platform/winpath.h"
+#include "platform/winui_app.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -23,6 +26,9 @@ void init_application(int& argc, char** argv, const std::string& app_name) {
     }
     // Qt adopts the user's locale when it starts; files and reports need C's number texts.
     std::setlocale(LC_NUMERIC, "C");
+    // From now on boxes and the event pump are the window layer's.
+    set_window_message_box(&window_message_box);
+    set_message_pump(&pump_window_messages);
 }
 
 bool application_exists() { return QApplication::instance() != nullptr; }

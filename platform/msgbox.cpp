@@ -1,17 +1,15 @@
-// Message boxes: Qt's box, the test script, or the console form for runs without a window.
+// Message boxes: the test script, the console form for runs without a window, or the window
+// layer's box once the window layer has started (msgbox_window.cpp).
 #include "platform/msgbox.h"
-#include "platform/app.h"
 #include "platform/textcodec.h"
 
-#include <QApplication>
-#include <QMessageBox>
 #include <cstdio>
 
 namespace plat {
 namespace {
 MessageBoxScript* g_script = nullptr;
 bool g_console = false;
-void* (*g_owner_resolver)(const Window*) = nullptr;
+WindowMessageBox g_window_box = nullptr;
 
 const char* buttons_text(unsigned style) {
     switch (style & MB_TYPEMASK) {
@@ -38,7 +36,15 @@ std::string console_box_text(std::string_view text, std::string_view caption, un
            answer_name(answer);
 }
 
-void set_message_box_owner_resolver(void* (*resolver)(const Window* owner)) { g_owner_resolver = resolver; }
+void set_window_message_box(WindowMessageBox box) { g_window_box = box; }
+
+int console_message_box(std::string_view text, std::string_view caption, unsigned style) {
+    int answer = default_answer(style);
+    std::string line = console_box_text(text, caption, style, answer);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    return answer;
+}
 
 int default_answer(unsigned style) {
     unsigned type = style & MB_TYPEMASK;
@@ -82,42 +88,8 @@ bool console_message_boxes() { return g_console; }
 int message_box(const Window* owner, std::string_view text, std::string_view caption, unsigned style) {
     MessageBoxRecord box{std::string(text), std::string(caption), style, owner, 0};
     if (g_script) return g_script->answer(box);
-    if (g_console || !application_exists() || QApplication::platformName() == "offscreen") {
-        int answer = default_answer(style);
-        std::string line = console_box_text(text, caption, style, answer);
-        std::fprintf(stderr, "%s\n", line.c_str());
-        std::fflush(stderr);
-        return answer;
-    }
-    QWidget* parent = (g_owner_resolver && owner) ? static_cast<QWidget*>(g_owner_resolver(owner)) : nullptr;
-    QMessageBox mb(parent);
-    mb.setWindowTitle(latin1_to_qstring(caption));
-    mb.setText(latin1_to_qstring(text));
-    switch (style & MB_ICONMASK) {
-    case MB_ICONSTOP: mb.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: mb.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: mb.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: mb.setIcon(QMessageBox::Information); break;
-    default: break;
-    }
-    QMessageBox::StandardButtons buttons;
-    switch (style & MB_TYPEMASK) {
-    case MB_OKCANCEL: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
-    case MB_YESNO: buttons = QMessageBox::Yes | QMessageBox::No; break;
-    case MB_YESNOCANCEL: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-    default: buttons = QMessageBox::Ok; break;
-    }
-    mb.setStandardButtons(buttons);
-    int def = default_answer(style);
-    mb.setDefaultButton(def == IDOK ? QMessageBox::Ok : def == IDYES ? QMessageBox::Yes
-                        : def == IDNO ? QMessageBox::No : QMessageBox::Cancel);
-    if ((style & (MB_SYSTEMMODAL | MB_TASKMODAL)) != 0) mb.setWindowModality(Qt::ApplicationModal);
-    switch (mb.exec()) {
-    case QMessageBox::Ok: return IDOK;
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    default: return (style & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
-    }
+    if (g_console || !g_window_box) return console_message_box(text, caption, style);
+    return g_window_box(owner, text, caption, style);
 }
 
 }  // namespace plat

@@ -87,8 +87,20 @@ bool console_message_boxes();
 std::string console_box_text(std::string_view text, std::string_view caption, unsigned style, int answer);
 const char* answer_name(int answer);   // "OK", "Cancel", "Yes", "No"
 
+// Prints the box's console form to standard error; its default answer.
+int console_message_box(std::string_view text, std::string_view caption, unsigned style);
+
+// The window layer's box, installed when the window layer starts (init_application); until then,
+// and in programs without the window layer, boxes take the console form.
+using WindowMessageBox = int (*)(const Window* owner, std::string_view text, std::string_view caption, unsigned style);
+void set_window_message_box(WindowMessageBox box);
+// The window layer's box itself (console form without an application or on the offscreen
+// platform). (Window layer.)
+int window_message_box(const Window* owner, std::string_view text, std::string_view caption, unsigned style);
+
 // The window layer says which toolkit window stands for an owner (a QWidget* handed over as
 // void*), so that a box is centred on it; without a resolver boxes have no parent window.
+// (Window layer.)
 void set_message_box_owner_resolver(void* (*resolver)(const Window* owner));
 
 }  // namespace plat

@@ -46,4 +46,14 @@ int64_t tick_count() { return g_ticks; }
 void advance_ticks(int64_t n) { g_ticks += n; }
 void set_tick_count(int64_t value) { g_ticks = value; }
 
+namespace {
+void (*g_message_pump)() = nullptr;
+}
+
+void set_message_pump(void (*pump)()) { g_message_pump = pump; }
+
+void pump_waiting_messages() {
+    if (g_message_pump) g_message_pump();
+}
+
 }  // namespace plat

@@ -21,6 +21,10 @@ int rand_next();
 constexpr int rand_max() { return 32767; }
 void set_random_for_tests(std::function<int()> source);      // empty function: the real generator
 
+// What pump_waiting_messages (winui_app.h) runs: the window layer's event processing once the
+// window layer has started (init_application); nothing before, or in programs without it.
+void set_message_pump(void (*pump)());
+
 // The tick counter the solver reads as elapsed time (the main window's 10-second timer raises it).
 int64_t tick_count();
 void advance_ticks(int64_t n = 1);

@@ -194,7 +194,7 @@ int keys_to_qt_mods(unsigned mods) {
 
 }  // namespace detail
 
-void pump_waiting_messages() {
+void pump_window_messages() {
     if (!QCoreApplication::instance()) return;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);

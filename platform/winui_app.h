@@ -15,8 +15,11 @@ class Cursor;
 
 // Processes every event already waiting (posted events, repaints, timers, input) and returns
 // when none is left; then shows the hourglass again while a busy section is open, since a
-// processed event may have changed the cursor.
+// processed event may have changed the cursor. Before the window layer starts (and in programs
+// without it) there is nothing to process.
 void pump_waiting_messages();
+// The window layer's own processing, which init_application hands to pump_waiting_messages.
+void pump_window_messages();
 
 // Busy sections nest; the hourglass shows while at least one is open.
 void begin_busy_cursor();

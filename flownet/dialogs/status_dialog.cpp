@@ -1,7 +1,7 @@
-// Progress gauge, message pump and dialog scaling.
+// The message pump and dialog scaling, which the solver uses without the window layer (the
+// progress gauge's window is in status_window.cpp).
 #include "dialogs/status_dialog.h"
 
-#include <cstdio>
 
 #include "model/seams.h"
 #include "platform/winui_app.h"
@@ -18,35 +18,6 @@ DialogViewSeams& storage() {
 
 DialogViewSeams& dialog_view_seams() { return storage(); }
 void reset_dialog_view_seams() { storage() = DialogViewSeams{}; }
-
-TStatusDlg::TStatusDlg(void* parent) : parent_(parent) {}
-TStatusDlg::~TStatusDlg() { Destroy(); }
-
-void TStatusDlg::SetupWindow() {
-    // Resource 63 is 207 x 64 dialog units; the desktop of the headless layer is 1024 x 768.
-    width = 207 * 3 / 2;
-    height = 64 * 2;
-    x = (1024 - width) / 2;
-    y = (768 - height) / 2;
-    gauge_ = 0;
-}
-
-void TStatusDlg::SetProgress(int percent) {
-    const int v = percent < 0 ? 0 : percent > 100 ? 100 : percent;
-    if (v != gauge_) {
-        gauge_ = v;
-        ++repaints_;
-        RefreshWindow();
-        if (dialog_view_seams().show_gauge) dialog_view_seams().show_gauge(v);
-    }
-    pump_waiting_messages(0);
-}
-
-std::string TStatusDlg::GaugeText() const {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d%%", gauge_);
-    return text;
-}
 
 void pump_waiting_messages(int) {
     if (dialog_view_seams().pump_messages) dialog_view_seams().pump_messages();

@@ -1,5 +1,6 @@
-// The window of the progress dialog: resource 63 made modeless through the window layer, with the
-// placeholder hidden and the gauge (control 101) in its place showing the percentage.
+// The progress dialog and its window: resource 63 made modeless through the window layer, with
+// the placeholder hidden and the gauge (control 101) in its place showing the percentage.
+#include <cstdio>
 #include <memory>
 
 #include "dialogs/status_dialog.h"
@@ -26,6 +27,35 @@ bool ensure_resources() {
     return plat::resources().dialog(kStatusDialogResource) != nullptr;
 }
 }  // namespace
+
+TStatusDlg::TStatusDlg(void* parent) : parent_(parent) {}
+TStatusDlg::~TStatusDlg() { Destroy(); }
+
+void TStatusDlg::SetupWindow() {
+    // Resource 63 is 207 x 64 dialog units; the desktop of the headless layer is 1024 x 768.
+    width = 207 * 3 / 2;
+    height = 64 * 2;
+    x = (1024 - width) / 2;
+    y = (768 - height) / 2;
+    gauge_ = 0;
+}
+
+void TStatusDlg::SetProgress(int percent) {
+    const int v = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    if (v != gauge_) {
+        gauge_ = v;
+        ++repaints_;
+        RefreshWindow();
+        if (dialog_view_seams().show_gauge) dialog_view_seams().show_gauge(v);
+    }
+    pump_waiting_messages(0);
+}
+
+std::string TStatusDlg::GaugeText() const {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d%%", gauge_);
+    return text;
+}
 
 void TStatusDlg::Create() {
     if (window_ || !plat::application_exists() || !ensure_resources()) return;

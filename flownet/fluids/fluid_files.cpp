@@ -5,6 +5,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "fluids/fluid_seams.h"
 
 #include "platform/winfile.h"
 #include "platform/winpath.h"
@@ -163,8 +167,53 @@ std::optional<std::string> fluid_file_path(const std::string& name) {
     return plat::checked_join(plat::install_folder() + "FLUIDS", name);
 }
 
+namespace {
+
+struct KeptFluidFile {
+    std::string host;   // where the Windows path was found
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    std::optional<std::vector<uint8_t>> bytes;
+};
+
+// By Windows path.
+std::map<std::string, KeptFluidFile>& kept_files() {
+    static std::map<std::string, KeptFluidFile> files;
+    return files;
+}
+
+}  // namespace
+
 std::optional<std::vector<uint8_t>> read_fluid_folder_file(const std::string& name) {
     auto path = fluid_file_path(name);
     if (!path) return std::nullopt;
-    return plat::read_whole_file(*path);
+    KeptFluidFile& kept = kept_files()[*path];
+    std::error_code ec;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    // Finding a name whatever its case reads the folder: the place found is kept, and looked for
+    // again only when the file is not there any more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (kept.host.empty() || attempt == 1) kept.host = plat::to_host_path(*path);
+        size = std::filesystem::file_size(kept.host, ec);
+        if (!ec) time = std::filesystem::last_write_time(kept.host, ec);
+        if (!ec) break;
+    }
+    if (ec) {
+        kept_files().erase(*path);
+        return fluid_seams().read_file(*path);
+    }
+    if (!kept.bytes || kept.size != size || kept.time != time) {
+        kept.bytes = fluid_seams().read_file(*path);
+        kept.size = size;
+        kept.time = time;
+        if (!kept.bytes) {
+            auto none = kept.bytes;
+            kept_files().erase(*path);
+            return none;
+        }
+    }
+    return kept.bytes;
 }
+
+void forget_fluid_folder_files() { kept_files().clear(); }

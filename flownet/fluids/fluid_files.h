@@ -98,7 +98,11 @@ bool is_int_format(const std::string& format);
 std::optional<std::string> fluid_file_path(const std::string& name);
 
 // Reads a file of the FLUIDS folder whole; nothing when the name is refused or the file cannot be
-// read.
+// read. A file is read once and its bytes kept while its size and modification time stay what
+// they were (a file saved meanwhile by the data utility is read again); the property lookups ask
+// for the current fluid's file on every evaluation.
 std::optional<std::vector<uint8_t>> read_fluid_folder_file(const std::string& name);
+// Forgets the kept files (a new start; tests).
+void forget_fluid_folder_files();
 
 std::string upper_case(std::string text);

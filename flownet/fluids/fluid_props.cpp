@@ -1,6 +1,7 @@
-// Fluid loading and fluid properties. Only one fluid is current at a time; its header is read
+// Fluid loading and fluid properties. Only one fluid is current at a time; its header is taken
 // again at every evaluation, so a fluid file saved meanwhile by the data utility is noticed, and
-// each table lookup reads its table from the file again.
+// each table lookup takes its table from the file again (the file's bytes are kept while the
+// file is unchanged).
 #include "fluids/fluid_props.h"
 
 #include <cmath>
@@ -18,7 +19,10 @@
 
 CurrentFluidRecord CurrentFluid;
 
-void reset_current_fluid() { CurrentFluid = CurrentFluidRecord{}; }
+void reset_current_fluid() {
+    CurrentFluid = CurrentFluidRecord{};
+    forget_fluid_folder_files();
+}
 
 namespace {
 

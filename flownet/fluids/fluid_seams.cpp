@@ -3,6 +3,7 @@
 
 #include "fluids/format_seams.h"
 #include "model/diag_log.h"
+#include "platform/winfile.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ FluidSeams make_defaults() {
     s.calc_error_text = [](int code, int kind) { ::calc_error_text(code, kind); };
     // One flag for the whole program: the value formatting's seam carries it already.
     s.solution_active = [] { return format_services().solution_active(); };
+    s.read_file = [](const std::string& path) { return plat::read_whole_file(path); };
     return s;
 }
 

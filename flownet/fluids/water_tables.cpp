@@ -4,6 +4,7 @@
 #include "fluids/water_tables.h"
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -269,6 +270,16 @@ std::optional<RawIndex> parse_index(const std::vector<uint8_t>& bytes) {
     return idx;
 }
 
+// Little-endian fields of rows whose bounds are checked once per isoline.
+inline float f32_at(const uint8_t* p) {
+    const uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                       (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    float v;
+    std::memcpy(&v, &u, 4);
+    return v;
+}
+inline int16_t i16_at(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
+
 // The rows of every isoline of one table; false when a row lies beyond the file's end.
 bool read_isolines(const std::vector<uint8_t>& bytes, const std::vector<WaterIndexEntry>& index,
                    std::vector<std::vector<WaterRow>>& out) {
@@ -278,11 +289,17 @@ bool read_isolines(const std::vector<uint8_t>& bytes, const std::vector<WaterInd
         const uint64_t start = static_cast<uint64_t>(e.first) * kRowBytes;
         const uint64_t end = start + static_cast<uint64_t>(e.count) * kRowBytes;
         if (end > bytes.size()) return false;
-        plat::ByteReader r(bytes.data() + start, static_cast<size_t>(end - start));
+        const uint8_t* p = bytes.data() + start;
         std::vector<WaterRow> rows(e.count);
         for (auto& w : rows) {
-            if (!r.f32(w.T) || !r.f32(w.P) || !r.f32(w.h) || !r.f32(w.v) || !r.f32(w.mu) || !r.f32(w.s) || !r.i16(w.phase))
-                return false;
+            w.T = f32_at(p);
+            w.P = f32_at(p + 4);
+            w.h = f32_at(p + 8);
+            w.v = f32_at(p + 12);
+            w.mu = f32_at(p + 16);
+            w.s = f32_at(p + 20);
+            w.phase = i16_at(p + 24);
+            p += kRowBytes;
         }
         out.push_back(std::move(rows));
     }
@@ -324,10 +341,12 @@ int load_water_tables() {
         return -1;
     }
     std::vector<SaturationRow> sat(index->n_sat);
-    plat::ByteReader sr(*sat_bytes);
+    const uint8_t* sp = sat_bytes->data();
     for (auto& s : sat) {
+        int field = 0;
         for (float* f : {&s.T, &s.P, &s.h_f, &s.h_g, &s.v_f, &s.v_g, &s.s_f, &s.s_g, &s.mu_f, &s.mu_g})
-            sr.f32(*f);
+            *f = f32_at(sp + 4 * field++);
+        sp += kSatRowBytes;
     }
 
     // A table file that is there but too short fails without a message of its own; the lookups

@@ -1,5 +1,10 @@
 // The branch-file cache and the moves of branches between the current-branch list and their
 // working files.
+//
+// The cache is kept by its key: a branch's working file by (key, branch number, copy), any other
+// file by (key, name). Working-file names are made only where a name is asked for; the solver's
+// loads and stores of branch copies find their entries without one. Entries are ordered newest
+// first by a stamp, as the names list them.
 #include "model/branch_cache.h"
 
 #include "model/branch.h"
@@ -8,23 +13,33 @@
 #include "model/ext_file_name.h"
 #include "model/file_state.h"
 #include "model/params.h"
+#include "model/seams.h"
 #include "model/settings.h"
 
 #include "platform/winfile.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <map>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
 
 struct BranchCacheEntry {
     int32_t key = 0;
-    std::string name;
+    int32_t number = 0;   // above 0: the working file of branch `number`, copy `copy`
+    int32_t copy = 0;
+    std::string name;     // any other file: its name
+    uint64_t stamp = 0;   // larger is newer
+    std::list<std::list<BranchCacheEntry>::iterator>::iterator level_pos;   // in the slots of its copy
     std::array<char, 1000> description{};
     std::unique_ptr<BRANCH> head;
     float settings16[4] = {};
@@ -42,17 +57,194 @@ struct BranchCacheEntry {
     }
 };
 
-// Newest first.
-std::list<BranchCacheEntry>& cache() {
-    static std::list<BranchCacheEntry> entries;
-    return entries;
+using EntryList = std::list<BranchCacheEntry>;
+using Entry = EntryList::iterator;
+
+// What names an entry: a working-file slot or a name.
+struct CacheId {
+    int32_t number = 0;   // above 0: slot (number, copy)
+    int32_t copy = 0;
+    std::string name;
+};
+
+struct BranchCache {
+    EntryList entries;
+    std::unordered_map<uint64_t, Entry> by_slot;
+    std::map<std::pair<int32_t, std::string>, Entry> by_name;
+    // The slots of each (key, copy): the solver drops and moves whole copy levels.
+    std::unordered_map<uint64_t, std::list<Entry>> levels;
+    uint64_t next_stamp = 1;
+    // The folder and instance number the slots' names are made with.
+    bool scheme_set = false;
+    std::string folder;
+    int32_t instance = 0;
+};
+
+BranchCache& cache() {
+    static BranchCache c;
+    return c;
 }
 
-std::list<BranchCacheEntry>::iterator find_entry(const std::string& name, int32_t key) {
-    auto& c = cache();
-    for (auto it = c.begin(); it != c.end(); ++it)
-        if (it->key == key && it->name == name) return it;
-    return c.end();
+uint64_t slot_key(int32_t key, int32_t number, int32_t copy) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(key)) << 32) | (static_cast<uint64_t>(number) << 10) |
+           static_cast<uint64_t>(copy);
+}
+
+// The names "<folder>\B<instance:2><number:5>.<copy:3>" that stand for exactly one slot.
+bool slot_form(int32_t instance, int32_t number, int32_t copy) {
+    return instance >= 0 && instance <= 99 && number >= 1 && number <= 99999 && copy >= 0 && copy <= 999;
+}
+
+std::string slot_name(const std::string& folder, int32_t instance, int32_t number, int32_t copy) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "\\B%02d%05d.%03d", instance, number, copy);
+    return folder + buf;
+}
+
+bool digits(const std::string& s, size_t at, size_t count, int32_t& out) {
+    out = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        out = out * 10 + (s[i] - '0');
+    }
+    return true;
+}
+
+bool parse_slot_name(const BranchCache& c, const std::string& name, int32_t& number, int32_t& copy) {
+    const std::string& f = c.folder;
+    if (c.instance < 0 || c.instance > 99 || name.size() != f.size() + 13) return false;
+    if (name.compare(0, f.size(), f) != 0 || name[f.size()] != '\\' || name[f.size() + 1] != 'B' ||
+        name[f.size() + 9] != '.')
+        return false;
+    int32_t instance = 0;
+    if (!digits(name, f.size() + 2, 2, instance) || instance != c.instance) return false;
+    if (!digits(name, f.size() + 4, 5, number) || number < 1) return false;
+    return digits(name, f.size() + 10, 3, copy);
+}
+
+uint64_t level_key(int32_t key, int32_t copy) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(key)) << 32) | static_cast<uint32_t>(copy);
+}
+
+void index_entry(BranchCache& c, Entry e) {
+    if (e->number > 0) {
+        c.by_slot[slot_key(e->key, e->number, e->copy)] = e;
+        std::list<Entry>& level = c.levels[level_key(e->key, e->copy)];
+        e->level_pos = level.insert(level.end(), e);
+    } else {
+        c.by_name[{e->key, e->name}] = e;
+    }
+}
+
+void unindex_entry(BranchCache& c, Entry e) {
+    if (e->number > 0) {
+        c.by_slot.erase(slot_key(e->key, e->number, e->copy));
+        c.levels[level_key(e->key, e->copy)].erase(e->level_pos);
+    } else {
+        c.by_name.erase({e->key, e->name});
+    }
+}
+
+// The working folder or instance number changed: entries made before keep the names they were
+// made with, and names of the new form become slots.
+void sync_scheme() {
+    BranchCache& c = cache();
+    if (c.scheme_set && c.instance == BranchFiles.InstanceNumber && c.folder == BranchFiles.working_folder) return;
+    std::vector<Entry> all;
+    for (Entry e = c.entries.begin(); e != c.entries.end(); ++e) all.push_back(e);
+    c.by_slot.clear();
+    c.by_name.clear();
+    c.levels.clear();
+    for (Entry e : all)
+        if (e->number > 0) {
+            e->name = slot_name(c.folder, c.instance, e->number, e->copy);
+            e->number = 0;
+            e->copy = 0;
+        }
+    c.scheme_set = true;
+    c.folder = BranchFiles.working_folder;
+    c.instance = BranchFiles.InstanceNumber;
+    for (Entry e : all) {
+        int32_t number = 0, copy = 0;
+        if (parse_slot_name(c, e->name, number, copy)) {
+            e->number = number;
+            e->copy = copy;
+            e->name.clear();
+        }
+        index_entry(c, e);
+    }
+}
+
+CacheId id_of_name(const std::string& name) {
+    sync_scheme();
+    CacheId id;
+    if (!parse_slot_name(cache(), name, id.number, id.copy)) {
+        id.number = 0;
+        id.copy = 0;
+        id.name = name;
+    }
+    return id;
+}
+
+CacheId slot_id(int32_t number, int32_t copy) {
+    CacheId id;
+    id.number = number;
+    id.copy = copy;
+    return id;
+}
+
+std::string name_of(const CacheId& id) {
+    if (id.number <= 0) return id.name;
+    const BranchCache& c = cache();
+    return slot_name(c.folder, c.instance, id.number, id.copy);
+}
+
+std::string entry_name(const BranchCacheEntry& e) {
+    if (e.number <= 0) return e.name;
+    const BranchCache& c = cache();
+    return slot_name(c.folder, c.instance, e.number, e.copy);
+}
+
+// The entry of an id (after sync_scheme); entries().end() when there is none.
+Entry find_id(const CacheId& id, int32_t key) {
+    BranchCache& c = cache();
+    if (id.number > 0) {
+        auto it = c.by_slot.find(slot_key(key, id.number, id.copy));
+        return it == c.by_slot.end() ? c.entries.end() : it->second;
+    }
+    auto it = c.by_name.find({key, id.name});
+    return it == c.by_name.end() ? c.entries.end() : it->second;
+}
+
+Entry find_entry(const std::string& name, int32_t key) { return find_id(id_of_name(name), key); }
+
+bool found(Entry e) { return e != cache().entries.end(); }
+
+void erase_entry(Entry e) {
+    BranchCache& c = cache();
+    unindex_entry(c, e);
+    c.entries.erase(e);
+}
+
+Entry new_entry(const CacheId& id, int32_t key) {
+    BranchCache& c = cache();
+    c.entries.emplace_front();
+    Entry e = c.entries.begin();
+    e->key = key;
+    e->number = id.number;
+    e->copy = id.copy;
+    e->name = id.number > 0 ? std::string() : id.name;
+    e->stamp = c.next_stamp++;
+    index_entry(c, e);
+    return e;
+}
+
+void make_newest(Entry e) { e->stamp = cache().next_stamp++; }
+
+// The id the next backup copy goes under: the name's extension plus one.
+CacheId next_backup_id(const CacheId& id) {
+    if (id.number > 0 && id.copy + 1 <= 999) return slot_id(id.number, id.copy + 1);
+    return id_of_name(next_backup_name(name_of(id)));
 }
 
 BRANCH* copy_record(const BRANCH* source) {
@@ -61,6 +253,65 @@ BRANCH* copy_record(const BRANCH* source) {
     copy_branch_record(copy, source);
     copy->next = copy->previous = nullptr;
     return copy;
+}
+
+// The record as copy_branch_record leaves it, the target's own texts kept where the text is the
+// same: loads and stores reuse the records they find instead of making new ones.
+void assign_record(BRANCH* target, const BRANCH* source) {
+    if (target == source) return;
+    char* texts[6];
+    bool copied = false;
+    for (int n = 1; n <= 6; ++n) {
+        const char* s = owned_text(const_cast<BRANCH&>(*source), n);
+        char* t = owned_text(*target, n);
+        if (s) copied = true;
+        if (target->owns_texts && t && s && t != s && std::strcmp(t, s) == 0) {
+            texts[n - 1] = t;
+            continue;
+        }
+        if (target->owns_texts && t && t != s) release_owned_text(t);
+        texts[n - 1] = duplicate_owned_text(s);
+    }
+    static_cast<BRANCH_DATA&>(*target) = static_cast<const BRANCH_DATA&>(*source);
+    for (int n = 1; n <= 6; ++n) owned_text(*target, n) = texts[n - 1];
+    if (copied) target->owns_texts = 1;
+}
+
+// Whether assigning source to target would leave target as it is: the plain data bit for bit
+// (links aside), the texts by content. Differences in padding only make a needless copy.
+bool same_record(const BRANCH* target, const BRANCH* source) {
+    const auto* a = reinterpret_cast<const unsigned char*>(static_cast<const BRANCH_DATA*>(target));
+    const auto* b = reinterpret_cast<const unsigned char*>(static_cast<const BRANCH_DATA*>(source));
+    constexpr size_t links = offsetof(BRANCH_DATA, next);
+    constexpr size_t after_links = offsetof(BRANCH_DATA, previous) + sizeof(BRANCH*);
+    constexpr size_t texts = offsetof(BRANCH_DATA, owned_text_1);
+    if (std::memcmp(a, b, links) != 0 || std::memcmp(a + after_links, b + after_links, texts - after_links) != 0)
+        return false;
+    for (int n = 1; n <= 6; ++n) {
+        const char* s = owned_text(const_cast<BRANCH&>(*source), n);
+        const char* t = owned_text(const_cast<BRANCH&>(*target), n);
+        if (!s != !t || (s && std::strcmp(s, t) != 0)) return false;
+    }
+    return true;
+}
+
+// The records of a list after its head, as far as a store or load follows them.
+void list_records(BRANCH* head, std::vector<BRANCH*>& out) {
+    out.clear();
+    if (!head->next) return;
+    for (BRANCH* r = head->next; r && r != head && r->kind != 10; r = r->next) out.push_back(r);
+}
+
+// The heap records release_branch_records would free, in list order.
+void releasable_records(BRANCH* head, std::vector<BRANCH*>& out) {
+    out.clear();
+    BRANCH* rec = head->next;
+    if (!rec || rec == head || rec->kind == 10) return;
+    while (rec && rec != head && rec != &current_branch_head && rec->kind != 10) {
+        if (rec == &current_record || rec == &calc_record) break;
+        out.push_back(rec);
+        rec = rec->next;
+    }
 }
 
 void save_description(std::array<char, 1000>& block) {
@@ -83,6 +334,197 @@ void restore_description(const std::array<char, 1000>& block) {
     std::memcpy(t.revision_date, block.data() + 980, 20);
 }
 
+void save_settings(BranchCacheEntry& entry) {
+    entry.settings16[0] = BranchFiles.flow_assumption;
+    entry.settings16[1] = BranchFiles.calc_method_word;
+    entry.settings16[2] = SolutionSettings.size_divisions;
+    entry.settings16[3] = SolutionSettings.elevation_divisions;
+    entry.settings_f[0] = SolutionSettings.solution_tolerance;
+    entry.settings_f[1] = SolutionSettings.max_iterations;
+    entry.settings_f[2] = SolutionSettings.standard_base_temperature;
+}
+
+// Busy around the record copies of one store or load, as copy_branch_record marks each copy.
+struct CopyBusy {
+    int previous = 0;
+    bool on = false;
+    void begin() {
+        if (on) return;
+        on = true;
+        previous = model_seams().begin_busy ? model_seams().begin_busy(9000) : 0;
+    }
+    ~CopyBusy() {
+        if (on && model_seams().end_busy) model_seams().end_busy(previous);
+    }
+};
+
+// The current branch into an entry: a new entry's records are made, an existing entry's records
+// are written over where they differ.
+void store_current_into(Entry entry) {
+    BRANCH* head = &current_branch_head;
+    if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) set_param(head, 54, BranchFiles.FluidFamilyValue);
+    CopyBusy busy;
+    std::vector<BRANCH*> kept, source;
+    if (!entry->head) {
+        entry->head = std::make_unique<BRANCH>();
+        kept.clear();
+        busy.begin();
+        copy_branch_record(entry->head.get(), head);
+    } else {
+        list_records(entry->head.get(), kept);
+        if (!same_record(entry->head.get(), head)) {
+            busy.begin();
+            assign_record(entry->head.get(), head);
+        }
+    }
+    save_description(entry->description);
+    save_settings(*entry);
+
+    if (head->next && head->next->next == head->next) head->next = nullptr;
+    BRANCH* eh = entry->head.get();
+    eh->next = eh->previous = nullptr;
+    source.clear();
+    if (head->next && head->next != head) list_records(head, source);
+    BRANCH* last = nullptr;
+    for (size_t i = 0; i < source.size(); ++i) {
+        BRANCH* copy;
+        if (i < kept.size()) {
+            copy = kept[i];
+            if (!same_record(copy, source[i])) {
+                busy.begin();
+                assign_record(copy, source[i]);
+            }
+        } else {
+            busy.begin();
+            copy = copy_record(source[i]);
+        }
+        if (last) {
+            last->next = copy;
+            copy->previous = last;
+        } else {
+            eh->next = copy;
+            copy->previous = eh;
+        }
+        last = copy;
+    }
+    for (size_t i = source.size(); i < kept.size(); ++i) {
+        kept[i]->next = kept[i]->previous = nullptr;
+        delete kept[i];
+    }
+    if (last) {
+        last->next = eh;
+        eh->previous = last;
+    }
+}
+
+// An entry into the current branch (append 0), its records reused, or appended after it.
+void load_entry(int append, Entry it) {
+    BRANCH* head = &current_branch_head;
+    BRANCH* eh = it->head.get();
+    CopyBusy busy;
+    BRANCH* after = head;
+    std::vector<BRANCH*> spare;
+    spare.clear();
+    if (!append) {
+        // What releasing the list would free is written over instead.
+        releasable_records(head, spare);
+        head->next = head->previous = nullptr;
+        busy.begin();
+        if (head->owns_texts) {
+            // Texts 1-3 go with the list, 4-6 are kept where the entry has the same.
+            for (int n = 1; n <= 3; ++n) {
+                release_owned_text(owned_text(*head, n));
+                owned_text(*head, n) = nullptr;
+            }
+        } else {
+            for (int n = 1; n <= 6; ++n) owned_text(*head, n) = nullptr;
+        }
+        assign_record(head, eh);
+        head->next = head->previous = nullptr;
+        if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) {
+            BranchFiles.FluidFamilyValue = get_param(head, 54);
+            set_param(head, 54, -127.0);
+        }
+        restore_description(it->description);
+        BranchFiles.flow_assumption = static_cast<int16_t>(it->settings16[0]);
+        BranchFiles.calc_method_word = static_cast<int16_t>(it->settings16[1]);
+        SolutionSettings.size_divisions = static_cast<int16_t>(it->settings16[2]);
+        SolutionSettings.elevation_divisions = static_cast<int16_t>(it->settings16[3]);
+        SolutionSettings.solution_tolerance = it->settings_f[0];
+        SolutionSettings.max_iterations = it->settings_f[1];
+        SolutionSettings.standard_base_temperature = it->settings_f[2];
+    } else if (head->previous && head->previous != head) {
+        after = head->previous;
+    }
+    if (eh->next && eh->next->next == eh->next) eh->next = nullptr;
+    BRANCH* last = after;
+    size_t used = 0;
+    for (BRANCH* r = eh->next; r && r != eh && r->kind != 10; r = r->next) {
+        busy.begin();
+        BRANCH* copy;
+        if (used < spare.size()) {
+            copy = spare[used++];
+            assign_record(copy, r);
+            copy->next = copy->previous = nullptr;
+        } else {
+            copy = copy_record(r);
+        }
+        last->next = copy;
+        copy->previous = last;
+        last = copy;
+    }
+    for (size_t i = used; i < spare.size(); ++i) {
+        spare[i]->next = spare[i]->previous = nullptr;
+        delete spare[i];
+    }
+    if (last != after) {
+        last->next = head;
+        head->previous = last;
+    }
+}
+
+// The current branch stored under an id: what cache_branch_file does with a name.
+void cache_branch_file_id(const CacheId& id, int32_t key, int chain) {
+    Entry e = find_id(id, key);
+    if (found(e)) {
+        store_current_into(e);
+        make_newest(e);
+        const CacheId next = next_backup_id(id);
+        if (found(find_id(next, 0))) cache_branch_file_id(next, key, 1);
+        return;
+    }
+    if (!chain) store_current_into(new_entry(id, key));
+}
+
+// Loading a working file by id, as load_branch_working_file does by name.
+bool load_working_id(const CacheId& id, int copy) {
+    if (found(find_id(id, 0))) {
+        load_entry(0, find_id(id, 0));
+        return true;
+    }
+    for (int v = copy - 1; v >= 0; --v) {
+        CacheId lower;
+        if (id.number > 0) lower = slot_id(id.number, v);
+        else {
+            const size_t dot = id.name.rfind('.');
+            if (dot == std::string::npos) lower = id;
+            else {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, ".%03d", v);
+                lower = id_of_name(id.name.substr(0, dot) + buf);
+            }
+        }
+        Entry e = find_id(lower, 0);
+        if (!found(e)) continue;
+        load_entry(0, e);
+        Entry made = find_id(id, 0);
+        store_current_into(found(made) ? made : new_entry(id, 0));
+        if (found(made)) make_newest(made);
+        return true;
+    }
+    return false;
+}
+
 std::string copy_suffix(int copy) {
     char buf[16];
     std::snprintf(buf, sizeof buf, ".%03d", copy);
@@ -93,6 +535,30 @@ std::string copy_suffix(int copy) {
 // of the folder.
 bool ends_with_copy(const std::string& name, const std::string& suffix) {
     return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The entries of a key whose names end with the extension of copy v, newest first.
+std::vector<Entry> entries_with_copy(int32_t key, int v) {
+    BranchCache& c = cache();
+    std::vector<Entry> out;
+    if (v >= 0 && v <= 999)
+        if (auto level = c.levels.find(level_key(key, v)); level != c.levels.end())
+            out.assign(level->second.begin(), level->second.end());
+    const std::string suffix = copy_suffix(v);
+    for (auto it = c.by_name.lower_bound({key, std::string()}); it != c.by_name.end() && it->first.first == key; ++it)
+        if (ends_with_copy(it->second->name, suffix)) out.push_back(it->second);
+    std::sort(out.begin(), out.end(), [](Entry a, Entry b) { return a->stamp > b->stamp; });
+    return out;
+}
+
+// The entries of a key, newest first.
+std::vector<Entry> entries_of_key(int32_t key) {
+    std::vector<Entry> out;
+    BranchCache& c = cache();
+    for (Entry e = c.entries.begin(); e != c.entries.end(); ++e)
+        if (e->key == key) out.push_back(e);
+    std::sort(out.begin(), out.end(), [](Entry a, Entry b) { return a->stamp > b->stamp; });
+    return out;
 }
 
 }  // namespace
@@ -121,10 +587,19 @@ bool first_component_is_tee_leg(const BRANCH* head) {
     return std::strcmp(name, "TEE_LEG BCH1-4") == 0 || std::strcmp(name, "TEE_LEG\xDE" "BCH1-4") == 0;
 }
 
+bool cached_working_slot(int32_t n, int copy) {
+    return BranchFiles.BranchCacheOn && slot_form(BranchFiles.InstanceNumber, n, copy);
+}
+
 void load_branch(int32_t n, int copy) {
     if (n == 0) return;
     if (n > 0 && n == Network.CurrentElement) return;
-    load_branch_working_file(0, n < -1 ? 0 : copy, 1, working_file_name(n, n < -1 ? 0 : copy), 0, 0);
+    if (n > 0 && cached_working_slot(n, copy) && !file_seams().after_working_file_loaded) {
+        sync_scheme();
+        load_working_id(slot_id(n, copy), copy);
+    } else {
+        load_branch_working_file(0, n < -1 ? 0 : copy, 1, working_file_name(n, n < -1 ? 0 : copy), 0, 0);
+    }
     if (n > 0) Network.CurrentElement = n;
     else if (n == -1) Network.CurrentElement = -1;
     else Network.CurrentElement = BranchFiles.PaintSlotOwner;
@@ -142,108 +617,49 @@ void store_branch(int32_t n, int copy) {
             return;
         }
     }
-    write_branch_file(working_file_name(n, n < -1 ? 0 : copy));
+    if (n > 0 && cached_working_slot(n, copy)) write_working_branch_file(n, copy);
+    else write_branch_file(working_file_name(n, n < -1 ? 0 : copy));
     if (n < -1) BranchFiles.PaintSlotOwner = Network.CurrentElement;
+}
+
+void cache_working_branch(int32_t n, int copy) {
+    sync_scheme();
+    if (slot_form(BranchFiles.InstanceNumber, n, copy)) cache_branch_file_id(slot_id(n, copy), 0, 0);
+    else cache_branch_file(working_file_name(n, copy), 0, 0);
 }
 
 int branch_file_exists(const std::string& name, int32_t key) {
     if (!BranchFiles.BranchCacheOn) return 0;
-    return find_entry(name, key) != cache().end() ? 1 : 0;
+    return found(find_entry(name, key)) ? 1 : 0;
 }
 
 void cache_store_branch(const std::string& name, int32_t key) {
-    BRANCH* head = &current_branch_head;
-    if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) set_param(head, 54, BranchFiles.FluidFamilyValue);
-    // Built in place at the front: nothing looks the cache up while it is filled.
-    BranchCacheEntry& entry = cache().emplace_front();
-    entry.key = key;
-    entry.name = name;
-    entry.head = std::make_unique<BRANCH>();
-    copy_branch_record(entry.head.get(), head);
-    save_description(entry.description);
-    entry.settings16[0] = BranchFiles.flow_assumption;
-    entry.settings16[1] = BranchFiles.calc_method_word;
-    entry.settings16[2] = SolutionSettings.size_divisions;
-    entry.settings16[3] = SolutionSettings.elevation_divisions;
-    entry.settings_f[0] = SolutionSettings.solution_tolerance;
-    entry.settings_f[1] = SolutionSettings.max_iterations;
-    entry.settings_f[2] = SolutionSettings.standard_base_temperature;
-
-    if (head->next && head->next->next == head->next) head->next = nullptr;
-    BRANCH* eh = entry.head.get();
-    eh->next = eh->previous = nullptr;
-    if (head->next && head->next != head) {
-        BRANCH* last = nullptr;
-        for (BRANCH* r = head->next; r && r != head && r->kind != 10; r = r->next) {
-            BRANCH* copy = copy_record(r);
-            if (last) {
-                last->next = copy;
-                copy->previous = last;
-            } else {
-                eh->next = copy;
-                copy->previous = eh;
-            }
-            last = copy;
-        }
-        if (last) {
-            last->next = eh;
-            eh->previous = last;
-        }
+    const CacheId id = id_of_name(name);
+    Entry e = find_id(id, key);
+    if (found(e)) {
+        store_current_into(e);
+        make_newest(e);
+    } else {
+        store_current_into(new_entry(id, key));
     }
 }
 
 void cache_load_branch(int append, const std::string& name, int32_t key) {
-    BRANCH* head = &current_branch_head;
-    if (!append) {
-        if (head->owns_texts)
-            for (int n = 1; n <= 3; ++n) release_owned_text(owned_text(*head, n));
-        release_branch_records(head);
-    }
-    auto it = find_entry(name, key);
-    if (it == cache().end()) return;
-    BRANCH* eh = it->head.get();
-    BRANCH* after = head;
-    if (!append) {
-        copy_branch_record(head, eh);
-        head->next = head->previous = nullptr;
-        if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) {
-            BranchFiles.FluidFamilyValue = get_param(head, 54);
-            set_param(head, 54, -127.0);
+    Entry it = find_entry(name, key);
+    if (!found(it)) {
+        if (!append) {
+            BRANCH* head = &current_branch_head;
+            if (head->owns_texts)
+                for (int n = 1; n <= 3; ++n) release_owned_text(owned_text(*head, n));
+            release_branch_records(head);
         }
-        restore_description(it->description);
-        BranchFiles.flow_assumption = static_cast<int16_t>(it->settings16[0]);
-        BranchFiles.calc_method_word = static_cast<int16_t>(it->settings16[1]);
-        SolutionSettings.size_divisions = static_cast<int16_t>(it->settings16[2]);
-        SolutionSettings.elevation_divisions = static_cast<int16_t>(it->settings16[3]);
-        SolutionSettings.solution_tolerance = it->settings_f[0];
-        SolutionSettings.max_iterations = it->settings_f[1];
-        SolutionSettings.standard_base_temperature = it->settings_f[2];
-    } else if (head->previous && head->previous != head) {
-        after = head->previous;
+        return;
     }
-    if (eh->next && eh->next->next == eh->next) eh->next = nullptr;
-    BRANCH* last = after;
-    for (BRANCH* r = eh->next; r && r != eh && r->kind != 10; r = r->next) {
-        BRANCH* copy = copy_record(r);
-        last->next = copy;
-        copy->previous = last;
-        last = copy;
-    }
-    if (last != after) {
-        last->next = head;
-        head->previous = last;
-    }
+    load_entry(append, it);
 }
 
 void cache_branch_file(const std::string& name, int32_t key, int chain) {
-    if (find_entry(name, key) != cache().end()) {
-        remove_branch_file(name, key);
-        cache_store_branch(name, key);
-        std::string next = next_backup_name(name);
-        if (branch_file_exists(next, 0)) cache_branch_file(next, key, 1);
-        return;
-    }
-    if (!chain) cache_store_branch(name, key);
+    cache_branch_file_id(id_of_name(name), key, chain);
 }
 
 std::string next_backup_name(const std::string& name) {
@@ -257,39 +673,86 @@ std::string next_backup_name(const std::string& name) {
 
 int remove_branch_file(const std::string& name, int32_t key) {
     if (!BranchFiles.BranchCacheOn) return 0;
-    auto it = find_entry(name, key);
-    if (it == cache().end()) return 0;
-    cache().erase(it);
+    Entry it = find_entry(name, key);
+    if (!found(it)) return 0;
+    erase_entry(it);
     return 1;
 }
 
 void remove_branch_backups(int copy, int32_t key) {
     if (!BranchFiles.BranchCacheOn) return;
-    const std::string suffix = copy_suffix(copy);
-    cache().remove_if([&](const BranchCacheEntry& e) { return e.key == key && ends_with_copy(e.name, suffix); });
+    sync_scheme();
+    for (Entry e : entries_with_copy(key, copy)) erase_entry(e);
 }
 
+// Each copy of level copy_a takes the place of its copy of level copy_b, as loading it and storing
+// it under the new name would (with the backups that storing brings up to date), and the branch
+// last moved is left current as that load leaves it. The entry itself is renamed.
 void rename_cached_copy(int copy_a, int copy_b, int32_t key) {
     if (!BranchFiles.BranchCacheOn) return;
+    sync_scheme();
     const std::string from = copy_suffix(copy_a), to = copy_suffix(copy_b);
-    std::vector<std::string> names;
-    for (const auto& e : cache())
-        if (e.key == key && ends_with_copy(e.name, from)) names.push_back(e.name);
-    for (const std::string& old_name : names) {
-        cache_load_branch(0, old_name, key);
-        const std::string new_name = old_name.substr(0, old_name.size() - from.size()) + to;
-        cache_branch_file(new_name, key, 0);
-        remove_branch_file(old_name, key);
+    const std::vector<Entry> moving = entries_with_copy(key, copy_a);
+    for (size_t i = 0; i < moving.size(); ++i) {
+        const Entry old = moving[i];
+        CacheId target;
+        if (old->number > 0 && copy_b >= 0 && copy_b <= 999) {
+            target = slot_id(old->number, copy_b);
+        } else {
+            const std::string old_name = entry_name(*old);
+            target = id_of_name(old_name.substr(0, old_name.size() - from.size()) + to);
+        }
+        const Entry there = find_id(target, key);
+        Entry holder = old;   // the entry that holds the moved branch under its new name
+        if (!found(there)) {
+            unindex_entry(cache(), old);
+            old->number = target.number;
+            old->copy = target.copy;
+            old->name = target.number > 0 ? std::string() : target.name;
+            index_entry(cache(), old);
+            make_newest(old);
+        } else {
+            if (there != old) {
+                std::swap(there->head, old->head);
+                std::swap(there->description, old->description);
+                std::swap(there->settings16, old->settings16);
+                std::swap(there->settings_f, old->settings_f);
+                holder = there;
+            }
+            make_newest(holder);
+            // Storing over an existing file brings the backups after it up to date.
+            CacheId id = target;
+            for (;;) {
+                const CacheId next = next_backup_id(id);
+                if (!found(find_id(next, 0))) break;
+                const Entry backup = find_id(next, key);
+                if (!found(backup)) break;
+                if (backup != old && backup != holder) {
+                    load_entry(0, holder);
+                    store_current_into(backup);
+                }
+                make_newest(backup);
+                id = next;
+            }
+        }
+        if (i + 1 == moving.size()) {
+            // The branch moved last is left current, as loading and storing it leaves it.
+            load_entry(0, holder);
+            BRANCH* head = &current_branch_head;
+            if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) set_param(head, 54, BranchFiles.FluidFamilyValue);
+            if (head->next && head->next->next == head->next) head->next = nullptr;
+        }
+        // The old name goes (a move onto itself leaves nothing under it).
+        if (found(there)) erase_entry(old);
     }
 }
 
 void copy_branch_cache_entry(int32_t source_key, int32_t destination_key) {
     if (source_key == destination_key) return;
     std::vector<std::string> names;
-    for (const auto& e : cache())
-        if (e.key == source_key) names.push_back(e.name);
+    for (Entry e : entries_of_key(source_key)) names.push_back(entry_name(*e));
     for (const std::string& name : names)
-        while (find_entry(name, destination_key) != cache().end()) cache().erase(find_entry(name, destination_key));
+        while (found(find_entry(name, destination_key))) erase_entry(find_entry(name, destination_key));
     // Oldest first, so that the copies keep the order of their originals.
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         cache_load_branch(0, *it, source_key);
@@ -298,8 +761,8 @@ void copy_branch_cache_entry(int32_t source_key, int32_t destination_key) {
 }
 
 void cache_copy_record(BRANCH* rec, const std::string& name, int32_t key) {
-    auto it = find_entry(name, key);
-    if (it == cache().end() || !rec) return;
+    Entry it = find_entry(name, key);
+    if (!found(it) || !rec) return;
     BRANCH* next = rec->next;
     BRANCH* previous = rec->previous;
     if (rec->owns_texts)
@@ -313,28 +776,44 @@ void cache_copy_record(BRANCH* rec, const std::string& name, int32_t key) {
 }
 
 void clear_branch_cache(int32_t key) {
-    cache().remove_if([&](const BranchCacheEntry& e) { return e.key == key && e.name != "Paint.fil"; });
+    sync_scheme();
+    BranchCache& c = cache();
+    for (Entry e = c.entries.begin(); e != c.entries.end();) {
+        Entry next = std::next(e);
+        if (e->key == key && (e->number > 0 || e->name != "Paint.fil")) erase_entry(e);
+        e = next;
+    }
 }
 
-void reset_branch_cache() { cache().clear(); }
+void reset_branch_cache() {
+    BranchCache& c = cache();
+    c.by_slot.clear();
+    c.by_name.clear();
+    c.levels.clear();
+    c.entries.clear();
+}
 
 int cache_entry_count(int32_t key) {
     int n = 0;
-    for (const auto& e : cache())
+    for (const auto& e : cache().entries)
         if (e.key == key) ++n;
     return n;
 }
 
-bool cache_has_name_with_key(const std::string& name, int32_t key) { return find_entry(name, key) != cache().end(); }
+bool cache_has_name_with_key(const std::string& name, int32_t key) { return found(find_entry(name, key)); }
 
 void for_each_cache_name(int32_t key, void (*f)(const std::string& name, void* ctx), void* ctx) {
+    sync_scheme();
     std::vector<std::string> names;
-    for (const auto& e : cache())
-        if (e.key == key) names.push_back(e.name);
+    for (Entry e : entries_of_key(key)) names.push_back(entry_name(*e));
     for (const auto& n : names) f(n, ctx);
 }
 
 bool working_file_exists(int32_t n, int copy) {
+    if (BranchFiles.BranchCacheOn && slot_form(BranchFiles.InstanceNumber, n, copy)) {
+        sync_scheme();
+        return found(find_id(slot_id(n, copy), 0));
+    }
     const std::string name = working_file_name(n, copy);
     if (BranchFiles.BranchCacheOn) return branch_file_exists(name, 0) != 0;
     return plat::file_exists(name);
@@ -351,18 +830,7 @@ void load_branch_working_file(int flag, int copy, int, const std::string& name, 
     };
     bool loaded = false;
     if (BranchFiles.BranchCacheOn) {
-        if (branch_file_exists(name, 0)) {
-            cache_load_branch(0, name, 0);
-            loaded = true;
-        } else {
-            for (int v = copy - 1; v >= 0 && !loaded; --v) {
-                const std::string lower = with_copy(v);
-                if (!branch_file_exists(lower, 0)) continue;
-                cache_load_branch(0, lower, 0);
-                cache_store_branch(name, 0);
-                loaded = true;
-            }
-        }
+        loaded = load_working_id(id_of_name(name), copy);
     } else {
         for (int v = copy; v >= 0 && !loaded; --v) {
             const std::string candidate = v == copy ? name : with_copy(v);

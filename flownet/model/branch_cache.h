@@ -1,7 +1,9 @@
 // Branch working files: every branch but the current one lives in a working file of this
 // instance, "%s\B%02d%05d.%03d". Normally these are not files at all but deep copies kept in the
 // branch-file cache, keyed by name and a key number (0 the live network, 1 to 14 the snapshots
-// of undo and the clipboard). With the cache off (-F) the names are real files on disk.
+// of undo and the clipboard); a working file's entry is found by its branch number and copy, so
+// the solver's loads and stores make no names. With the cache off (-F) the names are real files
+// on disk.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -19,6 +21,8 @@ int branch_file_exists(const std::string& name, int32_t key);
 void cache_store_branch(const std::string& name, int32_t key);
 void cache_load_branch(int append, const std::string& name, int32_t key);
 void cache_branch_file(const std::string& name, int32_t key, int chain);
+// cache_branch_file(working_file_name(n, copy), 0, 0) without making the name.
+void cache_working_branch(int32_t n, int copy);
 std::string next_backup_name(const std::string& name);
 int remove_branch_file(const std::string& name, int32_t key);
 void remove_branch_backups(int copy, int32_t key);

@@ -508,12 +508,26 @@ std::vector<uint8_t> branch_file_bytes() {
     return std::move(w.data());
 }
 
-bool write_branch_file(const std::string& name, std::vector<uint8_t>* stream) {
-    const BusyScope busy(200);
-
+namespace {
+// What every write does to the current list first.
+void prepare_branch_write() {
     BRANCH* head = &current_branch_head;
     if (!head->next || head->next->kind == 10) head->branch_k_factor = 0.0;
     if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) set_param(head, 54, BranchFiles.FluidFamilyValue);
+}
+}  // namespace
+
+bool write_working_branch_file(int32_t n, int copy) {
+    if (!BranchFiles.BranchCacheOn) return write_branch_file(working_file_name(n, copy));
+    const BusyScope busy(200);
+    prepare_branch_write();
+    cache_working_branch(n, copy);
+    return true;
+}
+
+bool write_branch_file(const std::string& name, std::vector<uint8_t>* stream) {
+    const BusyScope busy(200);
+    prepare_branch_write();
 
     if (BranchFiles.BranchCacheOn) {
         cache_branch_file(name, 0, 0);

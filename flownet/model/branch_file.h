@@ -60,6 +60,9 @@ std::vector<uint8_t> branch_file_bytes();
 // otherwise appended to stream when one is given, or saved atomically as the named file (on
 // failure the branch-save message is shown and the old file stays). False on failure.
 bool write_branch_file(const std::string& name, std::vector<uint8_t>* stream = nullptr);
+// The same for the working file of branch n, copy `copy`: with the cache on, stored under its
+// number without making its name.
+bool write_working_branch_file(int32_t n, int copy);
 
 // Reads a whole branch file from disk into the current-branch list; false when it cannot be read.
 bool read_branch_file_from_disk(const std::string& name, int keep_orientation);

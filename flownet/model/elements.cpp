@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 NetworkRecord Network;
 
@@ -62,6 +63,50 @@ void (*g_network_reset_hook)() = nullptr;
 
 void set_network_reset_hook(void (*hook)()) { g_network_reset_hook = hook; }
 
+namespace {
+
+// Number → element, for the numbers elements carry (branches 1-8999 up to text items 19999).
+// Built from the ring on first use after any change of it; a hit is checked against the
+// element's number and a miss falls back to the walk, so the index never answers differently
+// from the walk by number.
+constexpr int32_t kIndexedNumbers = 20000;
+struct NumberIndex {
+    std::vector<NetworkElement*> slots;
+    bool valid = false;
+    int16_t count = 0;   // ElementCount when built
+};
+NumberIndex g_index;
+
+NetworkElement* walk_by_number(int32_t number) {
+    NetworkElement* e = &Network.first;
+    for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)
+        if (e->number == number) return e;
+    return nullptr;
+}
+
+void build_index() {
+    g_index.slots.assign(kIndexedNumbers, nullptr);
+    NetworkElement* e = &Network.first;
+    for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)
+        if (e->number >= 0 && e->number < kIndexedNumbers && !g_index.slots[static_cast<size_t>(e->number)])
+            g_index.slots[static_cast<size_t>(e->number)] = e;
+    g_index.count = Network.ElementCount;
+    g_index.valid = true;
+}
+
+NetworkElement* indexed_by_number(int32_t number) {
+    if (!g_index.valid || g_index.count != Network.ElementCount) build_index();
+    if (number >= 0 && number < kIndexedNumbers) {
+        NetworkElement* e = g_index.slots[static_cast<size_t>(number)];
+        if (e && e->number == number) return e;
+    }
+    return walk_by_number(number);
+}
+
+}  // namespace
+
+void element_ring_changed() { g_index.valid = false; }
+
 void reset_network() {
     (void)g_ring_ready;
     NetworkElement* e = Network.first.next;
@@ -73,6 +118,7 @@ void reset_network() {
     }
     free_element_texts(Network.first);
     Network = NetworkRecord{};
+    element_ring_changed();
     Network.first.next = Network.first.prev = &Network.first;
     if (g_network_reset_hook) g_network_reset_hook();
 }
@@ -95,6 +141,7 @@ NetworkElement* append_network_element(int32_t kind, int32_t number) {
     }
     e->kind = kind;
     e->number = number;
+    element_ring_changed();
     unsigned legs = legs_of_kind(kind);
     for (int i = 0; i < 4; ++i) e->links[i] = (legs & (1u << i)) ? 0 : -1;
     ++Network.ElementCount;
@@ -128,21 +175,12 @@ NetworkElement* find_element(int32_t value, int32_t mode) {
             if (e->key == value) return e;
         return nullptr;
     }
-    NetworkElement* e = &Network.first;
-    for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)
-        if (e->number == value) return e;
-    return nullptr;
+    return indexed_by_number(value);
 }
 
 NetworkElement* find_element_by_number(int32_t number) {
     if (number == 0) return nullptr;
-    NetworkElement* e = &Network.first;
-    for (int i = 0; i < Network.ElementCount; ++i) {
-        if (e->number == number) return e;
-        e = e->next;
-        if (!e) return nullptr;
-    }
-    return nullptr;
+    return indexed_by_number(number);
 }
 
 int element_number_exists(int32_t number) { return find_element_by_number(number) ? 1 : 0; }

@@ -87,8 +87,14 @@ int32_t pack_point(int16_t x, int16_t y);
 int16_t point_x(int32_t p);
 int16_t point_y(int32_t p);
 
+// Look-ups by number go through an index of the ring, so that they cost the same on a network of
+// any size; they answer exactly as a walk of ElementCount elements from the first would (the
+// first element carrying the number).
 NetworkElement* find_element(int32_t value, int32_t mode);   // mode 1: by key, else by number
 NetworkElement* find_element_by_number(int32_t number);
+// Code that links elements into the ring or out of it, frees them or gives them other numbers
+// calls this afterwards (append_network_element and reset_network do it themselves).
+void element_ring_changed();
 int element_number_exists(int32_t number);
 int number_in_chain(int32_t number, const NetworkElement* first, int16_t count);
 int is_open_end_number(int32_t a, int32_t b);

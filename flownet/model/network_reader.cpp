@@ -105,6 +105,7 @@ void unlink_added(std::vector<NetworkElement*>& added, bool was_empty) {
         delete e;
     }
     added.clear();
+    element_ring_changed();
     (void)was_empty;
 }
 
@@ -223,6 +224,7 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
             e->next = &Network.first;
             Network.first.prev = e;
         }
+        element_ring_changed();
         added.push_back(e);
 
         if (added.size() == 1) {
@@ -300,6 +302,7 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
     // checks below find the new elements.
     const int16_t added_count = static_cast<int16_t>(added.size());
     Network.ElementCount = static_cast<int16_t>(existing + added_count);
+    element_ring_changed();
     Network.TeeCount = static_cast<int16_t>(Network.TeeCount + h.tee_count - skipped_tees);
     Network.OtherCount = static_cast<int16_t>(Network.OtherCount + h.other_count - skipped_other);
     (void)skipped_all;

@@ -53,6 +53,7 @@ void free_element_ring(NetworkElement* first) {
     free_texts(*first);
     *first = NetworkElement{};
     first->next = first->prev = first;
+    element_ring_changed();
 }
 
 NetworkElement* copy_element_chain(int a, const NetworkElement* source_first, NetworkElement* destination_first,
@@ -82,6 +83,7 @@ NetworkElement* copy_element_chain(int a, const NetworkElement* source_first, Ne
             }
             copy_element_texts(s, e);
             place_copy(e, bo, to, lo, xo, dx, dy);
+            element_ring_changed();
             e->selection_mark() = 1.0;
             if (e->number != s->number && s->number > 0 && s->number < 10000) {
                 const std::string from = working_file_name(s->number), into = working_file_name(e->number);
@@ -113,6 +115,7 @@ NetworkElement* copy_element_chain(int a, const NetworkElement* source_first, Ne
     }
     last->next = destination_first;
     destination_first->prev = last;
+    element_ring_changed();
     return destination_first;
 }
 
@@ -145,6 +148,7 @@ void delete_branch(int32_t number) {
     if (kind >= 3 && kind <= 7) --Network.TeeCount;
     else if (kind > 8) --Network.OtherCount;
     --Network.ElementCount;
+    element_ring_changed();
     free_texts(*victim);
     if (victim == &Network.first) {
         NetworkElement* second = Network.first.next;
@@ -170,6 +174,7 @@ void delete_branch(int32_t number) {
         victim->next->prev = victim->prev;
         delete victim;
     }
+    element_ring_changed();
     int32_t current = 1;
     NetworkElement* e = &Network.first;
     for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)

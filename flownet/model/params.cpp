@@ -9,6 +9,7 @@
 #include "model/settings.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,7 +27,10 @@ const char* keep(std::string& buffer, std::string text) {
 
 }  // namespace
 
-double* param_field(BRANCH* r, int id) {
+namespace {
+
+// Which field holds each parameter id, as a switch says it.
+double* field_by_switch(BRANCH* r, int id) {
     switch (id) {
     case 0: return &r->inlet_temperature;
     case 1: case 137: return &r->inlet_pressure;
@@ -111,6 +115,34 @@ double* param_field(BRANCH* r, int id) {
     case 153: return &r->control_block[0];
     default: return nullptr;
     }
+}
+
+// The same as byte offsets into the record, found once: the calculations ask for fields by id
+// millions of times in a network solution.
+constexpr int kFieldIds = 160;
+struct FieldOffsets {
+    std::ptrdiff_t offset[kFieldIds];
+    FieldOffsets() {
+        static BRANCH probe;
+        char* base = reinterpret_cast<char*>(static_cast<BRANCH_DATA*>(&probe));
+        for (int id = 0; id < kFieldIds; ++id) {
+            double* f = field_by_switch(&probe, id);
+            offset[id] = f ? reinterpret_cast<char*>(f) - base : -1;
+        }
+    }
+};
+const FieldOffsets& field_offsets() {
+    static const FieldOffsets offsets;
+    return offsets;
+}
+
+}  // namespace
+
+double* param_field(BRANCH* r, int id) {
+    if (id < 0 || id >= kFieldIds) return nullptr;
+    const std::ptrdiff_t at = field_offsets().offset[id];
+    if (at < 0) return nullptr;
+    return reinterpret_cast<double*>(reinterpret_cast<char*>(static_cast<BRANCH_DATA*>(r)) + at);
 }
 
 const double* param_field(const BRANCH* rec, int id) { return param_field(const_cast<BRANCH*>(rec), id); }

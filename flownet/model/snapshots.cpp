@@ -73,6 +73,7 @@ void restore_network_snapshot(int slot, int16_t x_offset, int16_t y_offset, int3
         Network.ElementCount = static_cast<int16_t>(Network.ElementCount + w[6]);
         Network.TeeCount = static_cast<int16_t>(Network.TeeCount + w[7]);
         Network.OtherCount = static_cast<int16_t>(Network.OtherCount + w[8]);
+        element_ring_changed();
     } else {
         ViewStateRecord& v = ViewState;
         v.origin_x = static_cast<int16_t>(w[0]);
@@ -84,6 +85,7 @@ void restore_network_snapshot(int slot, int16_t x_offset, int16_t y_offset, int3
         Network.ElementCount = static_cast<int16_t>(w[6]);
         Network.TeeCount = static_cast<int16_t>(w[7]);
         Network.OtherCount = static_cast<int16_t>(w[8]);
+        element_ring_changed();
         v.reference_elevation_element = w[9];
         v.zoom_x = w[10];
         v.zoom_y = w[11];

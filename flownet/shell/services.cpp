@@ -23,7 +23,6 @@
 #include "netwin/branch_list.h"
 #include "shell/dialog_services.h"
 #include "shell/report_seams.h"
-#include "shell/shell_seams.h"
 #include "solver/can_solve.h"
 #include "solver/matrix_method.h"
 #include "solver/network_driver.h"
@@ -110,7 +109,6 @@ void wire_reports() {
     r.solve_branch = solve_whole_branch;
     r.propagate_branch_change = [](BRANCH* head, int code) { propagate_branch_change(head, code); };
     r.set_family_parameter = [](double value) { CurrentFluid.family_parameter = value; };
-    shell_seams().solve_empty_branch = [] { solve_whole_branch(&current_branch_head); };
 }
 
 }  // namespace

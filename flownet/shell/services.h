@@ -2,7 +2,8 @@
 // subsystems meet: the branch calculations to the network solver, the data model's files and the
 // batch reports; the network solver's solvability walk and flags to the calculations; the fluid
 // and catalogue services to the data model; the network driver and tee solution. Start-up, the batch path, the netsolve harness and
-// the integration tests call it once before they calculate anything.
+// the integration tests call it once before they calculate anything. It needs nothing of the
+// window layer: the shell's own seams are wired by install_shell_solution_services.
 #pragma once
 
 void install_program_services();

@@ -2,11 +2,13 @@
 // which comes later) and the data model's network and branch files; the rest does nothing until its subsystem installs its own.
 #include "shell/shell_seams.h"
 
+#include "calc/branch_solver.h"
 #include "fluids/gas_family.h"
 #include "fluids/library.h"
 #include "fluids/materials.h"
 #include "fluids/pipe_specs.h"
 #include "fluids/units.h"
+#include "model/branch.h"
 #include "model/branch_cache.h"
 #include "model/elements.h"
 #include "model/file_state.h"
@@ -81,3 +83,7 @@ ShellSeams& shell_seams() {
 }
 
 void reset_shell_seams() { install_defaults(shell_seams()); }
+
+void install_shell_solution_services() {
+    shell_seams().solve_empty_branch = [] { solve_branch(nullptr, &current_branch_head, 0, 0); };
+}

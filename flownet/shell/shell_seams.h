@@ -65,3 +65,6 @@ struct ShellSeams {
 
 ShellSeams& shell_seams();
 void reset_shell_seams();
+// The program's own implementations of the seams that need the calculations (start-up and the
+// batch path, after install_program_services).
+void install_shell_solution_services();

@@ -223,6 +223,7 @@ static void share_run_with_file_code() {
 void install_shell_services() {
     install_busy_seams();
     install_program_services();
+    install_shell_solution_services();
     file_seams().add_recent_file = [](const std::string& name) { add_recent_file(name); };
     file_seams().count_non_fitting_components = [] { return count_non_fitting_components(0); };
     install_network_painting();

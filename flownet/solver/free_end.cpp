@@ -2,6 +2,7 @@
 #include "solver/free_end.h"
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "model/branch.h"
@@ -100,15 +101,15 @@ int propagate_tee_flow(int /*origin*/, int32_t t, int c, int copy, double w) {
     const int32_t p = path_number(tee, c);
 
     // Every leg of the group on the same path, in the direction of its path number.
-    std::vector<int32_t> tees;
+    // Each tee is looked up by its number once (loading and storing legs does not change the ring).
+    std::vector<std::pair<int32_t, NetworkElement*>> tees;
     NetworkElement* e = &Network.first;
     for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)
         if (e->kind >= 3 && e->kind <= 7 && static_cast<int32_t>(leg_seams().group_number(e)) == group)
-            tees.push_back(e->number);
+            tees.emplace_back(e->number, find_element(e->number, 0));
     if (p != 0) {
-        for (int32_t number : tees) {
+        for (const auto& [number, other] : tees) {
             for (int j = 1; j <= 4; ++j) {
-                NetworkElement* other = find_element(number, 0);
                 if (!other) break;
                 const int32_t q = path_number(other, j);
                 if (std::abs(q) != std::abs(p) || (number == t && j == c)) continue;

@@ -1,7 +1,9 @@
 // The walks' nesting level with its limit, the element marks and the free-end table.
 #include "solver/walk_state.h"
 
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "model/elements.h"
 #include "platform/msgbox.h"
@@ -12,9 +14,18 @@ WalkStateRecord WalkState;
 FreeEndFlowTableRecord FreeEndFlowTable;
 
 namespace {
-std::unordered_map<int32_t, ElementSolution>& solutions() {
-    static std::unordered_map<int32_t, ElementSolution> m;
-    return m;
+// The marks by element number, in blocks that never move once made (callers keep references
+// across look-ups of other elements); numbers outside the blocks' range go to a map.
+constexpr int32_t kSolutionBlock = 256;
+constexpr int32_t kBlockedNumbers = 1 << 16;
+struct ElementSolutions {
+    std::vector<std::unique_ptr<ElementSolution[]>> blocks;
+    std::vector<ElementSolution*> index;   // what ElementSolutionIndex shows
+    std::unordered_map<int32_t, ElementSolution> others;
+};
+ElementSolutions& solutions() {
+    static ElementSolutions s;
+    return s;
 }
 bool g_free_end_refused = false;
 }  // namespace
@@ -40,16 +51,37 @@ void lower_walk_depth() {
     if (WalkState.WalkDepth > 0) --WalkState.WalkDepth;
 }
 
-ElementSolution& element_solution(const NetworkElement* e) {
+ElementSolutionBlocks ElementSolutionIndex;
+
+ElementSolution& element_solution_slow(const NetworkElement* e) {
     static ElementSolution scratch;
     if (!e) {
         scratch = ElementSolution{};
         return scratch;
     }
-    return solutions()[e->number];
+    const int32_t n = e->number;
+    ElementSolutions& s = solutions();
+    if (n < 0 || n >= kBlockedNumbers) return s.others[n];
+    const size_t block = static_cast<size_t>(n / kSolutionBlock);
+    if (block >= s.blocks.size()) {
+        s.blocks.resize(block + 1);
+        s.index.resize(block + 1, nullptr);
+    }
+    if (!s.blocks[block]) {
+        s.blocks[block] = std::make_unique<ElementSolution[]>(kSolutionBlock);
+        s.index[block] = s.blocks[block].get();
+    }
+    ElementSolutionIndex.blocks = s.index.data();
+    ElementSolutionIndex.count = s.index.size();
+    return s.blocks[block][n % kSolutionBlock];
 }
 
-void reset_element_solutions() { solutions().clear(); }
+void reset_element_solutions() {
+    ElementSolutionIndex = ElementSolutionBlocks{};
+    solutions().blocks.clear();
+    solutions().index.clear();
+    solutions().others.clear();
+}
 
 static int leg_index(int leg) { return leg < 1 ? 0 : leg > 4 ? 3 : leg - 1; }
 int32_t& path_number(NetworkElement* e, int leg) { return e->leg_values[leg_index(leg)]; }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-struct NetworkElement;
+#include "model/elements.h"
 
 constexpr int kWalkSlots = 2000;
 constexpr int kFreeEndEntries = 800;
@@ -57,7 +57,8 @@ void lower_walk_depth();
 // The level's slots, always inside the table.
 inline int walk_slot() { return WalkState.WalkDepth < 0 ? 0 : WalkState.WalkDepth >= kWalkSlots ? kWalkSlots - 1 : WalkState.WalkDepth; }
 
-// The solver's marks on one network element (kept beside the element ring, by element number).
+// The solver's marks on one network element (kept beside the element ring, by element number,
+// in blocks indexed like the numbers).
 struct ElementSolution {
     int32_t visit_level = 0;
     double pass_number = 0;
@@ -80,8 +81,24 @@ struct ElementSolution {
     double solution_value = 0;
     double second_value = -127;
 };
-ElementSolution& element_solution(const NetworkElement* e);
+ElementSolution& element_solution_slow(const NetworkElement* e);
 void reset_element_solutions();
+// The marks in blocks of 256 numbers that never move once made; element_solution finds a made
+// block's marks without a call.
+struct ElementSolutionBlocks {
+    ElementSolution** blocks = nullptr;
+    size_t count = 0;   // blocks[0 .. count - 1], null where not made yet
+};
+extern ElementSolutionBlocks ElementSolutionIndex;
+inline ElementSolution& element_solution(const NetworkElement* e) {
+    if (e) {
+        const uint32_t n = static_cast<uint32_t>(e->number);
+        const size_t block = n >> 8;
+        if (block < ElementSolutionIndex.count && ElementSolutionIndex.blocks[block])
+            return ElementSolutionIndex.blocks[block][n & 0xFFu];
+    }
+    return element_solution_slow(e);
+}
 
 // The signed path number of a leg (1 to 4; a branch uses the first), kept in the element's leg
 // values so that it travels with the network.
