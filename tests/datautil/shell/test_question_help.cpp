@@ -1,6 +1,7 @@
 // The "Continue?" question and the user manual.
 #include "shell_fixture.h"
 
+#include "CORE/boxes.h"
 #include "CORE/hlp.h"
 #include "msg_ques.h"
 
@@ -73,6 +74,36 @@ TEST_F(HelpTest, TheManualBesideKdutils) {
     }
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_EQ(boxes_.count(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace shell_test;
+
+class DialogLookTest : public ShellTest {};
+
+// The two questions as the user sees them, for a look by eye; the probes check that the texts
+// are in place.
+TEST_F(DialogLookTest, ScreenshotsOfTheQuestions) {
+    const std::filesystem::path folder = std::filesystem::path(PVN_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(folder);
+    plat::DialogScript script;
+    script.add(10325, [&](plat::Dialog& d) {
+        d.show();
+        EXPECT_TRUE(d.grab_to_png((folder / "continue.png").string()));
+        d.press(10328);
+    });
+    script.add(kAskBoxDialog, [&](plat::Dialog& d) {
+        d.show();
+        EXPECT_TRUE(d.grab_to_png((folder / "save_location.png").string()));
+        d.press(kAskBoxFirstButton);
+    });
+    EXPECT_EQ(ask_question(nullptr, "Sedit_cont"), 2);
+    int answer = -1;
+    EXPECT_TRUE(test_for_pvn_location("D", "C:\\SOMEWHERE\\PUMPS\\A.PMP", answer));
+    EXPECT_EQ(answer, 0);
 }
 
 }  // namespace
