@@ -165,6 +165,8 @@ void register_resources() {
 std::unique_ptr<plat::FrameWindow> create_task_window() {
     register_resources();
     g_hidden_for_task = false;
+    // The drawn controls of the file-selection dialog, until the drawn controls of the editors come.
+    filesel::add_dialog_control_classes();
     auto frame = std::make_unique<plat::FrameWindow>("w_pvutils", plat::Rect{40, 40, 680, 520});
     g_task_window = frame.get();
     frame->set_menu(plat::Menu::from_resource(kTaskMenu));

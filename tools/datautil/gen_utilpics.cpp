@@ -1,6 +1,7 @@
-// Draws the pictures of the data utility's tool-bar buttons ("TB<resource>.BMP", 20 x 20 pixels
-// in 16 colours) into a folder: New (a blank page), Open (an opening folder) and Help (a question
-// mark), each released and pressed.
+// Draws the data utility's pictures ("TB<resource>.BMP") into a folder: the tool-bar buttons
+// (20 x 20 pixels in 16 colours: New a blank page, Open an opening folder, Help a question mark,
+// each released and pressed) and the pictures of the file-selection dialog (24-bit: drives,
+// folders, data files, the up-folder and new-folder buttons).
 // Usage: gen_utilpics <output folder>
 #include "platform/app.h"
 #include "platform/bitmap.h"
@@ -66,6 +67,56 @@ void question(DC& dc, int d) {
     dc.draw_text("?", r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
+// ---- pictures of the file-selection dialog ----
+void small_folder(DC& dc, Color fill) {
+    dc.select_pen(Pen{PS_SOLID, 1, kDark});
+    dc.select_brush(solid_brush(fill));
+    dc.polygon({{0, 2}, {5, 2}, {6, 3}, {14, 3}, {14, 12}, {0, 12}});
+}
+
+void data_file(DC& dc, Color fill) {
+    dc.select_pen(Pen{PS_SOLID, 1, kDark});
+    dc.select_brush(solid_brush(fill));
+    dc.polygon({{2, 0}, {9, 0}, {12, 3}, {12, 12}, {2, 12}});
+    for (int y = 4; y <= 10; y += 2) {
+        dc.move_to(4, y);
+        dc.line_to(10, y);
+    }
+}
+
+void drive(DC& dc, int w, int h, bool network, bool floppy) {
+    dc.select_pen(Pen{PS_SOLID, 1, kDark});
+    if (floppy) {
+        dc.select_brush(solid_brush(kShadow));
+        dc.rectangle(2, 2, w - 2, h - 2);
+        dc.select_brush(solid_brush(kLight));
+        dc.rectangle(6, 3, w - 6, 9);
+        return;
+    }
+    dc.select_brush(solid_brush(kFace));
+    dc.rectangle(0, 1, w, network ? h - 5 : h - 1);
+    dc.select_brush(solid_brush(rgb(0, 192, 0)));
+    dc.rectangle(3, 5, 6, 8);
+    if (network) {
+        dc.move_to(w / 2, h - 5);
+        dc.line_to(w / 2, h - 1);
+        dc.move_to(2, h - 1);
+        dc.line_to(w - 2, h - 1);
+    }
+}
+
+void up_arrow(DC& dc, int d) {
+    small_folder(dc, kYellow);
+    dc.select_pen(Pen{PS_SOLID, 1, kDark});
+    dc.select_brush(solid_brush(kDark));
+    dc.polygon({{8 + d, 4 + d}, {12 + d, 8 + d}, {4 + d, 8 + d}});
+}
+
+struct Sized {
+    int id, width, height;
+    std::function<void(DC&)> draw;
+};
+
 struct Picture {
     int id;
     bool pressed;
@@ -96,6 +147,41 @@ int main(int argc, char** argv) {
         }
         const std::string path = (out / ("TB" + std::to_string(p.id) + ".BMP")).string();
         if (!b.save_bmp(path, 4)) {
+            std::fprintf(stderr, "gen_utilpics: cannot write %s: %s\n", path.c_str(), b.error().c_str());
+            return 1;
+        }
+    }
+    const std::vector<Sized> dialog_pictures = {
+        {10500, 16, 14, [](DC& dc) {
+             small_folder(dc, kYellow);
+             dc.set_text_color(kDark);
+             dc.select_pen(Pen{PS_SOLID, 1, kBlue});
+             dc.move_to(11, 0);
+             dc.line_to(11, 6);
+             dc.move_to(8, 3);
+             dc.line_to(15, 3);
+         }},
+        {10501, 16, 14, [](DC& dc) {
+             dc.fill_rect(Rect{0, 0, 16, 14}, solid_brush(kShadow));
+             up_arrow(dc, 1);
+         }},
+        {10502, 16, 14, [](DC& dc) { up_arrow(dc, 0); }},
+        {10503, 24, 17, [](DC& dc) { drive(dc, 24, 17, true, false); }},
+        {10504, 22, 13, [](DC& dc) { drive(dc, 22, 13, false, false); }},
+        {10506, 24, 20, [](DC& dc) { drive(dc, 24, 20, false, true); }},
+        {10511, 15, 13, [](DC& dc) { data_file(dc, rgb(128, 160, 200)); }},
+        {10512, 15, 13, [](DC& dc) { data_file(dc, kLight); }},
+        {10513, 15, 13, [](DC& dc) { small_folder(dc, rgb(64, 64, 96)); }},
+        {10514, 15, 13, [](DC& dc) { small_folder(dc, kYellow); }},
+    };
+    for (const Sized& p : dialog_pictures) {
+        Bitmap b(p.width, p.height, kLight);
+        {
+            DC dc(b);
+            p.draw(dc);
+        }
+        const std::string path = (out / ("TB" + std::to_string(p.id) + ".BMP")).string();
+        if (!b.save_bmp(path, 24)) {
             std::fprintf(stderr, "gen_utilpics: cannot write %s: %s\n", path.c_str(), b.error().c_str());
             return 1;
         }
