@@ -11,6 +11,7 @@
 #include "platform/winui_dialog.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace filesel {
 namespace {
@@ -37,8 +38,15 @@ void find_drv_list() {
         const int kind = drive_kind(n);
         if (kind == 0) continue;
         const std::string line = std::string(1, static_cast<char>('A' + n)) + ":";
-        // The remote name of a network drive's connection is not known on this system: the
-        // drive is listed by its letter, and a name read earlier is kept.
+        if (kind == 2) {
+            // A connection whose name cannot be read keeps the name read earlier.
+            if (auto remote = plat::drive_remote_name(line)) {
+                s.dname.remove_if([&](const DriveName& d) { return d.drive == line; });
+                std::string lower = *remote;
+                for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                s.dname.add({line, lower});
+            }
+        }
         lines.insert(lines.begin(), line);
     }
     s.drv_list = lines;

@@ -173,6 +173,23 @@ TEST_F(FileDialogTest, LookInDrivesAndTheFolderChain) {
         EXPECT_EQ(filesel::drvlist_height(lines_count + 1), height) << lines_count;
 }
 
+TEST_F(FileDialogTest, ANetworkDriveIsLabelledWithItsConnection) {
+    folder("C:\\WORK");
+    folder("F:\\SHARED");
+    const std::string f_host = (dir_ / "f").string();
+    plat::set_mount_table_for_tests("/dev/sda1 / ext4 rw 0 0\n//FILER/PROJECTS " + f_host + " cifs rw 0 0\n");
+    dbasedom::replace_definedstartingpath("F", "C:\\WORK");
+    filesel::store().current_type.add("F");
+    ASSERT_TRUE(filesel::make_file_list("F"));
+    plat::set_mount_table_for_tests(std::nullopt);
+    EXPECT_EQ(*filesel::store().drv_list, (Texts{"C:", " WORK", "F:"}));
+    EXPECT_EQ(filesel::add_drive_name("F:"), "F: //filer/projects");
+    EXPECT_EQ(filesel::add_drive_name("C:"), "C:");
+    std::string path;
+    ASSERT_TRUE(filesel::make_full_path("F:", path));
+    EXPECT_EQ(path, "F:");
+}
+
 TEST_F(FileDialogTest, TypedNamesBecomeTargetsWithTheKindsExtension) {
     folder("C:\\DATA");
     folder("D:\\WORK");
