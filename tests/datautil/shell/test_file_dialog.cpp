@@ -411,6 +411,32 @@ TEST_F(DialogRunTest, FolderEntriesOpenAndOkAfterNavigatingKeepsTheFolder) {
     EXPECT_EQ(working, "C:\\OLD.PMP");   // the editor still edits what it had
 }
 
+TEST_F(DialogRunTest, LookInChoicesChangeTheFolderOrGoBack) {
+    folder("C:\\WORK\\PIPES");
+    file("F:\\ONLY.TXT");   // a drive root without folders does not open
+    dbasedom::replace_definedstartingpath("D", "C:\\WORK\\PIPES");
+    datahandling::add_act_type("edit");
+    Texts seen;
+    run("D", [&](plat::Dialog& d) {
+        plat::Control& look = d.control(10338);
+        auto choose = [&](const std::string& line) {
+            for (int i = 0; i < look.item_count(); ++i)
+                if (look.item_text(i) == line) look.choose_item(i);
+            seen.push_back(dbasedom::definedstartingpath("D").value_or(""));
+        };
+        choose(" WORK");
+        EXPECT_EQ(look.item_text(look.selection()), " WORK");
+        choose(" WORK");   // the same line again: the same folder read again
+        choose("F:");      // cannot be shown: the folder before stays
+        EXPECT_TRUE(filesel::store().oldstartingpath.empty());
+        d.press(1);        // no name, nothing selected: nothing happens
+        EXPECT_TRUE(d.is_open());
+        d.press(2);
+    });
+    EXPECT_EQ(seen, (Texts{"C:\\WORK", "C:\\WORK", "C:\\WORK"}));
+    EXPECT_EQ(boxes_.count(), 0u);   // the root can be read; it only holds no folder
+}
+
 TEST_F(DialogRunTest, ScreenshotOfTheDialog) {
     folder("C:\\INST\\PUMPS\\OLD");
     fixture("P101.PMP", "C:\\INST\\PUMPS\\P101.PMP");
