@@ -29,3 +29,11 @@ add_custom_command(OUTPUT ${PVN4_BUTTONS_DIR}/TB24331.BMP
   DEPENDS gen_buttons VERBATIM)
 add_custom_target(pvn4_buttons DEPENDS ${PVN4_BUTTONS_DIR}/TB24331.BMP)
 add_dependencies(shipped_data pvn4_buttons)
+
+# The component pictures (library dialog, component strip, P&ID drawing), drawn by gen_pictures.
+set(PVN4_PICTURES_DIR ${PVN_INSTALL_DIR}/BITMAPS)
+add_custom_command(OUTPUT ${PVN4_PICTURES_DIR}/NOTHERE.BMP
+  COMMAND gen_pictures ${PVN4_PICTURES_DIR}
+  DEPENDS gen_pictures VERBATIM)
+add_custom_target(pvn4_pictures DEPENDS ${PVN4_PICTURES_DIR}/NOTHERE.BMP)
+add_dependencies(shipped_data pvn4_pictures)

@@ -6,6 +6,8 @@
 #include "custom_classes.h"
 #include "datahandling.h"
 #include "dbasedom.h"
+#include "dr_graph.h"
+#include "filedt.h"
 #include "filesel.h"
 #include "utilfunc.h"
 
@@ -156,6 +158,14 @@ void updatepvnmarker(const std::string& letter, const std::string& info_folder) 
 void install_services() {
     set_control_caption = set_caption;
     pick_new_file_name = name_new_file;
+    // The graphs show the save date-time remembered when the working file was opened.
+    dr_graph::set_filedatetime_source([](std::string& date, std::string& time) {
+        auto remembered = filedt::filedatetime();
+        if (!remembered) return false;
+        date = remembered->date;
+        time = remembered->time;
+        return true;
+    });
 }
 
 void register_resources() {

@@ -42,6 +42,9 @@ struct Window::Impl {
     bool destroyed = false;
     bool wants_buffer = false;
     bool dirty = true;
+    // The part to paint (empty: the whole client) and whether it is erased to the background first.
+    Rect invalid;
+    bool erase = true;
     std::unique_ptr<Bitmap> buffer;
     bool has_text_color = false;
     Color text_color = 0;

@@ -3,6 +3,7 @@
 #include "platform/winui_window.h"
 #include "platform/bitmap.h"
 #include "platform/fonts.h"
+#include "platform/gdi.h"
 #include "platform/textcodec.h"
 #include "platform/winpath.h"
 #include "platform/winui_app.h"
@@ -134,14 +135,37 @@ void ensure_painted(Window& w) {
     bool resized = d->buffer->width() != sz.width() || d->buffer->height() != sz.height();
     if (!d->dirty && !resized) return;
     Color back = d->has_background ? d->background : rgb(255, 255, 255);
-    if (resized) d->buffer->reset(std::max(1, sz.width()), std::max(1, sz.height()), back);
-    else d->buffer->fill(back);
+    const Rect whole{0, 0, std::max(1, sz.width()), std::max(1, sz.height())};
+    Rect area = resized || d->invalid.empty() ? whole : d->invalid;
+    const bool erase = resized || d->erase;
+    // A paint the handler refuses keeps the picture as it was: the erased part is put back.
+    std::unique_ptr<Bitmap> before;
+    if (resized) {
+        d->buffer->reset(whole.right, whole.bottom, back);
+    } else if (erase) {
+        before = std::make_unique<Bitmap>(*d->buffer);
+        DC dc(*d->buffer);
+        dc.fill_rect(area, solid_brush(back));
+    }
     d->dirty = false;
+    d->invalid = Rect{};
+    d->erase = false;
+    long refused = 0;
     Event e;
     e.kind = EventKind::Paint;
     e.id = d->id;
     e.source = &w;
+    e.rect = area;
+    e.a = erase ? 1 : 0;
+    e.answer = &refused;
     detail::dispatch(w, e);
+    if (refused) {
+        if (before) *d->buffer = *before;
+        // The area stays invalid: it is painted by the next paint request.
+        d->dirty = true;
+        d->invalid = area == whole ? Rect{} : area;
+        d->erase = erase;
+    }
 }
 
 // The widget of windows that draw: it shows the window's buffer.
@@ -378,8 +402,28 @@ Rect Window::window_rect() const {
 
 void Window::invalidate() {
     d_->dirty = true;
+    d_->invalid = Rect{};
+    d_->erase = true;
     if (d_->widget) d_->widget->update();
 }
+
+void Window::invalidate_rect(const Rect& r, bool erase) {
+    if (r.empty()) return;
+    if (!d_->dirty) {
+        d_->invalid = r;
+        d_->erase = erase;
+    } else if (!d_->invalid.empty()) {
+        d_->invalid = Rect{std::min(d_->invalid.left, r.left), std::min(d_->invalid.top, r.top),
+                           std::max(d_->invalid.right, r.right), std::max(d_->invalid.bottom, r.bottom)};
+        d_->erase = d_->erase || erase;
+    } else {
+        d_->erase = d_->erase || erase;   // the whole client is already invalid
+    }
+    d_->dirty = true;
+    if (d_->widget) d_->widget->update(QRect(r.left, r.top, r.width(), r.height()));
+}
+
+bool Window::is_invalid() const { return d_->dirty; }
 
 void Window::update() {
     if (!d_->widget) return;

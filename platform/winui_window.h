@@ -53,6 +53,11 @@ public:
 
     // Marks the window for repainting; update() repaints at once when something is marked.
     void invalidate();
+    // Marks a part of the client for repainting, erased to the background first or not. The paint
+    // event carries the part (Event::rect) and the erase flag (Event::a); a handler that refuses
+    // the paint (*Event::answer = 1) leaves the picture as it was and the part still invalid.
+    void invalidate_rect(const Rect& r, bool erase);
+    bool is_invalid() const;
     void update();
 
     void set_focus();

@@ -3,6 +3,8 @@
 #include "shell/main_window.h"
 
 #include "fluids/units.h"
+#include "netwin/network_paint.h"
+#include "netwin/window_state.h"
 #include "model/branch.h"
 #include "model/diag_log.h"
 #include "model/elements.h"
@@ -15,6 +17,7 @@
 #include "shell/splash.h"
 #include "shell/startup.h"
 
+#include "platform/gdi.h"
 #include "platform/msgbox.h"
 #include "platform/rcscript.h"
 #include "platform/seams.h"
@@ -168,15 +171,26 @@ TR537::TR537(plat::Window* frame) : plat::DrawWindow(frame) {
             Shell.ViewChanged = true;
             invalidate();
             return false;
+        case plat::EventKind::Paint: {
+            plat::DC dc(buffer());
+            if (!Paint(dc, e.a != 0, e.rect) && e.answer) *e.answer = 1;
+            return true;
+        }
         default:
             return false;
         }
     });
     install_commands(*this);
+    NetworkPaintWindow = this;
 }
 
 TR537::~TR537() {
     if (g_network == this) g_network = nullptr;
+    if (NetworkPaintWindow == this) NetworkPaintWindow = nullptr;
+}
+
+bool TR537::Paint(plat::DC& dc, bool erase, const plat::Rect& rect) {
+    return paint_network(dc, erase, rect, client_rect());
 }
 
 void TR537::SetupWindow() {
@@ -241,8 +255,8 @@ void destroy_main_window() {
     g_frame.reset();
 }
 
-void invalidate_network_area(bool, int) {
-    if (g_network) g_network->invalidate();
+void invalidate_network_area(bool erase, int) {
+    if (g_network) g_network->invalidate_rect(g_network->client_rect(), erase);
 }
 
 std::string recent_menu_text(int index, const std::string& path) {

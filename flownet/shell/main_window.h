@@ -2,12 +2,13 @@
 // tool box, status bar, the File, Units and Help menus built at run time, the recent-file list,
 // the ten-second tick and the minute timer of the automatic backup.
 #pragma once
+#include "platform/gdi.h"
 #include "platform/winui_window.h"
 
 #include <string>
 
-// The network window. The drawing and mouse editing come with the network editor; here it is the
-// frame's client with its timers and its command table.
+// The network window: the frame's client with its timers and its command table; its painting is
+// the network editor's (flownet/netwin).
 class TR537 : public plat::DrawWindow {
 public:
     explicit TR537(plat::Window* frame);
@@ -15,6 +16,9 @@ public:
     // Starts timer 3 (10 s ticks) and timer 4 (backup minutes).
     void SetupWindow();
     void EvTimer(int timer_id);
+    // Draws the network (flownet/netwin); false when the paint was refused and the area stays
+    // invalid.
+    bool Paint(plat::DC& dc, bool erase, const plat::Rect& rect);
 };
 
 plat::FrameWindow* main_frame();

@@ -4,6 +4,8 @@
 
 #include "fluids/catalogue_services.h"
 #include "fluids/param_units.h"
+#include "netwin/network_paint.h"
+#include "netwin/window_state.h"
 #include "model/branch.h"
 #include "model/diag_log.h"
 #include "model/elements.h"
@@ -223,6 +225,16 @@ void install_shell_services() {
     install_program_services();
     file_seams().add_recent_file = [](const std::string& name) { add_recent_file(name); };
     file_seams().count_non_fitting_components = [] { return count_non_fitting_components(0); };
+    install_network_painting();
+    NetwinSeams& paint = netwin_seams();
+    paint.busy_level = [] { return Shell.BusyLevel; };
+    paint.painting_changed = [](bool painting, bool repainting) {
+        Shell.Painting = painting;
+        Shell.Repainting = repainting;
+    };
+    paint.is_pipe_or_fitting = [](int kind, const char* name) { return is_pipe_or_fitting(kind, name, 1); };
+    paint.tour_pane_shown = [] { return shell_seams().tour_pane_shown && shell_seams().tour_pane_shown(); };
+    paint.document_name = [] { return Shell.CurrentFilePath; };
     report_seams().instance_number = [] { return Shell.InstanceNumber < 0 ? 0 : Shell.InstanceNumber; };
     report_seams().working_folder = [] { return Shell.WorkingFolder; };
 }

@@ -30,8 +30,6 @@
 #include "solver/tee_solution.h"
 #include "solver/walk_state.h"
 
-namespace {
-
 // A branch handed a new flow at its tee end lacks some of its end state until it is calculated;
 // the custom liquid carries no temperatures.
 int missing_fluid_state(BRANCH* rec) {
@@ -44,6 +42,9 @@ int missing_fluid_state(BRANCH* rec) {
     }
     return 0;
 }
+
+namespace {
+
 BRANCH* head() { return &current_branch_head; }
 PathSeams& storage() {
     static PathSeams s;

@@ -24,6 +24,10 @@ struct PathSeams {
 PathSeams& path_seams();
 void reset_path_seams();
 
+// 1 when one of the eleven end-state values of the record is not set (the custom liquid's
+// temperatures are not asked for).
+int missing_fluid_state(BRANCH* rec);
+
 void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, double P0, double W38, int copy,
                         void* window, int progress, int32_t reversed, int32_t neighbour, int leg, int32_t neighbour_leg,
                         int32_t* changed);

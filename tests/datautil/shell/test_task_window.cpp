@@ -2,6 +2,7 @@
 // signal file of a run PVN4 started; the change markers.
 #include "shell_fixture.h"
 
+#include "dr_graph.h"
 #include "w_pvutils.h"
 
 #include "platform/bitmap.h"
@@ -171,6 +172,16 @@ TEST_F(TaskWindowTest, OnlyASignalFileOfThisInstallationIsDeleted) {
     EXPECT_TRUE(plat::file_exists("C:\\INST\\KDUTILS\\KD_INFO\\NOTES.TXT"));
     EXPECT_FALSE(plat::file_exists("C:\\INST\\KDUTILS\\KD_INFO\\SIG12.TXT"));
     EXPECT_EQ(boxes_.count(), 0u);
+}
+
+TEST_F(TaskWindowTest, TheGraphsShowTheRememberedDateOfTheWorkingFile) {
+    w_pvutils::install_services();
+    std::string date, time;
+    EXPECT_FALSE(dr_graph::filedatetime(date, time));
+    filedt::add_filedatetime(" 7/ 3/2024", "9: 5: 3");
+    ASSERT_TRUE(dr_graph::filedatetime(date, time));
+    EXPECT_EQ(date, " 7/ 3/2024");
+    EXPECT_EQ(time, "9: 5: 3");
 }
 
 class MarkerTest : public ShellTest {};
