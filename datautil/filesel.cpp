@@ -50,18 +50,22 @@ int open_state(const std::string& mask) {
     return 0;
 }
 
-// The program folder as a path text of the utility: a host folder keeps its leading "/" and
-// gets backslashes between its parts, so that folder arithmetic on backslashes works on it.
+// The program folder as a path text of the utility. A folder of the host ("/opt/pvn/") becomes
+// "/" followed by its parts, each after a backslash ("/\opt\pvn\"): the host's root stands where
+// a drive stands in a Windows path, so that the folder rules, which cut paths at backslashes,
+// work on it, and the platform's path mapping reads it as the host folder it is.
 std::string utility_path_text(const std::string& host_or_win) {
-    std::string out = host_or_win;
-    for (size_t i = 1; i < out.size(); ++i)
-        if (out[i] == '/') out[i] = '\\';
+    if (host_or_win.empty() || host_or_win[0] != '/') return host_or_win;
+    std::string out = "/";
+    for (char c : host_or_win) out += c == '/' ? '\\' : c;
     return out;
 }
 }  // namespace
 
 Store& store() { return g_store; }
 void reset() { g_store = Store{}; }
+
+bool host_rooted() { return !program_folder().empty() && program_folder()[0] == '/'; }
 
 std::string program_folder() {
     if (!g_program_folder_override.empty()) return g_program_folder_override;

@@ -57,6 +57,9 @@ std::string program_folder();
 void set_program_folder_for_tests(const std::string& folder);
 // The parent of the program folder, with its separator.
 std::string installation_folder();
+// Whether the program lies in a folder of the host named from its root ("/\..."), which the
+// Look In list then shows as a line "/" before the drives.
+bool host_rooted();
 
 // Position = start + the one-based position of the last backslash of text; without a backslash
 // position = start, and the operation fails when that is 0.

@@ -49,6 +49,7 @@ void find_drv_list() {
         }
         lines.insert(lines.begin(), line);
     }
+    if (host_rooted()) lines.insert(lines.begin(), "/");
     s.drv_list = lines;
 }
 

@@ -437,6 +437,38 @@ TEST_F(DialogRunTest, LookInChoicesChangeTheFolderOrGoBack) {
     EXPECT_EQ(boxes_.count(), 0u);   // the root can be read; it only holds no folder
 }
 
+TEST_F(DialogRunTest, TheInstallationsOwnPumpFolder) {
+    // The program as the build installs it: the pump folder of the installation, a host folder.
+    filesel::set_program_folder_for_tests("");
+    ASSERT_TRUE(filesel::host_rooted());
+    datahandling::add_act_type("edit");
+    Texts lines;
+    std::string selected;
+    auto s = run("D", [&](plat::Dialog& d) {
+        const plat::Control& look = d.control(10338);
+        for (int i = 0; i < look.item_count(); ++i) lines.push_back(look.item_text(i));
+        selected = look.item_text(look.selection());
+        plat::Control& list = d.control(10332);
+        for (int i = 0; i < list.item_count(); ++i)
+            if (list.item_text(i).find(kMark + "BLOWER.PMP" + kMark) != std::string::npos) list.choose_item(i);
+        d.press(1);
+    });
+    ASSERT_TRUE(s.ok);
+    EXPECT_EQ(s.path, filesel::installation_folder() + "PUMPS\\BLOWER.pmp");
+    EXPECT_TRUE(plat::file_exists(s.path));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "/");
+    EXPECT_EQ(selected, " PUMPS");
+    EXPECT_TRUE(filedt::filedatetime());
+    // The location is one PVN4 finds: saving there asks nothing.
+    int answer = -1;
+    EXPECT_FALSE(test_for_pvn_location("D", s.path, answer));
+    std::string type_folder, info;
+    ASSERT_TRUE(get_default_dir("D", type_folder, info));
+    EXPECT_EQ(info, filesel::installation_folder() + "KDUTILS\\KD_INFO");
+    EXPECT_EQ(boxes_.count(), 0u);
+}
+
 TEST_F(DialogRunTest, ScreenshotOfTheDialog) {
     folder("C:\\INST\\PUMPS\\OLD");
     fixture("P101.PMP", "C:\\INST\\PUMPS\\P101.PMP");
