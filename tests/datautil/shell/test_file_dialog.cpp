@@ -6,6 +6,7 @@
 #include "customctrl.h"
 
 #include "platform/bitmap.h"
+#include "platform/gdi.h"
 #include "platform/winui_app.h"
 #include "platform/winui_dialog.h"
 
@@ -445,6 +446,11 @@ TEST_F(DialogRunTest, TheInstallationsOwnPumpFolder) {
     Texts lines;
     std::string selected;
     auto s = run("D", [&](plat::Dialog& d) {
+        d.show();
+        plat::pump_waiting_messages();
+        const fs::path png = fs::path(PVN_BINARY_DIR) / "screenshots" / "file_dialog_installed.png";
+        fs::create_directories(png.parent_path());
+        EXPECT_TRUE(d.grab_to_png(png.string()));
         const plat::Control& look = d.control(10338);
         for (int i = 0; i < look.item_count(); ++i) lines.push_back(look.item_text(i));
         selected = look.item_text(look.selection());
@@ -493,6 +499,18 @@ TEST_F(DialogRunTest, ScreenshotOfTheDialog) {
         const plat::Control& look = d.control(10338);
         EXPECT_EQ(look.drop_height(), filesel::drvlist_height(look.item_count() + 1));
         EXPECT_EQ(look.item_text(look.selection()), " PUMPS");
+        // The dropped-down lines, one under the other, for a look by eye.
+        plat::Control& lines = d.control(10338);
+        plat::Bitmap sheet(146, 22 * lines.item_count());
+        {
+            plat::DC dc(sheet);
+            for (int i = 0; i < lines.item_count(); ++i) {
+                plat::Bitmap line = lines.draw_item(i);
+                EXPECT_EQ(line.height(), 22);
+                dc.draw_bitmap(line, 0, 22 * i, line.width(), line.height());
+            }
+        }
+        EXPECT_TRUE(sheet.save_png((png.parent_path() / "lookin_lines.png").string()));
         d.press(2);
     });
     EXPECT_TRUE(fs::exists(png));
