@@ -438,6 +438,26 @@ TEST_F(DialogRunTest, LookInChoicesChangeTheFolderOrGoBack) {
     EXPECT_EQ(boxes_.count(), 0u);   // the root can be read; it only holds no folder
 }
 
+TEST_F(DialogRunTest, AFolderEntryThatCannotBeShownDoesNotLoop) {
+    // The folder goes away while the dialog shows it, and the fall-back folder lies on a drive
+    // that is not there: the folder change fails, and the OK it sends must not open it again.
+    filesel::set_program_folder_for_tests("Q:\\INST\\KDUTILS\\");
+    folder("D:\\DATA\\SUB");
+    dbasedom::replace_definedstartingpath("D", "D:\\DATA");
+    datahandling::add_act_type("edit");
+    bool open_after = false;
+    auto s = run("D", [&](plat::Dialog& d) {
+        plat::Control& list = d.control(10332);
+        ASSERT_EQ(list.item_count(), 1);
+        fs::remove_all(dir_ / "d");
+        list.double_click_item(0);
+        open_after = d.is_open();
+        d.press(2);
+    });
+    EXPECT_FALSE(s.ok);
+    EXPECT_TRUE(open_after);
+}
+
 TEST_F(DialogRunTest, TheInstallationsOwnPumpFolder) {
     // The program as the build installs it: the pump folder of the installation, a host folder.
     filesel::set_program_folder_for_tests("");
