@@ -231,4 +231,7 @@ void tb_project_toolbar_Create(plat::FrameWindow& win) {
     }
 }
 
-void tb_help_line_Create(plat::FrameWindow& win) { win.set_status_text(""); }
+void tb_help_line_Create(plat::FrameWindow& win) {
+    win.set_status_text("");
+    win.set_status_field(452, w_pvutils::kBarColour);
+}

@@ -89,6 +89,8 @@ TEST_F(TaskWindowTest, ScreenshotOfTheTaskWindow) {
     plat::Bitmap shot;
     ASSERT_TRUE(shot.load(png.string()));
     EXPECT_GT(shot.width(), 300);
+    // The help line along the bottom in the grey of the bars.
+    EXPECT_EQ(shot.pixel(shot.width() / 2, shot.height() - 4), plat::rgb(0xC0, 0xC0, 0xC0));
     win->destroy();
 }
 
