@@ -47,7 +47,7 @@ double determine_wt(double id, double od, const std::string& weight_text);
 double str_real_zero(const std::string& text);
 void write_data(const std::string& code);
 // Table-editor rows back to texts: integers as digits, reals as "%lg", texts as they are, empty
-// cells as the empty text. Fails on a cell of another kind (a picture).
+// cells and the blank text "\n" of a new table as the empty text. Fails on a cell of another kind (a picture).
 bool convert_table_data(const TableRows& cells, TextTable& rows);
 // The reals of one row whose cells are all reals, in reverse column order in front of acc.
 bool full_row(const TableRow& cells, const std::vector<double>& acc, std::vector<double>& out);

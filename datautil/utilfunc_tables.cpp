@@ -339,7 +339,8 @@ bool convert_table_data(const TableRows& cells, TextTable& rows) {
                 texts.push_back(buf);
                 break;
             }
-            case TableCell::Kind::Text: texts.push_back(c.text); break;
+            // A line feed alone is the blank cell of a new table: the empty text.
+            case TableCell::Kind::Text: texts.push_back(c.text == "\n" ? std::string() : c.text); break;
             case TableCell::Kind::Empty: texts.push_back(""); break;
             case TableCell::Kind::Picture: return false;
             }

@@ -9,6 +9,8 @@
 #include "platform/winui_private.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -44,6 +46,18 @@ std::string Cell::display() const {
     return {};
 }
 
+GridGeometry grid_geometry(int ascent, int descent, int title_factor, int title_offset, int lines) {
+    GridGeometry g;
+    g.title_band = std::max(1, title_factor * (ascent + descent + 4) + title_offset);
+    g.row_height = std::max(1, (ascent + descent) * std::max(1, lines) + 4);
+    return g;
+}
+
+int whole_rows_height(int height, const GridGeometry& g) {
+    int rows = std::max(0, (height - g.title_band) / g.row_height);
+    return g.title_band + g.row_height * rows;
+}
+
 namespace {
 
 class GridWidget;
@@ -69,6 +83,8 @@ struct TableEditor::Impl {
     void normalize_row(Row& r) const { r.resize(columns.size()); }
     void refresh();
     void show_cursor();
+    GridGeometry geometry() const;
+    void fit_whole_rows();
 };
 
 namespace {
@@ -116,6 +132,47 @@ public:
     }
 
 protected:
+    // Tab and the arrow keys move the cursor as the model does, so that the keyboard and the
+    // program's own moves hear the same announcements.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        int dr = 0, dc = 0;
+        switch (action) {
+        case MoveNext:
+        case MoveRight: dc = 1; break;
+        case MovePrevious:
+        case MoveLeft: dc = -1; break;
+        case MoveDown: dr = 1; break;
+        case MoveUp: dr = -1; break;
+        default: return QTableWidget::moveCursor(action, modifiers);
+        }
+        if (d_->row == 0) return QTableWidget::moveCursor(action, modifiers);
+        commit_open_editor();
+        t_->move_cursor(dr, dc);
+        return d_->valid(d_->row, d_->col) ? model()->index(d_->row - 1, d_->col - 1) : QModelIndex();
+    }
+
+    void keyPressEvent(QKeyEvent* e) override {
+        int dr = 0, dc = 0;
+        switch (e->key()) {
+        case Qt::Key_Tab: dc = (e->modifiers() & Qt::ShiftModifier) ? -1 : 1; break;
+        case Qt::Key_Backtab: dc = -1; break;
+        case Qt::Key_Right: dc = 1; break;
+        case Qt::Key_Left: dc = -1; break;
+        case Qt::Key_Down: dr = 1; break;
+        case Qt::Key_Up: dr = -1; break;
+        default: break;
+        }
+        if ((dr || dc) && d_->row && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            // An entry is stored before its cell is left. One move per key, also when the grid's
+            // Tab handling asks twice.
+            commit_open_editor();
+            t_->move_cursor(dr, dc);
+            e->accept();
+            return;
+        }
+        QTableWidget::keyPressEvent(e);
+    }
+
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
         int r = index.row() + 1, c = index.column() + 1;
         if (!d_->valid(r, c) || d_->rows[r - 1][c - 1].fixed) return false;
@@ -124,6 +181,15 @@ protected:
     }
 
 private:
+    void commit_open_editor() {
+        if (state() != EditingState) return;
+        for (auto* editor : viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+            if (!editor->isVisible()) continue;
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+
     TableEditor* t_;
     TableEditor::Impl* d_;
 };
@@ -167,11 +233,10 @@ void TableEditor::Impl::refresh() {
     QPalette pal = grid->palette();
     pal.setColor(QPalette::Base, qcolor(props.empty_color));
     grid->setPalette(pal);
-    QFontMetrics fm(grid->font());
-    int row_h = fm.ascent() + fm.descent() + 4;
+    GridGeometry g = geometry();
     grid->verticalHeader()->setMinimumSectionSize(1);
-    grid->verticalHeader()->setDefaultSectionSize(row_h);
-    grid->horizontalHeader()->setFixedHeight(std::max(1, props.title_factor * row_h + props.title_offset));
+    grid->verticalHeader()->setDefaultSectionSize(g.row_height);
+    grid->horizontalHeader()->setFixedHeight(g.title_band);
     if (!props.title_font_face.empty() && props.title_font_points > 0) {
         QFont tf(QString::fromStdString(host_font_family(props.title_font_face)));
         tf.setPixelSize(std::max(1, (props.title_font_points * screen_dpi() + 36) / 72));
@@ -183,10 +248,30 @@ void TableEditor::Impl::refresh() {
     --syncing;
 }
 
+GridGeometry TableEditor::Impl::geometry() const {
+    QFontMetrics fm(grid ? grid->font() : QFont());
+    return grid_geometry(fm.ascent(), fm.descent(), props.title_factor, props.title_offset);
+}
+
+void TableEditor::Impl::fit_whole_rows() {
+    if (!grid || !host) return;
+    Rect r = host->rect();
+    int h = whole_rows_height(r.height(), geometry());
+    if (h == r.height()) return;
+    r.bottom = r.top + h;   // the top edge stays
+    host->move(r);
+}
+
 void TableEditor::Impl::show_cursor() {
     if (!grid) return;
     ++syncing;
-    if (valid(row, col)) grid->setCurrentCell(row - 1, col - 1);
+    if (valid(row, col)) {
+        grid->setCurrentCell(row - 1, col - 1);
+    } else {
+        // No cursor: no cell looks chosen either.
+        grid->setCurrentIndex(QModelIndex());
+        grid->clearSelection();
+    }
     --syncing;
 }
 
@@ -221,6 +306,8 @@ TableEditor& TableEditor::init(Control& host, const TableProperties& props, std:
         layout->addWidget(d.grid);
         d.grid->setGeometry(0, 0, hw->width(), hw->height());
         d.grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+        // The control's own border frames the grid, so that its height is title band and rows.
+        d.grid->setFrameShape(QFrame::NoFrame);
         d.grid->show();
         hw->setFocusProxy(d.grid);
         detail::route_widget(host, d.grid);
@@ -228,6 +315,7 @@ TableEditor& TableEditor::init(Control& host, const TableProperties& props, std:
     }
     if (d.props.sorted_by >= 1 && d.props.sorted_by <= t.max_col()) t.sort(d.props.sorted_by);
     d.refresh();
+    d.fit_whole_rows();
     return t;
 }
 
@@ -304,7 +392,12 @@ bool TableEditor::move_cursor(int drow, int dcol) {
             if (c < 1) { c = max_col(); --r; }
         }
         if (!d_->valid(r, c)) return false;
-        if (d_->columns[c - 1].width == 0) continue;
+        if (d_->columns[c - 1].width == 0) {
+            if (!d_->callback || d_->rows[r - 1][c - 1].fixed) continue;
+            if (!click_cell(r, c)) return false;
+            if (d_->row != r || d_->col != c) return true;   // carried on by the program
+            continue;
+        }
         if (!d_->rows[r - 1][c - 1].fixed) break;
     }
     return click_cell(r, c);
@@ -434,16 +527,28 @@ const TableProperties& TableEditor::properties() const { return d_->props; }
 void TableEditor::set_properties(const TableProperties& props) {
     d_->props = props;
     d_->refresh();
+    d_->fit_whole_rows();
 }
 
-int TableEditor::row_height() const {
-    QFont f = d_->grid ? d_->grid->font() : QFont();
-    QFontMetrics fm(f);
-    return fm.ascent() + fm.descent() + 4;
-}
+int TableEditor::row_height() const { return d_->geometry().row_height; }
 
-int TableEditor::title_band_height() const {
-    return std::max(1, d_->props.title_factor * row_height() + d_->props.title_offset);
+int TableEditor::title_band_height() const { return d_->geometry().title_band; }
+
+namespace {
+GridFont grid_font_of(const QFont& f) {
+    GridFont g;
+    g.family = f.family().toStdString();
+    g.pixels = f.pixelSize() > 0 ? f.pixelSize() : static_cast<int>(f.pointSizeF() * screen_dpi() / 72 + 0.5);
+    g.bold = f.bold();
+    g.italic = f.italic();
+    return g;
+}
+}  // namespace
+
+GridFont TableEditor::cell_font() const { return grid_font_of(d_->grid ? d_->grid->font() : QFont()); }
+
+GridFont TableEditor::title_font() const {
+    return grid_font_of(d_->grid ? d_->grid->horizontalHeader()->font() : QFont());
 }
 
 void TableEditor::set_row_selector_width(int width) {

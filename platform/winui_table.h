@@ -89,13 +89,32 @@ struct TableEvent {
     int x = 0, y = 0;
 };
 
+// The grid's row geometry from the ascent and descent of its font: the column-title band is
+// factor x (ascent + descent + 4) + offset pixels high, a data row (ascent + descent) x lines + 4.
+struct GridGeometry {
+    int title_band = 0;
+    int row_height = 0;
+};
+GridGeometry grid_geometry(int ascent, int descent, int title_factor, int title_offset, int lines = 1);
+// The height of a grid window shortened so that below the title band it holds whole rows.
+int whole_rows_height(int height, const GridGeometry& g);
+
+// A font as the grid draws with it.
+struct GridFont {
+    std::string family;   // the installed family
+    int pixels = 0;       // character height
+    bool bold = false, italic = false;
+};
+
 class TableEditor;
 // Answers true to veto what the event announces.
 using TableCallback = std::function<bool(TableEditor&, const TableEvent&)>;
 
 class TableEditor {
 public:
-    // Puts a table editor on the control (replacing one it had), with its columns and rows.
+    // Puts a table editor on the control (replacing one it had), with its columns and rows. The
+    // control is shortened so that below the title band it holds whole rows (again whenever the
+    // properties change).
     static TableEditor& init(Control& host, const TableProperties& props, std::vector<Column> columns,
                              std::vector<Row> rows, TableCallback callback = {});
     static TableEditor* of(Control& host);
@@ -144,11 +163,16 @@ public:
     void set_row_selector_width(int width);
     int row_height() const;
     int title_band_height() const;
+    // The fonts of the cells and of the column titles.
+    GridFont cell_font() const;
+    GridFont title_font() const;
 
     // ---- what the user does (keyboard, mouse; tests call these) ----
     // Moves the cursor as a click on a cell: the old cell's leave, then the new cell's arrival.
     bool click_cell(int row, int col);
-    // Arrow keys and Tab: one cell on, skipping fixed cells; false when nothing moved.
+    // Arrow keys and Tab: one cell on, skipping fixed cells; false when nothing moved. A cell of
+    // a hidden column is announced like any other when a callback listens, so that the program
+    // can carry the cursor on from it; where the callback leaves it there, the move goes on.
     bool move_cursor(int drow, int dcol);
     // Types a text into a cell and commits it: limits, bounds (a refused entry shows its note
     // in a box titled "?") and the Modified callback. True when stored.

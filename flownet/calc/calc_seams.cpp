@@ -1,6 +1,7 @@
 // Plain defaults of the calculations' seams, and the program-wide values they share.
 #include "calc/calc_seams.h"
 
+#include "fluids/number_text.h"
 #include "model/branch.h"
 #include "model/elements.h"
 
@@ -25,8 +26,8 @@ void install_defaults(CalcSeams& s) {
     s.note_element_value = [](float) {};
     s.value_entry_context = [] { return ValueEntryContext{}; };
     s.entry_dialog = []() -> const plat::Window* { return nullptr; };
-    s.tidy_number_text = default_tidy_number_text;
-    s.group_thousands = default_group_thousands;
+    s.tidy_number_text = ::tidy_number_text;
+    s.group_thousands = [](std::string& text) { ::group_thousands(text); };
 }
 
 }  // namespace
@@ -50,37 +51,6 @@ int default_pump_or_regulator_kind(const BRANCH* rec) {
         if (r == rec) break;   // a branch closed into a ring
     }
     return 0;
-}
-
-void default_tidy_number_text(std::string& text, int keep_exponent) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (text.find('.') == std::string::npos) return;
-    const auto e = text.find('E');
-    if (e != std::string::npos) {
-        if (keep_exponent == 1) return;
-        std::string mantissa = text.substr(0, e);
-        std::string exponent = text.substr(e);
-        default_tidy_number_text(mantissa, 0);
-        text = mantissa + exponent;
-        return;
-    }
-    while (!text.empty() && text.back() == '0') text.pop_back();
-    if (!text.empty() && text.back() == '.') text.pop_back();
-}
-
-void default_group_thousands(std::string& text) {
-    if (text.find_first_of("Ee-") != std::string::npos) return;
-    size_t end = text.find('.');
-    if (end == std::string::npos) end = text.size();
-    size_t begin = 0;
-    while (begin < end && !std::isdigit(static_cast<unsigned char>(text[begin]))) ++begin;
-    std::string grouped = text.substr(0, begin);
-    for (size_t i = begin; i < end; ++i) {
-        if (i > begin && (end - i) % 3 == 0) grouped += ',';
-        grouped += text[i];
-    }
-    grouped += text.substr(end);
-    text = grouped;
 }
 
 int fluid_node_mark(const NetworkElement& e) { return e.fluid_state_defined; }

@@ -49,8 +49,6 @@ void reset_calc_seams();
 
 // The plain defaults, for tests that wrap them.
 int default_pump_or_regulator_kind(const BRANCH* rec);
-void default_tidy_number_text(std::string& text, int keep_exponent);
-void default_group_thousands(std::string& text);
 
 struct NetworkElement;
 // The mark of a network branch whose end carries a fluid node or the fluid state (0 none).

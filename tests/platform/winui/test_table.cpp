@@ -282,3 +282,49 @@ TEST_F(TableTest, TypingIntoTheGridGoesThroughTheSameChecks) {
     EXPECT_EQ(rec.events.back().kind, TableEventKind::Modified);
     EXPECT_EQ(rec.events.back().old_value, Cell::r(30));
 }
+
+TEST_F(TableTest, AnArrowKeyStoresTheEntryBeforeItLeavesTheCell) {
+    dlg->open_modeless();
+    ASSERT_TRUE(table->click_cell(1, 2));
+    Control& ctl = dlg->control(IDC_TABLE);
+    type_text(ctl, "9");
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor)
+        for (QWidget* w : QApplication::allWidgets())
+            if (qobject_cast<QLineEdit*>(w) && w->window()->windowTitle() == "Table" && w->isVisible()) editor = w;
+    ASSERT_NE(editor, nullptr) << "the cell editor opened";
+    rec.events.clear();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(editor, &down);
+    pump_waiting_messages();
+    EXPECT_EQ(table->cell(1, 2), Cell::r(9));
+    EXPECT_EQ(table->active_row(), 2);
+    EXPECT_EQ(table->active_col(), 2);
+    ASSERT_GE(rec.events.size(), 2u);
+    EXPECT_EQ(rec.events[0].kind, TableEventKind::Modified);
+    EXPECT_EQ(rec.events[1].kind, TableEventKind::MarkerLeave);
+}
+
+TEST_F(TableTest, HiddenCellsAreAnnouncedToTheCallback) {
+    // A table whose hidden last column the callback passes over to the next row.
+    table->set_column_width(3, 0);
+    rec.veto = [](TableEditor& t, const TableEvent& e) {
+        if (e.kind != TableEventKind::MarkerSet || e.col != 3) return false;
+        t.set_marker(e.row < t.max_rows() ? e.row + 1 : 1, 1);
+        return true;
+    };
+    ASSERT_TRUE(table->click_cell(1, 2));
+    ASSERT_TRUE(table->move_cursor(0, 1));
+    EXPECT_EQ(table->active_row(), 2);
+    EXPECT_EQ(table->active_col(), 1);
+    ASSERT_TRUE(table->click_cell(3, 2));
+    press_key(dlg->control(IDC_TABLE), VK_TAB);
+    EXPECT_EQ(table->active_row(), 1) << "one move per key, from the last row to the first";
+    EXPECT_EQ(table->active_col(), 1);
+    // Without a callback that moves on, the keys pass over the hidden column as before.
+    rec.veto = nullptr;
+    ASSERT_TRUE(table->click_cell(1, 2));
+    ASSERT_TRUE(table->move_cursor(0, 1));
+    EXPECT_EQ(table->active_row(), 2);
+    EXPECT_EQ(table->active_col(), 1);
+}

@@ -1,0 +1,312 @@
+// Validation of a data dialog on Use: what each dialog kind needs before it may close, the fluid
+// state of the fluid dialog, and the report selections of the report dialogs.
+#include "dialogs/dialog_seams.h"
+#include "dialogs/input_dialog.h"
+
+#include "calc/branch_change.h"
+#include "model/branch.h"
+#include "model/branch_cache.h"
+#include "model/ext_file_name.h"
+#include "model/params.h"
+#include "model/seams.h"
+#include "solver/branch_predicates.h"
+
+#include "platform/msgbox.h"
+#include "platform/winui_dialog.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+BRANCH& record() { return current_record; }
+
+bool set(int id) { return is_set(get_param(&record(), id)); }
+
+bool all_set(std::initializer_list<int> ids) {
+    for (int id : ids)
+        if (!set(id)) return false;
+    return true;
+}
+
+bool any_set(std::initializer_list<int> ids) {
+    for (int id : ids)
+        if (set(id)) return true;
+    return false;
+}
+
+constexpr int kNoFocus = -1;
+
+}  // namespace
+
+void InputDialog::refuse_close(const char* text, int focus_group) {
+    plat::message_box(dialog_.get(), text, "Error", plat::MB_OK | plat::MB_ICONSTOP);
+    if (focus_group != kNoFocus) dialog_seams().focus_parameter_field(focus_group);
+}
+
+int ask_fluid_state_end(plat::Window* parent) {
+    plat::Dialog d(48, parent);
+    return d.run_modal() == plat::IDOK ? 1 : 2;
+}
+
+bool InputDialog::check_fluid() {
+    if (!DialogState.FluidChecksArmed) return true;
+    DialogState.ShowAllValues = 1;
+    BRANCH* rec = &record();
+    const std::string fluid = get_ext_file_name_part(rec, 1);
+    if (fluid == "WATER") {
+        const double quality = get_param(rec, 101);
+        switch (get_param_int(rec, 110)) {
+        case 0:
+            if (quality == 0.0) {
+                set_param_int(rec, 114, 3);
+            } else if (quality < 100.0) {
+                refuse_close("PVN displays information for steam/water mixtures, but cannot use such a fluid state in a "
+                             "flow analysis.  As an estimate, you can solve the problem as either as liquid water (with a "
+                             "quality of 0) or as steam (with a quality of 100).",
+                             0);
+                return false;
+            } else {
+                set_param_int(rec, 114, 0);
+            }
+            break;
+        case 1: set_param_int(rec, 114, 3); break;
+        case 2:
+        case 3: set_param_int(rec, 114, 0); break;
+        default: break;
+        }
+    }
+    const int code = get_param_int(rec, 114);
+    if (code == 0) {
+        const bool complete = all_set({9, 48, 50, 51}) && (fluid == "CUSTOMGAS" || all_set({98, 99}));
+        if (!complete) {
+            refuse_close("A complete fluid state has not been specified.  Therefore this fluid state cannot be used in "
+                         "a flow problem.",
+                         0);
+            return false;
+        }
+        const SelectedElementInfo e = dialog_seams().selected_element();
+        int end = 2;
+        if (e.number != 0) {
+            const int side = e.fluid_marker_side;
+            if (side == 0 || ((side == 1 || side == 2) && e.reversed == 0) || ((side == 3 || side == 4) && e.reversed == 1))
+                end = 1;
+        } else {
+            end = ask_fluid_state_end(dialog_.get());
+        }
+        DialogState.FluidStateEnd = end;
+        set_param_int(rec, 114, end);
+    } else if (code == 3) {
+        if (!all_set({98, 99})) {
+            refuse_close("Both density and viscosity must be specified to solve a fluid flow problem.", 0);
+            return false;
+        }
+    }
+    BusyScope busy(1);
+    const SelectedElementInfo e = dialog_seams().selected_element();
+    if (e.number != 0) {
+        rec->fluid_changed = 1;
+        recalculate_branch(rec, 0);
+        store_branch(e.number, 0);
+        apply_branch_change(rec, 1110);
+    } else {
+        propagate_branch_change(rec, 110);
+        rec->fluid_changed = 1;
+        recalculate_branch(rec, 0);
+    }
+    DialogState.ShowAllValues = 1;
+    return true;
+}
+
+void InputDialog::read_report_boxes(int32_t kind) {
+    // The boxes by their slots, as the print commands read them.
+    auto box = [](int id) {
+        for (int slot = 1; slot <= 38; ++slot)
+            if (kReportBoxIds[slot] == id) {
+                const plat::Control* c = DialogControls.report_boxes[slot];
+                return c && c->is_checked() ? 1 : 0;
+            }
+        return 0;
+    };
+    DialogStateRecord& s = DialogState;
+    if (kind == kBranchReportsDialog || kind == kNetworkBranchReportsDialog) {
+        s.FluidReportMask = box(12103) + 2 * box(12104) + 4 * box(12105);
+        s.HardwareReportMask = box(12106) + 2 * box(12107) + 4 * box(12108) + 8 * box(12109) + 16 * box(12110) +
+                               32 * box(12111);
+        s.FlowReportMask = box(12112) + 2 * box(12114) + 4 * box(12115);
+        s.MiscReportMask = box(12116) + 2 * box(12113) + 4 * box(12117);
+        dialog_seams().store_report_masks();
+        if (kind == kBranchReportsDialog &&
+            (s.FluidReportMask | s.HardwareReportMask | s.FlowReportMask | s.MiscReportMask) != 0)
+            dialog_seams().print_branch_reports(dialog_.get());
+        return;
+    }
+    s.NetworkReportMask = box(21001) + 4 * box(21002) + 8 * box(21102) + 16 * box(21003) + 32 * box(21103) +
+                          64 * box(21004) + 128 * box(21104) + 256 * box(21005) + 512 * box(21105) +
+                          1024 * box(21006) + 2048 * box(21106) + 4096 * box(21007) + 8192 * box(21008) +
+                          16384 * box(21108) + 32768 * box(21115) + 65536 * box(21116);
+    s.NetworkReport2Mask = box(21009) + 2 * box(21109) + 4 * box(21110) + 64 * box(21113) + 128 * box(21114);
+    s.MiscReportMask += 16 * box(21111) + 32 * box(21112);
+}
+
+bool InputDialog::CanClose() {
+    if (cancel_flag) return true;
+    if (level_ < 0) return true;
+    const int32_t kind = DialogStack.kind[level_];
+    BRANCH* rec = &record();
+    switch (kind) {
+    case kFluidDialog:
+        if (!check_fluid()) return false;
+        break;
+    case kPipeDialog:
+        if (!all_set({11, 80, 85})) {
+            refuse_close("To adequately specify a pipe, you must specify the pipe diameter, length, and roughness.", 1);
+            return false;
+        }
+        if (!set(46)) set_param(rec, 46, 0.0);
+        break;
+    case kSizeDialog:
+    case kValveSizeDialog:
+    case kConduitSectionDialog:
+    case kPipeSizeDialog:
+    case kRoundedEntranceDialog:
+        if (!set(11)) {
+            refuse_close("You must specify a diameter.", 1);
+            return false;
+        }
+        break;
+    case kReducedValveSizeDialog:
+    case kThroatValveSizeDialog:
+        if (!set(11)) {
+            refuse_close("You must specify the valve diameter.", 1);
+            return false;
+        }
+        break;
+    case kOrificeDialog: {
+        const int sub = rec->sub_kind;
+        if (sub == 322 || sub == 323) {
+            if (!all_set({11, 72, 150})) {
+                refuse_close("You must specify the inlet diameter, throat size, and throat length.", 1);
+                return false;
+            }
+            if (sub == 323) {
+                const double length = get_param(rec, 150), throat = get_param(rec, 104);
+                if (length < 0.015 * throat) {
+                    refuse_close("The throat length must be greater than 0.015 times the throat diameter.", 6);
+                    return false;
+                }
+                if (length > 10.0 * throat) {
+                    refuse_close("The throat length must be less than 10 times the throat diameter.", 6);
+                    return false;
+                }
+            }
+        } else if (sub == 324) {
+            if (!all_set({11, 72, 151})) {
+                refuse_close("You must specify the inlet diameter, throat size, and leading edge radius.", 1);
+                return false;
+            }
+        } else if (!all_set({11, 72})) {
+            refuse_close("You must specify the inlet diameter and throat size.", 1);
+            return false;
+        }
+        if (set(11) && !set(36)) set_param(rec, 36, get_param(rec, 11));
+        break;
+    }
+    case kReducerDialog:
+        if (!all_set({11, 36})) {
+            refuse_close("You must specify both the inlet and outlet diameters.", 1);
+            return false;
+        }
+        break;
+    case kConduitDialog:
+        if (!all_set({11, 80, 85})) {
+            refuse_close("You must specify diameter, length, and roughness.", 1);
+            return false;
+        }
+        if (!set(46)) set_param(rec, 46, 0.0);
+        break;
+    case kBendRadiusDialog:
+        if (!all_set({11, 75, 74})) {
+            refuse_close("You must specify bend size, angle, and radius.", 1);
+            return false;
+        }
+        break;
+    case kBendDialog:
+        if (!all_set({11, 75})) {
+            refuse_close("You must specify bend size and angle.", 1);
+            return false;
+        }
+        break;
+    case kCustomComponentDialog:
+        if (!set(11) || !any_set({126, 127, 128, 129, 80, 83, 95})) {
+            refuse_close("You must specify size and flow resistance.", 1);
+            return false;
+        }
+        break;
+    case kCentrifugalPumpDialog:
+        if (!all_set({11, 124})) {
+            refuse_close("You must specify the pump size and head/flow curve data.", kNoFocus);
+            return false;
+        }
+        break;
+    case kDisplacementPumpDialog:
+        if (!all_set({11, 123, 124})) {
+            refuse_close("You must specify the pump size and head/flow data.", kNoFocus);
+            return false;
+        }
+        break;
+    case kFlowControlValveDialog:
+        if (!(get_param(rec, 161) > 1e-12)) {
+            refuse_close("You must specify the design flow rate for the valve.", kNoFocus);
+            return false;
+        }
+        break;
+    case kRegulatorDialog:
+        if (!(get_param(rec, 163) > 1e-12)) {
+            refuse_close("You must specify the set pressure of the regulator.", kNoFocus);
+            return false;
+        }
+        break;
+    case kPumpCurveDialog:
+        if (!set(124)) {
+            refuse_close("You must specify the maximum allowed flow rate for the pump.", kNoFocus);
+            return false;
+        }
+        if (!any_set({126, 127, 128, 129})) {
+            refuse_close("The head flow curve is not adequately specified.", kNoFocus);
+            return false;
+        }
+        break;
+    case kResistanceCurveDialog:
+        if (!set(124) && any_set({127, 128, 129})) {
+            refuse_close("You must specify the maximum allowed flow rate for the component.", kNoFocus);
+            return false;
+        }
+        if (!any_set({126, 127, 128, 129})) {
+            refuse_close("The resistance curve is not adequately specified.", kNoFocus);
+            return false;
+        }
+        break;
+    case kParameterDependentDialog:
+        if (!set(11)) {
+            refuse_close("You must specify a diameter.", 1);
+            return false;
+        }
+        if (!set(152)) {
+            refuse_close("You must specify the parameter value.", 5);
+            return false;
+        }
+        break;
+    case kBranchReportsDialog:
+    case kNetworkReportsDialog:
+    case kNetworkBranchReportsDialog:
+        read_report_boxes(kind);
+        break;
+    default:
+        DialogState.ShowAllValues = 1;
+        break;
+    }
+    dialog_->set_focus();
+    return true;
+}
