@@ -1,8 +1,6 @@
 // List and text helpers.
 #include "CORE/gen_util.h"
 
-#include "platform/winui_dialog.h"
-
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -127,18 +125,6 @@ int compare_SLL(const std::vector<std::vector<std::string>>& a, const std::vecto
     for (size_t i = 0; i < a.size(); ++i)
         if (compare_SL(a[i], b[i]) != 1) return 0;
     return 1;
-}
-
-bool find_checked(const plat::Window& win, const std::vector<int>& ids, int& checked) {
-    if (ids.size() != 3) return false;
-    for (int id : ids) {
-        auto* c = dynamic_cast<const plat::Control*>(win.find_child(id));
-        if (c && c->is_checked()) {
-            checked = id;
-            return true;
-        }
-    }
-    return false;
 }
 
 void repeat(const std::function<bool()>& steps) {

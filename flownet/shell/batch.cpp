@@ -2,6 +2,7 @@
 // STANDARD report to the stored printouts.
 #include "shell/batch.h"
 #include "shell/services.h"
+#include "shell/dialog_services.h"
 #include "shell/shell_seams.h"
 
 #include "model/branch.h"
@@ -82,6 +83,7 @@ bool batch_calculate_and_print(const std::string& branch_path) {
 
 int run_batch_command(const std::string& list_path) {
     install_program_services();
+    install_dialog_services();
     install_shell_solution_services();
     plat::set_console_message_boxes(true);
     ProgramSettings.BatchListName = list_path;

@@ -21,7 +21,6 @@
 #include "model/seams.h"
 #include "model/status_check.h"
 #include "netwin/branch_list.h"
-#include "shell/dialog_services.h"
 #include "shell/report_seams.h"
 #include "solver/can_solve.h"
 #include "solver/matrix_method.h"
@@ -123,5 +122,4 @@ void install_program_services() {
     wire_reports();
     // The network driver and the tee exchange, and the solution flag the fluids ask.
     install_network_solver();
-    install_dialog_services();
 }

@@ -1,6 +1,7 @@
 // Start-up, the batch-or-window choice, closing and the clean-up of this instance's files.
 #include "shell/startup.h"
 #include "shell/services.h"
+#include "shell/dialog_services.h"
 
 #include "fluids/catalogue_services.h"
 #include "fluids/param_units.h"
@@ -223,6 +224,7 @@ static void share_run_with_file_code() {
 void install_shell_services() {
     install_busy_seams();
     install_program_services();
+    install_dialog_services();
     install_shell_solution_services();
     file_seams().add_recent_file = [](const std::string& name) { add_recent_file(name); };
     file_seams().count_non_fitting_components = [] { return count_non_fitting_components(0); };
