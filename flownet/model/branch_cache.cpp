@@ -161,8 +161,8 @@ void cache_store_branch(const std::string& name, int32_t key) {
     entry.head = std::make_unique<BRANCH>();
     copy_branch_record(entry.head.get(), head);
     save_description(entry.description);
-    entry.settings16[0] = BranchFiles.flow_assumption;
-    entry.settings16[1] = BranchFiles.calc_method_word;
+    entry.settings16[0] = flow_assumption_word();
+    entry.settings16[1] = simple_flow_word();
     entry.settings16[2] = SolutionSettings.size_divisions;
     entry.settings16[3] = SolutionSettings.elevation_divisions;
     entry.settings_f[0] = SolutionSettings.solution_tolerance;
@@ -211,8 +211,7 @@ void cache_load_branch(int append, const std::string& name, int32_t key) {
             set_param(head, 54, -127.0);
         }
         restore_description(it->description);
-        BranchFiles.flow_assumption = static_cast<int16_t>(it->settings16[0]);
-        BranchFiles.calc_method_word = static_cast<int16_t>(it->settings16[1]);
+        apply_flow_assumption_words(static_cast<int16_t>(it->settings16[0]), static_cast<int16_t>(it->settings16[1]));
         SolutionSettings.size_divisions = static_cast<int16_t>(it->settings16[2]);
         SolutionSettings.elevation_divisions = static_cast<int16_t>(it->settings16[3]);
         SolutionSettings.solution_tolerance = it->settings_f[0];
