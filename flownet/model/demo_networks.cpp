@@ -108,7 +108,9 @@ void build_steam_demo() {
 
 // A compressed-air ring main: 100 psig air from the receiver into a 3 in ring with drops of 1 in.
 void build_air_demo() {
-    begin_built_network();
+    // Built in the older shape, every branch its own fluid-state node: from the editor's shape
+    // the gas solution does not yet carry the air's state round the ring.
+    begin_built_network(BuiltShape::EveryBranchSource);
     LoopSpec s;
     s.branches = 12;
     s.fluid = gas_fluid("AIR.FLD", 100.0, 100.0 + kAtmosphere);

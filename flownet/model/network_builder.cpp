@@ -15,6 +15,7 @@
 #include "model/elements.h"
 #include "model/ext_file_name.h"
 #include "model/network_file.h"
+#include "model/network_services.h"
 #include "model/params.h"
 #include "netwin/branch_list.h"
 
@@ -32,8 +33,10 @@ constexpr int kCellHeight = 45;
 constexpr double kJunctionDiameterTolerance = 0.02;
 
 struct BuildRecord {
+    BuiltShape shape = BuiltShape::Editor;
     int32_t next_branch = 1;
     int32_t next_junction = 9999;
+    int32_t fluid_source = 0;   // the branch that carries the network's fluid state
     std::vector<BranchEnds> ends;
 };
 BuildRecord Build;
@@ -144,6 +147,36 @@ BRANCH* append_component(const ComponentSpec& c) {
     return r;
 }
 
+// A branch as the data dialogs leave it: its fluid, its hardware and the values the user gave.
+// What its own calculation worked out from them (flows, velocities, the end pressures not given,
+// the state along its components) is not stored: the solution finds those. A compressible branch
+// other than the fluid-state node keeps no end state either; the solution carries the state to it
+// through the junctions.
+void keep_entered_values(BRANCH* h, bool fluid_source) {
+    std::vector<std::pair<int, double>> given;
+    for (int id : {1, 26, 13, 14, 15, 34, 38, 39, 40, 17})
+        if (h->status[id] == kStatusGiven) given.emplace_back(id, get_param(h, id));
+    const auto forget = [](BRANCH* r, int id) {
+        set_param(r, id, kNotSet);
+        r->status[id] = kStatusNotSet;
+    };
+    const double code = get_param(h, 114);
+    const bool liquid = is_set(code) && static_cast<int>(code) == 3;
+    if (!liquid && !fluid_source) {
+        reset_branch_results(h, 0);
+        for (int id : {50, 51}) forget(h, id);
+    } else {
+        for (int id : {13, 14, 15, 34, 42, 38, 39, 40, 43, 17, 44, 78, 91, 92}) forget(h, id);
+        // A liquid's end pressures are the user's; a compressible source's inlet state comes
+        // from its fluid state.
+        if (liquid)
+            for (int id : {1, 26}) forget(h, id);
+        for (BRANCH* r = h->next; r && r != h && r->kind != 10; r = r->next)
+            for (int id : {1, 26, 13, 14, 15, 34, 42, 38, 39, 40, 43, 17, 44, 78, 91, 92}) forget(r, id);
+    }
+    for (const auto& [id, v] : given) give(h, id, v);
+}
+
 double outlet_of(const ComponentSpec& c) { return c.outlet_diameter > 0 ? c.outlet_diameter : c.inside_diameter; }
 
 bool diameters_agree(double a, double b) {
@@ -230,7 +263,7 @@ ComponentSpec catalogue_pump(const std::string& pump_file, double inlet_diameter
     return c;
 }
 
-void begin_built_network() {
+void begin_built_network(BuiltShape shape) {
     reset_network();
     reset_branch_cache();
     release_branch_records(&current_branch_head);
@@ -240,6 +273,7 @@ void begin_built_network() {
     Network.CurrentElement = 0;
     Network.LastBranch = 0;
     Build = BuildRecord{};
+    Build.shape = shape;
 }
 
 int32_t add_junction(int32_t kind, int col, int row) {
@@ -256,7 +290,12 @@ int32_t add_branch(const BranchSpec& spec, int col, int row, Heading heading) {
     const bool vertical = heading == Heading::South || heading == Heading::North;
     NetworkElement* e = place(vertical ? 2 : 1, number, col, row);
     e->reversed = heading == Heading::West || heading == Heading::North ? 1 : 0;
-    e->fluid_state_defined = 1;
+    // The editor lets one branch end define the network's fluid state: the first branch's inlet.
+    const bool editor = Build.shape == BuiltShape::Editor;
+    const bool source = !editor || Build.fluid_source == 0;
+    if (source && editor) Build.fluid_source = number;
+    e->fluid_state_defined = source ? 1 : 0;
+    if (editor) e->fluid_state_end = source ? 1 : 0;
     e->has_hardware = spec.components.empty() ? 0 : 1;
 
     Network.CurrentElement = number;
@@ -290,6 +329,7 @@ int32_t add_branch(const BranchSpec& spec, int col, int row, Heading heading) {
             calculate_along_branch(h);
         }
     }
+    if (editor) keep_entered_values(h, source);
     store_branch(number, 0);
 
     BranchEnds ends;
@@ -349,6 +389,18 @@ void define_network_fluid_state(int32_t branch, int end) {
         for (const auto& [id, v] : given) give(h, id, v);
         store_branch(n, 0);
     }
+}
+
+bool give_junction_leg_flow(int32_t junction, int leg, double gpm) {
+    const NetworkElement* e = find_element_by_number(junction);
+    if (!e || e->kind < 3 || e->kind > 7 || leg < 1 || leg > 4 || e->links[leg - 1] != 0) return false;
+    Network.CurrentElement = 0;
+    load_branch(junction, 0);
+    BRANCH* item = branch_item(leg);
+    if (!item) return false;
+    give(item, 14, gpm);
+    store_branch(junction, 0);
+    return true;
 }
 
 void set_network_description(const NetworkDescriptionTexts& t) {

@@ -73,8 +73,16 @@ struct NetworkDescriptionTexts {
     std::string creation_date; // 19
 };
 
-// Empties the network, the branch-file cache and the current branch.
-void begin_built_network();
+// The shape the builder leaves a network in. Editor (the default) is the network as the editor
+// and the data dialogs leave it: the first branch built is the network's one fluid-state node (at
+// its inlet), every other branch holds its fluid, its hardware and the end values given to it,
+// and nothing the branch calculation worked out (flows, velocities, the pressures not given) is
+// stored. EveryBranchSource marks every branch as its own fluid-state node and stores each list
+// as its branch calculation left it.
+enum class BuiltShape { Editor, EveryBranchSource };
+
+// Empties the network, the branch-file cache and the current branch; the shape becomes `shape`.
+void begin_built_network(BuiltShape shape = BuiltShape::Editor);
 // A tee (kinds 3 to 6: kind 3 lacks leg 4, 4 leg 2, 5 leg 3, 6 leg 1) or a cross (7) in the cell
 // (col, row), with its four tee-leg items stored. Numbered from 9999 downward; the number.
 int32_t add_junction(int32_t kind, int col, int row);
@@ -85,9 +93,12 @@ int join_adjacent_elements();
 // Makes branch n the one item that defines the network's fluid state, at its inlet (end 1) or
 // outlet (end 2), as the editor's fluid-state tool does; every other element loses the mark, and
 // every other compressible branch keeps of its end state only the values given at its ends (the
-// solution carries the state to it through the junctions). add_branch marks every branch, which
-// suits networks whose branches each carry the same state.
+// solution carries the state to it through the junctions).
 void define_network_fluid_state(int32_t branch, int end);
+// A flow given at the free leg (1 to 4) of a junction, as the node dialog enters it on the leg's
+// item: a volumetric flow in gpm, positive into the junction (a supply) and negative out of it
+// (a demand). False when the junction has no such free leg.
+bool give_junction_leg_flow(int32_t junction, int leg, double gpm);
 // The network description block, held by the first element.
 void set_network_description(const NetworkDescriptionTexts& texts);
 

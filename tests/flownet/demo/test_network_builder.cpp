@@ -6,6 +6,7 @@
 
 #include "calc/describe.h"
 #include "model/branch_file.h"
+#include "model/network_services.h"
 #include "solver/harness.h"
 #include "support/scratch.h"
 
@@ -351,6 +352,58 @@ TEST_F(NetworkBuilder, ASavedTeeNetworkSolvesInTheToolAsHere) {
     const std::string tool = run_netsolve_tool(path, &status);
     EXPECT_EQ(status, 0) << tool;
     EXPECT_EQ(tool, here_text);
+}
+
+}  // namespace
+
+namespace {
+
+using EditorShape = DemoTest;
+
+// As the editor leaves a network: one branch end defines the fluid state, every branch holds only
+// its fluid, its hardware and its given end values, and a flow given at a tee's free leg is that
+// leg item's, given. The older shape marks every branch.
+TEST_F(EditorShape, OneFluidStateNodeNothingSolvedAndDemandsAtFreeLegs) {
+    for (BuiltShape shape : {BuiltShape::Editor, BuiltShape::EveryBranchSource}) {
+        const bool editor = shape == BuiltShape::Editor;
+        begin_built_network(shape);
+        const int32_t tee = add_junction(3, 2, 1);   // legs 1 to 3
+        BranchSpec supply{"Supply", water_fluid(60.0, 100.0), {pipe(6.065, 200.0), gate_valve(6.065)}};
+        supply.inlet_pressure = 90.0;
+        supply.outlet_pressure = 89.0;   // a lone branch with both pressures is solved by its calculation
+        const int32_t s = add_branch(supply, 1, 1, Heading::East);
+        BranchSpec out{"Delivery", water_fluid(60.0, 100.0), {pipe(6.065, 100.0)}};
+        out.outlet_pressure = 85.0;
+        const int32_t d = add_branch(out, 3, 1, Heading::East);
+        join_adjacent_elements();
+        EXPECT_TRUE(give_junction_leg_flow(tee, 2, -300.0));
+        EXPECT_FALSE(give_junction_leg_flow(tee, 1, -300.0)) << "a joined leg takes no flow";
+        EXPECT_FALSE(give_junction_leg_flow(tee, 4, -300.0)) << "kind 3 has no leg 4";
+
+        EXPECT_EQ(find_element_by_number(s)->fluid_state_defined, 1);
+        EXPECT_EQ(find_element_by_number(d)->fluid_state_defined, editor ? 0 : 1);
+        make_current(s);
+        const BRANCH* h = &current_branch_head;
+        EXPECT_EQ(get_param(h, 1), 90.0);
+        EXPECT_EQ(h->status[1], kStatusGiven);
+        EXPECT_EQ(get_param(h, 26), 89.0);
+        if (editor) {
+            EXPECT_FALSE(is_set(get_param(h, 13))) << "flow stored before a solution";
+            for (const BRANCH* r : components()) {
+                EXPECT_FALSE(is_set(get_param(r, 13)));
+                EXPECT_FALSE(is_set(get_param(r, 1)));
+                EXPECT_FALSE(is_set(get_param(r, 26)));
+            }
+        }
+        make_current(d);
+        EXPECT_EQ(get_param(&current_branch_head, 26), 85.0);
+        EXPECT_FALSE(is_set(get_param(&current_branch_head, 1)));
+        make_current(tee);
+        const BRANCH* leg = branch_item(2);
+        ASSERT_NE(leg, nullptr);
+        EXPECT_EQ(get_param(leg, 14), -300.0);
+        EXPECT_EQ(leg->status[14], kStatusGiven);
+    }
 }
 
 }  // namespace
