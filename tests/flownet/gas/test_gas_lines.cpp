@@ -12,16 +12,7 @@
 
 namespace {
 
-// The message boxes of the running test, for the helpers below.
-plat::MessageBoxScript* g_boxes = nullptr;
-
-class GasLines : public DemoTest {
-protected:
-    void SetUp() override {
-        DemoTest::SetUp();
-        g_boxes = boxes.get();
-    }
-};
+using GasLines = DemoTest;
 
 constexpr double kT1 = 70.0;   // degF at the supply
 
@@ -63,13 +54,6 @@ LineResult solve_air_line(HarnessMethod method, double p1, double p2, const gasr
     build_air_line(p1, p2, {pipe(p.diameter_in, p.length_ft)});
     std::FILE* out = std::tmpfile();
     const HarnessResult h = solve_loaded_network(method, out);
-    if (std::getenv("GAS_DEBUG")) {
-        std::rewind(out);
-        char buf[300];
-        while (std::fgets(buf, sizeof buf, out)) std::printf("DBG %s", buf);
-        for (const auto& b : g_boxes->log()) std::printf("   box %s: %s\n", b.caption.c_str(), b.text.c_str());
-        g_boxes->clear_log();
-    }
     return read_result(h, out);
 }
 
