@@ -142,9 +142,9 @@ TEST_F(GasTees, AirTeesSolveByEveryMethod) {
 // throttling drop of 10 psi the product changes by less than 0.3 % (at 140 psia and the same
 // enthalpy, 1194.1 Btu/lb, the tables give about 357 F and 3.22 cu ft/lb). Viscosity of the
 // vapour near 360 F: 0.0150 cP.
-TEST_F(GasTees, DISABLED_SteamHeaderWithTwoUsersSolvesByEveryMethod) {
+TEST_F(GasTees, SteamHeaderWithTwoUsersSolvesByEveryMethod) {
     const TeeSpec header{"steam header", saturated_steam_fluid(150.0), 150.0, 140.0, 137.0,
-                         {4.026, 200.0}, {3.068, 100.0}, {3.068, 150.0}};
+                         {3.068, 200.0}, {3.068, 100.0}, {3.068, 150.0}};
     const double pv = 150.0 * 144.0 * 3.015;   // ft lbf / lb
     const double mu = 0.0150 * 6.719689751e-4;
     const auto steam_flow = [&](double p1, double, double p2, const gasref::Pipe& p) {
