@@ -10,6 +10,8 @@ namespace {
 // The maker's support line, quoted in the message of code 4.
 constexpr const char* kSupportTelephone = "(800) 555-0147.";
 
+int FluidDataErrors = 0;
+
 }  // namespace
 
 const char* calc_error_message(int code) {
@@ -35,7 +37,11 @@ const char* calc_error_message(int code) {
     }
 }
 
+int fluid_data_errors_raised() { return FluidDataErrors; }
+void reset_fluid_data_errors() { FluidDataErrors = 0; }
+
 void calc_error_text(int code, int caption_kind) {
+    if (code == 1 || code == 3 || code == 4 || code == 5 || code == 24) ++FluidDataErrors;
     const char* text = calc_error_message(code);
     if (!*text || batch_run_active()) return;
     const char* caption = caption_kind == 1 ? "Warning" : caption_kind == 2 ? "Pellavin - Error" : "Error";

@@ -54,3 +54,7 @@ const char* branch_summary_line(BRANCH* rec);
 void calc_error_text(int code, int caption_kind);
 // The message of a code, "" when it has none.
 const char* calc_error_message(int code);
+// How many fluid-property or data-file errors (codes 1, 3, 4, 5 and 24) calc_error_text was
+// given since the last reset, shown or not: a solution that met one has no trustworthy result.
+int fluid_data_errors_raised();
+void reset_fluid_data_errors();

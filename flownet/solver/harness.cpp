@@ -11,6 +11,7 @@
 
 #include "model/branch.h"
 #include "model/branch_cache.h"
+#include "model/diag_log.h"
 #include "model/elements.h"
 #include "model/network_file.h"
 #include "model/params.h"
@@ -166,6 +167,7 @@ HarnessResult solve_loaded_network(HarnessMethod method, std::FILE* out) {
     plat::set_tick_count(0);
     SolutionTables.total_passes = 0;
     reset_solution_verdict();
+    reset_fluid_data_errors();
     bool results_set = true;
     std::vector<double> choked_flows;
     if (Network.ElementCount <= 0) {
@@ -207,7 +209,8 @@ HarnessResult solve_loaded_network(HarnessMethod method, std::FILE* out) {
         }
         r.branches = static_cast<int>(branches.size());
     }
-    const bool ok = converged(choked_flows) && results_set &&
+    // Figures worked out while the steam tables or a data file could not be read are no result.
+    const bool ok = converged(choked_flows) && results_set && fluid_data_errors_raised() == 0 &&
                     static_cast<int>(worst_solution_verdict()) < static_cast<int>(SolutionVerdict::Warning);
     r.message = ok ? "Solution converged." : "Solution did not converge.";
     r.passes = SolutionTables.total_passes;

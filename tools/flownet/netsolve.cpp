@@ -6,12 +6,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "fluids/units.h"
 #include "platform/msgbox.h"
+#include "platform/winpath.h"
 #include "shell/services.h"
 #include "solver/harness.h"
+
+namespace {
+
+// The tool finds the installation folder as the programs do, from its own path: the folder it
+// sits in when that holds the steam tables, else the installation folder the build puts beside
+// it (build/pvn/). PVN_INSTALL_DIR, when set, names it instead.
+void use_installation_folder_beside(const char* argv0) {
+    plat::set_program_path(argv0 ? argv0 : "");
+    if (const char* env = std::getenv("PVN_INSTALL_DIR"); env && *env) return;
+    const std::filesystem::path own = std::filesystem::path(plat::install_folder());
+    std::error_code ec;
+    if (std::filesystem::is_directory(own / "FLUIDS", ec)) return;
+    const std::filesystem::path beside = own / "pvn";
+    if (std::filesystem::is_directory(beside / "FLUIDS", ec)) plat::set_install_folder_for_tests(beside.string() + "/");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     HarnessMethod method = HarnessMethod::Sequential;
@@ -47,6 +66,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: netsolve [--method sequential|loop|matrix] [--seed N] FILE.NET\n");
         return 2;
     }
+    use_installation_folder_beside(argv[0]);
     plat::set_console_message_boxes(true);
     install_program_services();
     // The network solution converts through the unit tables, as the program's start-up loads them:

@@ -454,3 +454,40 @@ TEST_F(WaterTablesTest, EveryLookupOverTheWholeRangeGivesAStateOrAFailureCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Above the critical temperature each isotherm holds two rows at the critical pressure, vapour
+// then liquid. Lookups at and around that pressure, by pressure and by the rows' own volumes, find
+// a finite state on every such isotherm and never divide by the pair's zero width.
+TEST_F(WaterTablesTest, TheZeroWidthPairOnSupercriticalIsothermsIsCrossedSafely) {
+    ASSERT_EQ(load_water_tables(), 0);
+    const WaterTables& wt = water_tables();
+    const float pc = wt.saturation.back().P;
+    int pairs = 0;
+    // The last isotherm is the tables' edge: a lookup there has no upper isotherm to bracket it.
+    for (size_t i = 0; i + 1 < wt.isolines[kTemperatureTable].size(); ++i) {
+        const std::vector<WaterRow>& R = wt.isolines[kTemperatureTable][i];
+        for (size_t k = 0; k + 1 < R.size(); ++k) {
+            if (R[k].P != R[k + 1].P) continue;
+            ++pairs;
+            EXPECT_EQ(R[k].P, pc) << "isotherm " << R[k].T;
+            const double T = R[k].T;
+            for (double P : {double(pc) - 0.5, double(pc) - 1e-3, double(pc), double(pc) + 1e-3, double(pc) + 0.5}) {
+                const WaterRow w = water_state_from_pt(T, P);
+                ASSERT_LT(w.phase, 98) << T << " " << P;
+                EXPECT_TRUE(std::isfinite(w.v) && w.v > 0 && std::isfinite(w.h)) << T << " " << P;
+                EXPECT_NEAR(w.P, P, 1e-3 * P) << T;
+            }
+            for (double v : {double(R[k].v), double(R[k + 1].v), 0.5 * (R[k].v + R[k + 1].v)}) {
+                const WaterRow w = water_state_from_tv(T, v);
+                if (w.phase >= 98) continue;   // a failure code is an answer; a NaN is not
+                EXPECT_TRUE(std::isfinite(w.P) && std::isfinite(w.h)) << T << " " << v;
+            }
+        }
+    }
+    EXPECT_GT(pairs, 0);
+    EXPECT_TRUE(errors.empty() || errors == std::vector<int>(errors.size(), 3));
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "solver/harness.h"
 #include "platform/winpath.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -176,6 +177,60 @@ TEST_F(NetsolveMatchesHarness, TeeAndRingNetworks) {
         EXPECT_EQ(here_code, 0) << c.file << "\n" << here;
         EXPECT_EQ(tool, here) << c.file;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using NetsolveInstallation = IntegrationTest;
+
+// Run from the top of the tree with no variable set, the tool finds the installation folder the
+// build puts beside it and solves the demo with the shipped steam tables: no error on standard
+// error and every branch with its velocity. A copy of the tool beside an installation folder whose
+// steam tables cannot be read says so on standard error and never reports convergence.
+TEST_F(NetsolveInstallation, FindsTheFolderBesideItAndFailsWithoutItsSteamTables) {
+    const std::filesystem::path binary(PVN_BINARY_DIR);
+    const auto demo = std::filesystem::path(binary.filename()) / "pvn" / "DEMO" / "COOLING.NET";
+    ASSERT_TRUE(std::filesystem::exists(binary / "pvn" / "DEMO" / "COOLING.NET"));
+    const auto errors = root / "errors.txt";
+    int status = -1;
+    const std::string out = pvn_test::run_command(
+        "cd '" + binary.parent_path().string() + "' && env -u PVN_INSTALL_DIR '" + (binary.filename() / "netsolve").string() +
+            "' '" + demo.string() + "' 2>'" + errors.string() + "'",
+        &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("Result: Solution converged."), std::string::npos) << out;
+    std::ifstream err_in(errors);
+    std::stringstream err;
+    err << err_in.rdbuf();
+    EXPECT_EQ(err.str(), "");
+    std::istringstream lines(out);
+    std::string line;
+    int branches = 0;
+    while (std::getline(lines, line)) {
+        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+        ++branches;
+        std::istringstream cols(line);
+        std::string v[8];
+        for (std::string& c : v) cols >> c;
+        EXPECT_NE(v[6], "-127") << "velocity: " << line;
+    }
+    EXPECT_GT(branches, 0);
+
+    // The same tool beside an installation folder without readable steam tables.
+    const auto copy = root / "tool";
+    std::filesystem::create_directories(copy / "pvn" / "FLUIDS");
+    std::filesystem::copy_file(binary / "netsolve", copy / "netsolve");
+    std::filesystem::copy_file(binary / "pvn" / "DEMO" / "COOLING.NET", copy / "COOLING.NET");
+    std::ofstream(copy / "pvn" / "FLUIDS" / "WATER.IDX") << "damaged";
+    const std::string bad = pvn_test::run_command(
+        "cd '" + copy.string() + "' && env -u PVN_INSTALL_DIR ./netsolve COOLING.NET 2>&1", &status);
+    EXPECT_TRUE(status == 1 || status == 2) << bad;
+    EXPECT_EQ(bad.find("Result: Solution converged."), std::string::npos) << bad;
+    EXPECT_TRUE(bad.find("Error reading data from disk") != std::string::npos ||
+                bad.find("Unable to locate fluid property data files") != std::string::npos)
+        << bad;
 }
 
 }  // namespace

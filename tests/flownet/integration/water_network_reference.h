@@ -78,6 +78,7 @@ struct Reference {
     std::vector<Pipe> pipes;
     int nodes = 0;
     std::function<double(double)> pump_rise;   // psi at a mass flow, for the pump's branch
+    std::vector<double> demand;                // lb/hr drawn off at each junction's free legs, when any
     // Unknowns: branch flows (lb/hr), then junction total pressures (psia).
     std::vector<double> residual(const std::vector<double>& x) const {
         const size_t nb = pipes.size();
@@ -92,7 +93,16 @@ struct Reference {
             if (p.in.node >= 0) r[nb + p.in.node] -= w / 1e5;
             if (p.out.node >= 0) r[nb + p.out.node] += w / 1e5;
         }
+        for (size_t j = 0; j < demand.size() && j < static_cast<size_t>(nodes); ++j) r[nb + j] -= demand[j] / 1e5;
         return r;
+    }
+    // The static pressures at the inlet and outlet of pipe b in the solution x.
+    std::pair<double, double> end_pressures(const std::vector<double>& x, size_t b) const {
+        const size_t nb = pipes.size();
+        const Pipe& p = pipes[b];
+        const double w = x[b];
+        return {p.in.node < 0 ? p.in.pressure : end_static(p.in, x[nb + p.in.node], -w),
+                p.out.node < 0 ? p.out.pressure : end_static(p.out, x[nb + p.out.node], w)};
     }
     std::vector<double> solve(std::vector<double> x) const {
         const size_t n = x.size();
@@ -121,7 +131,21 @@ struct Reference {
                     for (size_t k = c; k <= n; ++k) a[i][k] -= m * a[c][k];
                 }
             }
-            for (size_t i = 0; i < n; ++i) x[i] += a[i][n] / a[i][i];
+            // A full step from a start far off can overshoot into reversed flows; halve it while
+            // the largest residual grows.
+            std::vector<double> step(n);
+            for (size_t i = 0; i < n; ++i) step[i] = a[i][n] / a[i][i];
+            double scale = 1.0;
+            for (int k = 0; k < 30; ++k, scale *= 0.5) {
+                std::vector<double> y = x;
+                for (size_t i = 0; i < n; ++i) y[i] += scale * step[i];
+                double ny = 0;
+                for (double v : residual(y)) ny = std::fmax(ny, std::fabs(v));
+                if (ny < norm || k == 29) {
+                    x = y;
+                    break;
+                }
+            }
         }
         return x;
     }
