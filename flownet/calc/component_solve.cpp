@@ -176,9 +176,11 @@ void pressure_devices(int* changed) {
         const double q = catalogue_flow(p(14), true);
         put(92, lowered(-catalogue_curve(q) * pump_status_factor()));
     } else {
+        // A blower's curve is its pressure rise: the pressure difference across it (inlet less
+        // outlet) is the curve's negative, as a pump's head loss is its head's negative.
         if (has(91)) return;
         const double q = catalogue_flow(p(14), true);
-        put(91, lowered(catalogue_curve(q) * pump_status_factor()));
+        put(91, lowered(-catalogue_curve(q) * pump_status_factor()));
     }
     put(81, kNotSet);
     *changed = 1;
@@ -260,7 +262,7 @@ void blower_from_outlet_flow(int* changed) {
         for (int id : {4, 3, 5, 6, 15}) put(id, kNotSet);
         if (ProgramSettings.gas_method == 1) put(0, kNotSet);
         catalogue_flow(q, false);
-        put(91, lowered(catalogue_curve(q) * pump_status_factor()));
+        put(91, lowered(-catalogue_curve(q) * pump_status_factor()));
         put(1, p(91) + p(26));
         fill_dependent_parameters(changed);
         if (!has(4) || !has(29) || p(29) == 0.0) break;
@@ -328,7 +330,7 @@ int solve_in_frame(BRANCH* scratch, int with_mach, int* changed) {
     const bool blower = c->kind == 9996 && c->sub_kind == 1220;
     if (blower && has(14) && !has(91)) {
         const double q = catalogue_flow(p(14), true);
-        put(91, lowered(catalogue_curve(q) * pump_status_factor()));
+        put(91, lowered(-catalogue_curve(q) * pump_status_factor()));
         *changed = 1;
         put(81, kNotSet);
     } else if (blower && has(39) && !has(91)) {

@@ -4,10 +4,12 @@
 #include "calc/calc_seams.h"
 #include "calc/reversal.h"
 #include "model/branch.h"
+#include "model/ext_file_name.h"
 #include "model/params.h"
 #include "model/settings.h"
 
 #include <cmath>
+#include <cstring>
 
 int CriticalRatioEvaluations = 0;
 
@@ -182,6 +184,23 @@ double outlet_mach_for(double m1, double nk, double k) {
     return m2;
 }
 
+// R per pound for the Fanno relations. Steam is far from an ideal gas near saturation (P v some
+// 7 % below R T at 150 psia): it takes P v / T of the known end's state from the steam tables, so
+// its velocities and Mach numbers follow the density the tables give. Gases take 1545.33 / MW.
+double known_end_gas_constant(BRANCH* rec) {
+    const bool outlet = rec->fluid_type != 1;
+    const double p = get_param(rec, outlet ? 26 : 1), t = get_param(rec, outlet ? 25 : 0);
+    double v = get_param(rec, outlet ? 29 : 4);
+    if (!is_set(v) || v <= 0.0) {
+        const double rho = get_param(rec, outlet ? 28 : 3);
+        v = is_set(rho) && rho > 0.0 ? 1.0 / rho : kNotSet;
+    }
+    if (is_set(p) && p > 0.0 && is_set(t) && t + kRankine > 0.0 && is_set(v) && v > 0.0 &&
+        std::strcmp(get_ext_file_name_part(rec, 1), "WATER") == 0)
+        return p * 144.0 * v / (t + kRankine);
+    return kGasConstant / get_param(rec, 48);
+}
+
 void note_choked_flow(double flow, int reversed) {
     calc_seams().note_element_value(static_cast<float>(reversed ? -flow : flow));
 }
@@ -191,7 +210,7 @@ void note_choked_flow(double flow, int reversed) {
 void gas_pipe_flow() {
     BRANCH* rec = &calc_record;
     const double k = get_param(rec, 9);
-    const double r = kGasConstant / get_param(rec, 48);
+    const double r = known_end_gas_constant(rec);
     const double cp = r / (1.0 - 1.0 / k);
     const double area = area_ft2(get_param(rec, 11));
     const bool inlet_flow = set_at(rec, 13), outlet_flow = set_at(rec, 38);

@@ -595,6 +595,9 @@ void derive_dependent_parameters(BRANCH* rec, int id, int nested) {
     }
 
     copy_branch_record(c.w, rec);
+    // The rules read the fluid-state end as the flow type; the record keeps its own afterwards
+    // (a gas branch stays a gas branch, a liquid one keeps 3).
+    const int16_t own_flow_type = c.w->fluid_type;
     if (c.fluid_state_end != 0) c.w->fluid_type = static_cast<int16_t>(c.fluid_state_end);
     if (nested == 0)
         for (int p = 0; p < kStatusCount; ++p)
@@ -603,7 +606,7 @@ void derive_dependent_parameters(BRANCH* rec, int id, int nested) {
     apply_rule(c, id);
 
     if (nested != 0) return;
-    if (c.fluid_state_end != 0) c.w->fluid_type = 3;
+    if (c.fluid_state_end != 0) c.w->fluid_type = own_flow_type;
     copy_branch_record(rec, c.w);
     describe_component(rec, 0);
 }

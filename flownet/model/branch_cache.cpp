@@ -335,8 +335,8 @@ void restore_description(const std::array<char, 1000>& block) {
 }
 
 void save_settings(BranchCacheEntry& entry) {
-    entry.settings16[0] = BranchFiles.flow_assumption;
-    entry.settings16[1] = BranchFiles.calc_method_word;
+    entry.settings16[0] = flow_assumption_word();
+    entry.settings16[1] = simple_flow_word();
     entry.settings16[2] = SolutionSettings.size_divisions;
     entry.settings16[3] = SolutionSettings.elevation_divisions;
     entry.settings_f[0] = SolutionSettings.solution_tolerance;
@@ -446,8 +446,7 @@ void load_entry(int append, Entry it) {
             set_param(head, 54, -127.0);
         }
         restore_description(it->description);
-        BranchFiles.flow_assumption = static_cast<int16_t>(it->settings16[0]);
-        BranchFiles.calc_method_word = static_cast<int16_t>(it->settings16[1]);
+        apply_flow_assumption_words(static_cast<int16_t>(it->settings16[0]), static_cast<int16_t>(it->settings16[1]));
         SolutionSettings.size_divisions = static_cast<int16_t>(it->settings16[2]);
         SolutionSettings.elevation_divisions = static_cast<int16_t>(it->settings16[3]);
         SolutionSettings.solution_tolerance = it->settings_f[0];

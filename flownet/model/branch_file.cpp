@@ -122,8 +122,7 @@ void read_trailer(plat::ByteReader& in, int version) {
     for (int16_t& w : words) in.i16(w);
     for (float& f : floats) in.f32(f);
     in.skip(100);
-    BranchFiles.flow_assumption = words[0];
-    BranchFiles.calc_method_word = words[1];
+    apply_flow_assumption_words(words[0], words[1]);
     SolutionSettings.size_divisions = words[2];
     SolutionSettings.elevation_divisions = words[3];
     SolutionSettings.solution_tolerance = floats[0];
@@ -139,8 +138,8 @@ void write_trailer(plat::ByteWriter& w) {
     w.bytes(t.creation_date, 20);
     w.bytes(t.revised_by, 40);
     w.bytes(t.revision_date, 20);
-    w.i16(BranchFiles.flow_assumption);
-    w.i16(BranchFiles.calc_method_word);
+    w.i16(flow_assumption_word());
+    w.i16(simple_flow_word());
     w.i16(SolutionSettings.size_divisions);
     w.i16(SolutionSettings.elevation_divisions);
     w.f32(SolutionSettings.solution_tolerance);

@@ -19,9 +19,6 @@ struct BranchFilesRecord {
     int32_t CurrentElementKind = 0;
     int32_t FluidStateBranch = 0;
     double FluidFamilyValue = -127.0;
-    // The two words of the Preferences "Flow Assumption:" choice, carried by branch files.
-    int16_t flow_assumption = 0;
-    int16_t calc_method_word = 0;
     int32_t NetworkModified = 0;
     int32_t BranchErrorFlag = 0;                    // some branch has errors (read by end_busy)
     int32_t load_counter = 0;                       // generation of the last load or merge

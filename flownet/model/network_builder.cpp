@@ -154,7 +154,7 @@ BRANCH* append_component(const ComponentSpec& c) {
 // through the junctions.
 void keep_entered_values(BRANCH* h, bool fluid_source) {
     std::vector<std::pair<int, double>> given;
-    for (int id : {1, 26, 13, 14, 15, 34, 38, 39, 40, 17})
+    for (int id : {1, 26, 13, 14, 15, 34, 38, 39, 40, 17, 91, 92})
         if (h->status[id] == kStatusGiven) given.emplace_back(id, get_param(h, id));
     const auto forget = [](BRANCH* r, int id) {
         set_param(r, id, kNotSet);

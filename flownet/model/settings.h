@@ -45,4 +45,11 @@ struct ProgramSettingsRecord {
 extern ProgramSettingsRecord ProgramSettings;
 void reset_program_settings();
 
+// The flow assumption and its companion simple-flow word as branch files carry them: a branch
+// brings the assumption it was built under, as it brings its other solution settings. A word out
+// of its range (a damaged file) leaves the setting as it was.
+int16_t flow_assumption_word();
+int16_t simple_flow_word();
+void apply_flow_assumption_words(int16_t flow_assumption, int16_t simple_flow);
+
 inline bool batch_run_active() { return !ProgramSettings.BatchListName.empty(); }

@@ -22,6 +22,8 @@
 #include "model/status_check.h"
 #include "netwin/branch_list.h"
 #include "shell/report_seams.h"
+#include "shell/shell_seams.h"
+#include "solver/branch_predicates.h"
 #include "solver/can_solve.h"
 #include "solver/matrix_method.h"
 #include "solver/network_driver.h"
@@ -101,6 +103,7 @@ void wire_coupling() {
     calc_seams().check_valve_change_flag = [] { return static_cast<int>(SolverControl.CheckValveChange); };
     // The branch the solver found carrying the network's fluid state.
     calc_seams().fluid_state_branch = [] { return static_cast<int>(WalkState.FluidStateSource); };
+    calc_seams().note_element_value = [](float flow) { note_limiting_flow(flow); };
 }
 
 void wire_reports() {

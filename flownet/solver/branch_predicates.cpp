@@ -7,6 +7,7 @@
 #include "model/branch.h"
 #include "model/elements.h"
 #include "model/params.h"
+#include "solver/matrix_method.h"
 #include "solver/solution_tables.h"
 #include "solver/solver_seams.h"
 #include "solver/walk_state.h"
@@ -155,6 +156,37 @@ void remember_loop_flow(int32_t path, double flow) {
 }
 
 void clear_remembered_loop_flows() { RememberedLoopFlows = RememberedLoopFlowsRecord{}; }
+
+void note_limiting_flow(double flow) {
+    if (SolverControl.SolveActive == 0 || !is_set(flow) || !std::isfinite(flow)) return;
+    if (!EquationTables.built || EquationTables.PathCount <= 1) return;
+    NetworkElement* e = find_element_by_number(Network.CurrentElement);
+    if (!e) return;
+    const bool branch = e->kind == 1 || e->kind == 2;
+    const int leg = SolverControl.CurrentLeg;
+    const int32_t path = path_number(e, branch ? 1 : (leg >= 1 && leg <= 4 ? leg : 1));
+    if (path == 0 || path == -9999) return;
+    const double value = branch ? -std::fabs(flow) : std::fabs(flow);
+    auto& r = RememberedLoopFlows;
+    for (int i = 0; i < r.count && i < static_cast<int>(r.flows.size()); ++i) {
+        if (std::abs(r.paths[i]) != std::abs(path) || !is_set(r.flows[i])) continue;
+        if (std::fabs(value) < std::fabs(r.flows[i])) r.flows[i] = value;
+        return;
+    }
+    remember_loop_flow(path, value);
+}
+
+float take_remembered_loop_flow(int32_t path, float flow) {
+    auto& r = RememberedLoopFlows;
+    for (int i = r.count - 1; i >= 0; --i) {
+        if (i >= static_cast<int>(r.flows.size()) || !is_set(r.flows[i]) || std::abs(r.paths[i]) != std::abs(path)) continue;
+        const double limit = std::fabs(r.flows[i]);
+        if (!(std::fabs(flow) > limit)) return flow;
+        r.flows[i] = kNotSet;
+        return static_cast<float>(flow < 0 ? -limit : limit);
+    }
+    return flow;
+}
 
 void element_loop_step(float* flow, int leg, int no_pump_rule) {
     NetworkElement* e = find_element_by_number(Network.CurrentElement);

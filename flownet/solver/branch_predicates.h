@@ -31,6 +31,13 @@ struct RememberedLoopFlowsRecord {
 extern RememberedLoopFlowsRecord RememberedLoopFlows;
 void remember_loop_flow(int32_t path, double flow);
 void clear_remembered_loop_flows();
+// The compressible pipe calculation's choked flow for the current branch or tee leg, noted for its
+// path while a solution with more than one numbered path runs (the smallest magnitude per path,
+// negative for a branch, positive for a tee leg).
+void note_limiting_flow(double flow);
+// A trial flow of the path above the magnitude remembered for it becomes that magnitude (with the
+// trial's sign), and the remembered flow is used up; any other trial comes back unchanged.
+float take_remembered_loop_flow(int32_t path, float flow);
 // Adjusts a tee leg's single-precision trial flow from a remembered limit, or sends it round a
 // loop driven only by a running pump.
 void element_loop_step(float* flow, int leg, int no_pump_rule);

@@ -38,10 +38,19 @@ void select_method(HarnessMethod m) {
     if (m == HarnessMethod::SingleLoop) o |= kOptionSingleLoopMethod;
 }
 
-bool converged() {
+// A choked branch registers its limited flow as the mismatch of an entry (in state 2, or as the
+// flow itself where the simultaneous method leaves the state alone): that entry records the
+// sonic limit, not a failure to converge.
+bool converged(const std::vector<double>& choked_flows) {
     if (SolverControl.StopRequest) return false;
-    for (int i = 0; i < kSolutionEntries; ++i)
-        if (is_set(SolutionTables.error[i]) && !is_converged_error(SolutionTables.error[i])) return false;
+    for (int i = 0; i < kSolutionEntries; ++i) {
+        const double e = SolutionTables.error[i];
+        if (!is_set(e) || is_converged_error(e)) continue;
+        bool choke = false;
+        for (double w : choked_flows)
+            if (SolutionTables.state[i] == 2 || std::fabs(e - w) <= 1e-6 * std::fabs(w)) choke = true;
+        if (!choke) return false;
+    }
     return true;
 }
 
@@ -54,6 +63,36 @@ bool branch_results_set() {
         if (!is_set(v) || !std::isfinite(v)) return false;
     }
     return true;
+}
+
+// The largest Mach number of the current branch: at either end of the head and of each of its
+// components. -127 when none is set.
+double largest_mach() {
+    const BRANCH* h = &current_branch_head;
+    double largest = kNotSet;
+    auto take = [&](const BRANCH* r) {
+        for (int p : {42, 43}) {
+            const double m = get_param(r, p);
+            if (is_set(m) && std::isfinite(m) && (!is_set(largest) || std::fabs(m) > largest)) largest = std::fabs(m);
+        }
+    };
+    take(h);
+    int guard = 0;
+    for (const BRANCH* r = h->next; r && r != h && r->kind != 10 && guard < 100000; r = r->next, ++guard) take(r);
+    return largest;
+}
+
+// A branch chokes where its flow reaches the sonic limit: the solution marks it limited, or its
+// largest Mach number comes within 1 % of the limit (Mach 1; under the isothermal assumption the
+// heat-transfer limit 1/sqrt(k)).
+bool branch_choked() {
+    const BRANCH* h = &current_branch_head;
+    if (h->limited_flow == 1) return true;
+    double limit = 0.99;
+    if (ProgramSettings.gas_method == 0 && is_set(h->specific_heat_ratio) && h->specific_heat_ratio > 0)
+        limit = 0.99 / std::sqrt(h->specific_heat_ratio);
+    const double m = largest_mach();
+    return is_set(m) && m >= limit;
 }
 
 // The given end pressures of the current branch, by parameter id, with the branch's drawn
@@ -81,6 +120,9 @@ bool given_pressures_met(int32_t n, const GivenPressures& given) {
         if (it == given.end()) continue;
         const double target = it->second.first;
         const int now = it->second.second != reversed_flag(n) ? (p == 1 ? 26 : 1) : p;
+        // A choked branch hands its given end pressure back (it is no longer given): the sonic
+        // limit decides the flow.
+        if (h->status[now] != kStatusGiven && branch_choked()) continue;
         const double v = get_param(h, now);
         if (!is_set(v) || !(std::fabs(v - target) <= 1e-3 * std::fabs(target))) return false;
     }
@@ -113,7 +155,7 @@ std::string branch_result_line(int number) {
     char text[32];
     std::snprintf(text, sizeof text, "%d", number);
     std::string line = text;
-    for (double v : {get_param(h, 1), get_param(h, 26), get_param(h, 0), w, gpm, get_param(h, 15), get_param(h, 42)})
+    for (double v : {get_param(h, 1), get_param(h, 26), get_param(h, 0), w, gpm, get_param(h, 15), largest_mach()})
         line += " " + column(v);
     return line;
 }
@@ -127,11 +169,13 @@ HarnessResult solve_loaded_network(HarnessMethod method, std::FILE* out) {
     reset_solution_verdict();
     reset_fluid_data_errors();
     bool results_set = true;
+    std::vector<double> choked_flows;
     if (Network.ElementCount <= 0) {
         // A lone branch: the current list.
         if (Network.CurrentElement < 1) Network.CurrentElement = 1;
         calculate_branch(0, nullptr, 0, 0, 0);
         results_set = branch_results_set();
+        if (branch_choked()) choked_flows.push_back(get_param(&current_branch_head, 13));
         std::fprintf(out, "%s\n", branch_result_line(1).c_str());
         r.branches = 1;
     } else {
@@ -160,12 +204,13 @@ HarnessResult solve_loaded_network(HarnessMethod method, std::FILE* out) {
             Network.CurrentElement = 0;
             load_branch(n, 0);
             results_set = branch_results_set() && given_pressures_met(n, given) && results_set;
+            if (branch_choked()) choked_flows.push_back(get_param(&current_branch_head, 13));
             std::fprintf(out, "%s\n", branch_result_line(n).c_str());
         }
         r.branches = static_cast<int>(branches.size());
     }
     // Figures worked out while the steam tables or a data file could not be read are no result.
-    const bool ok = converged() && results_set && fluid_data_errors_raised() == 0 &&
+    const bool ok = converged(choked_flows) && results_set && fluid_data_errors_raised() == 0 &&
                     static_cast<int>(worst_solution_verdict()) < static_cast<int>(SolutionVerdict::Warning);
     r.message = ok ? "Solution converged." : "Solution did not converge.";
     r.passes = SolutionTables.total_passes;

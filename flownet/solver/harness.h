@@ -5,10 +5,13 @@
 // separated by one blank, each value with "%.6f" or the text -127 when it is not set:
 //   branch  inlet pressure (psia)  outlet pressure (psia)  temperature (F)  mass flow (lb/hr)
 //   volumetric flow (gpm)  velocity (ft/s)  Mach number
-// then the line "Result: <final message>" and the line "Passes: <count>". The solution counts as
-// converged only when no error entry failed, no closing message warned or reported an error,
-// every branch has its pressures and flow set, and every given end pressure was reached within
-// 0.1 %.
+// where the Mach number is the largest of the branch, at either end of any of its components (1.0
+// where a gas line chokes at its outlet). Then the line "Result: <final message>" and the line
+// "Passes: <count>". The solution counts as converged only when no error entry failed, no closing
+// message warned or reported an error, every branch has its pressures and flow set, and every
+// given end pressure was reached within 0.1 %, except where the branch choked: the sonic limit
+// sets its flow, and the given pressure beyond the choke is not reached (the line shows the
+// pressure the choke leaves instead). A choke is the answer, not a failure.
 #pragma once
 #include <cstdio>
 #include <string>

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -476,6 +477,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     double exponent = 2.0;
     double last_error = kNotSet, prev = 0;
     t.total_passes = 0;
+    clear_remembered_loop_flows();
     const int32_t M = static_cast<int32_t>(SolutionSettings.max_iterations);
     const bool single = solution_method_single_loop();
 
@@ -522,6 +524,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     if (matrix && ref_element) set_path_touched(path_number(ref_element, 1), 1);
 
     const double limit = 0.05 * solution_tolerance();
+    int32_t every_pass = 0;
     for (;;) {
         // 17
         if (matrix && ref_element) {
@@ -602,6 +605,17 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         float f = static_cast<float>(guess);
         if (f < 0 && ref_element && (loop_flag(path_number(ref_element, 1)) & 2)) f = 500.0f;
         t.loop_flow[0] = f;
+        if (matrix && ref_element) {
+            // A trial beyond the flow at which a gas line of the reference path reached its sonic
+            // limit cannot be passed: the limit noted for the path replaces it, once. (Corrected
+            // onward from a trial the line cannot pass, the path's pressure mismatch tells
+            // nothing and the search ran off.)
+            const float limited = take_remembered_loop_flow(path_number(ref_element, 1), f);
+            if (limited != f) {
+                f = limited;
+                t.loop_flow[0] = f;
+            }
+        }
         make_current(ref.branch, trial);
         set_param(head(), 13, f);
         // 26
@@ -629,7 +643,21 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             }
         }
         ++sc.BranchCalcCount;
-        // 31: a component limits the flow.
+        // 31: a component limits the flow. The branch solver left the relative excess of the
+        // trial over the flow the line can pass in the outlet flow: that is the reference's
+        // mismatch (state 2, a limited flow), and the search comes back below the limit.
+        if (head()->limited_flow == 1) {
+            const double out = get_param(head(), 38);
+            if (std::fabs(out) <= limit) {
+                set_param(head(), 38, get_param(head(), 13));
+                solver_seams().solve_branch(window, head(), 0, trial);
+            } else {
+                const int32_t i = register_end_mismatch(ref.end, head(), sc.CurrentEntry, out, 0);
+                sc.FlowDirection = out <= 0 ? -1 : 1;
+                if (i >= 0 && i < kSolutionEntries && t.state[i] != 8) set_entry_state(i, 2);
+                set_param(head(), 38, get_param(head(), 13));
+            }
+        }
         // 33-34
         store_branch(ref.branch, trial);
         copy_branch_record(rc, head());
@@ -755,6 +783,11 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         // 44
         pump_waiting_messages(0);
         if (sc.StopRequest || !sc.CalculationsEnabled || pass >= M) break;
+        // The Single Loop method restarts its pass count with every loop correction and does not
+        // count a pass that met a sonic limit: a search that swings between a choked trial and
+        // one below it would never end. Ten times the iteration limit of passes ends it with
+        // the mismatch it has.
+        if (++every_pass >= 10 * std::max(M, 10)) break;
         if (!(std::fabs(t.error[0]) > limit || sc.HalveStepsRequest || t.state[0] == 3 || t.state[0] == 2)) break;
     }
 

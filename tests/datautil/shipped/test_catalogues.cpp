@@ -263,6 +263,16 @@ TEST_F(ShippedCatalogues, PumpsHaveTheirCurvesAndCategories) {
         } else {
             EXPECT_GE(table("D", 1).size(), 4u) << path;
         }
+        // The pump editor's columns: a blower's or compressor's curve is its pressure rise in psi
+        // against cfm (a blower rises a few psi; its curve in feet of air read as psi made a
+        // 4200-psi blower), a centrifugal pump's its head in feet against gpm.
+        if (b[5] == "Blower/Compressor") {
+            for (const auto& row : table("D", 1)) {
+                ASSERT_GE(row.size(), 2u) << path;
+                EXPECT_GT(real_of(row[1]), 0.0) << path << " at " << real_of(row[0]) << " cfm";
+                EXPECT_LT(real_of(row[1]), 15.0) << path << " at " << real_of(row[0]) << " cfm: psi";
+            }
+        }
     }
     EXPECT_GE(types["Centrifugal"], 2);
     EXPECT_GE(types["Positive Displacement"], 1);

@@ -210,21 +210,26 @@ TEST_F(DeriveTest, ComputedStatusesBecomeNotSetAndTheDescriptionFollows) {
     EXPECT_EQ(idle->status[12], kStatusComputed);
 }
 
-TEST_F(DeriveTest, TheFluidStateBranchDerivesWithItsEndAndStoresFlowType3) {
+// The derivation works with the node's fluid-state end as the flow type, and the record keeps the
+// flow type it had: a liquid stays 3, a gas branch is not turned into a liquid one (its pipe would
+// take the liquid path on the next trial).
+TEST_F(DeriveTest, TheFluidStateBranchDerivesWithItsEndAndKeepsItsFlowType) {
     NetworkElement* e = append_network_element(1, 7);
     e->fluid_state_end = 2;
     Network.CurrentElement = 7;
     calc_seams().fluid_state_branch = [] { return 7; };
-    auto rec = fresh_record(100);
-    rec->fluid_type = 3;
-    compute(rec.get(), 0, 60.0);
-    compute(rec.get(), 25, 60.0);
-    give(rec.get(), 14, 50.0);
-    derive_dependent_parameters(rec.get(), 14, 0);
-    // Derived as solved from the outlet: the inlet state is cleared, the outlet state kept.
-    EXPECT_FALSE(set_at(rec.get(), 0));
-    EXPECT_TRUE(set_at(rec.get(), 25));
-    EXPECT_EQ(rec->fluid_type, 3);
+    for (int16_t own : {3, 0, 1, 2}) {
+        auto rec = fresh_record(100);
+        rec->fluid_type = own;
+        compute(rec.get(), 0, 60.0);
+        compute(rec.get(), 25, 60.0);
+        give(rec.get(), 14, 50.0);
+        derive_dependent_parameters(rec.get(), 14, 0);
+        // Derived as solved from the outlet: the inlet state is cleared, the outlet state kept.
+        EXPECT_FALSE(set_at(rec.get(), 0)) << "flow type " << own;
+        EXPECT_TRUE(set_at(rec.get(), 25)) << "flow type " << own;
+        EXPECT_EQ(rec->fluid_type, own);
+    }
 }
 
 TEST_F(DeriveTest, ThePressureSplitLeavesTheConsistencyTestRunning) {

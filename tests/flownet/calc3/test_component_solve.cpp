@@ -107,11 +107,13 @@ TEST_F(ComponentSolve, BlowerAboveDesignFlowRunsAtDesignFlow) {
     }
 }
 
+// A blower's curve is its pressure rise: the pressure difference (inlet less outlet) is its
+// negative.
 TEST_F(ComponentSolve, CatalogueBlowerBelowItsLowestFlow) {
     struct Case { double status; int state; double dp; };
     const Case cases[] = {
-        {0.0, 0, 0.0},                 // idle: the curve times zero, no limit reported
-        {100.0, 1, 5.0 + 0.01 * 100},  // running: raised to the lowest flow
+        {0.0, 0, 0.0},                    // idle: the curve times zero, no limit reported
+        {100.0, 1, -(5.0 + 0.01 * 100)},  // running: raised to the lowest flow
     };
     for (const Case& k : cases) {
         BRANCH* c = liquid(9996, 1220);

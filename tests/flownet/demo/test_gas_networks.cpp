@@ -28,9 +28,7 @@ struct AirTee {
 // Supply (100 ft of 3 in from 100 psig) into tee; delivery A 100 ft to 95 psig, delivery B 150 ft
 // to 93 psig.
 AirTee solve_air_tee(HarnessMethod method, bool fittings = false) {
-    // The older shape (every branch its own fluid-state node) until the gas solution carries the
-    // state from the one node of the editor's shape.
-    begin_built_network(BuiltShape::EveryBranchSource);
+    begin_built_network();
     const FluidSpec air = gas_fluid("AIR.FLD", 100.0, 100.0 + kAtmosphere);
     BranchSpec supply{"Supply", air, {pipe(k3in, 100.0)}};
     supply.inlet_pressure = 100.0 + kAtmosphere;

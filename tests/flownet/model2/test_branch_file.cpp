@@ -102,12 +102,14 @@ TEST_F(FilesTest, RoundTripKeepsRecordsTextsDescriptionAndSettings) {
     set_fixed_text(BranchDescription.revision_date, 20, "12/14/26");
     SolutionSettings.size_divisions = 33;
     SolutionSettings.max_iterations = 150.0f;
-    BranchFiles.flow_assumption = 2;
+    // Isothermal with the incompressible form for gases: the branch brings both back.
+    ProgramSettings.gas_method = 0;
+    ProgramSettings.simple_method = 2;
     std::vector<uint8_t> bytes = branch_file_bytes();
 
     reset_branch_description();
     reset_solution_settings();
-    BranchFiles.flow_assumption = 0;
+    reset_program_settings();
     read_back(bytes);
     list = components();
     ASSERT_EQ(list.size(), 3u);
@@ -124,7 +126,18 @@ TEST_F(FilesTest, RoundTripKeepsRecordsTextsDescriptionAndSettings) {
     EXPECT_STREQ(BranchDescription.revision_date, "12/14/26");
     EXPECT_EQ(SolutionSettings.size_divisions, 33);
     EXPECT_EQ(SolutionSettings.max_iterations, 150.0f);
-    EXPECT_EQ(BranchFiles.flow_assumption, 2);
+    EXPECT_EQ(ProgramSettings.gas_method, 0);
+    EXPECT_EQ(ProgramSettings.simple_method, 2);
+    // Words out of their range (a damaged trailer) leave the settings as they were.
+    std::vector<uint8_t> damaged = bytes;
+    const size_t words = damaged.size() - 1120 + 1000;
+    damaged[words] = 7;
+    damaged[words + 2] = 0xff;
+    damaged[words + 3] = 0xff;
+    reset_program_settings();
+    read_back(damaged);
+    EXPECT_EQ(ProgramSettings.gas_method, 1);
+    EXPECT_EQ(ProgramSettings.simple_method, 0);
     // Orientation: with the keep flag 0 every record gets the orientation of LastBranch.
     NetworkElement* b = append_network_element(1, 4);
     b->reversed = 1;

@@ -1,0 +1,173 @@
+// Air tees and a steam header built as the editor builds them: one fluid-state node at the
+// supply's inlet, pressures given at the free ends, nothing solved stored. Each is solved by
+// every method from that unsolved start and checked branch by branch against the flow that a
+// calculation written here gives between the branch's end pressures: the isothermal gas-flow
+// equation or Fanno flow for air, and for steam the gas-flow equation with the product p v held
+// at its value in the published steam tables.
+#include "../demo/demo_fixture.h"
+#include "gas_reference.h"
+
+#include "model/settings.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+plat::MessageBoxScript* g_boxes = nullptr;
+
+class GasTees : public DemoTest {
+protected:
+    void SetUp() override {
+        DemoTest::SetUp();
+        g_boxes = boxes.get();
+    }
+};
+
+constexpr double kAirT = 70.0;
+
+struct TeeSpec {
+    const char* name;
+    FluidSpec fluid;
+    double supply_pressure, pressure_a, pressure_b;
+    gasref::Pipe supply, a, b;
+};
+
+struct TeeResult {
+    HarnessResult result;
+    std::string text;
+    double imbalance;
+    double p_in[3], p_out[3], flow[3], temperature[3];
+    bool not_reached_told;   // the "Not all input values were reached" message was shown
+};
+
+// Supply (East) into a tee; user A East of the tee, user B South of it.
+TeeResult solve_tee(const TeeSpec& t, HarnessMethod method) {
+    begin_built_network();
+    BranchSpec supply{"Supply", t.fluid, {pipe(t.supply.diameter_in, t.supply.length_ft)}};
+    supply.inlet_pressure = t.supply_pressure;
+    add_branch(supply, 0, 1, Heading::East);
+    add_junction(4, 1, 1);
+    BranchSpec a{"User A", t.fluid, {pipe(t.a.diameter_in, t.a.length_ft)}};
+    a.outlet_pressure = t.pressure_a;
+    add_branch(a, 2, 1, Heading::East);
+    BranchSpec b{"User B", t.fluid, {pipe(t.b.diameter_in, t.b.length_ft)}};
+    b.outlet_pressure = t.pressure_b;
+    add_branch(b, 1, 2, Heading::South);
+    join_adjacent_elements();
+    g_boxes->clear_log();
+    std::FILE* out = std::tmpfile();
+    TeeResult r{solve_loaded_network(method, out), "", 0, {}, {}, {}, {}, false};
+    std::rewind(out);
+    char buf[400];
+    while (std::fgets(buf, sizeof buf, out)) r.text += buf;
+    std::fclose(out);
+    for (const auto& box : g_boxes->log())
+        if (box.text.rfind("Not all input values were reached", 0) == 0) r.not_reached_told = true;
+    r.imbalance = junction_flow_imbalance();
+    for (int n = 1; n <= 3; ++n) {
+        DemoTest::make_current(n);
+        const BRANCH* h = &current_branch_head;
+        r.p_in[n - 1] = get_param(h, 1);
+        r.p_out[n - 1] = get_param(h, 26);
+        r.flow[n - 1] = get_param(h, 13);
+        r.temperature[n - 1] = get_param(h, 0);
+    }
+    return r;
+}
+
+// A solution that counts as converged must be the network's answer: flows balanced at the tee,
+// every given pressure met, each branch carrying the reference flow between its end pressures.
+// `reference` gives a branch's flow from its inlet state and end pressures.
+template <typename Reference>
+void expect_solved(const TeeSpec& t, const TeeResult& r, const std::string& what, Reference reference) {
+    ASSERT_EQ(r.result.exit_code, 0) << what << ": " << r.result.message << "\n" << r.text;
+    ASSERT_TRUE(is_set(r.imbalance)) << what;
+    EXPECT_LT(r.imbalance, 1e-3) << what;
+    EXPECT_NEAR(r.p_in[0], t.supply_pressure, 0.5) << what;
+    EXPECT_NEAR(r.p_out[1], t.pressure_a, 0.5) << what;
+    EXPECT_NEAR(r.p_out[2], t.pressure_b, 0.5) << what;
+    const gasref::Pipe* pipes[3] = {&t.supply, &t.a, &t.b};
+    for (int k = 0; k < 3; ++k) {
+        // The users start at the tee, below the end of the supply.
+        if (k > 0) {
+            EXPECT_LT(r.p_in[k], r.p_in[0]) << what;
+        }
+        const double w = reference(r.p_in[k], r.temperature[k], r.p_out[k], *pipes[k]);
+        EXPECT_NEAR(r.flow[k], w, 0.005 * w) << what << ", branch " << k + 1 << "\n" << r.text;
+    }
+}
+
+// Supply at 120 psia: outlets at 70 and 60 psia (the users lose half the supply pressure, the
+// supply line runs at Mach 0.27), and at 115 and 112 psia (a few per cent).
+const TeeSpec kAirTees[] = {
+    {"air tee, large drops", gas_fluid("AIR.FLD", kAirT, 120.0), 120.0, 70.0, 60.0,
+     {2.067, 100.0}, {2.067, 100.0}, {2.067, 150.0}},
+    {"air tee, small drops", gas_fluid("AIR.FLD", kAirT, 120.0), 120.0, 115.0, 112.0,
+     {3.068, 100.0}, {3.068, 100.0}, {3.068, 150.0}},
+};
+
+// Every method under either flow assumption: Sequential and Matrix solve each tee; Single Loop
+// either solves it as well or says that not all values were reached, never "converged" with a
+// wrong answer. (Matrix ran off to millions of lb/hr once its first correction overshot the
+// supply line's sonic limit; Single Loop stopped at the choke with nothing solved past the tee.)
+TEST_F(GasTees, AirTeesSolveByEveryMethod) {
+    for (const TeeSpec& t : kAirTees) {
+        for (int assumption : {0, 1}) {
+            double first_supply = kNotSet;
+            for (const auto& m : kSolutionMethods) {
+                ProgramSettings.gas_method = assumption;
+                const TeeResult r = solve_tee(t, m.method);
+                const std::string what =
+                    std::string(t.name) + (assumption ? ", adiabatic, " : ", isothermal, ") + m.name;
+                if (m.method == HarnessMethod::SingleLoop && r.result.exit_code != 0) {
+                    EXPECT_TRUE(r.not_reached_told) << what << ": ended without its message\n" << r.text;
+                    continue;
+                }
+                expect_solved(t, r, what, [&](double p1, double t1, double p2, const gasref::Pipe& p) {
+                    const double mu = gasref::air_viscosity(t1);
+                    if (assumption == 0) return gasref::isothermal_flow(p1, p2, t1, p, gasref::kAirMw, mu);
+                    return gasref::fanno_flow(p1, t1, p2, p, gasref::kAirMw, gasref::kAirK, mu).flow;
+                });
+                if (!is_set(first_supply)) first_supply = r.flow[0];
+                EXPECT_NEAR(r.flow[0], first_supply, 0.005 * first_supply) << what;
+            }
+        }
+    }
+}
+
+// Saturated steam at 150 psia into a header tee with two users at 140 and 137 psia. Reference:
+// the gas-flow equation P1^2 - P2^2 = G^2 (P1 v1) (f L/D + 2 ln(P1/P2)) / gc with p v held at
+// its value for saturated steam at 150 psia, v = 3.015 cu ft/lb (ASME Steam Tables): through a
+// throttling drop of 10 psi the product changes by less than 0.3 % (at 140 psia and the same
+// enthalpy, 1194.1 Btu/lb, the tables give about 357 F and 3.22 cu ft/lb). Viscosity of the
+// vapour near 360 F: 0.0150 cP.
+TEST_F(GasTees, SteamHeaderWithTwoUsersSolvesByEveryMethod) {
+    const TeeSpec header{"steam header", saturated_steam_fluid(150.0), 150.0, 140.0, 137.0,
+                         {3.068, 200.0}, {3.068, 100.0}, {3.068, 150.0}};
+    const double pv = 150.0 * 144.0 * 3.015;   // ft lbf / lb
+    const double mu = 0.0150 * 6.719689751e-4;
+    const auto steam_flow = [&](double p1, double, double p2, const gasref::Pipe& p) {
+        const double P1 = p1 * 144.0, P2 = p2 * 144.0, d = p.d();
+        double f = 0.015, g = 0.0;
+        for (int i = 0; i < 60; ++i) {
+            g = std::sqrt((P1 * P1 - P2 * P2) * gasref::kGc / (pv * (f * p.length_ft / d + 2.0 * std::log(P1 / P2))));
+            f = gasref::colebrook(g * d / mu, p.roughness_ft / d);
+        }
+        return g * p.area() * 3600.0;
+    };
+    for (int assumption : {0, 1}) {
+        for (const auto& m : kSolutionMethods) {
+            ProgramSettings.gas_method = assumption;
+            const TeeResult r = solve_tee(header, m.method);
+            const std::string what = std::string(header.name) + (assumption ? ", adiabatic, " : ", isothermal, ") + m.name;
+            if (m.method == HarnessMethod::SingleLoop && r.result.exit_code != 0) {
+                EXPECT_TRUE(r.not_reached_told) << what << ": ended without its message\n" << r.text;
+                continue;
+            }
+            expect_solved(header, r, what, steam_flow);
+        }
+    }
+}
+
+}  // namespace
