@@ -211,6 +211,12 @@ std::optional<FileTime> file_time(std::string_view win_path) {
     return to_file_time(st.st_mtime);
 }
 
+std::optional<int64_t> file_change_stamp(std::string_view win_path) {
+    struct stat st{};
+    if (stat(to_host_path(win_path).c_str(), &st) != 0) return std::nullopt;
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 // ---------------------------------------------------------------- directory search
 bool wildcard_match(std::string_view pattern, std::string_view name) {
     // "*.*" matches every name, with or without a point, as on Windows.

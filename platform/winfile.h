@@ -75,6 +75,9 @@ struct FileTime {
     static FileTime from_dos(uint16_t dos_date, uint16_t dos_time);
 };
 std::optional<FileTime> file_time(std::string_view win_path);  // local time of last change
+// The last change at the file system's full resolution (nanoseconds since 1970), so that two
+// saves within the two seconds of a DOS time word still differ.
+std::optional<int64_t> file_change_stamp(std::string_view win_path);
 
 // ---- directory search (find-first / find-next) ----
 struct FoundFile {

@@ -73,8 +73,7 @@ void list_materials() {
     bool first = true;
     for (const plat::FoundFile& f : plat::find_files(plat::install_folder() + "MATLS\\*.MAT")) {
         if (f.is_folder) continue;
-        // A longer name could not be kept in the record's material text; it would come back cut.
-        if (f.name.size() > static_cast<size_t>(kMaterialNameFieldMax)) continue;
+        // A name longer than the record's material text is listed; the choice refuses it.
         std::string title, material;
         // A file whose names cannot be read is not offered.
         if (!read_material_names(f.name, title, material)) continue;

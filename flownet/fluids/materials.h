@@ -12,7 +12,8 @@ struct BRANCH;
 inline constexpr int kMaterialGroupCapacity = 50;
 inline constexpr int kMaterialFileCapacity = 2500;
 inline constexpr int kMaterialFileNameMax = 100;
-// A material file name must fit the record's material text (parameter 107): 29 characters.
+// A material file name must fit the record's material text (parameter 107): 29 characters. Longer
+// names are listed, and refused when chosen.
 inline constexpr int kMaterialNameFieldMax = 29;
 
 struct MaterialListsRecord {

@@ -3,13 +3,17 @@
 #include "shell/dialog_services.h"
 
 #include "calc/sizing.h"
+#include "dialogs/catalogue_seams.h"
 #include "dialogs/data_input_dialog.h"
 #include "dialogs/dialog_seams.h"
 #include "dialogs/dialog_stack.h"
 #include "dialogs/input_dialog.h"
+#include "dialogs/unit_dialogs.h"
+#include "fluids/catalogue_markers.h"
 #include "fluids/format_seams.h"
 #include "fluids/pipe_specs.h"
 #include "model/branch.h"
+#include "model/elements.h"
 #include "netwin/branch_list.h"
 #include "model/seams.h"
 #include "model/settings.h"
@@ -122,6 +126,26 @@ void install_dialog_services() {
     d.input_text = [](const std::string& caption, const std::string& prompt, int max_chars) {
         return shell_seams().input_text(caption, prompt, "", max_chars);
     };
+
+    // A reload of the unit files brings new categories into the Units menu.
+    catalogue_marker_hooks().units_reloaded = [] { build_units_menu(); };
+    install_catalogue_dialog_seams();
+    shell_seams().unit_conversion_dialog = [](int slot) { run_unit_conversion(network_window(), slot); };
+    CatalogueSeams& c = catalogue_seams();
+    c.run_data_utility = [](const std::string& verb, const std::string& item) {
+        shell_seams().run_data_utility(1, verb, item);
+    };
+    c.input_text = [](const std::string& caption, const std::string& prompt, const std::string& initial, int max_chars) {
+        return shell_seams().input_text(caption, prompt, initial, max_chars);
+    };
+    c.store_branch = [] { shell_seams().store_branch(); };
+    c.load_branch = [] { shell_seams().load_branch(Network.CurrentElement); };
+    c.repaint_network = [] { invalidate_network_area(true, 1); };
+    c.branch_has_component = [] {
+        count_non_fitting_components(1);
+        return CurrentComponent.count > 0;
+    };
+    c.current_component_position = [] { return CurrentComponent.position; };
 
     install_value_entry_seams();
     FormatServices& f = format_services();

@@ -1,8 +1,11 @@
-// Defaults of the shell's seams: the catalogue loaders are the real ones (the fluid list excepted,
-// which comes later) and the data model's network and branch files; the rest does nothing until its subsystem installs its own.
+// Defaults of the shell's seams: the catalogue loaders and the change markers are the real ones,
+// and the data model's network and branch files; the rest does nothing until its subsystem
+// installs its own.
 #include "shell/shell_seams.h"
 
 #include "calc/branch_solver.h"
+#include "fluids/catalogue_markers.h"
+#include "fluids/fluid_list.h"
 #include "fluids/gas_family.h"
 #include "fluids/library.h"
 #include "fluids/materials.h"
@@ -31,7 +34,7 @@ void default_load_or_merge_file(int selector) {
 }
 
 void install_defaults(ShellSeams& s) {
-    s.list_fluid_files = [] {};
+    s.list_fluid_files = [] { list_fluid_files(); };
     s.load_compress_family = [] { load_compress_family(); };
     s.build_component_categories = [] { build_component_categories(); };
     s.load_unit_files = [] { load_unit_files(); };
@@ -64,7 +67,9 @@ void install_defaults(ShellSeams& s) {
         return std::optional<std::string>{};
     };
     s.run_data_utility = [](int, const std::string&, const std::string&) {};
-    s.check_catalogue_marker = [](const std::string&) {};
+    s.check_catalogue_marker = [](const std::string& letter) {
+        if (!letter.empty()) check_catalogue_marker(letter[0]);
+    };
     s.unit_conversion_dialog = [](int) {};
     s.clear_pending_annotation = [] {};
     s.tour_pane_shown = [] { return false; };

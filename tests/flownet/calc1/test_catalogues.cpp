@@ -275,12 +275,14 @@ TEST_F(CatalogueTest, MaterialListsKeepToTheirLimits) {
     write("MATLS", "B.MAT", material_file(m));
     m.title = "B31.3";
     write("MATLS", "C.MAT", material_file(m));
-    // Its name does not fit the record's material text: it is not offered.
+    // Its name does not fit the record's material text: it is listed whole, and the material
+    // dialog refuses it when chosen.
     write("MATLS", "ABCDEFGHIJKLMNOPQRSTUVWXYZ123.MAT", material_file(m));
     list_materials();
     ASSERT_EQ(MaterialLists.groups.size(), 2u);
     EXPECT_EQ(MaterialLists.groups[0].file_count, 2);
-    EXPECT_EQ(MaterialLists.files.size(), 3u);
+    ASSERT_EQ(MaterialLists.files.size(), 4u);
+    EXPECT_EQ(MaterialLists.files[1].name, "ABCDEFGHIJKLMNOPQRSTUVWXYZ123.MAT");
 
     for (int i = 0; i < 60; ++i) {
         Material g;
