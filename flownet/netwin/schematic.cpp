@@ -10,6 +10,7 @@
 #include "model/ext_file_name.h"
 #include "model/file_state.h"
 #include "model/params.h"
+#include "netwin/branch_list.h"
 #include "netwin/element_draw.h"
 #include "netwin/pictures.h"
 #include "netwin/view.h"
@@ -18,7 +19,6 @@
 #include "platform/winui_window.h"
 #include "solver/solution_tables.h"
 
-int32_t DrawingTool = 8;
 SnapTargetRecord SnapTarget;
 int32_t EndSelector = 0;
 SchematicStateRecord SchematicState;
@@ -29,7 +29,7 @@ void reset_schematic_state() {
     SnapTarget = SnapTargetRecord{};
     PendingLegLine = PendingLegLineRecord{};
     EndSelector = 0;
-    DrawingTool = 8;
+    NetMode = 8;
 }
 
 namespace {
@@ -61,7 +61,7 @@ int spans_overlap(int axis, int a, int b) {
 }
 
 int orientation_allowed(int leg) {
-    switch (DrawingTool) {
+    switch (NetMode) {
     case 1: return leg == 1 || leg == 3;
     case 2: return leg == 2 || leg == 4;
     case 3: return leg != 4;
@@ -267,7 +267,7 @@ void propose_element_position(plat::Window* window, int& placed, int& best, Netw
                         window->set_cursor(plat::Cursor(plat::StdCursor::No));
                     }
                 }
-                DrawingTool = 0;
+                NetMode = 0;
                 plat::message_box(window, "This position is too close to an existing component", "Error",
                                   plat::MB_OK | plat::MB_ICONSTOP);
                 best = 2 * ViewState.snap_y;

@@ -14,9 +14,7 @@ class Window;
 
 struct NetworkElement;
 
-// The kind of element being placed (1 and 2 branches, 3 to 7 tees and cross, 9 and 10 the
-// fluid-state tools, 11 connecting line, 15 text item; 8 none).
-extern int32_t DrawingTool;
+// The kind of element being placed is the mouse editor's mode, NetMode (netwin/branch_list.h).
 // The free end that end_point_distance accepted last.
 struct SnapTargetRecord {
     int32_t element = 0, leg = 0, side = 0;
