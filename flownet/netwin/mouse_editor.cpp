@@ -200,7 +200,7 @@ void delete_at(int32_t click) {
             clear_branch_end_values(&current_branch_head);
             store_branch(b, 0);
             editor_seams().apply_branch_change(1111);
-            EditorState.FluidStateEnd = -127;
+            DialogState.FluidStateEnd = -127;
             BranchFiles.FluidStateBranch = 0;
             editor_seams().calculate_branch();
         }
@@ -502,7 +502,7 @@ void normal_click(int32_t p, bool select_only) {
             SchematicState.offset = 0;
             select(n);
             NetworkElement* e = find_element_by_number(n);
-            if (e) EditorState.FluidStateEnd = e->fluid_state_end == 2 ? 2 : 1;
+            if (e) DialogState.FluidStateEnd = e->fluid_state_end == 2 ? 2 : 1;
             if (!is_set(get_param(&current_branch_head, 114))) {
                 editor_seams().tour_event(17);
                 editor_seams().fluid_menu(p);
@@ -662,5 +662,5 @@ void install_editor_dialog_services() {
     s.network_has_elements = [] { return Network.ElementCount > 0; };
     s.check_node_specification = [](int id) { return check_node_specification(id); };
     s.remove_specified_value = [](int branch) { remove_specified_value(branch); };
-    calc_seams().chosen_fluid_state_end = [] { return EditorState.FluidStateEnd; };
+    calc_seams().chosen_fluid_state_end = [] { return DialogState.FluidStateEnd; };
 }

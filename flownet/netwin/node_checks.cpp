@@ -237,6 +237,15 @@ int set_node_fluid_state(int32_t n) {
     return r;
 }
 
+void set_node_state_at(int32_t n, const NetworkElement* old) {
+    if (!old || old->fluid_state_defined == 0) return;
+    NetworkElement* e = find_element_by_number(n);
+    if (!e || e->kind > 2) return;
+    e->fluid_state_defined = old->fluid_state_defined;
+    e->fluid_state_end = old->fluid_state_end;
+    NetMode = 9;   // the caller puts its own mode back
+}
+
 void set_element_link(NetworkElement* e, int s, int32_t value) {
     if (!e || s < 1 || s > 4) return;
     e->links[s - 1] = value;

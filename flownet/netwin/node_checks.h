@@ -17,6 +17,9 @@ int node_data_message(int n);
 // Puts the fluid-state node of a branch at the end its fluid state code asks for; -1 when not
 // possible.
 int set_node_fluid_state(int32_t n);
+// Gives a moved or copied branch n the fluid-state node that its old element carried (the node
+// sits at the same end of it).
+void set_node_state_at(int32_t n, const NetworkElement* old);
 // Clears the node values at the end or leg s of element n that an element of kind k now joins.
 void select_tee_leg_item(int k, int32_t n, int s);
 // Stores value in link s (1 left, 2 top, 3 right, 4 bottom) of e; other links change nothing.

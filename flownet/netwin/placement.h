@@ -16,7 +16,6 @@ struct EditorStateRecord {
     int32_t NewDocumentKind = 0;      // what File New makes: 0 a lone branch, 2 a network branch, 1 a tee
     int32_t DocumentCount = 1;
     int32_t LastTeeNumber = 0, LastLineNumber = 0;
-    int32_t FluidStateEnd = -127;     // 1 inlet, 2 outlet, -127 none
     int32_t LineFirstElement = 0;
     int32_t BlockCorner1 = 0, BlockCorner2 = 0;
     int32_t LastMouseX = 0, LastMouseY = 0;

@@ -334,3 +334,42 @@ TEST_F(MouseEditTest, TeeMessages) {
     EXPECT_EQ(node_data_message(7), 0);
     EXPECT_EQ(NetWindow.SelectedElement, 0);
 }
+
+TEST_F(MouseEditTest, AClickOnABranchEndOpensTheNodeDialogOfThatEnd) {
+    std::vector<int> events;
+    editor_seams().tour_event = [&](int e) { events.push_back(e); };
+    click(1, 89, 79);
+    click(1, 89, 229);
+    element(2)->reversed = 1;
+    struct EndCase { int x, y, branch, event; const char* what; };
+    const EndCase kCases[] = {
+        {95, 108, 1, 4001, "left end: the inlet"},
+        {145, 108, 1, 5001, "right end: the outlet"},
+        {95, 243, 2, 5002, "left end of a reversed branch: its outlet"},
+    };
+    for (const auto& c : kCases) {
+        events.clear();
+        click(8, c.x, c.y);
+        EXPECT_EQ(NetWindow.SelectedElement, c.branch) << c.what;
+        ASSERT_EQ(events.size(), 3u) << c.what;
+        EXPECT_EQ(events[0], 20) << c.what;
+        EXPECT_EQ(events[1], c.event) << c.what;
+        EXPECT_EQ(events[2], 21) << c.what;
+    }
+}
+
+TEST_F(MouseEditTest, TheDeleteToolRemovesTheBranchUnderTheCursor) {
+    click(1, 89, 79);
+    click(1, 139, 79);   // joined to the first branch's right end
+    ASSERT_EQ(element(2)->links[0], 1);
+    // The tool's point is moved (10, 12) onto the symbol.
+    click(13, 165, 95);
+    EXPECT_EQ(element(2), nullptr);
+    EXPECT_EQ(element(1)->links[2], 0) << "the end it joined is free again";
+    EXPECT_FALSE(working_file_exists(2, 0));
+    EXPECT_EQ(NetMode, 8);
+    EXPECT_EQ(NetWindow.SelectedElement, 0);
+    click(13, 115, 95);
+    EXPECT_EQ(Network.ElementCount, 0);
+    EXPECT_TRUE(SpecifiedNodeValues.empty());
+}
