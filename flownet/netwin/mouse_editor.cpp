@@ -92,7 +92,7 @@ EditorSeams defaults() {
     s.edit_text_item = [](int32_t) {};
     s.right_button = [](int32_t) {};
     s.fluid_menu = [](int32_t) {};
-    s.hardware_options = [] {};
+    s.hardware_options = [] { run_input_dialog(NetworkPaintWindow, 7013, 9035, {}); };
     s.closing_branch_view = [] { return false; };
     s.solvability_walk = [](int32_t from, int32_t element) {
         int32_t counter = 0;
@@ -537,6 +537,36 @@ void normal_click(int32_t p, bool select_only) {
     }
 }
 
+// Clicks on the component tabs along the bottom: the arrows scroll, a click picks a tab and a
+// second click on the picked one opens its "Hardware Options". True when the click was theirs.
+bool component_tab_click(int x, int y) {
+    const SchematicStateRecord& st = SchematicState;
+    const int tw = st.tab_width;
+    if (!NetWindow.TabStripShown || tw <= 0 || !can_edit_selection()) return false;
+    if (!((NetWindow.SelectedElement != 0 && NetMode == 8) || Network.ElementCount == 0)) return false;
+    if (y <= st.strip_bottom - 3 * st.tab_height / 2 - 2) return false;
+    if (x < tw) {
+        if (st.arrows & 1) --SchematicState.offset;
+        repaint();
+        return true;
+    }
+    if (x > st.strip_width - tw) {
+        if (st.arrows & 2) ++SchematicState.offset;
+        repaint();
+        return true;
+    }
+    const int index = (x - tw) / tw + st.offset;
+    repaint(false);
+    if (index == st.selected) {
+        HitSide = 0;
+        editor_seams().select_component(index + 1);
+        editor_seams().hardware_options();
+    }
+    SchematicState.selected = index;
+    repaint();
+    return true;
+}
+
 }  // namespace
 
 EditorSeams& editor_seams() {
@@ -551,6 +581,7 @@ void reset_editor_seams() {
 void net_left_button_down(unsigned, int x, int y) {
     if (SolverControl.SolveActive > 0 || netwin_seams().busy_level() > 50 || g_busy > 50) return;
     const int32_t p = pk(x, y);
+    if (component_tab_click(x, y)) return;
     switch (ViewState.BlockMode) {
     case 9:
     case 3:

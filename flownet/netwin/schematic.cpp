@@ -306,6 +306,7 @@ int paint_branch_schematic(int& Y, plat::DC& dc) {
     const int saved_print = SchematicState.print_width;
     int strip_width = 0;
     if (!print) {
+        SchematicState.tab_width = 0;
         if (netwin_seams().block_operation_running() || netwin_seams().branch_solve_flag() || comps.empty())
             return 0;
         const NetworkElement* last = find_element(Network.LastBranch, 0);
@@ -349,6 +350,10 @@ int paint_branch_schematic(int& Y, plat::DC& dc) {
         dc.select_pen(frame_pen);
         dc.select_brush(plat::solid_brush(colour::white));
         SchematicState.frame_top = Y - 2 - ih / 2;
+        SchematicState.tab_width = iw;
+        SchematicState.tab_height = ih;
+        SchematicState.strip_width = strip_width;
+        SchematicState.strip_bottom = CurrentDrawRect.bottom;
         view_rectangle(dc, 0, Y - 2 - ih / 2, strip_width, Y + ih + 2);
     }
     dc.select_pen(label_pen);

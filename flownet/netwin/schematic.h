@@ -29,6 +29,8 @@ struct SchematicStateRecord {
     int32_t arrows = 0;              // 1 left arrow shown, + 2 right arrow shown
     int32_t frame_top = 0;           // top of the strip's frame (hit tests)
     int32_t print_width = 0;         // set while the strip is drawn on a report page
+    // The strip as last drawn on the screen (tab width 0: not shown), for the tab clicks.
+    int32_t tab_width = 0, tab_height = 0, strip_width = 0, strip_bottom = 0;
 };
 extern SchematicStateRecord SchematicState;
 void reset_schematic_state();

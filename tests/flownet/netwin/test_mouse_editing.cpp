@@ -373,3 +373,40 @@ TEST_F(MouseEditTest, TheDeleteToolRemovesTheBranchUnderTheCursor) {
     EXPECT_EQ(Network.ElementCount, 0);
     EXPECT_TRUE(SpecifiedNodeValues.empty());
 }
+
+TEST_F(MouseEditTest, ComponentTabsScrollPickAndOpenTheHardwareOptions) {
+    begin_built_network();
+    BranchSpec spec;
+    spec.name = "Long";
+    spec.fluid = water_fluid(60.0, 100.0);
+    for (int i = 0; i < 8; ++i) {
+        spec.components.push_back(pipe(4.026, 20.0));
+        spec.components.push_back(gate_valve(4.026));
+    }
+    const int32_t b = add_branch(spec, 2, 2, Heading::East);
+    Network.CurrentElement = 0;
+    load_branch(b, 0);
+    NetWindow.SelectedElement = b;
+    Network.LastBranch = b;
+    std::vector<int> picked;
+    int opened = 0;
+    editor_seams().select_component = [&](int n) { picked.push_back(n); };
+    editor_seams().hardware_options = [&] { ++opened; };
+    paint();
+    ASSERT_GT(SchematicState.tab_width, 0) << "the strip is shown";
+    const int tw = SchematicState.tab_width, ty = 470;
+    NetMode = 8;
+    net_left_button_down(0, tw + tw * 2 + 3, ty);   // the third tab: picked
+    EXPECT_EQ(SchematicState.selected, 2);
+    EXPECT_EQ(opened, 0);
+    net_left_button_down(0, tw + tw * 2 + 3, ty);   // again: its hardware options
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0], 3);
+    paint();
+    net_left_button_down(0, 640 - tw / 2, ty);      // the right arrow scrolls one on
+    EXPECT_EQ(SchematicState.offset, 1);
+    paint();
+    net_left_button_down(0, tw / 2, ty);            // and the left one back
+    EXPECT_EQ(SchematicState.offset, 0);
+}
