@@ -9,6 +9,9 @@
 #include "calc/calc_seams.h"
 #include "calc/clearing.h"
 #include "dialogs/dialog_seams.h"
+#include "fluids/number_text.h"
+#include "fluids/param_units.h"
+#include "fluids/units.h"
 #include "dialogs/input_dialog.h"
 #include "model/branch.h"
 #include "model/branch_cache.h"
@@ -258,17 +261,11 @@ void reference_elevation_at(int32_t p) {
     select(n);
     if (enter_branch_elevation() != 1) return;   // cancelled: the tool stays
     load_current(n);
-    std::string digits;
-    bool point_seen = false;
-    for (char c : ValueEntry.value_text) {
-        if (c == ',') continue;
-        if (c == '.') {
-            if (point_seen) continue;
-            point_seen = true;
-        }
-        digits += c;
-    }
-    SolverControl.ReferenceElevation = std::strtod(digits.c_str(), nullptr);
+    std::string digits = ValueEntry.value_text;
+    strip_number_separators(digits);
+    const ParamUnitEntry& unit = ParameterUnits[12];
+    SolverControl.ReferenceElevation =
+        convert_units(unit.category, ValueEntry.unit_row, unit.base_row, std::strtod(digits.c_str(), nullptr), 1);
     SolverControl.ElevationReferenceBranch = Network.CurrentElement;
     finish();
 }

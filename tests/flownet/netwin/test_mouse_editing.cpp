@@ -11,6 +11,8 @@
 #include "netwin/placement.h"
 #include "platform/msgbox.h"
 #include "solver/walk_state.h"
+#include "solver/solution_tables.h"
+#include "fluids/param_units.h"
 
 namespace {
 
@@ -409,4 +411,31 @@ TEST_F(MouseEditTest, ComponentTabsScrollPickAndOpenTheHardwareOptions) {
     paint();
     net_left_button_down(0, tw / 2, ty);            // and the left one back
     EXPECT_EQ(SchematicState.offset, 0);
+}
+
+TEST_F(MouseEditTest, TheReferenceElevationTool) {
+    click(1, 89, 79);
+    // Empty space with no reference set: only the tool ends.
+    click(14, 400, 400);
+    EXPECT_EQ(NetMode, 8);
+    // The elevation dialog cancelled: the tool stays.
+    run_value_dialog = [](ValueEntryState&) { return 2; };
+    click(14, 120, 110);
+    EXPECT_EQ(NetMode, 14);
+    EXPECT_EQ(SolverControl.ElevationReferenceBranch, 0);
+    // Accepted in the unit the dialog shows, kept in the stored unit.
+    run_value_dialog = [](ValueEntryState& s) {
+        s.value_text = "1,250.5";
+        s.unit_row = ParameterUnits[12].base_row;
+        return 1;
+    };
+    click(14, 120, 110);
+    EXPECT_EQ(NetMode, 8);
+    EXPECT_EQ(SolverControl.ElevationReferenceBranch, 1);
+    EXPECT_DOUBLE_EQ(SolverControl.ReferenceElevation, 1250.5);
+    // A click on empty space takes the reference away.
+    click(14, 400, 400);
+    EXPECT_EQ(SolverControl.ElevationReferenceBranch, 0);
+    EXPECT_EQ(SolverControl.ReferenceElevation, 0.0);
+    run_value_dialog = nullptr;
 }
