@@ -439,3 +439,22 @@ TEST_F(MouseEditTest, TheReferenceElevationTool) {
     EXPECT_EQ(SolverControl.ReferenceElevation, 0.0);
     run_value_dialog = nullptr;
 }
+
+TEST_F(MouseEditTest, MouseMovesKeepTheRubberBandAndWaitForThePaint) {
+    click(1, 89, 79);
+    click(11, 145, 108);   // a line in progress: the band runs from its first end
+    ASSERT_EQ(NetWindow.LineStarted, 1);
+    const int32_t anchor = NetWindow.AnchorPoint;
+    net_mouse_move(0, 300, 200);
+    EXPECT_EQ(NetWindow.AnchorPoint, anchor);
+    EXPECT_EQ(point_x(NetWindow.CursorPoint), 300);
+    EXPECT_EQ(point_y(NetWindow.CursorPoint), 200);
+    // A move during a paint is taken up when the paint has ended.
+    NetWindow.PaintingFlag = 1;
+    net_mouse_move(0, 320, 210);
+    EXPECT_EQ(point_x(NetWindow.CursorPoint), 300);
+    NetWindow.PaintingFlag = 0;
+    net_paint_ended();
+    EXPECT_EQ(point_x(NetWindow.CursorPoint), 320);
+    EXPECT_EQ(point_x(NetWindow.PreviousCursorPoint), 300);
+}
