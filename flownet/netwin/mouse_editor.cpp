@@ -10,6 +10,8 @@
 #include "calc/clearing.h"
 #include "dialogs/dialog_seams.h"
 #include "fluids/number_text.h"
+#include "fluids/pipe_specs.h"
+#include "model/ext_file_name.h"
 #include "fluids/param_units.h"
 #include "fluids/units.h"
 #include "dialogs/input_dialog.h"
@@ -461,11 +463,47 @@ void place_element(int32_t p) {
     NetMode = 8;
 }
 
+// A component added to a branch starts from the size of what meets its inlet: the last
+// component of a branch there, or the leg of a tee (sized from its pipe specification when the
+// leg has no outside diameter yet). The scratch record carries it.
+void take_inlet_neighbour_size(int32_t n) {
+    clear_branch_record(&current_record);
+    int32_t in_number = 0, in_leg = 0;
+    const int32_t nb = branch_end_neighbours(1, n, &in_number, &in_leg);
+    const NetworkElement* ne = nb > 0 ? find_element_by_number(nb) : nullptr;
+    if (!ne || !working_file_exists(nb, 0)) return;
+    Network.CurrentElement = 0;
+    load_branch(nb, 0);
+    const BRANCH* first = current_branch_head.next;
+    if (first && first != &current_branch_head && first->kind != 10) {
+        if (ne->kind <= 2) {
+            BRANCH* last = current_branch_head.previous;
+            if (last && last != &current_branch_head) copy_branch_record(&current_record, last);
+        } else if (BRANCH* leg = in_leg >= 1 && in_leg <= 4 ? branch_item(in_leg) : nullptr) {
+            if (!is_set(get_param(leg, 66))) {
+                std::string nps, schedule;
+                double outside = 0, wall = 0;
+                const char* spec = get_ext_file_name_part(leg, 3);
+                if (spec && *spec && diameter_to_nps(spec, get_param(leg, 36), nps, outside, schedule, wall)) {
+                    set_param_text(leg, 88, nps.c_str());
+                    set_param_text(leg, 89, schedule.c_str());
+                    set_param(leg, 66, outside);
+                    set_param(leg, 67, wall);
+                }
+            }
+            copy_branch_record(&current_record, leg);
+        }
+    }
+    Network.CurrentElement = 0;
+    load_branch(n, 0);
+}
+
 void normal_click(int32_t p, bool select_only) {
     if (!select_only) {
         if (const int32_t n = find_branch_at(p); n >= 1) {
             editor_seams().switch_current_branch(n, 1);
             editor_seams().tour_event(n + 2000);
+            take_inlet_neighbour_size(n);
             if (NetWindow.SelectedElement == n) {
                 const NetworkElement* e = find_element_by_number(n);
                 if (e && (e->kind <= 2 || (netwin_seams().log_mask() & 0x8000))) {

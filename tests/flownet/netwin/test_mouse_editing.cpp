@@ -458,3 +458,19 @@ TEST_F(MouseEditTest, MouseMovesKeepTheRubberBandAndWaitForThePaint) {
     EXPECT_EQ(point_x(NetWindow.CursorPoint), 320);
     EXPECT_EQ(point_x(NetWindow.PreviousCursorPoint), 300);
 }
+
+TEST_F(MouseEditTest, SelectingABranchTakesTheSizeAtItsInlet) {
+    begin_built_network();
+    add_branch(water_branch("A", {pipe(4.026, 10.0), pipe(6.065, 10.0)}), 2, 2, Heading::East);
+    const int32_t b = add_branch(water_branch("B", {pipe(4.026, 20.0)}), 3, 2, Heading::East);
+    join_adjacent_elements();
+    ASSERT_NE(branch_end_neighbours(1, b), 0);
+    paint();
+    NetMode = 8;
+    const NetworkElement* e = find_element_by_number(b);
+    const int32_t at = element_view(e).symbol_anchor;
+    net_left_button_down(0, point_x(at) + 5, point_y(at) + 5);
+    EXPECT_EQ(NetWindow.SelectedElement, b);
+    EXPECT_EQ(Network.CurrentElement, b) << "the clicked branch stays current";
+    EXPECT_NEAR(get_param(&current_record, 11), 6.065, 1e-9) << "the last pipe of the branch before it";
+}
