@@ -45,8 +45,7 @@ int check_position_free(plat::Window* window, int32_t p, int32_t& q) {
     NetworkElement* e = &Network.first;
     for (int i = 0; i < Network.ElementCount && e && !cross_wise; ++i, e = e->next) {
         if (NetMode == 9 || NetMode == 10) {
-            // A branch that already carries the node is offered too: the node moves along it.
-            if ((e->kind != 1 && e->kind != 2) || marked_for_deletion(e)) continue;
+            if ((e->kind != 1 && e->kind != 2) || e->fluid_state_defined != 0 || marked_for_deletion(e)) continue;
             for (int L = 1; L <= 4; ++L) {
                 if (e->links[L - 1] == -1) continue;
                 const int before = best;

@@ -199,23 +199,21 @@ TEST_F(MouseEditTest, ALineFromAFreeEndToEmptySpaceAddsNothing) {
 TEST_F(MouseEditTest, ASecondFluidSourceIsRefused) {
     plat::MessageBoxScript boxes;
     click(1, 89, 79);
-    click(1, 89, 229);
-    // A fluid state of its own on each branch, then a line would join the two networks.
-    element(1)->fluid_state_defined = 1;
-    element(1)->fluid_state_end = 1;
-    BranchFiles.FluidStateBranch = 1;
+    // The fluid node at the first branch's right end: its outlet.
     click(10, 145, 108);
     ASSERT_EQ(boxes.count(), 0u);
-    EXPECT_EQ(element(1)->fluid_state_end, 2) << "the node moved to the clicked end of the same branch";
-    // A third branch joined to the first: a node on it is refused.
+    EXPECT_EQ(element(1)->fluid_state_defined, 1);
+    EXPECT_EQ(element(1)->fluid_state_end, 2);
+    // A second branch joined to the first: a node on it is refused.
     click(1, 139, 79);
-    ASSERT_EQ(element(3)->links[0], 1);
+    ASSERT_NE(element(2), nullptr);
+    ASSERT_EQ(element(2)->links[0], 1);
     click(10, 195, 108);
     ASSERT_GE(boxes.count(), 1u);
     EXPECT_EQ(boxes.log().back().text,
               "The fluid state has already been defined in branch 1.  Only one fluid state is permitted in each "
               "network.");
-    EXPECT_EQ(element(3)->fluid_state_defined, 0);
+    EXPECT_EQ(element(2)->fluid_state_defined, 0);
 }
 
 TEST_F(MouseEditTest, BlockCornersSnapToTheCellsClicked) {
