@@ -283,8 +283,34 @@ void new_item_list(int store_copy) {
     head->branch_k_factor = 4.0;
 }
 
-void add_specified_value(int32_t element, int side, float a, float b, float c) {
+bool add_specified_value(int32_t element, int side, float a, float b, float c) {
+    // The solver's table has room for a fixed number of given node values; a further one is
+    // refused rather than dropped unseen.
+    if (SpecifiedNodeValues.size() >= static_cast<size_t>(kMaxSpecifiedValues)) {
+        plat::message_box(nullptr,
+                          "No more than 100 node pressures can be specified in one network.  Clear a specified "
+                          "pressure before entering another.",
+                          "Error", plat::MB_OK | plat::MB_ICONSTOP);
+        return false;
+    }
     SpecifiedNodeValues.push_back({element, side, {a, b, c}});
+    return true;
+}
+
+int find_specified_value(int32_t element, int side) {
+    for (size_t i = 0; i < SpecifiedNodeValues.size(); ++i)
+        if (SpecifiedNodeValues[i].element == element && (side < 0 || SpecifiedNodeValues[i].side == side))
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+int remove_specified_value(int32_t element) {
+    for (size_t i = 0; i < SpecifiedNodeValues.size(); ++i)
+        if (SpecifiedNodeValues[i].element == element) {
+            SpecifiedNodeValues.erase(SpecifiedNodeValues.begin() + static_cast<std::ptrdiff_t>(i));
+            return static_cast<int>(i);
+        }
+    return static_cast<int>(SpecifiedNodeValues.size());
 }
 
 void check_branch_file_count() {

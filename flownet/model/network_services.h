@@ -45,7 +45,13 @@ struct SpecifiedNodeValue {
     float values[3];
 };
 extern std::vector<SpecifiedNodeValue> SpecifiedNodeValues;
-void add_specified_value(int32_t element, int side, float a, float b, float c);
+constexpr int kMaxSpecifiedValues = 100;
+// Appends an entry; a full table refuses it with a message (false).
+bool add_specified_value(int32_t element, int side, float a, float b, float c);
+// 1 + the index of the first entry of the element (and of the end, when side is 0 or more); 0 none.
+int find_specified_value(int32_t element, int side);
+// Removes the first entry of the element; the index it had, or the count when there was none.
+int remove_specified_value(int32_t element);
 
 // Walks the ring and puts the element counts right when they disagree with it, with a message.
 void check_branch_file_count();

@@ -13,7 +13,7 @@
 #include "solver/connectivity.h"
 #include "solver/solver_seams.h"
 
-int32_t NetMode = 0;
+int32_t NetMode = 8;
 ValueEntryState ValueEntry;
 std::function<int(ValueEntryState& state)> run_value_dialog;
 

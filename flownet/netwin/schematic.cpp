@@ -10,6 +10,7 @@
 #include "model/ext_file_name.h"
 #include "model/file_state.h"
 #include "model/params.h"
+#include "netwin/branch_list.h"
 #include "netwin/element_draw.h"
 #include "netwin/pictures.h"
 #include "netwin/view.h"
@@ -18,7 +19,6 @@
 #include "platform/winui_window.h"
 #include "solver/solution_tables.h"
 
-int32_t DrawingTool = 8;
 SnapTargetRecord SnapTarget;
 int32_t EndSelector = 0;
 SchematicStateRecord SchematicState;
@@ -29,7 +29,7 @@ void reset_schematic_state() {
     SnapTarget = SnapTargetRecord{};
     PendingLegLine = PendingLegLineRecord{};
     EndSelector = 0;
-    DrawingTool = 8;
+    NetMode = 8;
 }
 
 namespace {
@@ -61,7 +61,7 @@ int spans_overlap(int axis, int a, int b) {
 }
 
 int orientation_allowed(int leg) {
-    switch (DrawingTool) {
+    switch (NetMode) {
     case 1: return leg == 1 || leg == 3;
     case 2: return leg == 2 || leg == 4;
     case 3: return leg != 4;
@@ -267,7 +267,7 @@ void propose_element_position(plat::Window* window, int& placed, int& best, Netw
                         window->set_cursor(plat::Cursor(plat::StdCursor::No));
                     }
                 }
-                DrawingTool = 0;
+                NetMode = 0;
                 plat::message_box(window, "This position is too close to an existing component", "Error",
                                   plat::MB_OK | plat::MB_ICONSTOP);
                 best = 2 * ViewState.snap_y;
@@ -306,6 +306,7 @@ int paint_branch_schematic(int& Y, plat::DC& dc) {
     const int saved_print = SchematicState.print_width;
     int strip_width = 0;
     if (!print) {
+        SchematicState.tab_width = 0;
         if (netwin_seams().block_operation_running() || netwin_seams().branch_solve_flag() || comps.empty())
             return 0;
         const NetworkElement* last = find_element(Network.LastBranch, 0);
@@ -349,6 +350,10 @@ int paint_branch_schematic(int& Y, plat::DC& dc) {
         dc.select_pen(frame_pen);
         dc.select_brush(plat::solid_brush(colour::white));
         SchematicState.frame_top = Y - 2 - ih / 2;
+        SchematicState.tab_width = iw;
+        SchematicState.tab_height = ih;
+        SchematicState.strip_width = strip_width;
+        SchematicState.strip_bottom = CurrentDrawRect.bottom;
         view_rectangle(dc, 0, Y - 2 - ih / 2, strip_width, Y + ih + 2);
     }
     dc.select_pen(label_pen);

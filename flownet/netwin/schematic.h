@@ -14,9 +14,7 @@ class Window;
 
 struct NetworkElement;
 
-// The kind of element being placed (1 and 2 branches, 3 to 7 tees and cross, 9 and 10 the
-// fluid-state tools, 11 connecting line, 15 text item; 8 none).
-extern int32_t DrawingTool;
+// The kind of element being placed is the mouse editor's mode, NetMode (netwin/branch_list.h).
 // The free end that end_point_distance accepted last.
 struct SnapTargetRecord {
     int32_t element = 0, leg = 0, side = 0;
@@ -31,6 +29,8 @@ struct SchematicStateRecord {
     int32_t arrows = 0;              // 1 left arrow shown, + 2 right arrow shown
     int32_t frame_top = 0;           // top of the strip's frame (hit tests)
     int32_t print_width = 0;         // set while the strip is drawn on a report page
+    // The strip as last drawn on the screen (tab width 0: not shown), for the tab clicks.
+    int32_t tab_width = 0, tab_height = 0, strip_width = 0, strip_bottom = 0;
 };
 extern SchematicStateRecord SchematicState;
 void reset_schematic_state();

@@ -3,6 +3,8 @@
 #include "shell/main_window.h"
 
 #include "fluids/units.h"
+#include "model/file_state.h"
+#include "netwin/mouse_editor.h"
 #include "netwin/network_paint.h"
 #include "netwin/window_state.h"
 #include "model/branch.h"
@@ -173,9 +175,23 @@ TR537::TR537(plat::Window* frame) : plat::DrawWindow(frame) {
             return false;
         case plat::EventKind::Paint: {
             plat::DC dc(buffer());
-            if (!Paint(dc, e.a != 0, e.rect) && e.answer) *e.answer = 1;
+            const bool painted = Paint(dc, e.a != 0, e.rect);
+            if (!painted && e.answer) *e.answer = 1;
+            // A dialog refresh or a mouse move that waited for this paint runs now.
+            if (painted) net_paint_ended();
             return true;
         }
+        case plat::EventKind::MouseDown:
+            if (e.button == 1) net_left_button_down(e.keys, e.pt.x, e.pt.y);
+            else if (e.button == 2) editor_seams().right_button(pack_point(static_cast<int16_t>(e.pt.x),
+                                                                            static_cast<int16_t>(e.pt.y)));
+            return true;
+        case plat::EventKind::MouseDouble:
+            net_button_double_click();
+            return true;
+        case plat::EventKind::MouseMove:
+            net_mouse_move(e.keys, e.pt.x, e.pt.y);
+            return true;
         default:
             return false;
         }
@@ -391,7 +407,7 @@ void CmLogMode() {
 std::string backup_network_path() { return plat::windows_folder() + "\\TEMP\\PVNBAK.NET"; }
 
 bool auto_backup() {
-    if (Shell.CalculationRunning || Shell.Painting || Shell.BlockMode != 0 || Shell.BranchCalculating ||
+    if (Shell.CalculationRunning || Shell.Painting || ViewState.BlockMode != 0 || Shell.BranchCalculating ||
         Shell.Repainting || Network.ElementCount == 0)
         return false;
     if (!plat::folder_exists(plat::windows_folder()) || Shell.BusyLevel != 0) return false;

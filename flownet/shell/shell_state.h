@@ -63,7 +63,6 @@ struct ShellRecord {
     bool CalculationRunning = false;
     bool StopRequest = false;
     bool Painting = false;               // the network window is inside its paint
-    int BlockMode = 0;                   // a block operation of the network editor
     bool BranchCalculating = false;
     bool Repainting = false;
 

@@ -5,6 +5,7 @@
 
 #include "fluids/catalogue_services.h"
 #include "fluids/param_units.h"
+#include "netwin/mouse_editor.h"
 #include "netwin/network_paint.h"
 #include "netwin/window_state.h"
 #include "model/branch.h"
@@ -220,6 +221,18 @@ static void share_run_with_file_code() {
     BranchFiles.edition_name = Shell.EditionWord;
 }
 
+// The mouse editor works through the shell's busy protocol, title and network window.
+void install_editor_services() {
+    EditorSeams& s = editor_seams();
+    s.begin_busy = [](int level) { return begin_busy(level); };
+    s.end_busy = [](int level) { end_busy(level); };
+    s.refresh_title = [] { refresh_title(); };
+    s.invalidate = [](bool erase) { invalidate_network_area(erase, 1); };
+    s.select_component = [](int n) { select_component(n); };
+    shell_seams().clear_pending_annotation = [] { NetWindow.PendingText.clear(); };
+    install_editor_dialog_services();
+}
+
 // The reports learn this run's number and working folder from the shell.
 void install_shell_services() {
     install_busy_seams();
@@ -229,6 +242,7 @@ void install_shell_services() {
     file_seams().add_recent_file = [](const std::string& name) { add_recent_file(name); };
     file_seams().count_non_fitting_components = [] { return count_non_fitting_components(0); };
     install_network_painting();
+    install_editor_services();
     NetwinSeams& paint = netwin_seams();
     paint.busy_level = [] { return Shell.BusyLevel; };
     paint.painting_changed = [](bool painting, bool repainting) {

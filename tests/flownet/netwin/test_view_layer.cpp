@@ -1,6 +1,7 @@
 // The view transform, the drawing primitives on a turned page, the P&ID grid snap, the drawing
 // font pairs, the routing of connecting lines and the small geometry helpers of the editor.
 #include "netwin_fixture.h"
+#include "netwin/branch_list.h"
 
 #include "model/elements.h"
 
@@ -169,9 +170,9 @@ TEST_F(NetwinTest, SmallEditorHelpersFollowTheirTables) {
     EXPECT_EQ(spans_overlap(1, 0, 49), 0);
     EXPECT_EQ(spans_overlap(2, 0, 43), 1);
     EXPECT_EQ(spans_overlap(2, 0, 44), 0);
-    DrawingTool = 8;
+    NetMode = 8;
     for (int leg = 1; leg <= 4; ++leg) EXPECT_EQ(orientation_allowed(leg), 0) << leg;
-    DrawingTool = 3;
+    NetMode = 3;
     EXPECT_EQ(orientation_allowed(4), 0);
     EXPECT_EQ(orientation_allowed(2), 1);
     EXPECT_EQ(symbol_side_offset(50, 0), 0);
@@ -214,5 +215,5 @@ TEST_F(NetwinTest, ANewElementIsProposedBesideAFreeLegOrRefusedWhenTooClose) {
     EXPECT_EQ(best, 2 * ViewState.snap_y);
     ASSERT_EQ(boxes->count(), 1u);
     EXPECT_EQ(boxes->log()[0].text, "This position is too close to an existing component");
-    EXPECT_EQ(DrawingTool, 0);
+    EXPECT_EQ(NetMode, 0);
 }
