@@ -1,7 +1,17 @@
 // W_PVUTILS: the data utility that edits the catalogue files PVN4 reads.
+#include "w_pvutils.h"
+
 #include "platform/app.h"
+
+#include <string>
 
 int main(int argc, char** argv) {
     plat::init_application(argc, argv, "w_pvutils");
-    return plat::run_empty_main_window("PV Utilities");
+    // The start argument is the command-line text after the program's name.
+    std::string argument;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) argument += ' ';
+        argument += argv[i];
+    }
+    return w_pvutils::run_utility(argument);
 }

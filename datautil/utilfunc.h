@@ -149,3 +149,20 @@ void reset_the_nostops(int ctl, const TableRows& rows, int first_row);
 // Sets the caption of a control of an editor window; the window layer provides it. The default
 // does nothing and succeeds, for headless runs.
 extern std::function<bool(void* win, int control, const std::string& text)> set_control_caption;
+
+// ---- editor helpers: control lists, limits and unit labels ----
+// Whether a control id is in the list.
+bool member_ctrl(int ctl, const std::vector<int>& ctls);
+// Whether all five texts of a pipe row are empty.
+bool blank_pipe(const std::string& a, const std::string& b, const std::string& c, const std::string& d,
+                const std::string& e);
+// The resistance-kind code of three check marks: "0" for K, "1" for Cv, "2" for L/D; fails when
+// none is "X".
+bool make_resistype(const std::string& k, const std::string& cv, const std::string& ld, std::string& code);
+// The effective limits of a fitted curve from the texts of the user's Min and Max fields: the
+// calculated ones when a text is no number, else as utilfunc::set_limits decides.
+void conv_and_set_limits(const std::string& umin_text, const std::string& umax_text, double calc_min,
+                         double calc_max, double& min, double& max);
+// Sets the English ("English") or Metric wording of the unit labels of the S, T and W editors;
+// fails for any other kind.
+bool reset_unit_labels(const std::string& file_type, void* win, const std::string& units);

@@ -13,7 +13,9 @@ int64_t g_ticks = 0;
 
 LocalTime now_local() {
     if (g_clock) return g_clock();
-    time_t t = std::time(nullptr);
+    struct timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    time_t t = ts.tv_sec;
     struct tm tmv{};
     localtime_r(&t, &tmv);
     LocalTime lt;
@@ -24,6 +26,7 @@ LocalTime now_local() {
     lt.minute = tmv.tm_min;
     lt.second = tmv.tm_sec;
     lt.weekday = tmv.tm_wday;
+    lt.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
     return lt;
 }
 

@@ -9,6 +9,7 @@ struct LocalTime {
     int year = 0, month = 0, day = 0;       // month 1..12
     int hour = 0, minute = 0, second = 0;
     int weekday = 0;                          // 0 = Sunday
+    int hundredths = 0;                       // of the current second, 0..99
 };
 
 LocalTime now_local();

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <strings.h>
@@ -276,6 +278,69 @@ bool set_current_folder(std::string_view win_path) {
     fs::current_path(to_host_path(win_path), ec);
     return !ec;
 }
+namespace {
+
+std::optional<std::string> g_mount_table;
+
+// "\040" and the other octal escapes of the mount table.
+std::string unescape_mount_field(const std::string& field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && std::isdigit(static_cast<unsigned char>(field[i + 1]))) {
+            out += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+bool network_fs_type(const std::string& type) {
+    return type == "nfs" || type == "nfs4" || type == "cifs" || type == "smb3" || type == "smbfs" ||
+           type == "fuse.sshfs";
+}
+
+// The source of the network file system mounted nearest above the host folder, if any.
+std::optional<std::string> network_source(const std::string& host_folder) {
+    std::string table;
+    if (g_mount_table) {
+        table = *g_mount_table;
+    } else {
+        std::ifstream in("/proc/self/mounts");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        table = ss.str();
+    }
+    std::error_code ec;
+    const std::string folder = fs::weakly_canonical(fs::path(host_folder), ec).string();
+    std::optional<std::string> source;
+    size_t best = 0;
+    std::istringstream lines(table);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string src, point, type;
+        if (!(fields >> src >> point >> type)) continue;
+        point = unescape_mount_field(point);
+        const bool under = folder == point || (folder.size() > point.size() && folder.compare(0, point.size(), point) == 0 &&
+                                                (point == "/" || folder[point.size()] == '/'));
+        if (!under || point.size() < best) continue;
+        best = point.size();
+        source = network_fs_type(type) ? std::optional<std::string>(unescape_mount_field(src)) : std::nullopt;
+    }
+    return source;
+}
+
+}  // namespace
+
+void set_mount_table_for_tests(std::optional<std::string> text) { g_mount_table = std::move(text); }
+
+std::optional<std::string> drive_remote_name(std::string_view root_win_path) {
+    if (drive_type(root_win_path) != DriveType::Remote) return std::nullopt;
+    return network_source(to_host_path(std::string(root_win_path.substr(0, 2)) + "\\"));
+}
+
 DriveType drive_type(std::string_view root_win_path) {
     if (root_win_path.size() < 2 || !std::isalpha(static_cast<unsigned char>(root_win_path[0])) ||
         root_win_path[1] != ':')
@@ -295,6 +360,7 @@ DriveType drive_type(std::string_view root_win_path) {
         default: break;
         }
     }
+    if (network_source(host)) return DriveType::Remote;
     return DriveType::Fixed;
 }
 int64_t free_space(std::string_view win_path) {

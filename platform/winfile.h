@@ -96,6 +96,12 @@ enum class DriveType { Unknown = 0, NoRootDir = 1, Removable = 2, Fixed = 3, Rem
 // Type of the drive of a path ("D:\", "d:", "D:\X\Y"): NoRootDir when its folder does not exist
 // (drive C: always does), Remote when the folder lies on a network file system, else Fixed.
 DriveType drive_type(std::string_view root_win_path);
+// The remote name of a network drive's connection: the source of the network file system that
+// holds the drive's folder ("//server/share", "server:/export"); nothing for a local or absent drive.
+std::optional<std::string> drive_remote_name(std::string_view root_win_path);
+// Tests: a mount table (lines as /proc/self/mounts writes them) read in place of the system's;
+// nothing gives the system's back.
+void set_mount_table_for_tests(std::optional<std::string> text);
 // Bytes free for the user on the file system of the path (of its nearest existing folder), as a
 // 64-bit figure; -1 when unknown.
 int64_t free_space(std::string_view win_path);

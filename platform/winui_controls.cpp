@@ -82,6 +82,7 @@ struct Control::Parts {
     bool owner_drawn = false;
     bool owner_items = false;        // list or combo items drawn by the dialog
     int item_height = 0;
+    int drop_height = 0;             // combo boxes: the whole height with the list dropped down
     int column_width = 0;
     std::map<int, std::pair<bool, bool>> drawn;   // item -> (selected, focused) when last drawn
 
@@ -331,6 +332,9 @@ Control::Control(Window& owner, const ControlTemplate& t, Rect px)
     w->setGeometry(px.left, px.top, px.width(), px.height());
     w->setVisible(t.style & WS_VISIBLE);
     w->setEnabled(!(t.style & WS_DISABLED));
+    // As on Windows, the mouse passes through a disabled control to what lies beneath it (a
+    // drawn picture laid over a push button of the same size).
+    w->setAttribute(Qt::WA_TransparentForMouseEvents, (t.style & WS_DISABLED) != 0);
     if (!(t.style & WS_TABSTOP) && (p.label || p.group)) w->setFocusPolicy(Qt::NoFocus);
 }
 
@@ -573,6 +577,18 @@ void Control::set_column_width(int pixels) {
 }
 
 bool Control::owner_drawn_items() const { return p_->owner_items; }
+
+void Control::set_drop_height(int pixels) {
+    p_->drop_height = std::max(0, pixels);
+    if (!p_->combo) return;
+    // Windows counts the dropped-down list in the control's height; here the list shows as many
+    // items as that height leaves room for below the edit part.
+    const int item = p_->item_height > 0 ? p_->item_height : std::max(1, p_->combo->view()->sizeHintForRow(0));
+    const int room = p_->drop_height - p_->combo->height();
+    p_->combo->setMaxVisibleItems(std::max(1, room / std::max(1, item)));
+}
+
+int Control::drop_height() const { return p_->drop_height; }
 
 Bitmap Control::draw_item(int index) {
     int h = p_->item_height > 0 ? p_->item_height : 16;

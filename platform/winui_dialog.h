@@ -65,6 +65,9 @@ public:
     void set_item_height(int pixels);
     void set_column_width(int pixels);
     bool owner_drawn_items() const;
+    // Combo boxes: the height of the control with its list dropped down, as Windows counts it.
+    void set_drop_height(int pixels);
+    int drop_height() const;
     // Draws one item through the dialog's DrawItem handler into a picture of the item's size,
     // with the action and state the list would give it now.
     Bitmap draw_item(int index);

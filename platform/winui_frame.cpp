@@ -373,6 +373,18 @@ std::string FrameWindow::status_text() const { return f_->status ? qstring_to_la
 
 void FrameWindow::show_command_hint(int command) { set_status_text(command_hint(command)); }
 
+void FrameWindow::set_status_field(int width, Color background) {
+    auto* mw = static_cast<QMainWindow*>(impl()->widget);
+    if (!mw) return;
+    if (!f_->status) set_status_text("");
+    if (width > 0) f_->status->setFixedWidth(width);
+    QStatusBar* bar = mw->statusBar();
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Window, QColor(red_of(background), green_of(background), blue_of(background)));
+    bar->setPalette(pal);
+    bar->setAutoFillBackground(true);
+}
+
 void FrameWindow::set_status_indicators(bool on) {
     auto* mw = static_cast<QMainWindow*>(impl()->widget);
     if (!mw) return;

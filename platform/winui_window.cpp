@@ -356,7 +356,9 @@ void Window::show(bool visible) {
 bool Window::is_visible() const { return d_->widget && !d_->widget->isHidden(); }
 
 void Window::enable(bool enabled) {
-    if (d_->widget) d_->widget->setEnabled(enabled);
+    if (!d_->widget) return;
+    d_->widget->setEnabled(enabled);
+    if (d_->parent) d_->widget->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
 }
 bool Window::is_enabled() const { return d_->widget && d_->widget->isEnabled(); }
 

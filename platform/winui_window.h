@@ -278,6 +278,8 @@ public:
     std::string status_text() const;
     void show_command_hint(int command);      // the status-bar part of the command's string
     void set_status_indicators(bool on);      // caps, num, scroll lock and overtype panes
+    // The status bar's colour and the width in pixels of its text field (0: the whole bar).
+    void set_status_field(int width, Color background);
 
     // The client: a drawing window or an MDI client owned by the frame.
     void set_client(std::unique_ptr<Window> client);

@@ -1,6 +1,8 @@
 // List and text helpers.
 #include "CORE/gen_util.h"
 
+#include "platform/winui_dialog.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -13,6 +15,14 @@ bool member_s(const std::string& text, const std::vector<std::string>& list, int
         }
     return false;
 }
+
+bool member_s(const std::vector<std::string>& list, int position, std::string& element) {
+    if (position < 1 || static_cast<size_t>(position) > list.size()) return false;
+    element = list[static_cast<size_t>(position) - 1];
+    return true;
+}
+
+int min_i(int a, int b) { return b < a ? b : a; }
 
 bool min_r(const std::vector<double>& list, double& minimum) {
     if (list.empty()) return false;
@@ -46,6 +56,12 @@ std::vector<std::string> qrev_s(const std::vector<std::string>& list) {
     return std::vector<std::string>(list.rbegin(), list.rend());
 }
 
+std::vector<std::string> qrev_s_sp(const std::vector<std::string>& list) {
+    std::vector<std::string> out;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) out.push_back(" " + *it);
+    return out;
+}
+
 std::vector<std::string> s_merge(const std::vector<std::string>& first, const std::vector<std::string>& second) {
     std::vector<std::string> out = first;
     out.insert(out.end(), second.begin(), second.end());
@@ -63,6 +79,71 @@ std::string remove_trailing_blanks(const std::string& text) {
     size_t n = text.size();
     while (n > 0 && text[n - 1] == ' ') --n;
     return text.substr(0, n);
+}
+
+std::string remove_trailing_slashes(const std::string& path) {
+    size_t n = path.size();
+    while (n > 0 && path[n - 1] == '\\') --n;
+    return path.substr(0, n);
+}
+
+std::vector<std::string> cp(const std::string& text, const std::string& separator) {
+    std::vector<std::string> pieces;
+    if (text.empty()) return pieces;
+    if (separator.empty()) return {text};
+    std::string rest = text;
+    while (!rest.empty()) {
+        const size_t at = rest.find(separator);
+        if (separator == "," && at != std::string::npos && at + 1 == rest.size()) {
+            pieces.push_back(rest.substr(0, at));
+            pieces.push_back("");
+            return pieces;
+        }
+        if (at == std::string::npos) {
+            pieces.push_back(rest);
+            return pieces;
+        }
+        pieces.push_back(rest.substr(0, at));
+        rest = rest.substr(at + separator.size());
+    }
+    return pieces;
+}
+
+bool do_comp(const std::string& a, const std::string& b) {
+    double x = 0.0, y = 0.0;
+    if (str_to_real(a, x) && str_to_real(b, y)) return x == y;
+    return a == b;
+}
+
+int compare_SL(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    if (a.size() != b.size()) return 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!do_comp(a[i], b[i])) return 0;
+    return 1;
+}
+
+int compare_SLL(const std::vector<std::vector<std::string>>& a, const std::vector<std::vector<std::string>>& b) {
+    if (a.size() != b.size()) return 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (compare_SL(a[i], b[i]) != 1) return 0;
+    return 1;
+}
+
+bool find_checked(const plat::Window& win, const std::vector<int>& ids, int& checked) {
+    if (ids.size() != 3) return false;
+    for (int id : ids) {
+        auto* c = dynamic_cast<const plat::Control*>(win.find_child(id));
+        if (c && c->is_checked()) {
+            checked = id;
+            return true;
+        }
+    }
+    return false;
+}
+
+void repeat(const std::function<bool()>& steps) {
+    while (!steps()) {
+    }
 }
 
 std::string upper_case(std::string text) {
@@ -132,14 +213,7 @@ bool str_to_int(const std::string& text, long& value) {
 }
 
 bool valid_date(const std::string& date) {
-    std::vector<std::string> parts;
-    size_t from = 0;
-    for (;;) {
-        size_t slash = date.find('/', from);
-        parts.push_back(date.substr(from, slash == std::string::npos ? std::string::npos : slash - from));
-        if (slash == std::string::npos) break;
-        from = slash + 1;
-    }
+    const std::vector<std::string> parts = cp(date, "/");
     if (parts.size() != 3) return false;
     long month = 0, day = 0, year = 0;
     if (!str_to_int(parts[0], month) || !str_to_int(parts[1], day) || !str_to_int(parts[2], year)) return false;

@@ -5,6 +5,7 @@
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -221,6 +222,31 @@ TEST_F(FileTest, CurrentFolder) {
     EXPECT_EQ(plat::current_folder(), (dir / "Work").string());
     EXPECT_FALSE(plat::set_current_folder(base + "MISSING"));
     ASSERT_TRUE(plat::set_current_folder(before));
+}
+
+}  // namespace
+
+namespace {
+
+// A drive folder on a network file system is a network drive, named by its connection.
+TEST(DriveNames, ANetworkDriveHasItsRemoteName) {
+    const auto dir = pvn_test::scratch_dir();
+    const char* old = std::getenv("PVN_DRIVE_ROOT");
+    const std::string saved = old ? old : "";
+    setenv("PVN_DRIVE_ROOT", dir.c_str(), 1);
+    std::filesystem::create_directories(dir / "f" / "sub");
+    std::filesystem::create_directories(dir / "g");
+    const std::string table = "/dev/sda1 / ext4 rw 0 0\n"
+                              "server:/export " + (dir / "f").string() + " nfs4 rw 0 0\n"
+                              "tmpfs " + (dir / "g").string() + " tmpfs rw 0 0\n";
+    plat::set_mount_table_for_tests(table);
+    EXPECT_EQ(plat::drive_type("F:\\"), plat::DriveType::Remote);
+    EXPECT_EQ(plat::drive_remote_name("F:\\").value_or("?"), "server:/export");
+    EXPECT_EQ(plat::drive_type("G:\\"), plat::DriveType::Fixed);
+    EXPECT_FALSE(plat::drive_remote_name("G:\\"));
+    EXPECT_FALSE(plat::drive_remote_name("H:\\"));
+    plat::set_mount_table_for_tests(std::nullopt);
+    setenv("PVN_DRIVE_ROOT", saved.c_str(), 1);
 }
 
 }  // namespace

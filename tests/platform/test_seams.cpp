@@ -3,6 +3,7 @@
 #include "platform/textcodec.h"
 
 #include <gtest/gtest.h>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -17,6 +18,26 @@ TEST(Seams, TheClockCanBeFixedAndGivenBack) {
     t = plat::now_local();
     EXPECT_GE(t.year, 2024);
     EXPECT_TRUE(t.month >= 1 && t.month <= 12);
+}
+
+TEST(Seams, TheClockGivesTheHundredthsOfItsSecond) {
+    // Readings a few milliseconds apart: each in range, and not all in the same hundredth.
+    std::vector<int> seen;
+    for (int i = 0; i < 200 && seen.size() < 2; ++i) {
+        const int h = plat::now_local().hundredths;
+        ASSERT_TRUE(h >= 0 && h <= 99) << h;
+        if (seen.empty() || seen.back() != h) seen.push_back(h);
+        struct timespec pause{0, 2000000};
+        nanosleep(&pause, nullptr);
+    }
+    EXPECT_EQ(seen.size(), 2u);
+    plat::set_clock_for_tests([] {
+        plat::LocalTime t{2026, 12, 13, 10, 20, 30, 0};
+        t.hundredths = 57;
+        return t;
+    });
+    EXPECT_EQ(plat::now_local().hundredths, 57);
+    plat::set_clock_for_tests(nullptr);
 }
 
 TEST(Seams, ASeedGivesTheSameSequenceInRange) {

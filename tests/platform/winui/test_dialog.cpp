@@ -7,10 +7,12 @@
 #include "platform/msgbox.h"
 #include "platform/winui_app.h"
 #include "platform/winui_dialog.h"
+#include "platform/winui_private.h"
 #include "support/scratch.h"
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace plat;
@@ -560,3 +562,30 @@ TEST_F(DialogTest, StaticTextsTakeColourAndFont) {
     EXPECT_GT(red, 20) << "the text is drawn in red";
     EXPECT_EQ(other_ink, 0) << "and in nothing darker";
 }
+
+namespace winui_test {
+namespace {
+
+using namespace plat;
+
+// A drawn picture laid disabled over a push button of the same size lets the clicks through to
+// the button, as on Windows; enabled, it takes them itself.
+TEST(DisabledControls, LetTheMouseThroughToWhatLiesBeneath) {
+    register_resource_script("2091 DIALOG 0, 0, 80, 40\nBEGIN\n"
+                             " LTEXT \"pic\", 11, 10, 10, 20, 12, WS_DISABLED\n"
+                             " PUSHBUTTON \"up\", 12, 10, 10, 20, 12\nEND\n",
+                             "passthrough.rc");
+    Dialog dlg(2091, nullptr);
+    dlg.open_modeless();
+    const Rect r = dlg.control(12).rect();
+    const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    QWidget* top = dlg.impl()->widget;
+    EXPECT_EQ(top->childAt(centre), dlg.control(12).impl()->widget);
+    dlg.control(11).enable(true);
+    EXPECT_EQ(top->childAt(centre), dlg.control(11).impl()->widget);
+    dlg.control(11).enable(false);
+    EXPECT_EQ(top->childAt(centre), dlg.control(12).impl()->widget);
+}
+
+}  // namespace
+}  // namespace winui_test

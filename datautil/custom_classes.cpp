@@ -1,0 +1,29 @@
+// The table of the program's own control classes.
+#include "custom_classes.h"
+
+#include "platform/winui_dialog.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+std::vector<std::pair<std::string, plat::EventHandler>>& table() {
+    static std::vector<std::pair<std::string, plat::EventHandler>> t;
+    return t;
+}
+}  // namespace
+
+plat::EventHandler tableed_class_handler = [](plat::Window&, const plat::Event&) { return false; };
+
+void add_custom_class(const std::string& name, plat::EventHandler handler) {
+    for (auto& entry : table())
+        if (entry.first == name) {
+            entry.second = std::move(handler);
+            return;
+        }
+    table().emplace_back(name, std::move(handler));
+}
+
+void create_all_custom() {
+    for (const auto& [name, handler] : table()) plat::register_control_class(name, handler);
+}
