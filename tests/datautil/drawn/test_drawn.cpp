@@ -774,3 +774,20 @@ TEST_F(DrawnTest, ScreenshotOfTheDrawnControls) {
 }
 
 }  // namespace
+
+namespace {
+// The Open File dialog's button faces as the build ships them.
+TEST(ShippedFaces, SizesAndColourDepths) {
+    struct Face {
+        int id, w, h, bits;
+    };
+    for (const Face& f : {Face{10500, 24, 23, 24}, Face{10501, 25, 24, 24}, Face{10502, 32, 31, 8}}) {
+        plat::Bitmap b;
+        const std::string path = std::string(PVN_TEST_INSTALL_DIR) + "KDUTILS/BITMAPS/TB" + std::to_string(f.id) + ".BMP";
+        ASSERT_TRUE(b.load(path)) << path;
+        EXPECT_EQ(b.width(), f.w) << f.id;
+        EXPECT_EQ(b.height(), f.h) << f.id;
+        EXPECT_EQ(b.bits_per_pixel(), f.bits) << f.id;
+    }
+}
+}  // namespace
