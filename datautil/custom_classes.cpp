@@ -16,8 +16,6 @@ std::vector<std::pair<std::string, plat::EventHandler>>& table() {
 }
 }  // namespace
 
-plat::EventHandler tableed_class_handler = [](plat::Window&, const plat::Event&) { return false; };
-
 void add_custom_class(const std::string& name, plat::EventHandler handler) {
     for (auto& entry : table())
         if (entry.first == name) {

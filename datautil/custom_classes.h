@@ -1,7 +1,7 @@
-// The program's table of its own control classes (drawn texts, lines, pictures, tabs, and the
-// table editor of the editor dialogs). The modules that own a class put it in the table before
-// the task window is created; the task window registers the whole table with the window layer
-// once, so that every later dialog can hold the classes.
+// The program's table of its own drawn control classes (texts, lines, pictures, tabs). The
+// modules that own a class put it in the table before the task window is created; the task
+// window registers the whole table with the window layer once, so that every later dialog can
+// hold the classes.
 #pragma once
 #include "platform/winui_types.h"
 
@@ -11,6 +11,3 @@
 void add_custom_class(const std::string& name, plat::EventHandler handler);
 // Registers every class of the table with the window layer.
 void create_all_custom();
-// The class handler of the table editor's window class "tableed_class"; until the table editor
-// provides its own, the window layer's default handling serves.
-extern plat::EventHandler tableed_class_handler;

@@ -9,6 +9,7 @@
 #include "dr_graph.h"
 #include "filedt.h"
 #include "filesel.h"
+#include "tablehandling.h"
 #include "utilfunc.h"
 
 #include "platform/app.h"
@@ -121,7 +122,7 @@ bool task_win_eh(plat::Window& win, const plat::Event& e) {
         }
         win.set_text("PVN Utilities");
         create_all_custom();
-        plat::register_control_class("tableed_class", tableed_class_handler);
+        tablehandling::register_table_class();
         settaskstatus(win);
         return true;
     }
