@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -87,6 +88,8 @@ BEGIN
     CONTROL "Conversion Data", 10069, "custtext", WS_CHILD | WS_VISIBLE, 4, 52, 80, 12
     CONTROL "Sort Table", 10070, "BUTTON", WS_CHILD | WS_VISIBLE, 4, 170, 50, 14
     CONTROL "", 10063, "tableed_class", WS_BORDER, 4, 66, 420, 100
+    CONTROL "", 10083, "tableed_class", WS_BORDER | NOT WS_VISIBLE, 4, 66, 300, 60
+    CONTROL "", 10084, "tableed_class", WS_BORDER | NOT WS_VISIBLE, 4, 130, 200, 60
 END
 
 31004 DIALOG 10, 10, 420, 250
@@ -589,6 +592,27 @@ TEST_F(DrawnTest, SizeDependentTabsOpenClickAndReopen) {
     EXPECT_EQ(get_table_to_update(0), 10269);
 }
 
+TEST_F(DrawnTest, UncoveringATabDoesNotRefitAgain) {
+    auto& d = open(kPumpDlg);
+    calls.clear();
+    paint(d.control(10040));
+    ASSERT_EQ(calls.size(), 1u);
+    // A box over the dialog comes and goes: the tab shows its picture again without a refit.
+    {
+        plat::Dialog box(kClassDlg, &d);
+        box.open_modeless();
+        plat::pump_waiting_messages();
+        box.end(1);
+        plat::pump_waiting_messages();
+    }
+    plat::pump_waiting_messages();
+    EXPECT_EQ(calls.size(), 1u);
+    // A repaint the program asks for does refit.
+    d.control(10040).invalidate();
+    d.control(10040).update();
+    EXPECT_EQ(calls.size(), 2u);
+}
+
 TEST_F(DrawnTest, PumpTabsRefitThePumpTable) {
     auto& d = open(kPumpDlg);
     calls.clear();
@@ -698,6 +722,20 @@ TEST_F(DrawnTest, TableWidthsFollowTheirShare) {
     for (int c = 1; c <= te->max_col(); ++c) widths.push_back(te->column(c).width);
     EXPECT_EQ(widths, (std::vector<int>{228, 166, 166, 0}));
     EXPECT_EQ(te->properties().row_selector_width, 39);
+    // The two material tables, each by its own design total.
+    ASSERT_TRUE(size_the_table("M", u));
+    struct Material {
+        int ctl, design, selector, total;
+    };
+    for (const Material& m : {Material{10083, 84, 46, 470}, Material{10084, 88, 47, 314}}) {
+        plat::Window& w = u.control(m.ctl);
+        const double avail = w.client_rect().right - 20;
+        auto* t = plat::TableEditor::of(w);
+        ASSERT_NE(t, nullptr);
+        for (int c = 1; c <= t->max_col(); ++c)
+            EXPECT_EQ(t->column(c).width, static_cast<int>(std::floor(m.design * avail / m.total + 0.99))) << m.ctl;
+        EXPECT_EQ(t->properties().row_selector_width, static_cast<int>(std::floor(m.selector * avail / m.total + 0.99)));
+    }
     // No tables for the constant components: nothing changes.
     EXPECT_FALSE(size_the_table("C", u));
     EXPECT_EQ(te->properties().row_selector_width, 39);
