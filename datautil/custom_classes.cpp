@@ -1,6 +1,8 @@
 // The table of the program's own control classes.
 #include "custom_classes.h"
 
+#include "customctl.h"
+
 #include "platform/winui_dialog.h"
 
 #include <utility>
@@ -8,7 +10,8 @@
 
 namespace {
 std::vector<std::pair<std::string, plat::EventHandler>>& table() {
-    static std::vector<std::pair<std::string, plat::EventHandler>> t;
+    // The five drawn classes stand first, in their own order.
+    static std::vector<std::pair<std::string, plat::EventHandler>> t = Customctl::cust_classes();
     return t;
 }
 }  // namespace

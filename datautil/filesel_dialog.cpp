@@ -179,31 +179,6 @@ bool ok_checks(plat::Dialog& d) {
     return false;
 }
 
-void draw_text_control(plat::Window& w) {
-    plat::DC dc(w.buffer());
-    plat::Rect r = w.client_rect();
-    dc.fill_rect(r, plat::solid_brush(plat::rgb(255, 255, 255)));
-    dc.set_text_color(plat::rgb(0, 0, 0));
-    dc.set_bk_mode(plat::TRANSPARENT);
-    plat::Font font;
-    font.face = "Arial";
-    font.height = -12;
-    dc.select_font(font);
-    plat::Rect inner{r.left + 4, r.top + 2, r.right - 2, r.bottom};
-    dc.draw_text(w.text(), inner, plat::DT_LEFT | plat::DT_WORDBREAK | plat::DT_NOPREFIX);
-}
-
-void draw_picture_control(plat::Window& w) {
-    int id = 10500;
-    if (w.id() == kUpPicture) id = customctrl::has_current_criteria(kUpPicture, "pressed") ? 10501 : 10502;
-    plat::DC dc(w.buffer());
-    plat::Rect r = w.client_rect();
-    dc.fill_rect(r, plat::solid_brush(plat::rgb(192, 192, 192)));
-    plat::Bitmap picture;
-    const plat::FileResource* res = plat::resources().bitmap(id);
-    if (res && picture.load(res->host_path())) dc.draw_bitmap(picture, 0, 0, r.width(), r.height());
-}
-
 }  // namespace
 
 // ---- refresh and navigation ----
@@ -426,16 +401,6 @@ bool dlg_fileselec_eh(plat::Window& win, const plat::Event& e) {
 
 void add_dialog_control_classes() {
     if (plat::control_class_registered("custtext") && plat::control_class_registered("bitm")) return;
-    add_custom_class("custtext", [](plat::Window& w, const plat::Event& e) {
-        if (e.kind != plat::EventKind::Paint) return false;
-        draw_text_control(w);
-        return true;
-    });
-    add_custom_class("bitm", [](plat::Window& w, const plat::Event& e) {
-        if (e.kind != plat::EventKind::Paint) return false;
-        draw_picture_control(w);
-        return true;
-    });
     create_all_custom();
 }
 

@@ -92,6 +92,9 @@ Dialog::Dialog(std::string_view resource_name, Window* owner, EventHandler handl
 }
 
 Dialog::~Dialog() {
+    // The controls hear of their end before they go, as they do on Windows.
+    for (auto& c : g_->controls)
+        if (c) c->destroy();
     g_->controls.clear();
     if (impl()->widget) g_->widget->owner = nullptr;
     detail::release_widget(*this);

@@ -180,7 +180,7 @@ protected:
         return QTableWidget::edit(index, trigger, event);
     }
 
-private:
+public:
     void commit_open_editor() {
         if (state() != EditingState) return;
         for (auto* editor : viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
@@ -190,6 +190,7 @@ private:
         }
     }
 
+private:
     TableEditor* t_;
     TableEditor::Impl* d_;
 };
@@ -339,6 +340,21 @@ int TableEditor::active_col() const { return d_->col; }
 bool TableEditor::active_cell_open() const { return d_->open; }
 
 bool TableEditor::set_marker(int row, int col) {
+    if (row == 0 && col == 0) {
+        // No cell: an open entry is stored, the active cell is left and none stays active.
+        if (d_->grid) d_->grid->commit_open_editor();
+        if (d_->valid(d_->row, d_->col)) {
+            TableEvent e;
+            e.kind = TableEventKind::MarkerLeave;
+            e.row = d_->row;
+            e.col = d_->col;
+            d_->veto(*this, e);
+        }
+        d_->row = d_->col = 0;
+        d_->open = false;
+        d_->show_cursor();
+        return true;
+    }
     if (!d_->valid(row, col)) return false;
     if (d_->valid(d_->row, d_->col) && !(row == d_->row && col == d_->col)) {
         TableEvent e;

@@ -132,7 +132,8 @@ public:
     int active_col() const;
 
     // Puts the cursor on a cell. Leaving the old cell is announced (and may be vetoed); arriving
-    // at the new one is not. False when vetoed or out of range.
+    // at the new one is not. False when vetoed or out of range. (0, 0) puts the cursor on no
+    // cell: an open entry is stored first and the leave of the active cell is announced.
     bool set_marker(int row, int col);
 
     Cell cell(int row, int col) const;

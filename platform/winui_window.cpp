@@ -464,7 +464,13 @@ bool Window::has_focus() const {
 }
 
 void Window::bring_to_top() {
-    if (d_->widget) d_->widget->raise();
+    if (!d_->widget) return;
+    d_->widget->raise();
+    // A raised top-level window keeps the boxes and dialogs it owns above it; nothing takes the focus.
+    if (d_->widget->isWindow())
+        for (QObject* o : d_->widget->children())
+            if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow() && static_cast<QWidget*>(o)->isVisible())
+                static_cast<QWidget*>(o)->raise();
 }
 
 std::vector<Window*> Window::children_top_first() const {

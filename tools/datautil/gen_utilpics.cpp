@@ -115,6 +115,8 @@ void up_arrow(DC& dc, int d) {
 struct Sized {
     int id, width, height;
     std::function<void(DC&)> draw;
+    // The button faces of the Open File dialog are drawn at 16 x 14 and widened to their size.
+    int file_width = 0, file_height = 0, bits = 24;
 };
 
 struct Picture {
@@ -160,12 +162,12 @@ int main(int argc, char** argv) {
              dc.line_to(11, 6);
              dc.move_to(8, 3);
              dc.line_to(15, 3);
-         }},
+         }, 24, 23},
         {10501, 16, 14, [](DC& dc) {
              dc.fill_rect(Rect{0, 0, 16, 14}, solid_brush(kShadow));
              up_arrow(dc, 1);
-         }},
-        {10502, 16, 14, [](DC& dc) { up_arrow(dc, 0); }},
+         }, 25, 24},
+        {10502, 16, 14, [](DC& dc) { up_arrow(dc, 0); }, 32, 31, 8},
         {10503, 24, 17, [](DC& dc) { drive(dc, 24, 17, true, false); }},
         {10504, 22, 13, [](DC& dc) { drive(dc, 22, 13, false, false); }},
         {10506, 24, 20, [](DC& dc) { drive(dc, 24, 20, false, true); }},
@@ -180,8 +182,23 @@ int main(int argc, char** argv) {
             DC dc(b);
             p.draw(dc);
         }
+        if (p.file_width) {
+            Bitmap wide(p.file_width, p.file_height, kLight);
+            {
+                DC dc(wide);
+                dc.draw_bitmap(b, 0, 0, p.file_width, p.file_height);
+            }
+            b = wide;
+        }
+        if (p.bits == 8) {
+            // A 256-colour face: the background shades gently from top to bottom.
+            for (int y = 0; y < b.height(); ++y)
+                for (int x = 0; x < b.width(); ++x)
+                    if (b.pixel(x, y) == kLight)
+                        b.set_pixel(x, y, rgb(red_of(kLight) - y / 2, green_of(kLight) - y / 2, blue_of(kLight) - y / 2));
+        }
         const std::string path = (out / ("TB" + std::to_string(p.id) + ".BMP")).string();
-        if (!b.save_bmp(path, 24)) {
+        if (!b.save_bmp(path, p.bits)) {
             std::fprintf(stderr, "gen_utilpics: cannot write %s: %s\n", path.c_str(), b.error().c_str());
             return 1;
         }
