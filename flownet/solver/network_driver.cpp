@@ -306,6 +306,33 @@ bool scan_reference(int level, int32_t pass, Reference& ref, bool& candidate) {
     }
     return best != 0;
 }
+
+// The mass balance over the open ends fixes the reference's flow when every other free end of the
+// network carries a flow given before the solution (registered below the trial level) and the
+// reference's own open end is the one left. Nothing else can then steer that flow: with no other
+// given pressure no mismatch reaches the reference's entry, and a search on it would wander.
+// kNotSet otherwise.
+double balance_fixed_flow(const NetworkElement* ref_element, int trial) {
+    const FreeEndFlowTableRecord& f = FreeEndFlowTable;
+    if (!ref_element || f.count < 2 || f.count - f.flow_count != 1) return kNotSet;
+    int open = -1;
+    double sum = 0;
+    for (int i = 0; i < f.count && i < kFreeEndEntries; ++i) {
+        if (!is_set(f.flow[i])) {
+            if (open >= 0) return kNotSet;
+            open = i;
+        } else if (f.copy[i] < 0 || f.copy[i] >= trial) {
+            return kNotSet;
+        } else {
+            sum += f.flow[i];
+        }
+    }
+    if (open < 0 || f.element[open] != ref_element->number) return kNotSet;
+    const int leg = f.leg[open];
+    const bool inlet = ref_element->reversed == 0 ? (leg == 1 || leg == 2) : (leg == 3 || leg == 4);
+    return inlet ? -sum : sum;
+}
+
 }  // namespace
 
 DriverSeams& driver_seams() {
@@ -453,12 +480,22 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     if (matrix && ref_element) set_reference_path(path_number(ref_element, 1), ref.neighbour);
     if (ref_element) {
         auto& es = element_solution(ref_element);
-        if (static_cast<int32_t>(es.pass_number) != WalkState.FluidPass || WalkState.FluidPass == 0) {
+        // The Matrix method keeps no free-end flows while it runs, but the flows given at the open
+        // ends before it starts still decide whether the balance fixes the reference's flow.
+        if (static_cast<int32_t>(es.pass_number) != WalkState.FluidPass || WalkState.FluidPass == 0 || matrix) {
             WalkState.FluidPass = es.pass_number != 0 ? static_cast<int32_t>(es.pass_number) : WalkState.FluidPass + 1;
             reset_solution_state(level, 7);
             reset_solution_state(level, 10);
             counter = 0;
-            can_solve(-8, &counter, 0, level, ref.neighbour, ref.branch);
+            if (matrix) {
+                // Both ends of the reference, as a registration started at an open end walks.
+                ProgramSettings.ProgramOptions &= ~kOptionMatrixMethod;
+                counter = 1;
+                can_solve(-8, &counter, 1, level, -1, ref.branch);
+                ProgramSettings.ProgramOptions |= kOptionMatrixMethod;
+            } else {
+                can_solve(-8, &counter, 0, level, ref.neighbour, ref.branch);
+            }
             es.pass_number = WalkState.FluidPass;
         }
     }
@@ -573,6 +610,8 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             }
             f.sum = sum;
         }
+        const double fixed_flow = balance_fixed_flow(ref_element, trial);
+        if (is_set(fixed_flow)) guess = fixed_flow;
         // 20
         {
             const int32_t keep = sc.SolveActive;
@@ -641,6 +680,8 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
                 store_branch(Network.CurrentElement, trial);
             }
         }
+        // The balance closed the reference's flow: its loop has nothing left to close.
+        if (is_set(fixed_flow) && !is_set(t.error[0])) t.error[0] = 0;
         // 35
         if (single_now && (t.state[0] == 2 || t.state[0] == 3)) --t.total_passes;
         if (t.state[0] == 9) t.state[0] = 1;
@@ -679,7 +720,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
                     last_error = t.error[0];
                 }
             }
-        } else if (!matrix || EquationTables.TeeEquationCount <= 0) {
+        } else if (!is_set(fixed_flow) && (!matrix || EquationTables.TeeEquationCount <= 0)) {
             search.x[0] = guess;
             search.r[0] = t.error[0];
             search.s[0] = t.state[0];
