@@ -112,7 +112,16 @@ bool junctions_out_of_balance() {
         if (static_cast<int32_t>(element_solution(j).pass_number) != WalkState.FluidPass) return;
         double sum = 0, largest = 0;
         for (int leg = 1; leg <= 4; ++leg) {
-            if (j->links[leg - 1] <= 0) continue;
+            // A free leg takes out (or brings in) the flow given there, positive into the tee.
+            if (j->links[leg - 1] == 0) {
+                make_current(j->number, 0);
+                const double w = leg_inlet_flow(leg - 1);
+                if (!is_set(w) || !std::isfinite(w)) return;
+                sum += w;
+                largest = std::max(largest, std::fabs(w));
+                continue;
+            }
+            if (j->links[leg - 1] < 0) continue;
             int32_t nb = -1, nb_leg = -1;
             follow_connection(j->number, j->links[leg - 1], &nb, &nb_leg);
             const NetworkElement* b = nb > 0 ? find_element_by_number(nb) : nullptr;
@@ -402,6 +411,24 @@ void mark_loop_flags(int32_t pass) {
         // pump idled by the reversed flow and settles on the pump-off balance.
         if (has_running_pump()) or_loop_flag(p, 2);
     }
+    // A flow given at a tee's free leg (a demand or a supply the node dialog entered) is known like
+    // a branch's given flow: the path that leg stands for is no unknown of the solution.
+    std::vector<int32_t> tees;
+    for_each_network_element([&](NetworkElement* e) {
+        if (e->kind >= 3 && e->kind <= 7 && static_cast<int32_t>(element_solution(e).pass_number) == pass)
+            tees.push_back(e->number);
+    });
+    for (int32_t n : tees) {
+        make_current(n, 0);
+        NetworkElement* e = find_element_by_number(n);
+        if (!e) continue;
+        for (int k = 1; k <= 4; ++k) {
+            const int32_t p = path_number(e, k);
+            if (e->links[k - 1] != 0 || p == 0 || p == -9999) continue;
+            BRANCH* item = branch_item(k);
+            if (item && (is_set(get_param(item, 13)) || is_set(get_param(item, 14)))) set_loop_flag(p, 1);
+        }
+    }
 }
 
 int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, int32_t start_branch,
@@ -612,6 +639,8 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         }
         const double fixed_flow = balance_fixed_flow(ref_element, trial);
         if (is_set(fixed_flow)) guess = fixed_flow;
+        // Nor is it an unknown of the simultaneous correction.
+        if (matrix && is_set(fixed_flow) && ref_element) or_loop_flag(std::abs(path_number(ref_element, 1)), 1);
         // 20
         {
             const int32_t keep = sc.SolveActive;
@@ -680,8 +709,9 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
                 store_branch(Network.CurrentElement, trial);
             }
         }
-        // The balance closed the reference's flow: its loop has nothing left to close.
-        if (is_set(fixed_flow) && !is_set(t.error[0])) t.error[0] = 0;
+        // The balance closed the reference's flow: its loop has nothing left to close (under the
+        // Matrix method the simultaneous correction settles entry 0 with the others).
+        if (is_set(fixed_flow) && !is_set(t.error[0]) && !matrix) t.error[0] = 0;
         // 35
         if (single_now && (t.state[0] == 2 || t.state[0] == 3)) --t.total_passes;
         if (t.state[0] == 9) t.state[0] = 1;
