@@ -182,6 +182,14 @@ bool given_ends_missed() {
         if (head()->status[id] != kStatusGiven) continue;
         const double v = get_param(head(), id);
         if (is_set(v) && std::fabs(v - g.value) > 5e-3 * std::fabs(g.value)) return true;
+        // The Single Loop method stops once its loop closures are small against the end pressures.
+        // A delivery far round a ring main has a pressure drop smaller still, and its flow can then
+        // be far off (twice as large) while every loop closes. Its drop goes with the flow squared:
+        // a miss of more than a twentieth of the branch's own drop is a flow some percent off.
+        const double p1 = get_param(head(), 1), p2 = get_param(head(), 26);
+        if (solution_method_single_loop() && is_set(v) && is_set(p1) && is_set(p2) &&
+            std::fabs(v - g.value) > 0.05 * std::fabs(p1 - p2) + 1e-4)
+            return true;
     }
     return false;
 }

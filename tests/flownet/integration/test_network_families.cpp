@@ -319,3 +319,26 @@ TEST_F(NetworkFamilies, SquareGridOfTenByTenWithPressures) { check_family(Case{g
 TEST_F(NetworkFamilies, SquareGridOfTenByTenWithDemands) { check_family(Case{grid, 10, 10, true, 1}, boxes.get()); }
 
 }  // namespace
+
+namespace {
+
+// A ring main of 50 tees (100 branches) with a given pressure at every free end: the deliveries
+// far round the ring have almost no driving pressure, so their flows can be far off while every
+// loop closes within the tolerance. The Single Loop method must not call that converged.
+TEST_F(NetworkFamilies, SingleLoopOnARingMainOfFiftyTees) {
+    Layout l = ring(20, 7, false);
+    for (size_t i = 1; i < l.ends.size(); ++i) l.ends[i].pressure = 85.0;
+    const BuiltFamily f = build_layout(l);
+    SolutionSettings.max_iterations = 80.0f;
+    const Verdict v = solve_and_compare(f, HarnessMethod::SingleLoop, boxes.get());
+    std::printf("%s, Single Loop: %s%s (%d passes) %s\n", l.name.c_str(),
+                v.converged ? "converged" : v.told_not_reached ? "not reached" : "unconverged", v.matches ? ", matches" : "",
+                v.passes, v.worst.c_str());
+    if (v.converged) {
+        EXPECT_TRUE(v.matches) << v.worst;
+    } else {
+        EXPECT_TRUE(v.told_not_reached);
+    }
+}
+
+}  // namespace
