@@ -103,3 +103,36 @@ TEST_F(TeeDemands, SupplyThroughATeeToTwoGivenFlows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same demands drawn off at the tee's own free legs, as the node dialog enters them: the
+// supply alone is a branch, and it carries their sum.
+TEST_F(TeeDemands, SupplyToDemandsAtTheTeesFreeLegs) {
+    for (const NamedMethod& nm : kSolutionMethods) {
+        SolutionSettings.max_iterations = 80.0f;
+        begin_built_network();
+        const int32_t tee = add_junction(3, 2, 2);
+        BranchSpec s;
+        s.name = "Supply";
+        s.fluid = water_fluid(60.0, 100.0);
+        s.components = {pipe(6.065, 200.0)};
+        s.inlet_pressure = 100.0;
+        Built built;
+        built.numbers.push_back(add_branch(s, 1, 2, Heading::East));
+        join_adjacent_elements();
+        ASSERT_TRUE(give_junction_leg_flow(tee, 2, -300.0));
+        ASSERT_TRUE(give_junction_leg_flow(tee, 3, -200.0));
+        HarnessResult r;
+        const std::vector<double> w = solved_flows(built, nm.method, &r);
+        const double expected = lb_per_hr(500.0);
+        EXPECT_EQ(r.exit_code, 0) << nm.name << ": " << r.message;
+        EXPECT_NEAR(w[0], expected, 0.005 * expected) << nm.name;
+        Network.CurrentElement = 0;
+        load_branch(built.numbers[0], 0);
+        const double loss = friction(expected) * 200.0 / kD * head_psi(expected);
+        EXPECT_NEAR(get_param(&current_branch_head, 26), 100.0 - loss, 0.5) << nm.name;
+    }
+}
+
+}  // namespace
