@@ -113,7 +113,16 @@ bool junctions_out_of_balance() {
         if (static_cast<int32_t>(element_solution(j).pass_number) != WalkState.FluidPass) return;
         double sum = 0, largest = 0;
         for (int leg = 1; leg <= 4; ++leg) {
-            if (j->links[leg - 1] <= 0) continue;
+            // A free leg takes out (or brings in) the flow given there, positive into the tee.
+            if (j->links[leg - 1] == 0) {
+                make_current(j->number, 0);
+                const double w = leg_inlet_flow(leg - 1);
+                if (!is_set(w) || !std::isfinite(w)) return;
+                sum += w;
+                largest = std::max(largest, std::fabs(w));
+                continue;
+            }
+            if (j->links[leg - 1] < 0) continue;
             int32_t nb = -1, nb_leg = -1;
             follow_connection(j->number, j->links[leg - 1], &nb, &nb_leg);
             const NetworkElement* b = nb > 0 ? find_element_by_number(nb) : nullptr;
@@ -174,6 +183,14 @@ bool given_ends_missed() {
         if (head()->status[id] != kStatusGiven) continue;
         const double v = get_param(head(), id);
         if (is_set(v) && std::fabs(v - g.value) > 5e-3 * std::fabs(g.value)) return true;
+        // The Single Loop method stops once its loop closures are small against the end pressures.
+        // A delivery far round a ring main has a pressure drop smaller still, and its flow can then
+        // be far off (twice as large) while every loop closes. Its drop goes with the flow squared:
+        // a miss of more than a twentieth of the branch's own drop is a flow some percent off.
+        const double p1 = get_param(head(), 1), p2 = get_param(head(), 26);
+        if (solution_method_single_loop() && is_set(v) && is_set(p1) && is_set(p2) &&
+            std::fabs(v - g.value) > 0.05 * std::fabs(p1 - p2) + 1e-4)
+            return true;
     }
     return false;
 }
@@ -307,6 +324,33 @@ bool scan_reference(int level, int32_t pass, Reference& ref, bool& candidate) {
     }
     return best != 0;
 }
+
+// The mass balance over the open ends fixes the reference's flow when every other free end of the
+// network carries a flow given before the solution (registered below the trial level) and the
+// reference's own open end is the one left. Nothing else can then steer that flow: with no other
+// given pressure no mismatch reaches the reference's entry, and a search on it would wander.
+// kNotSet otherwise.
+double balance_fixed_flow(const NetworkElement* ref_element, int trial) {
+    const FreeEndFlowTableRecord& f = FreeEndFlowTable;
+    if (!ref_element || f.count < 2 || f.count - f.flow_count != 1) return kNotSet;
+    int open = -1;
+    double sum = 0;
+    for (int i = 0; i < f.count && i < kFreeEndEntries; ++i) {
+        if (!is_set(f.flow[i])) {
+            if (open >= 0) return kNotSet;
+            open = i;
+        } else if (f.copy[i] < 0 || f.copy[i] >= trial) {
+            return kNotSet;
+        } else {
+            sum += f.flow[i];
+        }
+    }
+    if (open < 0 || f.element[open] != ref_element->number) return kNotSet;
+    const int leg = f.leg[open];
+    const bool inlet = ref_element->reversed == 0 ? (leg == 1 || leg == 2) : (leg == 3 || leg == 4);
+    return inlet ? -sum : sum;
+}
+
 }  // namespace
 
 DriverSeams& driver_seams() {
@@ -375,6 +419,24 @@ void mark_loop_flags(int32_t pass) {
         // the pump's way. Left unmarked, a ring whose supply splits against the pump finds the
         // pump idled by the reversed flow and settles on the pump-off balance.
         if (has_running_pump()) or_loop_flag(p, 2);
+    }
+    // A flow given at a tee's free leg (a demand or a supply the node dialog entered) is known like
+    // a branch's given flow: the path that leg stands for is no unknown of the solution.
+    std::vector<int32_t> tees;
+    for_each_network_element([&](NetworkElement* e) {
+        if (e->kind >= 3 && e->kind <= 7 && static_cast<int32_t>(element_solution(e).pass_number) == pass)
+            tees.push_back(e->number);
+    });
+    for (int32_t n : tees) {
+        make_current(n, 0);
+        NetworkElement* e = find_element_by_number(n);
+        if (!e) continue;
+        for (int k = 1; k <= 4; ++k) {
+            const int32_t p = path_number(e, k);
+            if (e->links[k - 1] != 0 || p == 0 || p == -9999) continue;
+            BRANCH* item = branch_item(k);
+            if (item && (is_set(get_param(item, 13)) || is_set(get_param(item, 14)))) set_loop_flag(p, 1);
+        }
     }
 }
 
@@ -454,12 +516,22 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     if (matrix && ref_element) set_reference_path(path_number(ref_element, 1), ref.neighbour);
     if (ref_element) {
         auto& es = element_solution(ref_element);
-        if (static_cast<int32_t>(es.pass_number) != WalkState.FluidPass || WalkState.FluidPass == 0) {
+        // The Matrix method keeps no free-end flows while it runs, but the flows given at the open
+        // ends before it starts still decide whether the balance fixes the reference's flow.
+        if (static_cast<int32_t>(es.pass_number) != WalkState.FluidPass || WalkState.FluidPass == 0 || matrix) {
             WalkState.FluidPass = es.pass_number != 0 ? static_cast<int32_t>(es.pass_number) : WalkState.FluidPass + 1;
             reset_solution_state(level, 7);
             reset_solution_state(level, 10);
             counter = 0;
-            can_solve(-8, &counter, 0, level, ref.neighbour, ref.branch);
+            if (matrix) {
+                // Both ends of the reference, as a registration started at an open end walks.
+                ProgramSettings.ProgramOptions &= ~kOptionMatrixMethod;
+                counter = 1;
+                can_solve(-8, &counter, 1, level, -1, ref.branch);
+                ProgramSettings.ProgramOptions |= kOptionMatrixMethod;
+            } else {
+                can_solve(-8, &counter, 0, level, ref.neighbour, ref.branch);
+            }
             es.pass_number = WalkState.FluidPass;
         }
     }
@@ -576,6 +648,10 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             }
             f.sum = sum;
         }
+        const double fixed_flow = balance_fixed_flow(ref_element, trial);
+        if (is_set(fixed_flow)) guess = fixed_flow;
+        // Nor is it an unknown of the simultaneous correction.
+        if (matrix && is_set(fixed_flow) && ref_element) or_loop_flag(std::abs(path_number(ref_element, 1)), 1);
         // 20
         {
             const int32_t keep = sc.SolveActive;
@@ -669,6 +745,9 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
                 store_branch(Network.CurrentElement, trial);
             }
         }
+        // The balance closed the reference's flow: its loop has nothing left to close (under the
+        // Matrix method the simultaneous correction settles entry 0 with the others).
+        if (is_set(fixed_flow) && !is_set(t.error[0]) && !matrix) t.error[0] = 0;
         // 35
         if (single_now && (t.state[0] == 2 || t.state[0] == 3)) --t.total_passes;
         if (t.state[0] == 9) t.state[0] = 1;
@@ -707,7 +786,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
                     last_error = t.error[0];
                 }
             }
-        } else if (!matrix || EquationTables.TeeEquationCount <= 0) {
+        } else if (!is_set(fixed_flow) && (!matrix || EquationTables.TeeEquationCount <= 0)) {
             search.x[0] = guess;
             search.r[0] = t.error[0];
             search.s[0] = t.state[0];

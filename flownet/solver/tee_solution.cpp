@@ -581,5 +581,11 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
             L.first_leg = 0;
         }
     } while (!sc.StopRequest && sc.CalculationsEnabled && TeeSlot.pass_count[d] < 5 && L.changed && L.mode == 0);
+    // The simultaneous correction takes the junction's remaining flow imbalance as its continuity
+    // row's right-hand side; without it the tee rows would only keep the imbalance they found.
+    if (mode == 0 && solution_method_matrix() && !sc.StopRequest) {
+        reload(tee, copy);
+        ts.tee_flow_sum(tee, g, 1);
+    }
     leave();
 }

@@ -37,14 +37,18 @@ RingSolution solve_ring(int branches, HarnessMethod method) {
 
 // A ring of 44 tees with 43 deliveries: more given ends than the 40 that once had a row in the
 // simultaneous system, beyond which its corrections ran away. The Matrix solution converges,
-// balances and agrees with the Single Loop method's.
+// balances and agrees with the Single Loop method's where that one converges; far round the ring
+// the Single Loop method leaves small deliveries off and must then say it did not reach them.
 TEST_F(LargeNetworks, MatrixSolvesARingWithMoreThanFortyDeliveries) {
     const RingSolution matrix = solve_ring(88, HarnessMethod::Matrix);
     EXPECT_EQ(matrix.result.exit_code, 0) << matrix.result.message;
     ASSERT_TRUE(is_set(matrix.imbalance));
     EXPECT_LT(matrix.imbalance, 1e-6);
     const RingSolution loop = solve_ring(88, HarnessMethod::SingleLoop);
-    ASSERT_EQ(loop.result.exit_code, 0) << loop.result.message;
+    if (loop.result.exit_code != 0) {
+        EXPECT_EQ(loop.result.message, "Solution did not converge.");
+        return;
+    }
     for (double w : matrix.flows) ASSERT_TRUE(is_set(w));
     // The supply agrees within 0.5 %. Far round the ring the pressure left to drive a delivery is a
     // few hundredths of a psi, and there the flows rest on pressure differences near the

@@ -256,9 +256,8 @@ struct Case {
     int a, b;
     bool demands;
     int bounded_passes;   // 0: the methods run to their own end; else the Sequential and Single Loop
-                          // methods (and on the demand families, which none solves, the Matrix method)
-                          // stop after this many passes and must then say that they did not converge:
-                          // their nested searches make each pass long on grids
+                          // methods stop after this many passes and must then say that they did not
+                          // converge: their nested searches make each pass long on grids
 };
 
 const char* method_name(HarnessMethod m) {
@@ -270,18 +269,17 @@ void check_family(const Case& c, plat::MessageBoxScript* boxes) {
     const std::string name = l.name + (c.demands ? ", demands" : ", pressures");
     for (const NamedMethod& nm : kSolutionMethods) {
         SolutionSettings.max_iterations = 80.0f;
-        // No method solves the demand families yet: their bounded runs hold the Matrix method too.
-        if (c.bounded_passes && (nm.method != HarnessMethod::Matrix || c.demands))
+        if (c.bounded_passes && nm.method != HarnessMethod::Matrix)
             SolutionSettings.max_iterations = static_cast<float>(c.bounded_passes);
         const BuiltFamily f = build_layout(l);
         size_t open_legs = 0;   // the demands' free legs are the only open ones
         for (const FreeEnd& e : l.ends) open_legs += e.pressure < 0 ? 1 : 0;
         ASSERT_EQ(built_network_faults().size(), open_legs) << name;
         const Verdict v = solve_and_compare(f, nm.method, boxes);
-        // The Matrix method solves every family with a given pressure at each free end. No method
-        // yet solves loops fed from one given pressure with demands elsewhere: each must then say
-        // so, like any solution that ends unconverged.
-        if (nm.method == HarnessMethod::Matrix && !c.demands) {
+        // The Matrix method solves every family, with a given pressure at each free end or with one
+        // given pressure and demands elsewhere. The other methods must say so when they end
+        // unconverged.
+        if (nm.method == HarnessMethod::Matrix) {
             EXPECT_TRUE(v.converged && v.matches) << name << ", Matrix: " << v.worst;
         } else if (v.converged) {
             // Never "converged" with a wrong answer.
@@ -289,9 +287,9 @@ void check_family(const Case& c, plat::MessageBoxScript* boxes) {
         } else {
             EXPECT_TRUE(v.told_not_reached) << name << ", " << nm.name << " ended unconverged without saying so";
         }
-        std::printf("%s, %s: %s%s (%d passes)\n", name.c_str(), method_name(nm.method),
+        std::printf("%s, %s: %s%s (%d passes) %s\n", name.c_str(), method_name(nm.method),
                     v.converged ? "converged" : v.told_not_reached ? "not reached" : "unconverged", v.matches ? ", matches" : "",
-                    v.passes);
+                    v.passes, v.worst.c_str());
     }
 }
 
@@ -319,5 +317,28 @@ TEST_F(NetworkFamilies, SquareGridOfFourByFour) {
 // its end, the others are cut short.
 TEST_F(NetworkFamilies, SquareGridOfTenByTenWithPressures) { check_family(Case{grid, 10, 10, false, 1}, boxes.get()); }
 TEST_F(NetworkFamilies, SquareGridOfTenByTenWithDemands) { check_family(Case{grid, 10, 10, true, 1}, boxes.get()); }
+
+}  // namespace
+
+namespace {
+
+// A ring main of 50 tees (100 branches) with a given pressure at every free end: the deliveries
+// far round the ring have almost no driving pressure, so their flows can be far off while every
+// loop closes within the tolerance. The Single Loop method must not call that converged.
+TEST_F(NetworkFamilies, SingleLoopOnARingMainOfFiftyTees) {
+    Layout l = ring(20, 7, false);
+    for (size_t i = 1; i < l.ends.size(); ++i) l.ends[i].pressure = 85.0;
+    const BuiltFamily f = build_layout(l);
+    SolutionSettings.max_iterations = 80.0f;
+    const Verdict v = solve_and_compare(f, HarnessMethod::SingleLoop, boxes.get());
+    std::printf("%s, Single Loop: %s%s (%d passes) %s\n", l.name.c_str(),
+                v.converged ? "converged" : v.told_not_reached ? "not reached" : "unconverged", v.matches ? ", matches" : "",
+                v.passes, v.worst.c_str());
+    if (v.converged) {
+        EXPECT_TRUE(v.matches) << v.worst;
+    } else {
+        EXPECT_TRUE(v.told_not_reached);
+    }
+}
 
 }  // namespace

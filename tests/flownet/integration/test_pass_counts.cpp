@@ -53,7 +53,8 @@ TEST_F(PassCounts, Table) {
     const Row rows[] = {
         {"tee", build_tee, HarnessMethod::Sequential, 9},
         {"tee", build_tee, HarnessMethod::SingleLoop, 17},
-        {"tee", build_tee, HarnessMethod::Matrix, 14},
+        // The Matrix method takes the tees' remaining flow imbalance into its tee rows.
+        {"tee", build_tee, HarnessMethod::Matrix, 13},
         // The Sequential method stops on the pass whose loop closes within the tolerance.
         {"ring of 8", [] { build_ring(8); }, HarnessMethod::Sequential, 8},
         {"ring of 8", [] { build_ring(8); }, HarnessMethod::SingleLoop, 37},
@@ -62,7 +63,7 @@ TEST_F(PassCounts, Table) {
         // middle of its bracket is tried instead, which costs one pass.
         {"ring of 20", [] { build_ring(20); }, HarnessMethod::Sequential, 8},
         {"ring of 20", [] { build_ring(20); }, HarnessMethod::SingleLoop, 181},
-        {"ring of 20", [] { build_ring(20); }, HarnessMethod::Matrix, 22},
+        {"ring of 20", [] { build_ring(20); }, HarnessMethod::Matrix, 20},
     };
     for (const Row& row : rows) {
         unsigned seed = 1;
