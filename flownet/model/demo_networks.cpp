@@ -13,6 +13,13 @@ constexpr double kAtmosphere = 14.696;
 const char* const kCreatedBy = "PVN4 demo networks";
 const char* const kCreationDate = "12/14/2026";
 
+// The demos keep one empty cell along the left edge, so that the first branch's inlet end shows
+// whole when a network opens at the origin.
+int32_t junction_at(int32_t kind, int col, int row) { return add_junction(kind, col + 1, row); }
+int32_t branch_at(const BranchSpec& spec, int col, int row, Heading heading) {
+    return add_branch(spec, col + 1, row, heading);
+}
+
 }  // namespace
 
 // A pumped cooling-water loop: the tower basin pump feeds an 8 in header that splits at tee A
@@ -31,17 +38,17 @@ void build_cooling_demo() {
                        catalogue_pump("SPLIT6X4", k6in, k4in), enlarger(k4in, k8in), gate_valve(k8in),
                        pipe(k8in, 60.0), elbow(k8in, 2)};
     pump.inlet_pressure = kAtmosphere + 8.0;   // basin level above the pump suction
-    add_branch(pump, 0, 1, Heading::East);
-    add_junction(4, 1, 1);                      // A: legs 1, 3, 4
-    add_branch({"8 in header A-B", water, {pipe(k8in, 250.0), elbow(k8in, 1)}}, 2, 1, Heading::East);
-    add_junction(4, 3, 1);                      // B
-    add_branch({"Header A-C", water, {reducer(k8in, k6in), pipe(k6in, 180.0), elbow(k6in, 2)}}, 1, 2,
+    branch_at(pump, 0, 1, Heading::East);
+    junction_at(4, 1, 1);                      // A: legs 1, 3, 4
+    branch_at({"8 in header A-B", water, {pipe(k8in, 250.0), elbow(k8in, 1)}}, 2, 1, Heading::East);
+    junction_at(4, 3, 1);                      // B
+    branch_at({"Header A-C", water, {reducer(k8in, k6in), pipe(k6in, 180.0), elbow(k6in, 2)}}, 1, 2,
                Heading::South);
-    add_junction(6, 1, 3);                      // C: legs 2, 3, 4
-    add_branch({"Header B-D", water, {reducer(k8in, k6in), pipe(k6in, 180.0), elbow(k6in, 2)}}, 3, 2,
+    junction_at(6, 1, 3);                      // C: legs 2, 3, 4
+    branch_at({"Header B-D", water, {reducer(k8in, k6in), pipe(k6in, 180.0), elbow(k6in, 2)}}, 3, 2,
                Heading::South);
-    add_branch({"6 in header C-D", water, {pipe(k6in, 250.0)}}, 2, 3, Heading::East);
-    add_junction(7, 3, 3);                      // D: the cross
+    branch_at({"6 in header C-D", water, {pipe(k6in, 250.0)}}, 2, 3, Heading::East);
+    junction_at(7, 3, 3);                      // D: the cross
     const auto exchanger = [&](const char* name, double from, int col, int row, Heading h) {
         BranchSpec b{name, water, {}};
         b.components = {reducer(from, k4in), pipe(k4in, 120.0), elbow(k4in, 3), gate_valve(k4in),
@@ -49,7 +56,7 @@ void build_cooling_demo() {
         // The exchanger's inlet nozzle: the exchanger, the return line and the tower's
         // distribution head take the rest. About 280 gpm each at the pump's 1,100 gpm.
         b.outlet_pressure = kAtmosphere + 50.0;
-        add_branch(b, col, row, h);
+        branch_at(b, col, row, h);
     };
     exchanger("Exchanger E-101", k8in, 4, 1, Heading::East);
     exchanger("Exchanger E-102", k6in, 1, 4, Heading::South);
@@ -77,18 +84,18 @@ void build_steam_demo() {
     //                       Process 1    Process 2    Tracing
     BranchSpec boiler{"Boiler outlet", steam, {gate_valve(k6in), pipe(k6in, 50.0), elbow(k6in, 2)}};
     boiler.inlet_pressure = header;
-    const int32_t source = add_branch(boiler, 0, 1, Heading::East);
-    add_junction(4, 1, 1);
-    add_branch({"Header A-B", steam, {pipe(k6in, 150.0)}}, 2, 1, Heading::East);
-    add_junction(4, 3, 1);
-    add_branch({"Header B-C", steam, {pipe(k6in, 150.0), elbow(k6in, 1)}}, 4, 1, Heading::East);
-    add_junction(4, 5, 1);
+    const int32_t source = branch_at(boiler, 0, 1, Heading::East);
+    junction_at(4, 1, 1);
+    branch_at({"Header A-B", steam, {pipe(k6in, 150.0)}}, 2, 1, Heading::East);
+    junction_at(4, 3, 1);
+    branch_at({"Header B-C", steam, {pipe(k6in, 150.0), elbow(k6in, 1)}}, 4, 1, Heading::East);
+    junction_at(4, 5, 1);
     const auto user = [&](const char* name, double size, double length, double to_psig, int col, int row,
                           Heading h) {
         BranchSpec b{name, steam, {}};
         b.components = {reducer(k6in, size), pipe(size, length), elbow(size, 2), gate_valve(size)};
         b.outlet_pressure = to_psig + kAtmosphere;
-        add_branch(b, col, row, h);
+        branch_at(b, col, row, h);
     };
     // Between 2,000 and 7,000 lb/hr each; steam velocities below about 150 ft/s.
     user("Process heater 1", k3in, 80.0, 144.0, 1, 2, Heading::South);
