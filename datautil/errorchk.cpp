@@ -107,7 +107,10 @@ bool read_number(const std::string& text, double& value, bool& out_of_range) {
         return false;
     }
     const double v = c_value(number + exponent);
-    if (std::isinf(v)) {
+    // Too small for a double is out of range as well: the value would be written as 0, which the
+    // catalogue writer's own check refuses.
+    const bool nonzero = number.find_first_of("123456789") != std::string::npos;
+    if (std::isinf(v) || (nonzero && v == 0.0)) {
         out_of_range = true;
         return false;
     }

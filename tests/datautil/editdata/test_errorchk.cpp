@@ -1,5 +1,6 @@
 // The number reading, the shared value tests and the validation driver with small rules of its
 // own registered in place of the kinds' rules.
+#include "CORE/gen_util.h"
 #include "customctrl.h"
 #include "datahandling.h"
 #include "errorchk.h"
@@ -43,6 +44,7 @@ TEST_F(Validation, NumberGrammar) {
         {" 5", true, 5},       {"5  ", true, 5},      {"+5", true, 5},        {".5", true, 0.5},
         {"5.", true, 5},       {"5E", true, 5},       {"5e+", true, 5},       {"5.E3", true, 5000},
         {"-2.5e-1", true, -0.25}, {"1e308", true, 1e308}, {"1e-308", true, 1e-308}, {"-0", true, 0},
+        {"0.001e-308", true, 1e-311}, {"0e-308", true, 0},
         {"5,000", false, 0},   {"5.5.5", false, 0},   {"E5", false, 0},       {".", false, 0},
         {"-", false, 0},       {"- 5", false, 0},     {"0x10", false, 0},     {"\t5", false, 0},
         {"5\t", false, 0},     {"INF", false, 0},     {"-inf", false, 0},     {"NaN", false, 0},
@@ -55,6 +57,8 @@ TEST_F(Validation, NumberGrammar) {
         EXPECT_EQ(errorchk::str_realt(c.text, v), c.number) << '"' << c.text << '"';
         if (c.number) {
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+            double w = -1;   // the catalogue writer's check takes every number the validation passes
+            EXPECT_TRUE(str_to_real(c.text, w) && w == v) << c.text;
         }
         EXPECT_TRUE(errorchk::store().emsg.empty()) << c.text;
         EXPECT_EQ(errorchk::str_realmod(c.text), c.number || !*c.text) << c.text;
@@ -62,7 +66,7 @@ TEST_F(Validation, NumberGrammar) {
 }
 
 TEST_F(Validation, OutOfRangeRecordsTheRangeMessageBeforeTheTestsOwn) {
-    for (const char* text : {"1e309", "1e-309", "0E400", "9e308", "-1e0400", "100000e305"}) {
+    for (const char* text : {"1e309", "1e-309", "0E400", "9e308", "-1e0400", "100000e305", "0.0000000000000001e-308"}) {
         errorchk::clear_msgs();
         errorchk::validnumber(text, "Bad");
         EXPECT_EQ(errorchk::store().emsg, (Texts{kRange, "Bad"})) << text;
