@@ -7,6 +7,7 @@
 #include "platform/msgbox.h"
 #include "rules_db.h"
 #include "utilfunc.h"
+#include "errorchk.h"
 #include "utilfunc_detail.h"
 
 #include <cstdio>
@@ -26,8 +27,9 @@ void set_quiet_notes(bool quiet) { g_quiet = quiet; }
 }  // namespace detail
 
 std::function<std::string(const std::string&)> get_name_for_Y = [](const std::string& equation) -> std::string {
-    if (equation == "B31.1" || equation == "B31.3 Low Pressure" || equation == "Plastic") return "Y";
-    return "";
+    std::string name, row_kind;
+    ::get_name_for_Y(equation, name, row_kind);
+    return name;
 };
 
 Texts make_correction_to_base(const std::string& file_type, const Texts& basic) {

@@ -452,7 +452,8 @@ int Control::insert_item(int index, std::string_view text) {
     if (p_->list) p_->list->insertItem(index, latin1_to_qstring(text));
     else if (p_->combo) p_->combo->insertItem(index, latin1_to_qstring(text));
     else index = -1;
-    if (p_->combo && p_->combo->isEditable() && n == 0) p_->combo->setCurrentIndex(-1);
+    // Adding items never chooses one, as in a Windows combo box (Qt would choose the first).
+    if (p_->combo && n == 0) p_->combo->setCurrentIndex(-1);
     p_->drawn.clear();   // the items moved: each is drawn whole again
     --p_->quiet;
     return index;

@@ -165,13 +165,14 @@ bool str_to_real(const std::string& text, double& value) {
         digits += skip_digits(text, i);
     }
     if (digits == 0) return false;
+    size_t end = i;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         size_t j = i + 1;
         skip_sign(text, j);
-        if (skip_digits(text, j) == 0) return false;
+        // An exponent without digits counts as 0 ("5E" is 5), as the editors' validation reads it.
+        if (skip_digits(text, j) > 0) end = j;
         i = j;
     }
-    const size_t end = i;
     skip_blanks(text, i);
     if (i != n) return false;
     // from_chars reads the C notation whatever the process locale; it takes no '+'.

@@ -105,8 +105,11 @@ TEST_F(Corrections, BlankConversion) {
     std::vector<double> reals;
     ASSERT_TRUE(utilfunc::modify_list({"", "-127", "-127.0001", " 1e3 ", "-127.0"}, reals, -127.0, 0.0));
     EXPECT_EQ(reals, (std::vector<double>{0.0, -127.001, -127.0001, 1000.0, -127.001}));
-    for (const char* bad : {"abc", "1,5", "inf", "nan", "0x10", "1e", ".", "1e999", "- 1"})
+    for (const char* bad : {"abc", "1,5", "inf", "nan", "0x10", "1e5e", ".", "1e999", "- 1"})
         EXPECT_FALSE(utilfunc::modify_list({bad}, reals, -127.0, -127.0)) << bad;
+    // Every number the editors' validation lets through is one the writer takes.
+    ASSERT_TRUE(utilfunc::modify_list({"5E", "5.E3", "2e+", "1e-308"}, reals, -127.0, 0.0));
+    EXPECT_EQ(reals, (std::vector<double>{5.0, 5000.0, 2.0, 1e-308}));
     utilfunc::Texts front, rest;
     ASSERT_TRUE(utilfunc::get_nterm(10, utilfunc::Texts(30, "t"), front, rest));
     EXPECT_EQ(front.size(), 10u);
