@@ -14,6 +14,7 @@
 #include "netwin/mouse_editor.h"
 #include "netwin/placement.h"
 #include "netwin/view.h"
+#include "platform/winfile.h"
 #include "netwin/window_state.h"
 #include "solver/solution_tables.h"
 
@@ -292,8 +293,18 @@ void CmUndo() {
     if (EditCommands.UndoLevel <= 0) return;
     Busy busy(1);
     edit_command_seams().reset_view(0);
+    std::vector<int32_t> before;
+    for (NetworkElement* e : elements())
+        if (e->kind < 8) before.push_back(e->number);
     open_network_file(EditCommands.UndoLevel, 0, undo_file_name(EditCommands.UndoLevel), 0, nullptr, nullptr,
                       nullptr, nullptr, 0, 0);
+    // Branches and tees the earlier network did not have leave no working files behind.
+    for (int32_t n : before)
+        if (!find_element_by_number(n) && working_file_exists(n, 0)) {
+            const std::string file = working_file_name(n);
+            if (BranchFiles.BranchCacheOn) remove_branch_file(file, 0);
+            else plat::delete_file(file);
+        }
     editor_seams().mark_modified();
     edit_command_seams().set_document_name(name);
     repaint();

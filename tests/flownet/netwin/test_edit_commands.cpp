@@ -104,6 +104,7 @@ TEST_F(EditCommandTest, ElevenEditsKeepTenUndoLevels) {
         EXPECT_EQ(branch_count(), 12 - undo) << "undo " << undo;
         EXPECT_EQ(EditCommands.UndoLevel, 10 - undo);
         for (int32_t n : numbers(1, 8999)) EXPECT_TRUE(working_file_exists(n, 0)) << "branch " << n;
+        EXPECT_FALSE(working_file_exists(13 - undo, 0)) << "the undone branch's working file";
     }
     EXPECT_FALSE(CeUndo());
     CmUndo();
