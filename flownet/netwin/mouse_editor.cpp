@@ -1,5 +1,7 @@
 #include "netwin/mouse_editor.h"
 
+#include "netwin/edit_commands.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -92,7 +94,7 @@ EditorSeams defaults() {
     s.calculate_branch = [] { calculate_branch(0, NetworkPaintWindow, 1, 0, 0); };
     s.apply_branch_change = [](int change) { apply_branch_change(&current_branch_head, change); };
     s.select_component = [](int) {};
-    s.block_operation = [](int32_t, int32_t, int32_t) {};
+    s.block_operation = [](int32_t p, int32_t a, int32_t b) { block_operation(p, a, b); };
     s.label_menu = [](int32_t, int32_t) {};
     s.edit_text_item = [](int32_t) {};
     s.right_button = [](int32_t) {};

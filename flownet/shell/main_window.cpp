@@ -8,6 +8,7 @@
 #include "netwin/network_paint.h"
 #include "netwin/window_state.h"
 #include "model/branch.h"
+#include "netwin/edit_commands.h"
 #include "model/diag_log.h"
 #include "model/elements.h"
 #include "model/settings.h"
@@ -155,6 +156,21 @@ void install_commands(TR537& w) {
         return first && first != &current_branch_head && first->kind != 10;
     });
     w.on_command(24339, [] { CloseBranchWindow(); });
+    // The Edit commands and the commands on a selected block.
+    w.on_command(1112, [] { CmUndo(); });
+    w.on_command_enable(1112, [] { return CeUndo(); });
+    for (int c : {13119, 13110}) w.on_command(c, [] { CmCut(); });
+    w.on_command_enable(13119, [] { return CeCut(); });
+    w.on_command(13121, [] { CmCopy(); });
+    w.on_command_enable(13121, [] { return CeCut(); });
+    w.on_command(13120, [] { CmPaste(); });
+    w.on_command_enable(13120, [] { return CePaste(); });
+    w.on_command(13118, [] { CmCrop(); });
+    w.on_command_enable(13118, [] { return CeCut(); });
+    w.on_command(13112, [] { CmZoomBlock(); });
+    w.on_command(13111, [] { CmBlockMove(); });
+    w.on_command_enable(13111, [] { return CeBlockMove(); });
+    w.on_command_enable(1111, [] { return CeBlockMove(); });
 }
 
 }  // namespace

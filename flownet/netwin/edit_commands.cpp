@@ -1,0 +1,397 @@
+// The Edit commands of the network window and the block operation behind them.
+#include "netwin/edit_commands.h"
+
+#include "model/branch_cache.h"
+#include "model/elements.h"
+#include "model/file_state.h"
+#include "model/network_file.h"
+#include "model/network_services.h"
+#include "model/snapshots.h"
+#include "model/integrity.h"
+#include "netwin/branch_list.h"
+#include "netwin/element_draw.h"
+#include "netwin/hit_tests.h"
+#include "netwin/mouse_editor.h"
+#include "netwin/placement.h"
+#include "netwin/view.h"
+#include "platform/winfile.h"
+#include "netwin/window_state.h"
+#include "solver/solution_tables.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+EditCommandsRecord EditCommands;
+
+void reset_edit_commands() { EditCommands = EditCommandsRecord{}; }
+
+namespace {
+
+EditCommandSeams defaults() {
+    EditCommandSeams s;
+    s.reset_view = [](int) {};
+    s.set_document_name = [](const std::string&) {};
+    s.branch_lacks_flow_or_dp = [] { return true; };
+    s.view_changed = [] {};
+    return s;
+}
+
+struct Busy {
+    int old;
+    explicit Busy(int level) : old(editor_seams().begin_busy(level)) {}
+    ~Busy() { editor_seams().end_busy(old); }
+};
+
+void repaint(bool erase = true) { editor_seams().invalidate(erase); }
+
+std::string document_name() { return netwin_seams().document_name(); }
+
+std::string working_folder_file(const char* format, int n) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, BranchFiles.InstanceNumber, n);
+    return BranchFiles.working_folder + buf;
+}
+
+int32_t pk(int x, int y) { return pack_point(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
+
+// Copies the snapshot of slot `from` (its ring, view and branch working files) over slot `to`.
+void move_snapshot(int from, int to) {
+    NetworkSnapshot& s = snapshot_slot(from);
+    NetworkSnapshot& d = snapshot_slot(to);
+    copy_element_chain(-to, &s.first, &d.first, s.count, nullptr, nullptr, nullptr, nullptr, 0, 0);
+    d.count = s.count;
+    d.name = s.name;
+    std::copy(std::begin(s.view), std::end(s.view), std::begin(d.view));
+    clear_branch_cache(to);
+    copy_branch_cache_entry(from, to);
+}
+
+std::vector<NetworkElement*> elements() {
+    std::vector<NetworkElement*> out;
+    NetworkElement* e = &Network.first;
+    for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next) out.push_back(e);
+    return out;
+}
+
+// Marks an element and every element joined to it for recalculation.
+void mark_for_recalculation(NetworkElement* e) {
+    e->moved = 1;
+    for (int32_t l : e->links)
+        if (l > 0)
+            if (NetworkElement* n = find_element_by_number(l)) n->moved = 1;
+}
+
+void delete_element(int32_t n) {
+    const NetworkElement* e = find_element_by_number(n);
+    if (!e) return;
+    const bool branch_or_tee = e->kind < 8;
+    if (branch_or_tee && SolverControl.ElevationReferenceBranch == n) SolverControl.ElevationReferenceBranch = 0;
+    remove_specified_value(n);
+    delete_branch(n);
+    if (branch_or_tee && EditorState.DocumentCount > 0) --EditorState.DocumentCount;
+}
+
+// The first branch or tee left becomes current (number 1 when there is none).
+void load_first_branch() {
+    int32_t n = 1;
+    for (NetworkElement* e : elements())
+        if (e->kind < 8) {
+            n = e->number;
+            break;
+        }
+    Network.CurrentElement = 0;
+    load_branch(n, 0);
+    Network.CurrentElement = n;
+}
+
+void shift_element(NetworkElement* e, int dx, int dy) {
+    auto shift = [](int32_t p, int dx, int dy) {
+        return pk(point_x(p) + dx, point_y(p) + dy);
+    };
+    e->x = static_cast<int16_t>(e->x + dx);
+    e->y = static_cast<int16_t>(e->y + dy);
+    for (int32_t& p : e->end_points) p = shift(p, dx, dy);
+}
+
+// The window's T and B files reduce and restore the network around the block of a Cut or Copy.
+void cut_or_copy(bool cut) {
+    if (Network.ElementCount <= 0) return;
+    Busy busy(1);
+    if (cut) {
+        NetWindow.SelectedElement = 0;
+        Network.CurrentElement = 0;
+        save_undo_snapshot();
+    }
+    const std::string name = document_name();
+    const int32_t c1 = EditorState.BlockCorner1, c2 = EditorState.BlockCorner2;
+    save_network_file(kWholeNetworkSlot, 0, whole_network_file_name());
+    ViewState.BlockMode = 6;
+    block_operation(c2, c1, c2);
+    ViewState.BlockMode = 0;
+    EditCommands.Clipboard.reference_x = screen_to_world_x(point_x(c1));
+    EditCommands.Clipboard.reference_y = screen_to_world_y(point_y(c1));
+    save_network_file(kClipboardSlot, 0, clipboard_file_name());
+    save_network_file(kSecondClipboardSlot, 0, clipboard_file_name());
+    edit_command_seams().reset_view(0);
+    open_network_file(kWholeNetworkSlot, 0, whole_network_file_name(), 0, nullptr, nullptr, nullptr, nullptr, 0, 0);
+    if (cut) {
+        ViewState.BlockMode = 5;
+        block_operation(c2, c1, c2);
+        ViewState.BlockMode = 0;
+    }
+    NetWindow.PreviousCursorPoint = 0;
+    edit_command_seams().set_document_name(name);
+    editor_seams().mark_modified();
+    editor_seams().refresh_title();
+    ClipboardStateRecord& clip = EditCommands.Clipboard;
+    clip.AnchorPoint = NetWindow.AnchorPoint;
+    clip.CursorPoint = NetWindow.CursorPoint;
+    clip.BlockCorner1 = c1;
+    clip.BlockCorner2 = c2;
+    EditCommands.PasteAvailable = true;
+    NetWindow.SelectedElement = 0;
+    repaint();
+    set_normal_cursor();
+}
+
+}  // namespace
+
+EditCommandSeams& edit_command_seams() {
+    static EditCommandSeams s = defaults();
+    return s;
+}
+void reset_edit_command_seams() { edit_command_seams() = defaults(); }
+
+std::string undo_file_name(int level) { return working_folder_file("\\U%02d%05d.NET", level); }
+std::string whole_network_file_name() { return working_folder_file("\\T%02d.NET", 0); }
+std::string clipboard_file_name() { return working_folder_file("\\B%02d.NET", 0); }
+
+void save_undo_snapshot() {
+    if (Network.ElementCount <= 0) return;
+    ++EditCommands.UndoLevel;
+    Busy busy(1);
+    const int32_t remembered = Network.CurrentElement;
+    const std::string name = document_name();
+    if (EditCommands.UndoLevel > kMaxUndoLevels) {
+        // The oldest level is dropped and the others move down one place.
+        for (int i = 2; i <= kMaxUndoLevels; ++i) move_snapshot(i, i - 1);
+        EditCommands.UndoLevel = kMaxUndoLevels;
+    }
+    save_network_file(EditCommands.UndoLevel, 0, undo_file_name(EditCommands.UndoLevel));
+    edit_command_seams().set_document_name(name);
+    Network.CurrentElement = 0;
+    if (remembered > 0) {
+        load_branch(remembered, 0);
+        Network.CurrentElement = remembered;
+    }
+    repaint();
+    set_normal_cursor();
+}
+
+void highest_element_numbers(int slot, int32_t& p, int32_t& q, int32_t& r, int32_t& s) {
+    const NetworkElement* head = slot == 0 ? &Network.first : &snapshot_slot(slot).first;
+    const int count = slot == 0 ? Network.ElementCount : snapshot_slot(slot).count;
+    const NetworkElement* e = head;
+    for (int i = 0; i < count && e; ++i) {
+        const int32_t n = e->number;
+        if (n < 9000) p = std::max(p, n);
+        else if (n > 9000 && n < 10000) q = std::min(q, n);
+        else if (n > 10000 && n < 15000) r = std::max(r, n);
+        else if (n > 15000) s = std::max(s, n);
+        e = e->next;
+        if (e == head) break;
+    }
+    q = 10000 - q;
+    r -= 10000;
+    s -= 15000;
+}
+
+void block_operation(int32_t point, int32_t a, int32_t b) {
+    const int mode = ViewState.BlockMode;
+    Busy busy(5);
+    const int rx = std::min(point_x(a), point_x(b)), ry = std::min(point_y(a), point_y(b));
+    const int dx = point_x(point) - rx + 1, dy = point_y(point) - ry + 1;
+    if (mode != 3 && std::abs(dx) < cell_width() - 1 && std::abs(dy) < cell_height() - 1) return;
+    if (mode != 3 && mode != 5 && mode != 6) return;
+    EditorState.BlockOperationActive = 1;
+    EditorState.AutoLineSuppressed = 1;
+    ViewState.BlockMode = 0;
+
+    auto in_block = [&](NetworkElement* e) { return element_in_block(e, a, b, 0, 1) != 0; };
+    auto item_in_block = [&](NetworkElement* e) { return element_in_block(e, a, b, 1, 1) != 0; };
+
+    std::vector<int32_t> doomed;
+    if (mode == 6) {
+        for (NetworkElement* e : elements()) {
+            if (e->kind == 15 ? !item_in_block(e) : (e->kind != 11 && !in_block(e))) doomed.push_back(e->number);
+        }
+    } else if (mode == 5) {
+        for (NetworkElement* e : elements())
+            if ((e->kind != 11 && in_block(e)) || (e->kind == 15 && item_in_block(e))) doomed.push_back(e->number);
+    } else {
+        // A pasted block lies far outside the drawing: every element of it moves to the anchor.
+        const int wx = screen_to_world_x(point_x(NetWindow.AnchorPoint));
+        // (the pasted positions were moved by minus the reference point and 20000)
+        const int wy = screen_to_world_y(point_y(NetWindow.AnchorPoint));
+        // The block keeps to the grid cells: its move is rounded to whole cells.
+        auto whole_cells = [](int v, int cell) {
+            const int k = v >= 0 ? (v + cell / 2) / cell : -((-v + cell / 2) / cell);
+            return k * cell;
+        };
+        const int sx = whole_cells(wx - EditCommands.Clipboard.reference_x, 50) + EditCommands.Clipboard.reference_x;
+        const int sy = whole_cells(wy - EditCommands.Clipboard.reference_y, 45) + EditCommands.Clipboard.reference_y;
+        for (NetworkElement* e : elements())
+            if (e->selection_mark() > 0) {
+                shift_element(e, sx + 20000, sy + 20000);
+                if (e->kind != 11 && e->kind != 15) mark_for_recalculation(e);
+            }
+    }
+    for (int32_t n : doomed) {
+        if (NetworkElement* e = find_element_by_number(n)) {
+            if (mode == 5) mark_for_recalculation(e);
+            delete_element(n);
+        }
+    }
+    if (!doomed.empty()) load_first_branch();
+
+    NetWindow.SelectedElement = NetWindow.PreviousSelection = 0;
+    for (NetworkElement* e : elements()) {
+        if (e->moved > 0 && e->kind < 8) {
+            editor_seams().switch_current_branch(e->number, 1);
+            editor_seams().apply_branch_change(1110);
+            e->moved = 1;
+        }
+        if (e->selection_mark() > 0) e->selection_mark() = 0;
+    }
+    EditorState.BlockOperationActive = 0;
+    EditorState.AutoLineSuppressed = 0;
+    check_overlapping_items();
+    NetWindow.LineStarted = 0;
+    ViewState.BlockMode = 0;
+    NetMode = 8;
+    repaint(mode == 3 || mode == 6);
+}
+
+void reload_current_branch() {
+    Busy busy(1);
+    const int32_t was = Network.CurrentElement;
+    bool changed = false;
+    for (NetworkElement* e : elements()) {
+        if ((e->kind != 1 && e->kind != 2) || e->moved <= 0) continue;
+        editor_seams().switch_current_branch(e->number, 1);
+        changed = true;
+        if (edit_command_seams().branch_lacks_flow_or_dp()) editor_seams().calculate_branch();
+    }
+    for (NetworkElement* e : elements()) e->moved = 0;
+    if (changed && was > 0) editor_seams().switch_current_branch(was, 1);
+}
+
+void CmUndo() {
+    const std::string name = document_name();
+    if (EditCommands.UndoLevel <= 0) return;
+    Busy busy(1);
+    edit_command_seams().reset_view(0);
+    std::vector<int32_t> before;
+    for (NetworkElement* e : elements())
+        if (e->kind < 8) before.push_back(e->number);
+    open_network_file(EditCommands.UndoLevel, 0, undo_file_name(EditCommands.UndoLevel), 0, nullptr, nullptr,
+                      nullptr, nullptr, 0, 0);
+    // Branches and tees the earlier network did not have leave no working files behind.
+    for (int32_t n : before)
+        if (!find_element_by_number(n) && working_file_exists(n, 0)) {
+            const std::string file = working_file_name(n);
+            if (BranchFiles.BranchCacheOn) remove_branch_file(file, 0);
+            else plat::delete_file(file);
+        }
+    editor_seams().mark_modified();
+    edit_command_seams().set_document_name(name);
+    repaint();
+    --EditCommands.UndoLevel;
+}
+
+void CmCut() { cut_or_copy(true); }
+void CmCopy() { cut_or_copy(false); }
+
+void CmPaste() {
+    // Nothing was cut or copied in this run: there is nothing to paste.
+    if (!EditCommands.PasteAvailable || snapshot_slot(kClipboardSlot).count <= 0) return;
+    save_undo_snapshot();
+    const std::string name = document_name();
+    int32_t p = 0, q = 10000, r = 10000, s = 15000;
+    highest_element_numbers(0, p, q, r, s);
+    q = 10000 - q;
+    r += 10000;
+    s += 15000;
+    highest_element_numbers(kClipboardSlot, p, q, r, s);
+    const ClipboardStateRecord& clip = EditCommands.Clipboard;
+    NetWindow.AnchorPoint = clip.AnchorPoint;
+    NetWindow.CursorPoint = clip.CursorPoint;
+    EditorState.BlockCorner1 = clip.BlockCorner1;
+    EditorState.BlockCorner2 = clip.BlockCorner2;
+    const int32_t remembered = Network.CurrentElement;
+    store_branch(remembered, 0);
+    open_network_file(kClipboardSlot, 0, clipboard_file_name(), 0, &p, &q, &r, &s,
+                      static_cast<int16_t>(-clip.reference_x - 20000), static_cast<int16_t>(-clip.reference_y - 20000));
+    // The merge renamed the block's working files in the clipboard: its second copy refreshes it
+    // so that the block can be pasted again.
+    clear_branch_cache(kClipboardSlot);
+    copy_branch_cache_entry(kSecondClipboardSlot, kClipboardSlot);
+    ViewState.BlockMode = 3;
+    editor_seams().mark_modified();
+    edit_command_seams().set_document_name(name);
+    editor_seams().refresh_title();
+    net_mouse_move(0, EditorState.LastMouseX, EditorState.LastMouseY);
+    NetWindow.PreviousCursorPoint = 0;
+    repaint(false);
+}
+
+void CmCrop() {
+    save_undo_snapshot();
+    ViewState.BlockMode = 6;
+    {
+        Busy busy(1);
+        block_operation(EditorState.BlockCorner2, EditorState.BlockCorner1, EditorState.BlockCorner2);
+        ViewState.BlockMode = 0;
+        NetWindow.PreviousCursorPoint = 0;
+        reload_current_branch();
+    }
+    set_normal_cursor();
+    repaint();
+}
+
+void CmZoomBlock() {
+    const int32_t c1 = EditorState.BlockCorner1, c2 = EditorState.BlockCorner2;
+    const int bw = std::abs(point_x(c2) - point_x(c1)), bh = std::abs(point_y(c2) - point_y(c1));
+    // A block without width or height has nothing to zoom to.
+    if (bw == 0 || bh == 0) {
+        ViewState.BlockMode = 0;
+        return;
+    }
+    save_undo_snapshot();
+    ViewState.BlockMode = 0;
+    const int w = ViewState.client_width, h = ViewState.client_height;
+    const int cx = screen_to_world_x((point_x(c1) + point_x(c2)) / 2);
+    const int cy = screen_to_world_y((point_y(c1) + point_y(c2)) / 2);
+    const int32_t zx = w * ViewState.zoom_x / bw, zy = h * ViewState.zoom_y / bh;
+    ViewState.zoom_x = ViewState.zoom_y = std::max<int32_t>(1, std::min(zx, zy));
+    ViewState.origin_x = static_cast<int16_t>(cx - (w / 2) * 500 / ViewState.zoom_x);
+    ViewState.origin_y = static_cast<int16_t>(cy - (h / 2) * 500 / ViewState.zoom_y);
+    update_view_sizes();
+    if (SolverControl.SolveActive > 0) edit_command_seams().view_changed();
+    set_normal_cursor();
+    repaint();
+}
+
+void CmBlockMove() {
+    save_undo_snapshot();
+    ViewState.BlockMode = 3;
+    repaint();
+    net_mouse_move(0, point_x(NetWindow.CursorPoint), point_y(NetWindow.CursorPoint));
+}
+
+bool CeUndo() { return EditCommands.UndoLevel > 0; }
+bool CeCut() { return Network.ElementCount > 0 && ViewState.BlockMode == 7; }
+bool CePaste() { return EditCommands.PasteAvailable; }
+bool CeBlockMove() { return Network.ElementCount > 0; }
