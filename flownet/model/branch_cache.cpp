@@ -32,13 +32,7 @@ struct BranchCacheEntry {
     BranchCacheEntry() = default;
     BranchCacheEntry(const BranchCacheEntry&) = delete;
     ~BranchCacheEntry() {
-        if (!head) return;
-        if (head->owns_texts)
-            for (int n = 1; n <= 3; ++n) {
-                release_owned_text(owned_text(*head, n));
-                owned_text(*head, n) = nullptr;
-            }
-        release_branch_records(head.get());
+        if (head) release_branch_records(head.get());
     }
 };
 
@@ -194,11 +188,7 @@ void cache_store_branch(const std::string& name, int32_t key) {
 
 void cache_load_branch(int append, const std::string& name, int32_t key) {
     BRANCH* head = &current_branch_head;
-    if (!append) {
-        if (head->owns_texts)
-            for (int n = 1; n <= 3; ++n) release_owned_text(owned_text(*head, n));
-        release_branch_records(head);
-    }
+    if (!append) release_branch_records(head);
     auto it = find_entry(name, key);
     if (it == cache().end()) return;
     BRANCH* eh = it->head.get();
@@ -302,11 +292,6 @@ void cache_copy_record(BRANCH* rec, const std::string& name, int32_t key) {
     if (it == cache().end() || !rec) return;
     BRANCH* next = rec->next;
     BRANCH* previous = rec->previous;
-    if (rec->owns_texts)
-        for (int n = 1; n <= 6; ++n) {
-            release_owned_text(owned_text(*rec, n));
-            owned_text(*rec, n) = nullptr;
-        }
     copy_branch_record(rec, it->head.get());
     rec->next = next;
     rec->previous = previous;
