@@ -138,3 +138,35 @@ TEST_F(FilesTest, ShiftedOrStrayEmbeddedBranchFilesRefuseTheNetwork) {
     EXPECT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), 1);
     EXPECT_EQ(Network.ElementCount, 3);
 }
+
+// A network file in which a tee sits on a branch (one changed byte of a position does that): the
+// opening merges the two with its message and goes on from an element that still exists (the
+// sanitizer build sees a step from the deleted one).
+TEST_F(FilesTest, ATeeOnABranchIsMergedWhenTheFileOpens) {
+    add_element(1, 1, 100, 100);
+    NetworkElement* tee = add_element(3, 9999, 0x1234, 100);
+    add_element(1, 2, 300, 100);
+    tee->has_hardware = 1;
+    const std::string name = "C:\\PVN4TEMP\\OVERLAP.NET";
+    ASSERT_TRUE(save_network_file(0, 1, name));
+    std::vector<uint8_t> bytes = *plat::read_whole_file(name);
+    // The tee's x (the only 0x1234 of the file) becomes the branch's.
+    size_t at = 0;
+    for (size_t i = 0; i + 1 < bytes.size() && !at; ++i)
+        if (bytes[i] == 0x34 && bytes[i + 1] == 0x12) at = i;
+    ASSERT_NE(at, 0u);
+    bytes[at] = 100;
+    bytes[at + 1] = 0;
+    ASSERT_TRUE(plat::save_file_atomically(name, bytes));
+    reset_all();
+    boxes->clear_log();
+    int32_t zero = 0;
+    ASSERT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), 1);
+    const auto texts = box_texts(*boxes);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].starts_with("Error - Branch 1 and Tee A overlap")) << texts[0];
+    EXPECT_EQ(find_element(1, 0), nullptr);
+    EXPECT_NE(find_element(9999, 0), nullptr);
+    EXPECT_NE(find_element(2, 0), nullptr);
+    EXPECT_EQ(Network.ElementCount, 2);
+}
