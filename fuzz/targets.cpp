@@ -50,16 +50,16 @@ void write_file(const fs::path& path, const uint8_t* data, size_t size) {
     }
 }
 
-std::vector<uint8_t> bytes_of(const uint8_t* data, size_t size) { return std::vector<uint8_t>(data, data + size); }
+[[maybe_unused]] std::vector<uint8_t> bytes_of(const uint8_t* data, size_t size) { return std::vector<uint8_t>(data, data + size); }
 
 // The installation folder's file of that relative name, holding the input.
-std::string install_file(const char* folder, const char* name, const uint8_t* data, size_t size) {
+[[maybe_unused]] std::string install_file(const char* folder, const char* name, const uint8_t* data, size_t size) {
     write_file(g_root / folder / name, data, size);
     return std::string(folder) + "\\" + name;
 }
 
 // The input cut into pieces by a 4-byte length before each but the last.
-std::vector<std::vector<uint8_t>> pieces(const uint8_t* data, size_t size, int count) {
+[[maybe_unused]] std::vector<std::vector<uint8_t>> pieces(const uint8_t* data, size_t size, int count) {
     std::vector<std::vector<uint8_t>> out;
     size_t at = 0;
     for (int k = 0; k < count - 1; ++k) {
@@ -76,7 +76,7 @@ std::vector<std::vector<uint8_t>> pieces(const uint8_t* data, size_t size, int c
     return out;
 }
 
-void reset_network_state() {
+[[maybe_unused]] void reset_network_state() {
     release_branch_records(&current_branch_head);
     clear_branch_record(&current_branch_head);
     reset_network();

@@ -444,6 +444,9 @@ bool read_branch_file(plat::ByteReader& in, int version, BRANCH* head, int keep_
                 }
             }
         }
+        // A second head inside the list is damage: every walk of the list would end there, and
+        // the records after it would be lost.
+        if (ok && rec != head && rec->kind == 10) ok = false;
         if (!ok) {
             if (rec != head) {
                 delete rec;

@@ -360,3 +360,22 @@ TEST_F(FilesTest, DamagedBranchFilesOnDiskAreRefused) {
     EXPECT_TRUE(read_branch_file_from_disk(name, 1));
     EXPECT_EQ(components().size(), 3u);
 }
+
+// A component record of the head's kind inside the list (found by the branch-file fuzz target):
+// every walk of a list ends at such a record, so the records after it were never released.
+TEST_F(FilesTest, ASecondHeadInsideTheListIsDamage) {
+    make_current_branch({100, 200, 300});
+    std::vector<uint8_t> bytes = branch_file_bytes();
+    plat::put_le16(bytes.data() + kHead + 2 * kBranch7Size + kB7Kind, 10);
+    const long balance = owned_text_balance();
+    plat::ByteReader in(bytes);
+    in.skip(4);
+    release_branch_records(&current_branch_head);
+    clear_branch_record(&current_branch_head);
+    EXPECT_FALSE(read_branch_file(in, 4, &current_branch_head, 1));
+    EXPECT_EQ(components().size(), 1u);
+    ASSERT_NE(current_branch_head.previous, nullptr);
+    EXPECT_EQ(current_branch_head.previous->next, &current_branch_head);
+    release_branch_records(&current_branch_head);
+    EXPECT_EQ(owned_text_balance(), balance);
+}
