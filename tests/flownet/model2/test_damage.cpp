@@ -143,6 +143,7 @@ TEST_F(FilesTest, ShiftedOrStrayEmbeddedBranchFilesRefuseTheNetwork) {
 // opening merges the two with its message and goes on from an element that still exists (the
 // sanitizer build sees a step from the deleted one).
 TEST_F(FilesTest, ATeeOnABranchIsMergedWhenTheFileOpens) {
+    add_element(1, 5, 500, 100);   // the pair lies behind the first element, on the heap
     add_element(1, 1, 100, 100);
     NetworkElement* tee = add_element(3, 9999, 0x1234, 100);
     add_element(1, 2, 300, 100);
@@ -168,5 +169,5 @@ TEST_F(FilesTest, ATeeOnABranchIsMergedWhenTheFileOpens) {
     EXPECT_EQ(find_element(1, 0), nullptr);
     EXPECT_NE(find_element(9999, 0), nullptr);
     EXPECT_NE(find_element(2, 0), nullptr);
-    EXPECT_EQ(Network.ElementCount, 2);
+    EXPECT_EQ(Network.ElementCount, 3);
 }
