@@ -23,7 +23,6 @@ void make_branch(int components) {
         clear_branch_record(r);
         r->kind = 100;
         r->owned_text_4 = duplicate_owned_text("::A_LONG_LIBRARY_COMPONENT_NAME.LSD");
-        r->owns_texts = 1;
         last->next = r;
         r->previous = last;
         last = r;

@@ -9,6 +9,7 @@
 #include "platform/msgbox.h"
 #include "rules_db.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -132,6 +133,9 @@ bool readblock_c(size_t length, const std::string& kind, std::string& text) {
     if (kind == "R" || kind == "Rf" || kind == "R4") {
         double v = 0.0;
         if (length != 8 || !in->f64(v)) return false;
+        // The writer stores no infinity and no not-a-number: such a value is damage, never a text
+        // that could pass for a number.
+        if (!std::isfinite(v)) return false;
         text = kind == "R" ? convert_unknowns(v) : kind == "Rf" ? convert_format_unknowns(v) : convert_format_unknowns4(v);
         return true;
     }

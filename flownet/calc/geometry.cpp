@@ -524,10 +524,7 @@ double derive_dependent_library(BRANCH* r) {
 // A deep copy that first gives back the texts the target owned.
 void copy_replacing(BRANCH* target, BRANCH* source) {
     if (target == source) return;
-    if (target->owns_texts)
-        for (int n = 1; n <= 6; ++n) release_owned_text(owned_text(*target, n));
     for (int n = 1; n <= 6; ++n) owned_text(*target, n) = nullptr;
-    target->owns_texts = 0;
     copy_branch_record(target, source);
 }
 

@@ -231,7 +231,6 @@ void load_curve_component(int id, BRANCH* rec, plat::ByteReader& in, const std::
     rec->owned_text_1 = duplicate_owned_text(catalogue_text(description).c_str());
     rec->owned_text_2 = duplicate_owned_text(catalogue_text(units).c_str());
     rec->owned_text_3 = duplicate_owned_text(additional.c_str());
-    rec->owns_texts = 1;
     for (int p : {81, 83, 80, 95}) set_param(rec, p, kNotSet);
     switch (id) {
     case kLibraryFlow: rec->kind = 9997; set_type_code(rec, "LFD"); break;
@@ -341,10 +340,7 @@ void load_library_component(int id, BRANCH* rec, const std::string& base_name) {
     const LibraryKind* k = kind_of(id);
     if (!k || !rec) return;
     rec->kind = -127;
-    if (rec->owns_texts)
-        for (int n = 1; n <= 6; ++n) release_owned_text(owned_text(*rec, n));
     for (int n = 1; n <= 6; ++n) owned_text(*rec, n) = nullptr;
-    rec->owns_texts = 0;
     const std::string base = base_name.substr(0, base_name.find('.'));
     const std::string file_name = base + "." + k->extension;
     auto path = library_path(*k, file_name);

@@ -186,7 +186,13 @@ void mix_two_phase_properties(BRANCH* rec, double x) {
 
 void water_state(BRANCH* rec) {
     if (!rec) return;
-    if (!water_tables().loaded) load_water_tables();
+    if (!water_tables().loaded && !water_tables().failed) load_water_tables();
+    // Tables that could not be read fail the calculation; their message was shown when they
+    // failed, once, and they are not read again.
+    if (!water_tables().loaded) {
+        water_state_error = 1;
+        return;
+    }
     water_state_error = 0;
 
     // Degrees of superheat or subcooling tie temperature and pressure along the saturation line.

@@ -234,8 +234,10 @@ int search_isoline(WaterRow& out, int mode, double x, int table, int line) {
     return 0;
 }
 
+// A load that failed is not tried again on the next lookup: the files are large, and a damaged
+// one stays damaged for the rest of the run (its message was shown once).
 bool ensure_loaded() {
-    if (!water_tables().loaded) load_water_tables();
+    if (!water_tables().loaded && !water_tables().failed) load_water_tables();
     return water_tables().loaded;
 }
 
@@ -315,6 +317,16 @@ WaterTables& water_tables() {
 
 void reset_water_tables() { water_tables() = WaterTables(); }
 
+namespace {
+
+int load_failed(int code) {
+    water_tables().failed = true;
+    calc_error(code);
+    return -1;
+}
+
+}  // namespace
+
 int load_water_tables() {
     WaterTables& wt = water_tables();
     wt = WaterTables();
@@ -322,23 +334,19 @@ int load_water_tables() {
 
     auto index_bytes = plat::read_whole_file(base + "FLUIDS\\WATER.IDX");
     if (!index_bytes) {
-        calc_error(1);
-        return -1;
+        return load_failed(1);
     }
     auto index = parse_index(*index_bytes);
     if (!index) {
-        calc_error(5);
-        return -1;
+        return load_failed(5);
     }
 
     auto sat_bytes = plat::read_whole_file(base + "FLUIDS\\WATER1.DAT");
     if (!sat_bytes) {
-        calc_error(1);
-        return -1;
+        return load_failed(1);
     }
     if (sat_bytes->size() < static_cast<size_t>(index->n_sat) * kSatRowBytes) {
-        calc_error(5);
-        return -1;
+        return load_failed(5);
     }
     std::vector<SaturationRow> sat(index->n_sat);
     const uint8_t* sp = sat_bytes->data();
@@ -349,17 +357,13 @@ int load_water_tables() {
         sp += kSatRowBytes;
     }
 
-    // A table file that is there but too short fails without a message of its own; the lookups
-    // that needed it report the state as outside the tables.
+    // A table file that is there but too short is damaged like the others.
     std::vector<std::vector<WaterRow>> lines[2];
     const char* names[2] = {"FLUIDS\\WATER2.DAT", "FLUIDS\\WATER3.DAT"};
     for (int t = 0; t < 2; ++t) {
         auto bytes = plat::read_whole_file(base + names[t]);
-        if (!bytes) {
-            calc_error(1);
-            return -1;
-        }
-        if (!read_isolines(*bytes, index->entries[t], lines[t])) return -1;
+        if (!bytes) return load_failed(1);
+        if (!read_isolines(*bytes, index->entries[t], lines[t])) return load_failed(5);
     }
 
     wt.saturation = std::move(sat);

@@ -47,6 +47,7 @@ struct WaterTables {
     std::vector<WaterIndexEntry> index[2];          // temperature table, pressure table
     std::vector<std::vector<WaterRow>> isolines[2];  // the rows of each index entry
     bool loaded = false;
+    bool failed = false;                             // a load failed: not tried again until reset
     WaterRow side_result[2];                         // lower side, upper side
 };
 
@@ -54,7 +55,8 @@ WaterTables& water_tables();
 void reset_water_tables();   // forgets the tables; the next lookup loads them again
 
 // Reads "FLUIDS\WATER.IDX" and the three data files of the installation folder: 0 when loaded,
-// -1 when not (a missing file shows calculation error 1, a damaged index or saturation table 5).
+// -1 when not (a missing file shows calculation error 1, a damaged one 5). A failure is
+// remembered: the lookups fail from then on without reading the files again.
 int load_water_tables();
 
 // The entry i of an index (table 0 temperature, 1 pressure) with key[i] <= x, or -1 outside.

@@ -11,26 +11,16 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <utility>
 
 BRANCH current_branch_head;
 BRANCH current_record;
 BRANCH calc_record;
 BranchDescriptionTexts BranchDescription;
 
-BRANCH::BRANCH() : BRANCH_DATA{} {
-    owned_text_1 = owned_text_2 = owned_text_3 = nullptr;
-    owned_text_4 = owned_text_5 = owned_text_6 = nullptr;
-    owns_texts = 0;
-}
+BRANCH::BRANCH() : BRANCH_DATA{} {}
 
-BRANCH::~BRANCH() {
-    if (owns_texts) {
-        for (int n = 1; n <= 6; ++n) release_owned_text(owned_text(*this, n));
-    }
-    for (int n = 1; n <= 6; ++n) owned_text(*this, n) = nullptr;
-}
-
-char*& owned_text(BRANCH& rec, int n) {
+OwnedText& owned_text(BRANCH& rec, int n) {
     switch (n) {
     case 1: return rec.owned_text_1;
     case 2: return rec.owned_text_2;
@@ -43,23 +33,56 @@ char*& owned_text(BRANCH& rec, int n) {
 
 namespace {
 long g_owned_text_balance = 0;
-}
 
-char* duplicate_owned_text(const char* text) {
+char* heap_copy(const char* text) {
     if (!text) return nullptr;
-    size_t n = std::strlen(text) + 1;
+    const size_t n = std::strlen(text) + 1;
     char* copy = static_cast<char*>(std::malloc(n));
     if (!copy) return nullptr;
     std::memcpy(copy, text, n);
     ++g_owned_text_balance;
     return copy;
 }
+}  // namespace
 
-void release_owned_text(char* text) {
-    if (!text) return;
-    --g_owned_text_balance;
-    std::free(text);
+OwnedText::OwnedText(const OwnedText& other) : text_(heap_copy(other.text_)) {}
+
+OwnedText& OwnedText::operator=(const OwnedText& other) { return *this = other.text_; }
+
+OwnedText& OwnedText::operator=(OwnedText&& other) noexcept {
+    if (this != &other) {
+        reset();
+        text_ = other.text_;
+        other.text_ = nullptr;
+    }
+    return *this;
 }
+
+OwnedText& OwnedText::operator=(const char* text) {
+    if (text == text_) return *this;
+    // Copied first: the new text may be a part of the old one.
+    char* copy = heap_copy(text);
+    reset();
+    text_ = copy;
+    return *this;
+}
+
+OwnedText OwnedText::copy_of(const char* text) {
+    OwnedText t;
+    t.text_ = heap_copy(text);
+    return t;
+}
+
+void OwnedText::reset() {
+    if (!text_) return;
+    --g_owned_text_balance;
+    std::free(text_);
+    text_ = nullptr;
+}
+
+OwnedText duplicate_owned_text(const char* text) { return OwnedText::copy_of(text); }
+
+void release_owned_text(OwnedText& text) { text = nullptr; }
 
 long owned_text_balance() { return g_owned_text_balance; }
 
@@ -98,11 +121,7 @@ void clear_value(BRANCH* rec, int id) {
 }
 
 void release_texts_in_order(BRANCH* rec, std::initializer_list<int> which) {
-    for (int n : which) {
-        char*& t = owned_text(*rec, n);
-        if (rec->owns_texts) release_owned_text(t);
-        t = nullptr;
-    }
+    for (int n : which) owned_text(*rec, n) = nullptr;
 }
 
 }  // namespace
@@ -149,7 +168,6 @@ void clear_hardware_data(BRANCH* rec) {
     rec->library_file[0] = '\0';
 
     release_texts_in_order(rec, {4, 5, 6, 1, 2, 3});
-    rec->owns_texts = 0;
 }
 
 void clear_flow_data(BRANCH* rec) {
@@ -211,18 +229,13 @@ void init_blank_record(BRANCH* rec, int clear_links) {
         BRANCH_DATA data = r;
         return data;
     }();
-    char* texts[6];
-    for (int n = 1; n <= 6; ++n) texts[n - 1] = owned_text(*rec, n);
-    const int16_t owns = rec->owns_texts;
+    OwnedText texts[6];
+    for (int n = 1; n <= 6; ++n) texts[n - 1] = std::move(owned_text(*rec, n));
     BRANCH* next = rec->next;
     BRANCH* previous = rec->previous;
     static_cast<BRANCH_DATA&>(*rec) = blank;
-    if (clear_links) {
-        rec->owns_texts = 0;
-        return;
-    }
-    for (int n = 1; n <= 6; ++n) owned_text(*rec, n) = texts[n - 1];
-    rec->owns_texts = owns;
+    if (clear_links) return;
+    for (int n = 1; n <= 6; ++n) owned_text(*rec, n) = std::move(texts[n - 1]);
     rec->next = next;
     rec->previous = previous;
 }
@@ -243,24 +256,8 @@ void copy_branch_record(BRANCH* target, const BRANCH* source) {
     if (target == source) return;
     auto& seams = model_seams();
     int previous = seams.begin_busy(9000);
-    if (target && source) {
-        // The texts the target owned would be lost with its pointers: release them first (a
-        // derivation copies the calculation record twice, so they would leak on every entry).
-        if (target->owns_texts)
-            for (int n = 1; n <= 6; ++n) {
-                char*& old = owned_text(*target, n);
-                if (old && old != owned_text(const_cast<BRANCH&>(*source), n)) release_owned_text(old);
-                old = nullptr;
-            }
-        static_cast<BRANCH_DATA&>(*target) = static_cast<const BRANCH_DATA&>(*source);
-        bool copied = false;
-        for (int n = 1; n <= 6; ++n) {
-            const char* text = owned_text(const_cast<BRANCH&>(*source), n);
-            owned_text(*target, n) = duplicate_owned_text(text);
-            if (text) copied = true;
-        }
-        if (copied) target->owns_texts = 1;
-    }
+    // The target's own texts are released and it receives copies of the source's.
+    if (target && source) static_cast<BRANCH_DATA&>(*target) = static_cast<const BRANCH_DATA&>(*source);
     seams.end_busy(previous);
 }
 
@@ -292,8 +289,7 @@ void reset_hardware_keep_size(BRANCH* rec) {
 
 void release_branch_records(BRANCH* head) {
     if (!head) return;
-    release_texts_in_order(head, {4, 5, 6});
-    for (int n = 1; n <= 6; ++n) owned_text(*head, n) = nullptr;
+    release_texts_in_order(head, {4, 5, 6, 1, 2, 3});
 
     BRANCH* rec = head->next;
     if (!rec || rec == head || rec->kind == 10) return;
@@ -329,8 +325,6 @@ int param_value_type(int id) {
 
 void reset_current_branch_records() {
     for (BRANCH* rec : {&current_branch_head, &current_record, &calc_record}) {
-        if (rec->owns_texts)
-            for (int n = 1; n <= 6; ++n) release_owned_text(owned_text(*rec, n));
         static_cast<BRANCH_DATA&>(*rec) = BRANCH_DATA{};
         clear_branch_record(rec);
     }

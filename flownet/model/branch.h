@@ -2,6 +2,7 @@
 // that carries the branch-wide values. A branch is a doubly linked list of these records; one
 // branch at a time is current in memory. All values are US customary units; -127 means "not set".
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Fixed text widths, terminating NUL included.
@@ -28,8 +29,35 @@ constexpr double kNotSet = -127.0;
 // A double counts as set when it lies farther than 1e-8 from the marker.
 inline bool is_set(double v) { return v + 127.0 > 1e-8 || v + 127.0 < -1e-8; }
 
-// The plain data of the record, copyable byte for byte. Copies that must own their texts go
-// through copy_branch_record.
+// A heap text with exactly one owner, the record that holds it. It reads like the char* it
+// stands for (null when there is no text); assigning a text copies it, assigning null or another
+// text releases the old one, and copying a record copies its texts, so no copy can lose or share
+// one.
+class OwnedText {
+public:
+    OwnedText() = default;
+    OwnedText(const OwnedText& other);
+    OwnedText(OwnedText&& other) noexcept : text_(other.text_) { other.text_ = nullptr; }
+    ~OwnedText() { reset(); }
+    OwnedText& operator=(const OwnedText& other);
+    OwnedText& operator=(OwnedText&& other) noexcept;
+    OwnedText& operator=(std::nullptr_t) { reset(); return *this; }
+    OwnedText& operator=(const char* text);   // a copy of text (null for null)
+
+    operator char*() const& { return text_; }
+    // A temporary's text would be gone before it is used.
+    operator char*() const&& = delete;
+    char* get() const { return text_; }
+
+    // A new owned copy of text; empty for null.
+    static OwnedText copy_of(const char* text);
+
+private:
+    void reset();
+    char* text_ = nullptr;
+};
+
+// The plain data of the record; a copy of it copies the owned texts too.
 struct BRANCH_DATA {
     double inlet_temperature;
     double inlet_pressure;
@@ -138,7 +166,6 @@ struct BRANCH_DATA {
     double control_block[kControlBlockSize];
     double outlet_standard_flow;
     int16_t option_code;
-    int16_t owns_texts;
     int16_t symbol_variant;
     int16_t library_value;
     double symbol_values[4];
@@ -146,29 +173,28 @@ struct BRANCH_DATA {
     char library_file[kLibraryFileWidth];
     // Heap texts: 1 parameter description, 2 parameter units or test-fluid type, 3 additional
     // description (library components), 4 the extended file name, 5 and 6 carried unread.
-    char* owned_text_1;
-    char* owned_text_2;
-    char* owned_text_3;
-    char* owned_text_4;
-    char* owned_text_5;
-    char* owned_text_6;
+    OwnedText owned_text_1;
+    OwnedText owned_text_2;
+    OwnedText owned_text_3;
+    OwnedText owned_text_4;
+    OwnedText owned_text_5;
+    OwnedText owned_text_6;
 };
 
 struct BRANCH : BRANCH_DATA {
-    // Only the text pointers and the ownership flag are set: clear_branch_record resets the rest.
+    // Every value zero and no texts: clear_branch_record sets the not-set markers.
     BRANCH();
-    ~BRANCH();
     BRANCH(const BRANCH&) = delete;
     BRANCH& operator=(const BRANCH&) = delete;
 };
 
-// The n-th owned text pointer, n from 1 to 6.
-char*& owned_text(BRANCH& rec, int n);
+// The n-th owned text, n from 1 to 6.
+OwnedText& owned_text(BRANCH& rec, int n);
 
 // Owned texts live on the C heap, one allocation each.
-char* duplicate_owned_text(const char* text);   // null for null
-void release_owned_text(char* text);
-// Texts made by duplicate_owned_text less those released: lets tests see a text that was dropped.
+OwnedText duplicate_owned_text(const char* text);   // no text for null
+void release_owned_text(OwnedText& text);           // the text released, null left
+// Texts made less those released: lets tests see a text that was dropped.
 long owned_text_balance();
 
 // Copies text into a fixed field of the given width (NUL included), cutting what does not fit.
@@ -183,9 +209,9 @@ void clear_branch_record(BRANCH* rec);
 void clear_hardware_data(BRANCH* rec);
 void clear_flow_data(BRANCH* rec);
 void clear_control_data(BRANCH* rec);
-// Copies the blank record (every value not set, status 129, kind -127) over rec, keeping its text
-// pointers, ownership flag and links; with clear_links non-zero those become null (nothing is
-// freed). Prepares a heap record before it receives a deep copy.
+// Copies the blank record (every value not set, status 129, kind -127) over rec, keeping its
+// texts and links; with clear_links non-zero the texts are released and the links become null.
+// Prepares a heap record before it receives a copy.
 void init_blank_record(BRANCH* rec, int clear_links);
 void copy_branch_record(BRANCH* target, const BRANCH* source);
 void reset_hardware_keep_size(BRANCH* rec);

@@ -47,13 +47,7 @@ struct BranchCacheEntry {
     BranchCacheEntry() = default;
     BranchCacheEntry(const BranchCacheEntry&) = delete;
     ~BranchCacheEntry() {
-        if (!head) return;
-        if (head->owns_texts)
-            for (int n = 1; n <= 3; ++n) {
-                release_owned_text(owned_text(*head, n));
-                owned_text(*head, n) = nullptr;
-            }
-        release_branch_records(head.get());
+        if (head) release_branch_records(head.get());
     }
 };
 
@@ -255,26 +249,11 @@ BRANCH* copy_record(const BRANCH* source) {
     return copy;
 }
 
-// The record as copy_branch_record leaves it, the target's own texts kept where the text is the
-// same: loads and stores reuse the records they find instead of making new ones.
+// The record as copy_branch_record leaves it: loads and stores reuse the records they find
+// instead of making new ones.
 void assign_record(BRANCH* target, const BRANCH* source) {
     if (target == source) return;
-    char* texts[6];
-    bool copied = false;
-    for (int n = 1; n <= 6; ++n) {
-        const char* s = owned_text(const_cast<BRANCH&>(*source), n);
-        char* t = owned_text(*target, n);
-        if (s) copied = true;
-        if (target->owns_texts && t && s && t != s && std::strcmp(t, s) == 0) {
-            texts[n - 1] = t;
-            continue;
-        }
-        if (target->owns_texts && t && t != s) release_owned_text(t);
-        texts[n - 1] = duplicate_owned_text(s);
-    }
     static_cast<BRANCH_DATA&>(*target) = static_cast<const BRANCH_DATA&>(*source);
-    for (int n = 1; n <= 6; ++n) owned_text(*target, n) = texts[n - 1];
-    if (copied) target->owns_texts = 1;
 }
 
 // Whether assigning source to target would leave target as it is: the plain data bit for bit
@@ -430,15 +409,6 @@ void load_entry(int append, Entry it) {
         releasable_records(head, spare);
         head->next = head->previous = nullptr;
         busy.begin();
-        if (head->owns_texts) {
-            // Texts 1-3 go with the list, 4-6 are kept where the entry has the same.
-            for (int n = 1; n <= 3; ++n) {
-                release_owned_text(owned_text(*head, n));
-                owned_text(*head, n) = nullptr;
-            }
-        } else {
-            for (int n = 1; n <= 6; ++n) owned_text(*head, n) = nullptr;
-        }
         assign_record(head, eh);
         head->next = head->previous = nullptr;
         if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) {
@@ -648,8 +618,6 @@ void cache_load_branch(int append, const std::string& name, int32_t key) {
     if (!found(it)) {
         if (!append) {
             BRANCH* head = &current_branch_head;
-            if (head->owns_texts)
-                for (int n = 1; n <= 3; ++n) release_owned_text(owned_text(*head, n));
             release_branch_records(head);
         }
         return;
@@ -764,11 +732,6 @@ void cache_copy_record(BRANCH* rec, const std::string& name, int32_t key) {
     if (!found(it) || !rec) return;
     BRANCH* next = rec->next;
     BRANCH* previous = rec->previous;
-    if (rec->owns_texts)
-        for (int n = 1; n <= 6; ++n) {
-            release_owned_text(owned_text(*rec, n));
-            owned_text(*rec, n) = nullptr;
-        }
     copy_branch_record(rec, it->head.get());
     rec->next = next;
     rec->previous = previous;

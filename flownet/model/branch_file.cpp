@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
+#include <vector>
 
 const char* const kBranchSaveFailedText =
     "Unable to write to file when saving branch.  Please ensure that you have proper access rights "
@@ -208,7 +210,11 @@ void to_disk_record(const BRANCH* rec_in, BRANCH7* d) {
     for (int i = 0; i < kControlBlockSize; ++i) d->set_f32(729 + 4 * static_cast<size_t>(i), plain(r.control_block[i]));
     d->set_f32(805, plain(r.outlet_standard_flow));
     d->set_i16(809, r.option_code);
-    d->set_i16(811, r.owns_texts);
+    // The word that once flagged texts the record owned: set when it has any.
+    int16_t has_texts = 0;
+    for (int n = 1; n <= 6; ++n)
+        if (owned_text(const_cast<BRANCH&>(*rec_in), n)) has_texts = 1;
+    d->set_i16(811, has_texts);
     d->set_i16(813, r.symbol_variant);
     d->set_i16(815, r.library_value);
     for (int i = 0; i < 4; ++i) d->set_f32(817 + 4 * static_cast<size_t>(i), plain(r.symbol_values[i]));
@@ -250,7 +256,6 @@ void from_disk_record(const BRANCH7* d, BRANCH* rec) {
     for (int i = 0; i < kControlBlockSize; ++i) r.control_block[i] = d->f32(729 + 4 * static_cast<size_t>(i));
     r.outlet_standard_flow = d->f32(805);
     r.option_code = d->i16(809);
-    r.owns_texts = d->i16(811);
     r.symbol_variant = d->i16(813);
     r.library_value = d->i16(815);
     for (int i = 0; i < 4; ++i) r.symbol_values[i] = d->f32(817 + 4 * static_cast<size_t>(i));
@@ -345,13 +350,13 @@ void convert_branch_records(const uint8_t* f1, BRANCH7* d) {
 void init_record(BRANCH* rec, int flag) {
     if (!rec) return;
     BRANCH_DATA& data = *rec;
-    char* texts[6] = {rec->owned_text_1, rec->owned_text_2, rec->owned_text_3,
-                      rec->owned_text_4, rec->owned_text_5, rec->owned_text_6};
+    OwnedText texts[6];
+    for (int n = 1; n <= 6; ++n) texts[n - 1] = std::move(owned_text(*rec, n));
     BRANCH* next = rec->next;
     BRANCH* previous = rec->previous;
     data = BRANCH_DATA{};
     if (!flag) {
-        for (int n = 1; n <= 6; ++n) owned_text(*rec, n) = texts[n - 1];
+        for (int n = 1; n <= 6; ++n) owned_text(*rec, n) = std::move(texts[n - 1]);
         rec->next = next;
         rec->previous = previous;
     }
@@ -366,17 +371,22 @@ bool read_branch_file(plat::ByteReader& in, int version, BRANCH* head, int keep_
     BRANCH* before = nullptr;
     head->next = head->previous = nullptr;
 
+    // Whether the head gave the count of records; without one the list ends with the bytes or at
+    // a record of kind 0 (the trailer), and that end is no damage.
+    bool counted = false;
     for (;;) {
         bool ok = false;
+        // An end of the bytes exactly where a record would start, or a record of kind 0.
+        bool clean_end = false;
         BRANCH7 disk;
         if (version == 1) {
             uint8_t raw[kForm1Size];
+            clean_end = in.remaining() == 0;
             if (in.bytes(raw, sizeof raw)) {
                 ok = true;
                 if (plat::get_le32(raw + 645) == 0) remaining = 1;
                 convert_branch_records(raw, &disk);
                 from_disk_record(&disk, rec);
-                rec->owns_texts = 0;
                 terminate_branch_texts(rec);
                 FileSeams& s = file_seams();
                 if (s.component_subtype_name) s.component_subtype_name(rec);
@@ -386,48 +396,56 @@ bool read_branch_file(plat::ByteReader& in, int version, BRANCH* head, int keep_
             }
         } else if (version == 2) {
             uint8_t raw[kForm2Size];
+            clean_end = in.remaining() == 0;
             if (in.bytes(raw, sizeof raw)) {
                 ok = true;
                 clear_network_element(&disk);
                 copy_record_fields(raw, &disk);
                 from_disk_record(&disk, rec);
                 upgrade_old_record(*rec);
-                rec->owns_texts = 0;
                 terminate_branch_texts(rec);
                 find_spec_for_record(rec);
                 FileSeams& s = file_seams();
                 if (s.describe_component) s.describe_component(rec, 0);
                 if (s.calculate_along_branch) s.calculate_along_branch(rec);
             }
-        } else if (in.bytes(disk.bytes, kBranch7Size) && disk.i16(kB7Kind) != 0) {
-            ok = true;
-            from_disk_record(&disk, rec);
-            terminate_branch_texts(rec);
-            rec->owns_texts = 0;
-            for (int n = 1; n <= 6 && ok; ++n) {
-                owned_text(*rec, n) = nullptr;
-                if (disk.i32(kB7Presence + 4 * static_cast<size_t>(n - 1)) == 0) continue;
-                int16_t len = 0;
-                if (!in.i16(len)) {
-                    ok = false;
-                    break;
+        } else {
+            // Nothing left where a record would start, or a record of kind 0, ends the list;
+            // bytes that stop inside a record do not.
+            clean_end = in.remaining() == 0;
+            const bool read = in.bytes(disk.bytes, kBranch7Size);
+            if (read && disk.i16(kB7Kind) == 0) clean_end = true;
+            if (read && disk.i16(kB7Kind) != 0) {
+                ok = true;
+                from_disk_record(&disk, rec);
+                terminate_branch_texts(rec);
+                for (int n = 1; n <= 6 && ok; ++n) {
+                    owned_text(*rec, n) = nullptr;
+                    if (disk.i32(kB7Presence + 4 * static_cast<size_t>(n - 1)) == 0) continue;
+                    int16_t len = 0;
+                    if (!in.i16(len)) {
+                        ok = false;
+                        break;
+                    }
+                    if (n == 3 && len < 2) {
+                        if (!in.skip(1)) ok = false;
+                        continue;
+                    }
+                    // A length that the rest of the file cannot hold is damage: the list ends here.
+                    if (len < 1 || static_cast<size_t>(len) > in.remaining()) {
+                        ok = false;
+                        break;
+                    }
+                    std::vector<char> text(static_cast<size_t>(len));
+                    in.bytes(text.data(), text.size());
+                    text.back() = '\0';
+                    owned_text(*rec, n) = text.data();
                 }
-                if (n == 3 && len < 2) {
-                    if (!in.skip(1)) ok = false;
-                    continue;
-                }
-                // A length that the rest of the file cannot hold is damage: the list ends here.
-                if (len < 1 || static_cast<size_t>(len) > in.remaining()) {
-                    ok = false;
-                    break;
-                }
-                char* text = static_cast<char*>(std::malloc(static_cast<size_t>(len)));
-                in.bytes(text, static_cast<size_t>(len));
-                text[len - 1] = '\0';
-                owned_text(*rec, n) = text;
-                rec->owns_texts = 1;
             }
         }
+        // A second head inside the list is damage: every walk of the list would end there, and
+        // the records after it would be lost.
+        if (ok && rec != head && rec->kind == 10) ok = false;
         if (!ok) {
             if (rec != head) {
                 delete rec;
@@ -438,7 +456,9 @@ bool read_branch_file(plat::ByteReader& in, int version, BRANCH* head, int keep_
             } else {
                 head->next = head->previous = nullptr;
             }
-            return false;
+            // Without a count the list may end so; a file cut inside a record, a damaged text
+            // length, a missing head or records missing that the count announced are damage.
+            return rec != head && !counted && clean_end;
         }
         if (!keep_orientation) rec->symbol_values[0] = orientation;
         if (remaining) {
@@ -448,8 +468,18 @@ bool read_branch_file(plat::ByteReader& in, int version, BRANCH* head, int keep_
         } else {
             if (rec->kind == -127) rec->kind = 10;
             const double k = rec->branch_k_factor;
-            if (is_set(k)) remaining = static_cast<long>(k);
-            else remaining = version == 1 ? 100 : 10000;
+            if (std::isnan(k) || is_set(k)) {
+                counted = true;
+                // The count travels as a float: one no list could hold (negative, huge, not a
+                // number) is damage, found before it is turned into a whole number.
+                if (!(k >= 0.0 && k <= kMaxBranchComponents)) {
+                    head->next = head->previous = nullptr;
+                    return false;
+                }
+                remaining = static_cast<long>(k);
+            } else {
+                remaining = version == 1 ? 100 : 10000;
+            }
         }
         if (*remaining == 0) {
             if (head->kind == 10) {
@@ -474,10 +504,13 @@ bool read_branch_file_from_disk(const std::string& name, int keep_orientation) {
     if (!bytes) return false;
     plat::ByteReader in(*bytes);
     uint32_t version = 0;
-    if (!in.u32(version)) return false;
     release_branch_records(&current_branch_head);
-    read_branch_file(in, static_cast<int16_t>(version & 0xFFFF), &current_branch_head, keep_orientation);
-    return true;
+    if (in.u32(version) && read_branch_file(in, static_cast<int16_t>(version & 0xFFFF), &current_branch_head, keep_orientation))
+        return true;
+    // A damaged file leaves no half branch behind.
+    release_branch_records(&current_branch_head);
+    clear_branch_record(&current_branch_head);
+    return false;
 }
 
 // ---- writing ----

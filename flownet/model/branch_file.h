@@ -19,6 +19,9 @@ constexpr size_t kVersion3TrailerSize = 400;
 // Owned-text lengths travel as int16 (text plus its NUL): longer texts are cut on writing.
 constexpr size_t kMaxOwnedTextLength = 32766;
 
+// The most components a branch file's count may announce: a larger count is damage.
+constexpr double kMaxBranchComponents = 1000000.0;
+
 // Offsets of the disk record that other code reads.
 constexpr size_t kB7Kind = 52;
 constexpr size_t kB7Count = 727;
@@ -26,7 +29,7 @@ constexpr size_t kB7Presence = 933;
 
 struct BRANCH7 {
     uint8_t bytes[kBranch7Size];
-    BRANCH7();                 // every byte 0: presence words and owns_texts included
+    BRANCH7();                 // every byte 0: presence words and the text word included
     ~BRANCH7();                // presence words back to 0
     int16_t i16(size_t off) const;
     void set_i16(size_t off, int16_t v);
@@ -64,7 +67,8 @@ bool write_branch_file(const std::string& name, std::vector<uint8_t>* stream = n
 // number without making its name.
 bool write_working_branch_file(int32_t n, int copy);
 
-// Reads a whole branch file from disk into the current-branch list; false when it cannot be read.
+// Reads a whole branch file from disk into the current-branch list; false when it cannot be read
+// or is damaged (cut short, not a branch file): the current branch is then empty.
 bool read_branch_file_from_disk(const std::string& name, int keep_orientation);
 
 extern const char* const kBranchSaveFailedText;

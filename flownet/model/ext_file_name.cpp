@@ -44,18 +44,7 @@ void parse(const std::string& text, bool keep_separator, std::string parts[4]) {
     }
 }
 
-// A record that only borrows its texts (a byte copy of another record) first gets its own copies,
-// so that setting the flag never lets it free texts that belong to the other record.
-void own_texts(BRANCH* rec) {
-    if (rec->owns_texts) return;
-    for (int n = 1; n <= 6; ++n) owned_text(*rec, n) = duplicate_owned_text(owned_text(*rec, n));
-    rec->owns_texts = 1;
-}
-
-void release_extended_text(BRANCH* rec) {
-    if (rec->owns_texts) release_owned_text(rec->owned_text_4);
-    rec->owned_text_4 = nullptr;
-}
+void release_extended_text(BRANCH* rec) { rec->owned_text_4 = nullptr; }
 
 }  // namespace
 
@@ -81,13 +70,11 @@ const char* get_ext_file_name_part(BRANCH* rec, int part) {
 
     if (is_damaged(rec->owned_text_4)) {
         report_damage();
-        own_texts(rec);
-        release_extended_text(rec);
         rec->owned_text_4 = duplicate_owned_text("");
     }
     if (rec->owned_text_4) {
         upper_case_in_place(rec->owned_text_4);
-        parse(rec->owned_text_4, false, parts);
+        parse(rec->owned_text_4.get(), false, parts);
     }
 
     auto pick = [&](const char* field, int n) {
@@ -121,7 +108,7 @@ void set_ext_file_name_part(BRANCH* rec, int part, const char* name) {
         release_extended_text(rec);
     } else if (rec->owned_text_4) {
         upper_case_in_place(rec->owned_text_4);
-        parse(rec->owned_text_4, true, parts);
+        parse(rec->owned_text_4.get(), true, parts);
     }
 
     char* field = nullptr;
@@ -144,7 +131,6 @@ void set_ext_file_name_part(BRANCH* rec, int part, const char* name) {
     }
 
     std::string rebuilt = parts[1] + parts[2] + parts[3];
-    if (!rebuilt.empty()) own_texts(rec);
     release_extended_text(rec);
     if (!rebuilt.empty()) rec->owned_text_4 = duplicate_owned_text(rebuilt.c_str());
 }

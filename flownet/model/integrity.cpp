@@ -110,23 +110,27 @@ void check_hidden_specified_values(int32_t n) {
 
 void check_overlapping_items() {
     if (ViewState.BlockMode == 9) return;
-    bool again = true;
-    for (int rounds = 0; again && rounds < 100000; ++rounds) {
-        again = false;
+    // One overlapping pair at a time is found, then merged once the walk is over: the merge
+    // deletes one of the two elements, and the walk must not step on from a deleted one.
+    for (int rounds = 0; rounds < 100000; ++rounds) {
+        NetworkElement* first = nullptr;
+        NetworkElement* second = nullptr;
         NetworkElement* p = &Network.first;
-        for (int i = 0; i < Network.ElementCount && p && !again; ++i, p = p->next) {
+        for (int i = 0; i < Network.ElementCount && p && !first; ++i, p = p->next) {
             if (p->kind >= 8) continue;
             for (NetworkElement* q = p->next; q && q != &Network.first; q = q->next) {
                 if (q->kind >= 8 || q->x != p->x || q->y != p->y) continue;
-                error_box("Error - " + describe(p->number) + "and " + describe(q->number) +
-                          "overlap (one is on top of the other).  The software will attempt to fix the problem.  If "
-                          "you have further difficulty with this file, contact Trevane.");
-                if (q->has_hardware && !p->has_hardware) merge_overlapping_elements(q, p);
-                else merge_overlapping_elements(p, q);
-                again = true;
+                first = p;
+                second = q;
                 break;
             }
         }
+        if (!first) break;
+        error_box("Error - " + describe(first->number) + "and " + describe(second->number) +
+                  "overlap (one is on top of the other).  The software will attempt to fix the problem.  If "
+                  "you have further difficulty with this file, contact Trevane.");
+        if (second->has_hardware && !first->has_hardware) merge_overlapping_elements(second, first);
+        else merge_overlapping_elements(first, second);
     }
     for (int32_t number : element_numbers())
         for (int leg = 1; leg <= 4; ++leg) {

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -37,6 +38,19 @@ std::string format_number(const char* fmt, int n) {
 }
 
 // Every length and count is checked against the bytes left before it is used.
+
+// A branch file's version word (1 to 4) and room for the first record of its form.
+bool embedded_branch_file_plausible(const uint8_t* data, size_t length) {
+    if (length < 4) return false;
+    const uint32_t version = plat::get_le32(data) & 0xFFFF;
+    size_t record = 0;
+    if (version == 1) record = kForm1Size;
+    else if (version == 2) record = kForm2Size;
+    else if (version == 3 || version == 4) record = kBranch7Size;
+    else return false;
+    return length >= 4 + record;
+}
+
 }  // namespace
 
 bool parse_network_file(const std::vector<uint8_t>& bytes, NetworkFileLayout& pf) {
@@ -68,11 +82,24 @@ bool parse_network_file(const std::vector<uint8_t>& bytes, NetworkFileLayout& pf
             in.skip(static_cast<size_t>(n));
         }
     }
+    // The numbers of the branches and tees the file holds, as stored.
+    std::set<int32_t> owners;
+    for (const NetworkFileElement& pe : pf.elements) {
+        NetworkElement e{};
+        element_from_file_record(pe.record, e, 0, 0, nullptr, nullptr, nullptr, nullptr, 0, 0);
+        if (e.kind < 8) owners.insert(e.number);
+    }
+    std::set<int32_t> embedded_numbers;
     for (int k = 0; k < pf.header.embedded_files; ++k) {
         NetworkFileEmbedded ef{};
         if (!in.i16(ef.number) || !in.i32(ef.length)) return false;
         if (ef.length < 0 || static_cast<size_t>(ef.length) > in.remaining()) return false;
         ef.offset = in.pos();
+        // Lengths that merely fit prove little once bytes went missing or were added: every
+        // embedded file must belong to a branch or tee of this file, once, and be a branch file
+        // with at least its first record.
+        if (!owners.count(ef.number) || !embedded_numbers.insert(ef.number).second) return false;
+        if (!embedded_branch_file_plausible(bytes.data() + ef.offset, static_cast<size_t>(ef.length))) return false;
         in.skip(static_cast<size_t>(ef.length));
         pf.embedded.push_back(ef);
     }
@@ -309,9 +336,9 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
     Network.CurrentElement = -1;
     NetworkElement* first_added = added.empty() ? nullptr : added.front();
 
-    // Embedded branch files. A file whose number names no element of this file (an orphan or the
-    // file of a dropped duplicate) is passed over; every other file is read, whatever the
-    // duplicates did to the element count.
+    // Embedded branch files. Each names an element of the file (checked above); one whose element
+    // was not added is passed over; every other file is read, whatever the duplicates did to the
+    // element count.
     int files_read = 0;
     int32_t first_embedded = 0;
     for (const NetworkFileEmbedded& ef : pf.embedded) {

@@ -24,7 +24,14 @@ std::string batch_output_name(const std::string& list_path) {
     return list_path.substr(0, point == std::string::npos ? list_path.size() : point) + ".OUT";
 }
 
+namespace {
+int g_damaged_files = 0;
+}
+
+int batch_damaged_files() { return g_damaged_files; }
+
 int run_batch_list(const std::string& list_path) {
+    g_damaged_files = 0;
     plat::File list;
     if (!list.open(list_path, "rt")) return 0;
     ProgramSettings.print_mode = 1;
@@ -51,7 +58,16 @@ int run_batch_list(const std::string& list_path) {
 bool batch_calculate_and_print(const std::string& branch_path) {
     ReportSeams& s = report_seams();
     BRANCH* head = &current_branch_head;
-    if (!s.read_branch_file(branch_path, head)) return false;
+    if (!s.read_branch_file(branch_path, head)) {
+        // A file that is there but cannot be read whole is damaged: said (on standard error in a
+        // batch run) and not reported, and the run's exit code tells of it.
+        if (plat::file_exists(branch_path)) {
+            ++g_damaged_files;
+            plat::message_box(nullptr, "The file '" + branch_path + "' is damaged and cannot be read.", "Error",
+                              plat::MB_OK | plat::MB_ICONERROR);
+        }
+        return false;
+    }
 
     if (const char* fluid = get_ext_file_name_part(head, 1); fluid && *fluid) {
         const std::string f = fluid;
@@ -89,7 +105,7 @@ int run_batch_command(const std::string& list_path) {
     ProgramSettings.BatchListName = list_path;
     run_batch_list(list_path);
     if (ReportOutput.printouts_stored && !flush_stored_reports(3)) return 1;
-    return 0;
+    return batch_damaged_files() > 0 ? 1 : 0;
 }
 
 std::string batch_list_argument(int argc, const char* const* argv) {

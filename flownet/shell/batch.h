@@ -11,12 +11,16 @@ std::string batch_output_name(const std::string& list_path);
 // that cannot be opened does nothing. Returns the number of branch files reported.
 int run_batch_list(const std::string& list_path);
 
-// Reads, calculates and reports one branch file; false (no message) when it cannot be read.
+// Reads, calculates and reports one branch file; false when it cannot be read (a missing file
+// silently, a damaged one with the damaged-file message).
 bool batch_calculate_and_print(const std::string& branch_path);
+
+// The damaged branch files met by the last run_batch_list.
+int batch_damaged_files();
 
 // The whole -B run of start-up: message boxes go to the console, the list is processed and the
 // stored printouts are saved beside it. Returns the exit code: 0, or 1 when stored reports could
-// not be saved (they then stay in the stored-printout file).
+// not be saved (they then stay in the stored-printout file) or a listed branch file was damaged.
 int run_batch_command(const std::string& list_path);
 
 // The list named by a -B option ("-BJOBS.LST", "/bjobs.lst") among the arguments; empty without one.

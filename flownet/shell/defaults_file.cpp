@@ -167,6 +167,8 @@ bool apply_defaults_file_bytes(const std::vector<uint8_t>& bytes) {
         r.f32(temperature);
         r.f32(method);
         r.f32(parameter);
+        // The method is a small whole number stored as a float: one no int holds is damage.
+        if (!(method >= -32768.0f && method <= 32767.0f)) return false;
         SolutionSettings.standard_base_temperature = temperature;
         ProgramSettings.turbulent_fitting = static_cast<int>(method);
         ProgramSettings.reynolds_number = parameter;

@@ -142,9 +142,12 @@ private:
             if (st->keyword == keyword) return;
     }
 
-    void emit_stored(const std::vector<TemplateStatement>& lines) {
+    void emit_stored(const std::vector<TemplateStatement>& stored) {
         const bool was = running_stored_;
         running_stored_ = true;
+        // A stored statement may start a new header or footer, which adds to the stored lines:
+        // the lines printed are the ones stored when printing began.
+        const std::vector<TemplateStatement> lines = stored;
         for (const auto& st : lines) execute(st);
         running_stored_ = was;
     }

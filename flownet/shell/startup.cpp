@@ -15,6 +15,7 @@
 #include "model/file_state.h"
 #include "model/params.h"
 #include "model/settings.h"
+#include "shell/batch.h"
 #include "shell/busy.h"
 #include "shell/command_line.h"
 #include "shell/current_component.h"
@@ -175,9 +176,11 @@ bool load_catalogues() {
     s.load_compress_family();
     s.build_component_categories();
     s.load_unit_files();
+    // Without a window nobody can put the files back: the question is answered No, so the run
+    // ends (the console box says why on standard error) instead of asking for ever.
+    const unsigned style = plat::MB_YESNO | plat::MB_ICONQUESTION | (plat::console_message_boxes() ? plat::MB_DEFBUTTON2 : 0);
     while (!s.units_complete()) {
-        if (plat::message_box(nullptr, kUnitsMissing, "Question", plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
-            return false;
+        if (plat::message_box(nullptr, kUnitsMissing, "Question", style) != plat::IDYES) return false;
         s.load_unit_files();
     }
     s.list_pipe_specs();
@@ -295,6 +298,7 @@ int owl_main(int argc, const char* const* argv) {
         // The stored reports are saved beside the list; when that fails they stay where they are.
         shell_seams().run_batch_list(ProgramSettings.BatchListName);
         if (shell_seams().printouts_stored() && !shell_seams().flush_stored_reports(3)) code = 1;
+        if (batch_damaged_files() > 0) code = 1;
     } else {
         code = run_window();
     }

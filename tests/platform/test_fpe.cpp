@@ -25,6 +25,9 @@ TEST_F(FatalFpe, SigfpeShowsTheMessageAndExitsWithMinusOne) {
 }
 
 TEST_F(FatalFpe, AnIntegerDivisionByZeroIsCaughtToo) {
+#ifdef PVN_SANITIZE_UNDEFINED
+    GTEST_SKIP() << "the undefined-behaviour sanitizer stops the division before the signal";
+#endif
     EXPECT_EXIT(
         {
             plat::install_fatal_fpe_handler();

@@ -1,6 +1,8 @@
 // The catalogue reader: field conversions, the table machinery, and loads of damaged files.
 #include "catalog_fixture.h"
 
+#include <limits>
+
 using namespace catalog_test;
 
 namespace {
@@ -257,3 +259,26 @@ TEST_F(Reader, VersionMarkOfALoad) {
 }
 
 }  // namespace
+
+// The writer stores no infinity and no not-a-number, so a stored one is damage: it must not come
+// back as a text such as "nan" that reads like a value.
+TEST_F(Reader, InfinitiesAndNotANumberAreDamage) {
+    for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity()}) {
+        for (const char* kind : {"R", "Rf", "R4"}) {
+            plat::ByteWriter w;
+            w.f64(v);
+            use(w);
+            std::string text = "untouched";
+            EXPECT_FALSE(r_binw::readblock_c(8, kind, text)) << v << " " << kind;
+            EXPECT_EQ(text, "untouched");
+        }
+    }
+    // Shipped files with one value made not-a-number (a pump's basic record) or minus infinity (a
+    // material's stress table).
+    struct Case { const char* file; const char* kind; };
+    for (const Case& c : {Case{"NAN.PMP", "D"}, Case{"INF.MAT", "M"}}) {
+        datahandling::clear();
+        EXPECT_FALSE(read_and_insert_data(c.kind, std::string(PVN_TEST_DIR) + "/fixtures/" + c.file)) << c.file;
+    }
+}

@@ -37,7 +37,6 @@ TEST_F(ResistanceTest, FlowDependentIncompressibleClampsToTheRange) {
     BRANCH& r = calc_record;
     load_curve(&r, 9997, 0, {1.0, 2.0, 0.0, 0.0, 0.0}, 10.0, 100.0);
     r.owned_text_2 = duplicate_owned_text("Incompressible");
-    r.owns_texts = 1;
     set_param(&r, 14, 5.0);
     int changed = 0;
     flow_dependent_resistance(&changed);

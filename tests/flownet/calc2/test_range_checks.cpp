@@ -131,7 +131,6 @@ TEST_F(RangeCheckTest, AParameterValueOutsideTheComponentsRange) {
     current_record.control_block[6] = 1.0;
     current_record.control_block[7] = 10.0;
     current_record.owned_text_2 = duplicate_owned_text("rpm");
-    current_record.owns_texts = 1;
     enter(152, 0, "");
     EXPECT_EQ(check_parameter_range(nullptr, 12.0), 0);
     EXPECT_EQ(check_parameter_range(nullptr, 0.5), 0);

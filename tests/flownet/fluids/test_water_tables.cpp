@@ -9,7 +9,10 @@
 
 #include "fluids/fluid_seams.h"
 #include "fluids/format_seams.h"
+#include "fluids/water_state.h"
 #include "fluids/water_tables.h"
+#include "model/branch.h"
+#include "model/params.h"
 #include "platform/msgbox.h"
 #include "platform/winpath.h"
 #include "support/scratch.h"
@@ -350,8 +353,8 @@ TEST_F(WaterTablesTest, DamagedOrMissingFilesLeaveTheTablesUnloaded) {
         {"WATER3.DAT", 0, true, {1}, "pressure table missing"},
         {"WATER.IDX", 40, false, {5}, "index cut short"},
         {"WATER1.DAT", 400, false, {5}, "saturation table cut short"},
-        {"WATER2.DAT", 26 * 100, false, {}, "temperature table cut short: no message"},
-        {"WATER3.DAT", 26 * 100, false, {}, "pressure table cut short: no message"},
+        {"WATER2.DAT", 26 * 100, false, {5}, "temperature table cut short"},
+        {"WATER3.DAT", 26 * 100, false, {5}, "pressure table cut short"},
     };
     for (const auto& c : cases) {
         errors.clear();
@@ -360,18 +363,38 @@ TEST_F(WaterTablesTest, DamagedOrMissingFilesLeaveTheTablesUnloaded) {
         EXPECT_EQ(load_water_tables(), -1) << c.what;
         EXPECT_FALSE(water_tables().loaded) << c.what;
         EXPECT_EQ(errors, c.codes) << c.what;
-        // Every later lookup tries again and fails the same way.
+        // The failure is remembered: later lookups fail without a message and without reading
+        // the files again (they are gone now, and nothing notices).
         errors.clear();
+        fs::remove_all(fs::path(plat::install_folder()) / "FLUIDS");
         SaturationRow s;
         EXPECT_EQ(saturation_lookup(s, 0, 212, -127, 1), -1) << c.what;
         EXPECT_EQ(water_state_from_pt(212, 100).phase, kWaterOutsideTables) << c.what;
-        EXPECT_EQ(errors.size(), 2 * c.codes.size()) << c.what;
+        EXPECT_TRUE(errors.empty()) << c.what;
+        EXPECT_TRUE(water_tables().failed) << c.what;
     }
-    // Once the files are whole again the next lookup loads them.
+    // The next run (the tables reset) reads whole files again.
     install_copy();
+    reset_water_tables();
     errors.clear();
     EXPECT_EQ(water_state_from_pt(212, 100).phase, kWaterLiquid);
     EXPECT_TRUE(errors.empty());
+}
+
+// A calculation of a water record with damaged tables fails at once: one message, no property
+// set, and the second calculation reads nothing.
+TEST_F(WaterTablesTest, ADamagedTableFailsTheWaterStateOnce) {
+    install_copy("WATER1.DAT", 400, false);
+    BRANCH rec;
+    clear_branch_record(&rec);
+    for (int k = 0; k < 3; ++k) {
+        set_param(&rec, 50, 212.0);
+        set_param(&rec, 51, 100.0);
+        water_state(&rec);
+        EXPECT_EQ(water_state_error, 1) << k;
+        EXPECT_FALSE(is_set(get_param(&rec, 98))) << k;
+    }
+    EXPECT_EQ(errors, std::vector<int>{5});
 }
 
 TEST_F(WaterTablesTest, IndexCountsBeyondTheFileAreRefused) {
@@ -393,7 +416,7 @@ TEST_F(WaterTablesTest, IndexCountsBeyondTheFileAreRefused) {
         {0, 100, 5, "fewer saturation rows than the enthalpy split needs"},
         {4, 30000, 5, "more isotherms than the index holds"},
         {4, -3, 5, "a negative isotherm count"},
-        {6 + 4 + 2, 0x7fff, -1, "an isotherm starting past its data file"},
+        {6 + 4 + 2, 0x7fff, 5, "an isotherm starting past its data file"},
         {6 + 8, 1, 5, "an isotherm of a single row"},
     };
     for (const auto& c : cases) {

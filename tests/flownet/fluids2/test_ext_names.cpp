@@ -44,7 +44,6 @@ TEST_F(FluidTest, ExtendedNameCases) {
         auto rec = fresh_record();
         if (c.start_ext) {
             rec->owned_text_4 = duplicate_owned_text(c.start_ext);
-            rec->owns_texts = 1;
         }
         set_fixed_text(rec->fluid_file, kFluidFileWidth, c.start_fluid);
         if (c.part) set_ext_file_name_part(rec.get(), c.part, c.text.c_str());

@@ -26,15 +26,25 @@ std::unique_ptr<BRANCH> busy_record(int16_t kind) {
     set_fixed_text(rec->fluid_file, kFluidFileWidth, "WATER");
     rec->owned_text_1 = duplicate_owned_text("parameter description");
     rec->owned_text_5 = duplicate_owned_text("five");
-    rec->owns_texts = 1;
     static BRANCH neighbour;
     rec->next = rec->previous = &neighbour;
     rec->modified = 1;
     return rec;
 }
 
-bool same_bytes(const BRANCH& a, const BRANCH& b) {
-    return std::memcmp(static_cast<const BRANCH_DATA*>(&a), static_cast<const BRANCH_DATA*>(&b), sizeof(BRANCH_DATA)) ==
+// Every field the same, the texts compared by their contents.
+bool same_record(const BRANCH& a, const BRANCH& b) {
+    BRANCH x, y;
+    static_cast<BRANCH_DATA&>(x) = a;
+    static_cast<BRANCH_DATA&>(y) = b;
+    for (int n = 1; n <= 6; ++n) {
+        const char* ta = owned_text(x, n);
+        const char* tb = owned_text(y, n);
+        if ((ta == nullptr) != (tb == nullptr) || (ta && std::strcmp(ta, tb) != 0)) return false;
+        owned_text(x, n) = nullptr;
+        owned_text(y, n) = nullptr;
+    }
+    return std::memcmp(static_cast<const BRANCH_DATA*>(&x), static_cast<const BRANCH_DATA*>(&y), sizeof(BRANCH_DATA)) ==
            0;
 }
 
@@ -52,7 +62,6 @@ TEST_F(ModelTest, ClearedRecordHasTheStartState) {
         EXPECT_EQ(rec->next, nullptr);
         EXPECT_EQ(rec->previous, nullptr);
         for (int n = 1; n <= 6; ++n) EXPECT_EQ(owned_text(*rec, n), nullptr) << "text " << n;
-        EXPECT_EQ(rec->owns_texts, 0);
         EXPECT_STREQ(rec->component_name, "");
         EXPECT_STREQ(rec->fluid_file, "");
         for (double v : rec->control_block) EXPECT_EQ(v, -127.0);
@@ -84,14 +93,14 @@ TEST_F(ModelTest, BlankRecordsReadNotSetEverywhere) {
         }
     }
     EXPECT_EQ(rec->owned_text_1, description);  // kept, not freed
-    EXPECT_EQ(rec->owns_texts, 1);
     EXPECT_NE(rec->next, nullptr);
 
     BRANCH copy;
-    static_cast<BRANCH_DATA&>(copy) = *rec;  // a byte copy still naming rec's texts
+    static_cast<BRANCH_DATA&>(copy) = *rec;
+    const long balance = owned_text_balance();
     init_blank_record(&copy, 1);
     EXPECT_EQ(copy.owned_text_1, nullptr);
-    EXPECT_EQ(copy.owns_texts, 0);
+    EXPECT_EQ(owned_text_balance(), balance - 2) << "the copy's two texts are released";
     EXPECT_EQ(copy.next, nullptr);
 }
 
@@ -100,9 +109,8 @@ TEST_F(ModelTest, CopyOntoItselfChangesNothing) {
     BRANCH before;
     static_cast<BRANCH_DATA&>(before) = *rec;
     copy_branch_record(rec.get(), rec.get());
-    EXPECT_TRUE(same_bytes(before, *rec));
+    EXPECT_TRUE(same_record(before, *rec));
     EXPECT_STREQ(rec->owned_text_1, "parameter description");
-    before.owns_texts = 0;  // it only borrowed the pointers
 }
 
 TEST_F(ModelTest, CopyGivesTheTargetItsOwnTexts) {
@@ -112,7 +120,6 @@ TEST_F(ModelTest, CopyGivesTheTargetItsOwnTexts) {
     clear_branch_record(&target);
     copy_branch_record(&target, source.get());
 
-    EXPECT_EQ(target.owns_texts, 1);
     EXPECT_EQ(target.kind, 9994);
     EXPECT_EQ(target.next, source->next);  // links are copied as they are
     for (int n : {1, 4, 5}) {
@@ -124,16 +131,6 @@ TEST_F(ModelTest, CopyGivesTheTargetItsOwnTexts) {
     source->owned_text_1[0] = 'X';
     EXPECT_STREQ(target.owned_text_1, "parameter description");
 
-    // A source without texts: the flag comes over as it was.
-    for (int16_t flag : {0, 1}) {
-        BRANCH plain, copy;
-        clear_branch_record(&plain);
-        clear_branch_record(&copy);
-        plain.owns_texts = flag;
-        copy_branch_record(&copy, &plain);
-        EXPECT_EQ(copy.owns_texts, flag);
-        plain.owns_texts = copy.owns_texts = 0;
-    }
     // The copy is done at busy level 9000 and the level restored afterwards.
     EXPECT_EQ(default_busy_level(), 0);
 }
@@ -227,8 +224,7 @@ TEST_F(ModelTest, ResetHardwareKeepsTheSize) {
     BRANCH before;
     static_cast<BRANCH_DATA&>(before) = *custom;
     reset_hardware_keep_size(custom.get());
-    EXPECT_TRUE(same_bytes(before, *custom));
-    before.owns_texts = 0;
+    EXPECT_TRUE(same_record(before, *custom));
 
     auto rec = fresh_record(200);
     rec->inside_diameter = 4.026;
@@ -255,18 +251,21 @@ TEST_F(ModelTest, ResetHardwareKeepsTheSize) {
 }
 
 TEST_F(ModelTest, ReleaseFreesTheComponentsAndUnlinksTheHead) {
+    const long balance = owned_text_balance();
     BRANCH head;
     clear_branch_record(&head);
     head.kind = 10;
     head.owned_text_4 = duplicate_owned_text("::X.FLD");
-    head.owns_texts = 1;
+    // A head carries texts 1 to 3 too (a library component's description and units).
+    head.owned_text_1 = duplicate_owned_text("description");
+    head.owned_text_2 = duplicate_owned_text("units");
+    head.owned_text_3 = duplicate_owned_text("additional");
     BRANCH* previous = &head;
     for (int i = 0; i < 3; ++i) {
         BRANCH* rec = new BRANCH;
         clear_branch_record(rec);
         rec->kind = 100;
         rec->owned_text_3 = duplicate_owned_text("additional description");
-        rec->owns_texts = 1;
         previous->next = rec;
         rec->previous = previous;
         previous = rec;
@@ -276,7 +275,8 @@ TEST_F(ModelTest, ReleaseFreesTheComponentsAndUnlinksTheHead) {
     release_branch_records(&head);
     EXPECT_EQ(head.next, nullptr);
     EXPECT_EQ(head.previous, nullptr);
-    EXPECT_EQ(head.owned_text_4, nullptr);
+    for (int n = 1; n <= 6; ++n) EXPECT_EQ(owned_text(head, n), nullptr) << "text " << n;
+    EXPECT_EQ(owned_text_balance(), balance) << "every text of the head and the components released";
 
     // A head whose list is empty keeps its links.
     BRANCH end;
@@ -392,3 +392,30 @@ TEST_F(ModelTest, DefaultClearingRules) {
 }
 
 }  // namespace
+
+// A record's texts have one owner whatever is done with the record: copies, copies over a record
+// with texts, a text assigned over another, moves into and out of lists. Nothing is lost and
+// nothing is released twice (the sanitizer build sees the second).
+TEST_F(ModelTest, EveryTextHasOneOwner) {
+    const long balance = owned_text_balance();
+    {
+        auto source = busy_record(9994);
+        BRANCH a, b;
+        clear_branch_record(&a);
+        clear_branch_record(&b);
+        copy_branch_record(&a, source.get());
+        static_cast<BRANCH_DATA&>(b) = a;
+        a.owned_text_1 = "replaced";
+        a.owned_text_1 = a.owned_text_1.get() + 3;   // a part of itself
+        EXPECT_STREQ(a.owned_text_1, "laced");
+        EXPECT_STREQ(b.owned_text_1, "parameter description");
+        b.owned_text_5 = nullptr;
+        release_owned_text(b.owned_text_1);
+        EXPECT_EQ(b.owned_text_1, nullptr);
+        init_blank_record(&a, 0);
+        EXPECT_STREQ(a.owned_text_1, "laced");
+        clear_branch_record(&a);
+        EXPECT_EQ(a.owned_text_1, nullptr);
+    }
+    EXPECT_EQ(owned_text_balance(), balance);
+}

@@ -35,9 +35,6 @@ TEST_F(ModelTest, NamesGoToTheFixedFieldOrTheExtendedName) {
         EXPECT_STREQ(rec->fluid_file, c.field) << c.name.size() << " characters";
         EXPECT_EQ(extended(*rec), c.ext) << c.name.size() << " characters";
         EXPECT_EQ(get_ext_file_name_part(rec.get(), 1), c.read_back) << c.name.size() << " characters";
-        if (rec->owned_text_4) {
-            EXPECT_EQ(rec->owns_texts, 1);
-        }
     }
     EXPECT_EQ(boxes->count(), 0u);
 }
@@ -93,7 +90,6 @@ TEST_F(ModelTest, ParsingFromTheEndLetsTheFirstItemOfAKindCount) {
         auto rec = fresh_record();
         if (*c.text) {
             rec->owned_text_4 = duplicate_owned_text(c.text);
-            rec->owns_texts = 1;
         }
         set_fixed_text(rec->fluid_file, kFluidFileWidth, c.field1);
         set_fixed_text(rec->library_file, kLibraryFileWidth, c.field2);
@@ -111,7 +107,6 @@ TEST_F(ModelTest, ADamagedExtendedNameIsReportedOnceAndEmptied) {
         auto rec = fresh_record();
         set_fixed_text(rec->fluid_file, kFluidFileWidth, "WATER");
         rec->owned_text_4 = duplicate_owned_text("OLDDATA");
-        rec->owns_texts = 1;
         EXPECT_STREQ(get_ext_file_name_part(rec.get(), 1), "WATER");  // short names survive
         EXPECT_STREQ(get_ext_file_name_part(rec.get(), 3), "");
         ASSERT_EQ(boxes->count(), 1u);
@@ -126,7 +121,6 @@ TEST_F(ModelTest, ADamagedExtendedNameIsReportedOnceAndEmptied) {
         // A write reports it too, drops the text and goes on from an empty one.
         auto rec = fresh_record();
         rec->owned_text_4 = duplicate_owned_text("OLDDATA");
-        rec->owns_texts = 1;
         set_ext_file_name_part(rec.get(), 3, "A LONG SPECIFICATION.SPC");
         EXPECT_EQ(boxes->count(), 1u);
         EXPECT_STREQ(rec->owned_text_4, "::A LONG SPECIFICATION.SPC");
@@ -136,7 +130,6 @@ TEST_F(ModelTest, ADamagedExtendedNameIsReportedOnceAndEmptied) {
         // One character: damaged for a read, no items for a write.
         auto rec = fresh_record();
         rec->owned_text_4 = duplicate_owned_text("X");
-        rec->owns_texts = 1;
         set_ext_file_name_part(rec.get(), 1, "WATER");
         EXPECT_EQ(boxes->count(), 0u);
         EXPECT_EQ(rec->owned_text_4, nullptr);
@@ -163,15 +156,13 @@ TEST_F(ModelTest, TheExtendedNameIsHandledAtBusyLevel5000) {
     EXPECT_EQ(restored, (std::vector<int>{3, 3}));
 }
 
-TEST_F(ModelTest, ARecordThatBorrowsItsTextsGetsItsOwnBeforeAChange) {
+TEST_F(ModelTest, ACopiedRecordChangesOnlyItsOwnTexts) {
     auto source = fresh_record();
     set_ext_file_name_part(source.get(), 3, "A LONG SPECIFICATION.SPC");
     source->owned_text_1 = duplicate_owned_text("description");
-    BRANCH view;  // a byte copy: it names the source's texts without owning them
+    BRANCH view;  // a copy of the record data: its texts are copies too
     static_cast<BRANCH_DATA&>(view) = *source;
-    view.owns_texts = 0;
     set_ext_file_name_part(&view, 1, "A LONG FLUID NAME.FLD");
-    EXPECT_EQ(view.owns_texts, 1);
     EXPECT_NE(view.owned_text_1, source->owned_text_1);
     EXPECT_STREQ(view.owned_text_1, "description");
     EXPECT_STREQ(view.owned_text_4, "::A LONG FLUID NAME.FLD::A LONG SPECIFICATION.SPC");

@@ -176,3 +176,31 @@ TEST_F(FilesTest, CacheOffUsesRealFilesAndFallsBackToLowerCopies) {
     EXPECT_EQ(current_mark(), 21);
     EXPECT_EQ(components().size(), 2u);
 }
+
+// Branches with texts on the head and on components go into the cache and come back many times:
+// every text is released with its record, none is left behind (they used to leak with the head's
+// texts 1 to 3 and with copies over records that owned texts).
+TEST_F(FilesTest, CachedBranchesKeepNoTextBehind) {
+    const long balance = owned_text_balance();
+    for (int round = 0; round < 3; ++round) {
+        make_current_branch({100, 200});
+        current_branch_head.owned_text_1 = duplicate_owned_text("library description");
+        current_branch_head.owned_text_3 = duplicate_owned_text("additional");
+        components()[1]->owned_text_2 = duplicate_owned_text("units");
+        store_branch(7);
+        Network.CurrentElement = 0;
+        load_branch(7);
+        ASSERT_EQ(components().size(), 2u);
+        EXPECT_STREQ(components()[1]->owned_text_2, "units");
+        BRANCH copy;
+        clear_branch_record(&copy);
+        cache_copy_record(&copy, working_file_name(7), 0);
+        cache_copy_record(&copy, working_file_name(7), 0);
+        EXPECT_STREQ(copy.owned_text_1, "library description");
+        clear_branch_record(&copy);
+    }
+    release_branch_records(&current_branch_head);
+    clear_branch_record(&current_branch_head);
+    reset_branch_cache();
+    EXPECT_EQ(owned_text_balance(), balance);
+}

@@ -97,7 +97,6 @@ TEST_F(FilesTest, RoundTripKeepsRecordsTextsDescriptionAndSettings) {
     list[1]->status[13] = kStatusGiven;
     list[2]->owned_text_4 = duplicate_owned_text("::VERY_LONG_FLUID_NAME.FLD");
     list[2]->owned_text_6 = duplicate_owned_text("carried");
-    list[2]->owns_texts = 1;
     set_fixed_text(BranchDescription.branch_name, 80, "Cooling loop");
     set_fixed_text(BranchDescription.revision_date, 20, "12/14/26");
     SolutionSettings.size_divisions = 33;
@@ -119,7 +118,6 @@ TEST_F(FilesTest, RoundTripKeepsRecordsTextsDescriptionAndSettings) {
     EXPECT_STREQ(list[2]->owned_text_4, "::VERY_LONG_FLUID_NAME.FLD");
     EXPECT_STREQ(list[2]->owned_text_6, "carried");
     EXPECT_EQ(list[2]->owned_text_5, nullptr);
-    EXPECT_EQ(list[2]->owns_texts, 1);
     EXPECT_EQ(list[2]->next, &current_branch_head);
     EXPECT_EQ(current_branch_head.previous, list[2]);
     EXPECT_STREQ(BranchDescription.branch_name, "Cooling loop");
@@ -178,7 +176,6 @@ TEST_F(FilesTest, CountsLoneRecordsAndShortThirdTexts) {
     make_current_branch({100});
     BRANCH* r = components()[0];
     r->owned_text_3 = duplicate_owned_text("");
-    r->owns_texts = 1;
     std::vector<uint8_t> bytes = branch_file_bytes();
     EXPECT_EQ(bytes.size(), 4 + 2 * kBranch7Size + 3 + kBranchTrailerSize);
     read_back(bytes);
@@ -189,7 +186,6 @@ TEST_F(FilesTest, CountsLoneRecordsAndShortThirdTexts) {
 TEST_F(FilesTest, DamagedOrShortFilesEndTheListWithoutReadingPastTheEnd) {
     make_current_branch({100, 200});
     components()[1]->owned_text_1 = duplicate_owned_text("description");
-    components()[1]->owns_texts = 1;
     std::vector<uint8_t> good = branch_file_bytes();
     const size_t text_len_at = 4 + 3 * kBranch7Size;
 
@@ -221,7 +217,6 @@ TEST_F(FilesTest, OverlongOwnedTextsAreCutToFitTheirLengthField) {
     make_current_branch({100});
     std::string text(40000, 'x');
     components()[0]->owned_text_5 = duplicate_owned_text(text.c_str());
-    components()[0]->owns_texts = 1;
     std::vector<uint8_t> bytes = branch_file_bytes();
     EXPECT_EQ(static_cast<int16_t>(plat::get_le16(bytes.data() + 4 + 2 * kBranch7Size)), 32767);
     read_back(bytes);
@@ -321,4 +316,79 @@ TEST_F(FilesTest, VersionThreeTrailerFillsTwoHundredDescriptionBytesOnly) {
     EXPECT_EQ(std::strlen(BranchDescription.description), 199u);
     EXPECT_EQ(SolutionSettings.size_divisions, 77);
     EXPECT_EQ(components().size(), 1u);
+}
+
+// The component count travels as a float in the head record: a count no list could hold is
+// damage, refused before it becomes a whole number, and nothing of the list is kept.
+TEST_F(FilesTest, ImpossibleComponentCountsAreRefused) {
+    make_current_branch({100, 200});
+    const std::vector<uint8_t> good = branch_file_bytes();
+    struct Case { const char* what; float count; };
+    const Case kCases[] = {
+        {"1e30", 1e30f},
+        {"-1e30", -1e30f},
+        {"negative", -3.0f},
+        {"more than a million", 2e6f},
+        {"not a number", std::numeric_limits<float>::quiet_NaN()},
+        {"infinite", std::numeric_limits<float>::infinity()},
+    };
+    for (const auto& c : kCases) {
+        std::vector<uint8_t> bytes = good;
+        plat::put_f32(bytes.data() + kHead + 516, c.count);
+        plat::ByteReader in(bytes);
+        in.skip(4);
+        release_branch_records(&current_branch_head);
+        clear_branch_record(&current_branch_head);
+        EXPECT_FALSE(read_branch_file(in, 4, &current_branch_head, 1)) << c.what;
+        EXPECT_EQ(current_branch_head.next, nullptr) << c.what;
+    }
+    // The count the file says is read, no more.
+    plat::ByteReader in(good);
+    in.skip(4);
+    EXPECT_TRUE(read_branch_file(in, 4, &current_branch_head, 1));
+    EXPECT_EQ(components().size(), 2u);
+}
+
+// A branch file on disk that is cut short, holds only its version word or is no branch file at
+// all is refused whole: false, and no half branch is left as the current one.
+TEST_F(FilesTest, DamagedBranchFilesOnDiskAreRefused) {
+    make_current_branch({100, 200, 300});
+    const std::vector<uint8_t> good = branch_file_bytes();
+    const std::string text = "This is a note about the pump, not a branch file.\n";
+    struct Case { const char* what; std::vector<uint8_t> bytes; };
+    const Case kCases[] = {
+        {"cut in half", std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() / 2))},
+        {"version word only", std::vector<uint8_t>(good.begin(), good.begin() + 4)},
+        {"a text file", std::vector<uint8_t>(text.begin(), text.end())},
+        {"empty", {}},
+    };
+    const std::string name = "C:\\PVN4TEMP\\DAMAGED.BRN";
+    for (const auto& c : kCases) {
+        ASSERT_TRUE(plat::save_file_atomically(name, c.bytes));
+        make_current_branch({100});
+        EXPECT_FALSE(read_branch_file_from_disk(name, 1)) << c.what;
+        EXPECT_TRUE(components().empty()) << c.what;
+    }
+    ASSERT_TRUE(plat::save_file_atomically(name, good));
+    EXPECT_TRUE(read_branch_file_from_disk(name, 1));
+    EXPECT_EQ(components().size(), 3u);
+}
+
+// A component record of the head's kind inside the list (found by the branch-file fuzz target):
+// every walk of a list ends at such a record, so the records after it were never released.
+TEST_F(FilesTest, ASecondHeadInsideTheListIsDamage) {
+    make_current_branch({100, 200, 300});
+    std::vector<uint8_t> bytes = branch_file_bytes();
+    plat::put_le16(bytes.data() + kHead + 2 * kBranch7Size + kB7Kind, 10);
+    const long balance = owned_text_balance();
+    plat::ByteReader in(bytes);
+    in.skip(4);
+    release_branch_records(&current_branch_head);
+    clear_branch_record(&current_branch_head);
+    EXPECT_FALSE(read_branch_file(in, 4, &current_branch_head, 1));
+    EXPECT_EQ(components().size(), 1u);
+    ASSERT_NE(current_branch_head.previous, nullptr);
+    EXPECT_EQ(current_branch_head.previous->next, &current_branch_head);
+    release_branch_records(&current_branch_head);
+    EXPECT_EQ(owned_text_balance(), balance);
 }

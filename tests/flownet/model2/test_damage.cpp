@@ -25,7 +25,6 @@ std::vector<uint8_t> sample_network() {
     clear_branch_record(r);
     r->kind = 100;
     r->owned_text_4 = duplicate_owned_text("::SOME_LONG_LIBRARY_FILE.LSD");
-    r->owns_texts = 1;
     current_branch_head.next = current_branch_head.previous = r;
     r->next = r->previous = &current_branch_head;
     current_branch_head.branch_k_factor = 1;
@@ -86,4 +85,89 @@ TEST_F(FilesTest, ScrambledNetworkAndBranchFilesDoNotCrashTheReaders) {
         }
     }
     SUCCEED();
+}
+
+// Embedded branch files whose lengths still fit but which no longer line up with the elements:
+// bytes added or taken away before them, a number that names no branch or tee, the same number
+// twice, an empty file. Such a file is refused whole, like any other damage.
+TEST_F(FilesTest, ShiftedOrStrayEmbeddedBranchFilesRefuseTheNetwork) {
+    const std::vector<uint8_t> good = sample_network();
+    NetworkFileLayout layout;
+    ASSERT_TRUE(parse_network_file(good, layout));
+    ASSERT_EQ(layout.embedded.size(), 2u);
+    const size_t first = layout.embedded[0].offset - 6, second = layout.embedded[1].offset - 6;
+
+    auto inserted = [&](size_t at, size_t n) {
+        std::vector<uint8_t> b = good;
+        b.insert(b.begin() + static_cast<long>(at), n, 0);
+        return b;
+    };
+    auto numbered = [&](size_t entry, int16_t number) {
+        std::vector<uint8_t> b = good;
+        plat::put_le16(b.data() + entry, static_cast<uint16_t>(number));
+        return b;
+    };
+    std::vector<uint8_t> emptied = good;   // the first file's bytes gone, its length 0
+    emptied.erase(emptied.begin() + static_cast<long>(layout.embedded[0].offset),
+                  emptied.begin() + static_cast<long>(layout.embedded[0].offset + layout.embedded[0].length));
+    plat::put_le32(emptied.data() + first + 2, 0);
+    std::vector<uint8_t> removed = good;   // bytes taken from before the files
+    removed.erase(removed.begin() + static_cast<long>(first - 40), removed.begin() + static_cast<long>(first));
+
+    struct Case { const char* what; std::vector<uint8_t> bytes; };
+    const Case kCases[] = {
+        {"55 bytes inserted before the files", inserted(first, 55)},
+        {"40 bytes removed before the files", removed},
+        {"a number that names no element", numbered(second, 5)},
+        {"the same number twice", numbered(second, 1)},
+        {"an empty embedded file", emptied},
+    };
+    const std::string name = "C:\\PVN4TEMP\\SHIFTED.NET";
+    int32_t zero = 0;
+    for (const auto& c : kCases) {
+        reset_all();
+        boxes->clear_log();
+        ASSERT_TRUE(plat::save_file_atomically(name, c.bytes));
+        EXPECT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), 0) << c.what;
+        EXPECT_EQ(Network.ElementCount, 0) << c.what;
+        EXPECT_EQ(box_texts(*boxes), std::vector<std::string>{"The file '" + name + "' is damaged and cannot be read."})
+            << c.what;
+    }
+    reset_all();
+    ASSERT_TRUE(plat::save_file_atomically(name, good));
+    EXPECT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), 1);
+    EXPECT_EQ(Network.ElementCount, 3);
+}
+
+// A network file in which a tee sits on a branch (one changed byte of a position does that): the
+// opening merges the two with its message and goes on from an element that still exists (the
+// sanitizer build sees a step from the deleted one).
+TEST_F(FilesTest, ATeeOnABranchIsMergedWhenTheFileOpens) {
+    add_element(1, 5, 500, 100);   // the pair lies behind the first element, on the heap
+    add_element(1, 1, 100, 100);
+    NetworkElement* tee = add_element(3, 9999, 0x1234, 100);
+    add_element(1, 2, 300, 100);
+    tee->has_hardware = 1;
+    const std::string name = "C:\\PVN4TEMP\\OVERLAP.NET";
+    ASSERT_TRUE(save_network_file(0, 1, name));
+    std::vector<uint8_t> bytes = *plat::read_whole_file(name);
+    // The tee's x (the only 0x1234 of the file) becomes the branch's.
+    size_t at = 0;
+    for (size_t i = 0; i + 1 < bytes.size() && !at; ++i)
+        if (bytes[i] == 0x34 && bytes[i + 1] == 0x12) at = i;
+    ASSERT_NE(at, 0u);
+    bytes[at] = 100;
+    bytes[at + 1] = 0;
+    ASSERT_TRUE(plat::save_file_atomically(name, bytes));
+    reset_all();
+    boxes->clear_log();
+    int32_t zero = 0;
+    ASSERT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), 1);
+    const auto texts = box_texts(*boxes);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].starts_with("Error - Branch 1 and Tee A overlap")) << texts[0];
+    EXPECT_EQ(find_element(1, 0), nullptr);
+    EXPECT_NE(find_element(9999, 0), nullptr);
+    EXPECT_NE(find_element(2, 0), nullptr);
+    EXPECT_EQ(Network.ElementCount, 3);
 }

@@ -7,6 +7,7 @@
 #include "shell/batch.h"
 
 #include <cstdlib>
+#include <sys/wait.h>
 
 using namespace report_test;
 
@@ -225,6 +226,74 @@ TEST_F(Batch, ProgramRunsTheListWithoutAWindow) {
         EXPECT_EQ(out.find("**ERROR**"), std::string::npos);
     }
     EXPECT_TRUE(std::filesystem::is_empty(work)) << "instance files left behind";
+}
+
+// Damaged branch files in the list: each is named on standard error as damaged, none gets a
+// report, the good one still does, and the run's exit code says that something failed.
+TEST_F(Batch, ProgramRefusesDamagedBranchFiles) {
+    reset_report_seams();
+    build_water_branch(&current_branch_head);
+    const auto bytes = branch_file_bytes();
+    release_branch_records(&current_branch_head);
+    const auto work = dir_ / "work";
+    std::filesystem::create_directories(work);
+    write_text(dir_ / "GOOD.BRN", std::string(bytes.begin(), bytes.end()));
+    write_text(dir_ / "HALF.BRN", std::string(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2)));
+    write_text(dir_ / "WORD.BRN", std::string(bytes.begin(), bytes.begin() + 4));
+    write_text(dir_ / "TEXT.BRN", "This is a note about the pump, not a branch file.\n");
+    write_text(dir_ / "JOBS.LST", "HALF.BRN\nWORD.BRN\nGOOD.BRN\nTEXT.BRN\n");
+    const std::string cmd = "cd '" + dir_.string() + "' && env KDTEMP='" + work.string() +
+                            "' QT_QPA_PLATFORM=xcb DISPLAY= WAYLAND_DISPLAY= '" + PVN_TEST_INSTALL_DIR +
+                            "pvn4' -BJOBS.LST > run.out 2> run.err";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << read_text(dir_ / "run.err");
+    const std::string err = read_text(dir_ / "run.err");
+    for (const char* name : {"HALF.BRN", "WORD.BRN", "TEXT.BRN"})
+        EXPECT_NE(err.find(std::string("The file '") + name + "' is damaged and cannot be read."), std::string::npos)
+            << name << "\n" << err;
+    EXPECT_EQ(err.find("GOOD.BRN"), std::string::npos) << err;
+    const std::string out = read_text(dir_ / "JOBS.OUT");
+    size_t reports = 0;
+    for (size_t at = out.find("BRANCH FLOW RESULTS"); at != std::string::npos; at = out.find("BRANCH FLOW RESULTS", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(work)) << "instance files left behind";
+}
+
+// A unit file missing, empty or damaged: a run without a window cannot have the files put back,
+// so it ends at once with -1 and says why on standard error (it used to ask again for ever).
+TEST_F(Batch, ProgramWithoutItsUnitFilesEndsAtOnce) {
+    namespace fs = std::filesystem;
+    const fs::path shipped(PVN_TEST_INSTALL_DIR);
+    if (!fs::exists(shipped / "UNITS" / "PRESSURE.UNI")) GTEST_SKIP() << "no shipped unit files";
+    struct Case { const char* what; int content; };   // 0 missing, 1 empty, 2 the damaged fixture
+    for (const Case& c : {Case{"missing", 0}, Case{"empty", 1}, Case{"damaged", 2}}) {
+        const fs::path install = dir_ / c.what;
+        fs::create_directories(install / "UNITS");
+        for (const auto& entry : fs::directory_iterator(shipped))
+            if (entry.path().filename() != "UNITS") fs::create_symlink(entry.path(), install / entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(shipped / "UNITS"))
+            if (entry.path().filename() != "PRESSURE.UNI")
+                fs::create_symlink(entry.path(), install / "UNITS" / entry.path().filename());
+        if (c.content == 1) write_text(install / "UNITS" / "PRESSURE.UNI", "");
+        if (c.content == 2)
+            fs::copy_file(fs::path(PVN_TEST_DIR) / "damaged" / "PRESSURE.UNI", install / "UNITS" / "PRESSURE.UNI");
+        const fs::path work = install / "work";
+        fs::create_directories(work);
+        write_text(dir_ / "JOBS.LST", "GOOD.BRN\n");
+        // The timeout only guards the test run against the old endless question.
+        const std::string cmd = "cd '" + dir_.string() + "' && env KDTEMP='" + work.string() + "' PVN_INSTALL_DIR='" +
+                                install.string() + "/' QT_QPA_PLATFORM=xcb DISPLAY= WAYLAND_DISPLAY= timeout 60 '" +
+                                PVN_TEST_INSTALL_DIR + "pvn4' -BJOBS.LST > run.out 2> run.err";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.what;
+        EXPECT_EQ(WEXITSTATUS(status), 255) << c.what;
+        const std::string err = read_text(dir_ / "run.err");
+        EXPECT_NE(err.find("One or more of the required unit data files is missing."), std::string::npos) << err;
+        EXPECT_NE(err.find("-> No"), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(dir_ / "JOBS.OUT")) << c.what;
+    }
 }
 
 TEST_F(Batch, CommandLineRunSavesBesideTheList) {

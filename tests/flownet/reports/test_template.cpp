@@ -189,6 +189,16 @@ TEST_F(Template, HeadersKeepTwentyLinesAndCannotRecurse) {
     EXPECT_EQ(nested, (std::vector<std::string>{"top", "foot", "foot", "<page>", "top", "end", "foot", "<page>"}));
 }
 
+// A template (found by the template fuzz target) whose stored footer starts another footer while
+// it prints: the footer printed is the one stored when printing began, and the run ends (the
+// sanitizer build used to see the stored lines read after they had moved).
+TEST_F(Template, AFooterThatStartsAFooterPrintsTheStoredOne) {
+    TestBranch b;
+    run_file(std::string(PVN_TEST_DIR) + "/damaged/NESTED.RPC", b.head());
+    const auto out = comments(run("STARTFOOTER\nCOMMENT f1\nSTARTFOOTER\nCOMMENT f2\nENDFOOTER\nCOMMENT body\n", b.head()));
+    EXPECT_EQ(out, (std::vector<std::string>{"f1", "f2", "body", "f1", "f2", "<page>"}));
+}
+
 TEST_F(Template, SectionBlocksFollowTheMasks) {
     TestBranch b;
     const std::string tmpl = "FLUIDS -1\nCOMMENT no fluids\nFLUIDS\nFLUIDS 2\nCOMMENT fluids 2\nFLUIDS\n"

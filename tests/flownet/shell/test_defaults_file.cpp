@@ -2,6 +2,8 @@
 // files, damaged and missing files, and the undo copy of the Preferences command.
 #include "shell_fixture.h"
 
+#include <limits>
+
 #include "shell/defaults_file.h"
 
 #include "platform/common_dialogs.h"
@@ -115,6 +117,16 @@ TEST_F(DefaultsFileTest, ZeroFrictionParameterReadsAsTheDefault) {
     ASSERT_TRUE(apply_defaults_file_bytes(b));
     EXPECT_EQ(ProgramSettings.turbulent_fitting, 1);
     EXPECT_EQ(ProgramSettings.reynolds_number, 4000.0);
+}
+
+// A friction method no whole number can hold (found by the defaults fuzz target) is damage: the
+// file is refused instead of the float being cast.
+TEST_F(DefaultsFileTest, AFrictionMethodBeyondAnyWholeNumberIsDamage) {
+    for (float method : {2.86724e32f, -1e10f, std::numeric_limits<float>::quiet_NaN()}) {
+        auto b = defaults_file_bytes();
+        plat::put_f32(&b[off::kFrictionSwitch], method);
+        EXPECT_FALSE(apply_defaults_file_bytes(b)) << method;
+    }
 }
 
 TEST_F(DefaultsFileTest, VersionTwoIsRepaired) {

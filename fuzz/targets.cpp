@@ -1,0 +1,254 @@
+// The fuzz targets of the file readers, one program per reader: FUZZ_TARGET names the reader.
+// Each target hands the input to the reader as the program would meet it (bytes in memory, or a
+// file in a scratch installation folder) and resets what the reader leaves behind.
+#include "datahandling.h"
+#include "r_binw.h"
+#include "fluids/fluid_files.h"
+#include "fluids/library.h"
+#include "fluids/materials.h"
+#include "fluids/pipe_specs.h"
+#include "fluids/units.h"
+#include "fluids/water_tables.h"
+#include "fluids/fluid_seams.h"
+#include "model/branch.h"
+#include "model/branch_cache.h"
+#include "model/branch_file.h"
+#include "model/elements.h"
+#include "model/file_state.h"
+#include "model/network_file.h"
+#include "shell/calc_texts.h"
+#include "shell/defaults_file.h"
+#include "shell/report_output.h"
+#include "shell/report_template.h"
+#include "platform/bitmap.h"
+#include "platform/msgbox.h"
+#include "platform/rcscript.h"
+#include "platform/winfile.h"
+#include "platform/winpath.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_root;   // the scratch installation folder of this process
+
+void write_file(const fs::path& path, const uint8_t* data, size_t size) {
+    fs::create_directories(path.parent_path());
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        if (size) std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+}
+
+[[maybe_unused]] std::vector<uint8_t> bytes_of(const uint8_t* data, size_t size) { return std::vector<uint8_t>(data, data + size); }
+
+// The installation folder's file of that relative name, holding the input.
+[[maybe_unused]] std::string install_file(const char* folder, const char* name, const uint8_t* data, size_t size) {
+    write_file(g_root / folder / name, data, size);
+    return std::string(folder) + "\\" + name;
+}
+
+// The input cut into pieces by a 4-byte length before each but the last.
+[[maybe_unused]] std::vector<std::vector<uint8_t>> pieces(const uint8_t* data, size_t size, int count) {
+    std::vector<std::vector<uint8_t>> out;
+    size_t at = 0;
+    for (int k = 0; k < count - 1; ++k) {
+        uint32_t n = 0;
+        if (size - at >= 4) {
+            n = plat::get_le32(data + at);
+            at += 4;
+        }
+        n = static_cast<uint32_t>(std::min<size_t>(n, size - at));
+        out.emplace_back(data + at, data + at + n);
+        at += n;
+    }
+    out.emplace_back(data + at, data + size);
+    return out;
+}
+
+[[maybe_unused]] void reset_network_state() {
+    release_branch_records(&current_branch_head);
+    clear_branch_record(&current_branch_head);
+    reset_network();
+    reset_branch_cache();
+}
+
+// ---- the targets ----
+
+#define T_NETWORK 1
+#define T_BRANCH 2
+#define T_CATALOGUE 3
+#define T_PIPE_SPEC 4
+#define T_MATERIAL 5
+#define T_LIBRARY 6
+#define T_PUMP 7
+#define T_FLUID 8
+#define T_GAS_FAMILY 9
+#define T_STEAM 10
+#define T_UNITS 11
+#define T_DEFAULTS 12
+#define T_TEMPLATE 13
+#define T_CALC_TEXTS 14
+#define T_RESOURCES 15
+#define T_BMP 16
+
+void run(const uint8_t* data, size_t size) {
+#if FUZZ_KIND == T_NETWORK
+    const auto bytes = bytes_of(data, size);
+    NetworkFileLayout layout;
+    if (!parse_network_file(bytes, layout)) return;
+    write_file(g_root / "drive" / "c" / "PVN4TEMP" / "FUZZ.NET", data, size);
+    reset_network_state();
+    int32_t zero = 0;
+    open_network_file(0, 0, "C:\\PVN4TEMP\\FUZZ.NET", 0, &zero, &zero, &zero, &zero, 0, 0);
+    reset_network_state();
+#elif FUZZ_KIND == T_BRANCH
+    const auto bytes = bytes_of(data, size);
+    plat::ByteReader in(bytes);
+    uint32_t version = 0;
+    release_branch_records(&current_branch_head);
+    clear_branch_record(&current_branch_head);
+    if (in.u32(version)) read_branch_file(in, static_cast<int>(version & 0xFFFF), &current_branch_head, 1);
+    release_branch_records(&current_branch_head);
+#elif FUZZ_KIND == T_CATALOGUE
+    // FUZZ_CATALOGUE: the kind letter of the utility's reader.
+    static const char* const kExtensions[][2] = {{"F", "FLD"}, {"C", "LIB"}, {"S", "LSD"}, {"T", "LPD"}, {"W", "LFD"},
+                                                 {"P", "SPC"}, {"M", "MAT"}, {"U", "UNI"}, {"D", "PMP"}};
+    const char* ext = "DAT";
+    for (const auto& k : kExtensions)
+        if (std::string_view(k[0]) == FUZZ_CATALOGUE) ext = k[1];
+    const fs::path path = g_root / (std::string("FUZZ.") + ext);
+    write_file(path, data, size);
+    datahandling::clear();
+    read_and_insert_data(FUZZ_CATALOGUE, path.string());
+    datahandling::clear();
+#elif FUZZ_KIND == T_PIPE_SPEC
+    install_file("PIPES", "FUZZ.SPC", data, size);
+    reset_pipe_specs();
+    make_pipe_spec_current("FUZZ.SPC");
+    std::string title;
+    read_spec_title(title, "FUZZ.SPC");
+#elif FUZZ_KIND == T_MATERIAL
+    install_file("MATLS", "FUZZ.MAT", data, size);
+    reset_materials();
+    std::string title, material;
+    read_material_names("FUZZ.MAT", title, material);
+    read_material_header("FUZZ.MAT");
+    reset_materials();
+#elif FUZZ_KIND == T_LIBRARY || FUZZ_KIND == T_PUMP
+#if FUZZ_KIND == T_PUMP
+    const int id = kLibraryPump;
+    const char* file = "FUZZ.PMP";
+    install_file("PUMPS", file, data, size);
+#else
+    // The first byte picks the library kind; the rest is the file.
+    if (size < 1) return;
+    static const int kIds[4] = {kLibraryConstant, kLibraryFlow, kLibraryParameter, kLibrarySize};
+    static const char* const kPlaces[4][2] = {{"LIBRARY", "FUZZ.LIB"}, {"FLIBRARY", "FUZZ.LFD"},
+                                              {"PLIBRARY", "FUZZ.LPD"}, {"SLIBRARY", "FUZZ.LSD"}};
+    const int k = data[0] % 4;
+    const int id = kIds[k];
+    const char* file = kPlaces[k][1];
+    install_file(kPlaces[k][0], file, data + 1, size - 1);
+#endif
+    std::string class_name, name;
+    int version = 0;
+    read_library_header(id, file, class_name, name, version);
+    BRANCH rec;
+    clear_branch_record(&rec);
+    load_library_component(id, &rec, "FUZZ");
+    clear_branch_record(&rec);
+#elif FUZZ_KIND == T_FLUID
+    parse_fluid_header(bytes_of(data, size));
+#elif FUZZ_KIND == T_GAS_FAMILY
+    if (auto family = parse_family_file(bytes_of(data, size))) {
+        for (int n = 0; n < 40; ++n) family_member_name(*family, n);
+    }
+#elif FUZZ_KIND == T_STEAM
+    // The index and the three tables, each piece after a 4-byte length.
+    const auto parts = pieces(data, size, 4);
+    const char* names[4] = {"WATER.IDX", "WATER1.DAT", "WATER2.DAT", "WATER3.DAT"};
+    for (int k = 0; k < 4; ++k) write_file(g_root / "FLUIDS" / names[k], parts[k].data(), parts[k].size());
+    reset_water_tables();
+    if (load_water_tables() == 0) {
+        water_state_from_pt(212, 100);
+        water_state_from_ph(100, 500);
+        SaturationRow s;
+        saturation_lookup(s, 1, 100, -127, 1);
+    }
+    reset_water_tables();
+#elif FUZZ_KIND == T_UNITS
+    install_file("UNITS", "FUZZ.UNI", data, size);
+    reset_unit_tables();
+    read_unit_file("FUZZ.UNI");
+    reset_unit_tables();
+#elif FUZZ_KIND == T_DEFAULTS
+    apply_defaults_file_bytes(bytes_of(data, size));
+#elif FUZZ_KIND == T_TEMPLATE
+    const fs::path path = g_root / "REPORTS" / "FUZZ.RPC";
+    write_file(path, data, size);
+    reset_template_page_limits();
+    reset_report_output();
+    ReportOutput.stored_printout_file = (g_root / "RPRT0000.000").string();
+    BRANCH head;
+    clear_branch_record(&head);
+    head.kind = 10;
+    run_report_template(&head, path.string());
+    clear_branch_record(&head);
+    fs::remove(g_root / "RPRT0000.000");
+#elif FUZZ_KIND == T_CALC_TEXTS
+    if (size < 1) return;
+    const fs::path path = g_root / "CALCS.DAT";
+    write_file(path, data + 1, size - 1);
+    read_calc_block(path.string(), data[0]);
+#elif FUZZ_KIND == T_RESOURCES
+    try {
+        plat::parse_resource_script(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
+    } catch (const plat::ResourceError&) {
+    }
+#elif FUZZ_KIND == T_BMP
+    const fs::path path = g_root / "FUZZ.BMP";
+    write_file(path, data, size);
+    plat::Bitmap bitmap;
+    bitmap.load(path.string());
+#else
+#error "FUZZ_KIND names no reader"
+#endif
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    g_root = fs::temp_directory_path() / ("pvn-fuzz-" + std::to_string(getpid()));
+    fs::create_directories(g_root / "drive" / "c" / "PVN4TEMP");
+    fs::create_directories(g_root / "drive" / "c" / "WINDOWS" / "TEMP");
+    setenv("PVN_DRIVE_ROOT", (g_root / "drive").c_str(), 1);
+    setenv("PVN_REGISTRY", (g_root / "registry.ini").c_str(), 1);
+    setenv("KDTEMP", g_root.c_str(), 1);
+    plat::set_install_folder_for_tests(g_root.string() + "/");
+    reset_current_branch_records();
+    std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(g_root, ec);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Messages go nowhere: a script answers every box with its default.
+    static plat::MessageBoxScript* boxes = nullptr;
+    if (!boxes) boxes = new plat::MessageBoxScript;
+    run(data, size);
+    boxes->clear_log();
+    return 0;
+}
