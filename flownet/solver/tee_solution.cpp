@@ -2,6 +2,7 @@
 #include "solver/tee_solution.h"
 
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -78,6 +79,7 @@ void tee_flow_sum(int32_t element, int leg, int kind) {
     if (!e) return;
     int counted = 0;
     float sum = 0.0f;
+    double throughput = 0;
     for (int k = 1; k <= 4; ++k) {
         if (k == leg && kind != 1 && kind != 5) continue;
         const int32_t path = path_number(e, k);
@@ -92,8 +94,15 @@ void tee_flow_sum(int32_t element, int leg, int kind) {
         if (!is_set(v)) continue;
         ++counted;
         const double d = get_param(item, 11);
-        sum += static_cast<float>(WalkState.FluidStateCode == 3 ? v * d * d : get_param(item, 13));
+        const double term = WalkState.FluidStateCode == 3 ? v * d * d : get_param(item, 13);
+        sum += static_cast<float>(term);
+        throughput += std::fabs(term);
     }
+    // The leg flows are single-precision figures: a junction that balances leaves a few units of
+    // their last place. Handed to the simultaneous correction, that rounding moves the flows at
+    // random every pass (end pressures of a grid fed at every free end then wander by several
+    // times the tolerance); only an imbalance above it is the junction's own.
+    if (std::fabs(sum) <= 8 * std::numeric_limits<float>::epsilon() * throughput) sum = 0.0f;
     if (kind != 1 || counted != (e->kind == 7 ? 4 : 3)) return;
     const int j = register_tee_equation(element, 0, e->kind, path_number(e, 1), path_number(e, 2), path_number(e, 3),
                                         path_number(e, 4));

@@ -53,8 +53,9 @@ TEST_F(PassCounts, Table) {
     const Row rows[] = {
         {"tee", build_tee, HarnessMethod::Sequential, 9},
         {"tee", build_tee, HarnessMethod::SingleLoop, 17},
-        // The Matrix method takes the tees' remaining flow imbalance into its tee rows.
-        {"tee", build_tee, HarnessMethod::Matrix, 13},
+        // The tee here balances to the rounding of its leg flows: the Matrix method's tee rows have
+        // no imbalance to take.
+        {"tee", build_tee, HarnessMethod::Matrix, 14},
         // The Sequential method stops on the pass whose loop closes within the tolerance.
         {"ring of 8", [] { build_ring(8); }, HarnessMethod::Sequential, 8},
         {"ring of 8", [] { build_ring(8); }, HarnessMethod::SingleLoop, 37},
@@ -63,7 +64,7 @@ TEST_F(PassCounts, Table) {
         // middle of its bracket is tried instead, which costs one pass.
         {"ring of 20", [] { build_ring(20); }, HarnessMethod::Sequential, 8},
         {"ring of 20", [] { build_ring(20); }, HarnessMethod::SingleLoop, 181},
-        {"ring of 20", [] { build_ring(20); }, HarnessMethod::Matrix, 20},
+        {"ring of 20", [] { build_ring(20); }, HarnessMethod::Matrix, 22},
     };
     for (const Row& row : rows) {
         unsigned seed = 1;
