@@ -355,3 +355,15 @@ std::string valve_class_to_schedule(const std::string& valve_class) {
         if (valve_class == row[0]) return row[1];
     return "";
 }
+
+double nominal_pipe_size(double d) {
+    // The first line whose diameter is not below d gives the length.
+    static const double kLengths[][2] = {
+        {0.825, 1.5}, {1.39, 2.0},  {1.62, 2.5},  {2.068, 3.0},  {3.334, 3.5},  {4.027, 4.0},
+        {5.048, 5.0}, {6.407, 5.5}, {8.407, 6.0}, {10.26, 7.0},  {12.26, 8.0},  {13.51, 13.0},
+        {15.51, 14.0}, {17.51, 15.0}, {23.564, 20.0},
+    };
+    for (const auto& line : kLengths)
+        if (d <= line[0]) return line[1];
+    return 24.0;
+}

@@ -69,5 +69,8 @@ void inside_diameter_range(const std::string& spec_file, double& smallest, doubl
 int choose_pipe_size(BRANCH* rec, double smallest, double largest, int wall_check);
 void valve_class_text(BRANCH* rec);
 
+// The standard length (inches) of a reducer or enlarger whose larger inside diameter is d.
+double nominal_pipe_size(double d);
+
 std::string schedule_to_valve_class(const std::string& schedule);
 std::string valve_class_to_schedule(const std::string& valve_class);

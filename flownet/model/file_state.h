@@ -75,10 +75,9 @@ struct FileSeams {
     // Saturated-liquid and -vapour enthalpies when the water state at (p, h) is two-phase
     // territory; false when the state is not saturated or unknown.
     std::function<bool(double p, double h, double& hf, double& hg)> water_saturation;
+    // The standard length of a reducer or enlarger for its larger diameter (inches); -127 unknown.
     std::function<double(double inside_diameter)> nominal_pipe_size;
 };
 FileSeams& file_seams();
 void reset_file_seams();
 
-// Step table of nominal pipe sizes from an inside diameter (inches).
-double default_nominal_pipe_size(double inside_diameter);

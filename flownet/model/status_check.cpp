@@ -44,7 +44,9 @@ bool fitting_too_long(const BRANCH* r, double ratio_limit, double diameter) {
     const double s = std::sin(theta / 2.0);
     if (s == 0.0 || beta / s <= ratio_limit) return false;
     auto& nps = file_seams().nominal_pipe_size;
-    return nps && is_set(length) && length > nps(diameter);
+    if (!nps || !is_set(length)) return false;
+    const double standard = nps(diameter);
+    return is_set(standard) && length > standard;
 }
 
 void show(const char* text, const char* caption) { plat::message_box(nullptr, text, caption, plat::MB_OK | plat::MB_ICONSTOP); }

@@ -4,6 +4,8 @@
 
 #include "calc/sizing.h"
 #include "dialogs/catalogue_seams.h"
+#include "dialogs/component_selection.h"
+#include "dialogs/flow_range.h"
 #include "dialogs/data_input_dialog.h"
 #include "dialogs/dialog_seams.h"
 #include "dialogs/dialog_stack.h"
@@ -146,6 +148,9 @@ void install_dialog_services() {
         return CurrentComponent.count > 0;
     };
     c.current_component_position = [] { return CurrentComponent.position; };
+    install_component_selection_seams();
+    install_flow_range_seams();
+    component_selection_seams().component_keyword = [](const BRANCH* rec) { return component_keyword(rec); };
 
     install_value_entry_seams();
     FormatServices& f = format_services();

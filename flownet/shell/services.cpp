@@ -10,6 +10,7 @@
 #include "calc/derive.h"
 #include "calc/describe.h"
 #include "calc/geometry.h"
+#include "fluids/pipe_specs.h"
 #include "calc/network_coupling.h"
 #include "calc/reversal.h"
 #include "fluids/catalogue_services.h"
@@ -81,6 +82,7 @@ void wire_files() {
     f.check_pump_limits = [](BRANCH* rec) { check_pump_limits(rec); };
     f.check_valve_blocks_branch = [] { return check_valve_blocks_branch_at(0); };
     f.water_saturation = water_saturation;
+    f.nominal_pipe_size = nominal_pipe_size;
 }
 
 void wire_coupling() {
