@@ -91,7 +91,8 @@ TableCell from_grid(const plat::Cell& cell) {
     case plat::CellType::Real: c = TableCell::r(cell.real); break;
     case plat::CellType::Text: c = TableCell::s(cell.text); break;
     }
-    if (cell.colored) {
+    // A cell the cursor skips reads as a coloured one, whichever way the grid was told so.
+    if (cell.colored || cell.fixed) {
         c.coloured = true;
         c.colour = cell.color;
     }

@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+namespace plat {
+class TableEditor;
+class Window;
+}  // namespace plat
+
 namespace utilfunc {
 
 using Texts = std::vector<std::string>;
@@ -113,6 +118,9 @@ bool reset_titles(void* win, const std::vector<int>& control_ids, const Texts& t
 // material editor's loader provides it; the default knows the three equations that have one.
 extern std::function<std::string(const std::string& stress_equation)> get_name_for_Y;
 
+// Stores an open entry of the table and takes the cursor off it; false when the cell refused.
+bool cleanup_table(plat::TableEditor& table);
+
 // Empties the staging stores and counters and forgets the output file (tests).
 void reset();
 
@@ -142,6 +150,16 @@ bool test_access(const std::string& file_type);
 bool write_results(const std::string& file_type, int answer);
 // Whether an output file is open (between test_access and write_results).
 bool output_file_open();
+
+// ---- reading the editor's tables ----
+// Reads every table of the kind that the editor window shows into table_data, each sorted on
+// screen by its sort column first (the unit table: its standard units first, otherwise as
+// shown). A table that cannot be read loses its table_data, is reported in an error box and makes
+// the call fail, so that an OK handler keeps the dialog open; the other tables are still read.
+bool get_table_data(const std::string& file_type, plat::Window& win);
+// get_table_data, then the copies of every table_data and of the kind's basic_data as the dialog
+// was filled (table_data_base, basic_data_base); fails as get_table_data does.
+bool get_table_data_base(const std::string& file_type, plat::Window& win);
 
 // Rebuilds the skipped cells of a sorted table from its cells' colours, rows numbered from
 // first_row (the caller has removed the table's nostop entries).

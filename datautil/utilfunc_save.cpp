@@ -129,21 +129,25 @@ bool test_access(const std::string& file_type) {
         datahandling::remove_fluid_type();
         if (!go) tell_save_failure(path, "cannot be saved: the data could not be converted.  The save process will be aborted");
     }
-    if (go) go = utilfunc::test_for_ver_warn(file_type, path);
-    if (go) {
-        close_output();
-        auto save = std::make_unique<plat::AtomicSave>();
-        if (!target_writable(path) || !save->begin(path)) {
-            utilfunc::writeopenfail(path);
-            go = false;
-        } else {
-            g_output = std::move(save);
-            g_output_path = path;
-        }
+    if (!go) {
+        datahandling::remove_saveasfile();
+        return true;
     }
-    if (go) return false;  // the output is open: the dialog may close with OK
-    datahandling::remove_saveasfile();
-    return true;
+    if (!utilfunc::test_for_ver_warn(file_type, path)) {
+        datahandling::remove_saveasfile();
+        return true;
+    }
+    close_output();
+    auto save = std::make_unique<plat::AtomicSave>();
+    if (!target_writable(path) || !save->begin(path)) {
+        // The Save As target stays: the next OK tries it again, and the user picks another one
+        // with Save As, rather than the save quietly landing in the working file.
+        utilfunc::writeopenfail(path);
+        return true;
+    }
+    g_output = std::move(save);
+    g_output_path = path;
+    return false;  // the output is open: the dialog may close with OK
 }
 
 bool write_results(const std::string& file_type, int answer) {
