@@ -4,6 +4,7 @@
 #include "dialogs/catalogue_seams.h"
 #include "dialogs/dialog_seams.h"
 #include "dialogs/input_dialog.h"
+#include "dialogs/list_dialog_events.h"
 #include "fluids/catalogue_markers.h"
 #include "fluids/fluid_list.h"
 #include "fluids/fluid_props.h"
@@ -73,28 +74,23 @@ FluidDialog::~FluidDialog() {
 }
 
 int FluidDialog::Execute() {
-    dialog_->set_handler([this](plat::Window& w, const plat::Event& e) {
-        if (e.kind == plat::EventKind::Init) {
-            SetupWindow();
-            return false;
-        }
-        if (e.kind == plat::EventKind::CanClose) return !CanClose();
-        if (e.kind != plat::EventKind::Command) return false;
-        if (e.notify == plat::LBN_DBLCLK && (e.id == kCategoryList || e.id == kFluidList)) {
-            w.send(plat::Event::command(plat::IDOK, plat::BN_CLICKED));
-            return true;
-        }
-        if (e.notify != plat::BN_CLICKED) return false;
-        if (e.id == 7016) {
+    ListDialogEvents events;
+    events.setup = [this] { SetupWindow(); };
+    events.can_close = [this] { return CanClose(); };
+    events.first_list = kCategoryList;
+    events.second_list = kFluidList;
+    events.button = [this](int id) {
+        if (id == 7016) {
             CmCreate();
             return true;
         }
-        if (e.id == 7017 && mode_ == 1) {
+        if (id == 7017 && mode_ == 1) {
             CmEdit();
             return true;
         }
         return false;
-    });
+    };
+    dialog_->set_handler([events](plat::Window& w, const plat::Event& e) { return handle_list_dialog_event(w, e, events); });
     return dialog_->run_modal();
 }
 

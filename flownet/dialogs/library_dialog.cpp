@@ -4,6 +4,7 @@
 #include "dialogs/catalogue_seams.h"
 #include "dialogs/dialog_seams.h"
 #include "dialogs/input_dialog.h"
+#include "dialogs/list_dialog_events.h"
 #include "fluids/catalogue_markers.h"
 #include "fluids/library.h"
 #include "fluids/picture_file.h"
@@ -154,23 +155,14 @@ LibDialog::~LibDialog() {
 }
 
 int LibDialog::Execute() {
-    dialog_->set_handler([this](plat::Window& w, const plat::Event& e) {
-        if (e.kind == plat::EventKind::Init) {
-            SetupWindow();
-            return false;
-        }
-        if (e.kind == plat::EventKind::CanClose) return !CanClose();
-        if (e.kind != plat::EventKind::Command) return false;
-        if (e.notify == plat::LBN_DBLCLK && (e.id == kCategoryList || e.id == kComponentList)) {
-            w.send(plat::Event::command(plat::IDOK, plat::BN_CLICKED));
-            return true;
-        }
-        if (e.notify == plat::LBN_SELCHANGE && e.id == kComponentList) {
-            Paint();
-            return true;
-        }
-        if (e.notify != plat::BN_CLICKED) return false;
-        switch (e.id) {
+    ListDialogEvents events;
+    events.setup = [this] { SetupWindow(); };
+    events.can_close = [this] { return CanClose(); };
+    events.first_list = kCategoryList;
+    events.second_list = kComponentList;
+    events.selection_changed = [this] { Paint(); };
+    events.button = [this](int id) {
+        switch (id) {
         case 13114:
             if (mode_ == 1) CmEditComponent();
             return true;
@@ -182,7 +174,8 @@ int LibDialog::Execute() {
         case 7037: CmCreateComponent("D"); return true;
         }
         return false;
-    });
+    };
+    dialog_->set_handler([events](plat::Window& w, const plat::Event& e) { return handle_list_dialog_event(w, e, events); });
     return dialog_->run_modal();
 }
 

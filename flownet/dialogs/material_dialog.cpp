@@ -3,6 +3,7 @@
 
 #include "dialogs/catalogue_seams.h"
 #include "dialogs/input_dialog.h"
+#include "dialogs/list_dialog_events.h"
 #include "fluids/catalogue_markers.h"
 #include "fluids/materials.h"
 #include "model/branch.h"
@@ -64,28 +65,23 @@ MatDialog::~MatDialog() {
 }
 
 int MatDialog::Execute() {
-    dialog_->set_handler([this](plat::Window& w, const plat::Event& e) {
-        if (e.kind == plat::EventKind::Init) {
-            SetupWindow();
-            return false;
-        }
-        if (e.kind == plat::EventKind::CanClose) return !CanClose();
-        if (e.kind != plat::EventKind::Command) return false;
-        if (e.notify == plat::LBN_DBLCLK && (e.id == kTitleList || e.id == kMaterialList)) {
-            w.send(plat::Event::command(plat::IDOK, plat::BN_CLICKED));
-            return true;
-        }
-        if (e.notify != plat::BN_CLICKED) return false;
-        if (e.id == 7028) {
+    ListDialogEvents events;
+    events.setup = [this] { SetupWindow(); };
+    events.can_close = [this] { return CanClose(); };
+    events.first_list = kTitleList;
+    events.second_list = kMaterialList;
+    events.button = [this](int id) {
+        if (id == 7028) {
             CmCreate();
             return true;
         }
-        if (e.id == 7020 && mode_ == 1) {
+        if (id == 7020 && mode_ == 1) {
             CmEdit();
             return true;
         }
         return false;
-    });
+    };
+    dialog_->set_handler([events](plat::Window& w, const plat::Event& e) { return handle_list_dialog_event(w, e, events); });
     return dialog_->run_modal();
 }
 
