@@ -24,6 +24,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,3 +89,17 @@ protected:
     std::unique_ptr<plat::MessageBoxScript> boxes;
     std::unique_ptr<plat::DialogScript> script;
 };
+
+// A material file under a new title, as the data utility writes one: copied from a shipped one
+// with the title changed.
+inline void add_material(const fs::path& root, const std::string& name, const std::string& title) {
+    std::ifstream in(root / "MATLS" / "SS304.MAT", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string old_title, material;
+    ASSERT_TRUE(read_material_names("SS304.MAT", old_title, material));
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t at = text.find(old_title);
+    ASSERT_NE(at, std::string::npos);
+    for (size_t i = 0; i < old_title.size(); ++i) bytes[at + i] = i < title.size() ? title[i] : ' ';
+    std::ofstream(root / "MATLS" / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}

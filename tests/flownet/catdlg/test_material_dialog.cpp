@@ -8,18 +8,6 @@
 using MaterialDialogTest = CatalogueTest;
 
 namespace {
-void copy_material(const fs::path& root, const std::string& name, const std::string& title) {
-    std::ifstream in(root / "MATLS" / "SS304.MAT", std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    std::string old_title, material;
-    ASSERT_TRUE(read_material_names("SS304.MAT", old_title, material));
-    const std::string text(bytes.begin(), bytes.end());
-    const size_t at = text.find(old_title);
-    ASSERT_NE(at, std::string::npos);
-    for (size_t i = 0; i < old_title.size(); ++i) bytes[at + i] = i < title.size() ? title[i] : ' ';
-    std::ofstream(root / "MATLS" / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 void choose(plat::Dialog& d, int list, const std::string& text) {
     const int i = d.control(list).find_item_exact(text);
     ASSERT_GE(i, 0) << text;
@@ -67,7 +55,7 @@ TEST_F(MaterialDialogTest, TheChosenMaterialGoesInto107AsGiven) {
 
 TEST_F(MaterialDialogTest, ANameLongerThanTheRecordHoldsIsListedButRefused) {
     const std::string long_name = "A_VERY_LONG_MATERIAL_FILE_NAME.MAT";   // 34 characters
-    copy_material(root, long_name, "Long Names");
+    add_material(root, long_name, "Long Names");
     list_materials();
     const Names n = names_of(long_name);
     bool stayed_open = false;
@@ -94,7 +82,7 @@ TEST_F(MaterialDialogTest, ANewTitleShowsAndTheOldSelectionStays) {
     const Names ss = names_of("SS304.MAT");
     catalogue_seams().run_data_utility = [&](const std::string& verb, const std::string& item) {
         EXPECT_EQ(verb + " " + item, "create M");
-        copy_material(root, "NEWMAT.MAT", "A New Title");
+        add_material(root, "NEWMAT.MAT", "A New Title");
         touch_marker('M');
     };
     std::string selected;
