@@ -253,7 +253,7 @@ int run_choice(plat::Window* parent, const DialogChoice& c) {
     return run_input_dialog(parent, c.resource, c.kind, c.ids);
 }
 
-// A valve dialog shows the standard specification's sizes; the one before comes back after.
+// A valve dialog shows the sizes of the standard pipe specification; the one before comes back after.
 int run_with_standard_spec(plat::Window* parent, const DialogChoice& c) {
     const std::string previous = CurrentPipeSpec.file_name;
     make_pipe_spec_current(kDefaultPipeSpec);

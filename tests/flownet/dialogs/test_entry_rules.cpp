@@ -51,7 +51,7 @@ TEST_F(EntryRuleTest, AnInsideDiameterFindsItsNominalSizeOrClearsIt) {
     EXPECT_NEAR(get_param(rec(), 67), 0.237, 1e-9);
     EXPECT_EQ(rec()->status[11], kStatusGiven);
 
-    // A diameter that is no size of the specification leaves no size behind.
+    // A diameter that matches no size of the branch's pipe specification leaves no nominal size behind.
     type_value(4005, "4.1");
     drive(17, plat::IDCANCEL);
     pipe_dialog();
