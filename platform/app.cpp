@@ -2,6 +2,7 @@
 #include "platform/app.h"
 #include "platform/msgbox.h"
 #include "platform/seams.h"
+#include "platform/ui_script.h"
 #include "platform/winpath.h"
 #include "platform/winui_app.h"
 
@@ -29,6 +30,8 @@ void init_application(int& argc, char** argv, const std::string& app_name) {
     // From now on boxes and the event pump are the window layer's.
     set_window_message_box(&window_message_box);
     set_message_pump(&pump_window_messages);
+    // A test that starts the program as a process of its own answers its boxes and dialogs.
+    install_ui_script_from_environment();
 }
 
 bool application_exists() { return QApplication::instance() != nullptr; }

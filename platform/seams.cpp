@@ -1,12 +1,15 @@
 // Real clock, a portable linear-congruential generator and the program's tick counter.
 #include "platform/seams.h"
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace plat {
 namespace {
 std::function<LocalTime()> g_clock;
 std::function<int()> g_random;
+std::function<void(int)> g_sleep;
 uint32_t g_seed = 1;
 int64_t g_ticks = 0;
 }  // namespace
@@ -33,6 +36,16 @@ LocalTime now_local() {
 int64_t now_seconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
 void set_clock_for_tests(std::function<LocalTime()> clock) { g_clock = std::move(clock); }
+
+void sleep_ms(int ms) {
+    if (g_sleep) {
+        g_sleep(ms);
+        return;
+    }
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void set_sleep_for_tests(std::function<void(int)> sleep) { g_sleep = std::move(sleep); }
 
 void seed_random(unsigned seed) { g_seed = seed; }
 

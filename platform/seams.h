@@ -16,6 +16,11 @@ LocalTime now_local();
 int64_t now_seconds();                        // seconds since the epoch, for elapsed-time figures
 void set_clock_for_tests(std::function<LocalTime()> clock);  // empty function: the real clock
 
+// Waits this many milliseconds (the programs' fixed pauses); tests install their own sleep, which
+// sees each pause and takes no time.
+void sleep_ms(int ms);
+void set_sleep_for_tests(std::function<void(int ms)> sleep);  // empty function: the real sleep
+
 // A C-library-style generator: rand_next() gives 0..rand_max().
 void seed_random(unsigned seed);
 int rand_next();

@@ -40,6 +40,16 @@ TEST(Seams, TheClockGivesTheHundredthsOfItsSecond) {
     plat::set_clock_for_tests(nullptr);
 }
 
+TEST(Seams, APauseGoesThroughTheSleepOfTheTest) {
+    std::vector<int> pauses;
+    plat::set_sleep_for_tests([&](int ms) { pauses.push_back(ms); });
+    plat::sleep_ms(1000);
+    plat::sleep_ms(1000);
+    plat::set_sleep_for_tests(nullptr);
+    EXPECT_EQ(pauses, (std::vector<int>{1000, 1000}));
+    plat::sleep_ms(0);   // the real sleep: no pause asked, none taken
+}
+
 TEST(Seams, ASeedGivesTheSameSequenceInRange) {
     auto draw = [](unsigned seed) {
         plat::seed_random(seed);

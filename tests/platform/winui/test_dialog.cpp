@@ -7,6 +7,7 @@
 #include "platform/msgbox.h"
 #include "platform/winui_app.h"
 #include "platform/winui_dialog.h"
+#include "platform/ui_script.h"
 #include "platform/winui_private.h"
 #include "support/scratch.h"
 
@@ -14,6 +15,9 @@
 #include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace plat;
 
@@ -589,3 +593,63 @@ TEST(DisabledControls, LetTheMouseThroughToWhatLiesBeneath) {
 
 }  // namespace
 }  // namespace winui_test
+
+// A program started as a process of its own is driven by a script file: its boxes answered,
+// its dialogs acted on, and what was shown written to the log when the run ends.
+TEST_F(DialogTest, AScriptFileAnswersBoxesAndDialogsAndLogsThem) {
+    const auto dir = pvn_test::scratch_dir();
+    const std::string script = (dir / "ui.txt").string(), log = (dir / "ui.log").string();
+    {
+        std::FILE* f = std::fopen(script.c_str(), "wb");
+        std::fputs("# the settings dialog: a name typed, then OK\n"
+                   "dialog 100 set 1001 Feed line; press 1\n"
+                   "box NO\n"
+                   "dialog * end 2\n"
+                   "popup 4711\n"
+                   "nonsense here\n",
+                   f);
+        std::fclose(f);
+    }
+    setenv("PVN_UI_SCRIPT", script.c_str(), 1);
+    setenv("PVN_UI_LOG", log.c_str(), 1);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(install_ui_script_from_environment());
+    const std::string complaints = testing::internal::GetCapturedStderr();
+    unsetenv("PVN_UI_SCRIPT");
+    unsetenv("PVN_UI_LOG");
+    EXPECT_NE(complaints.find("line 6"), std::string::npos) << complaints;
+
+    Settings s;
+    {
+        Dialog dlg(IDD_ALL, nullptr, settings_handler(s));
+        EXPECT_EQ(dlg.run_modal(), IDOK);
+    }
+    EXPECT_EQ(s.name, "Feed line");
+    EXPECT_EQ(message_box(nullptr, "Save?\nNow", "Question", MB_YESNO), IDNO);
+    {
+        Settings other;
+        Dialog dlg(IDD_ALL, nullptr, settings_handler(other));
+        EXPECT_EQ(dlg.run_modal(), IDCANCEL);
+    }
+    {
+        Dialog unexpected(IDD_ALL, nullptr, settings_handler(s));
+        EXPECT_EQ(unexpected.run_modal(), IDCANCEL) << "no step left: cancelled";
+    }
+    ASSERT_NE(popup_menu_script(), nullptr);
+    EXPECT_EQ(popup_menu_script()->next(), 4711);
+    finish_ui_script(true);
+    EXPECT_EQ(popup_menu_script(), nullptr);
+
+    std::FILE* f = std::fopen(log.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string text;
+    for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+    std::fclose(f);
+    const std::string caption = Dialog(IDD_ALL, nullptr).dialog_template().caption;
+    EXPECT_EQ(text, "box\tQuestion\tSave?\\nNow\t7\n"
+                    "dialog\t100\t" + caption + "\t1\tscripted\n"
+                    "dialog\t100\t" + caption + "\t2\tscripted\n"
+                    "dialog\t100\t" + caption + "\t2\tunexpected\n");
+    // Without the variable nothing is installed.
+    EXPECT_FALSE(install_ui_script_from_environment());
+}
