@@ -86,12 +86,6 @@ void reset() {
 void set_start_argument(const std::string& text) { g_start_argument = text; }
 const std::string& start_argument() { return g_start_argument; }
 
-std::function<bool(plat::Window&, const std::string&, const std::string&)> process_comline =
-    [](plat::Window& task_window, const std::string&, const std::string&) {
-        task_window.show();
-        return true;
-    };
-
 void settaskstatus(plat::Window& win) {
     const std::vector<std::string> parts = cp(g_start_argument, "::");
     if (parts.size() < 3) return;
@@ -100,7 +94,7 @@ void settaskstatus(plat::Window& win) {
     const std::string verb = upper_case(parts[0]), item = upper_case(parts[1]), mark = upper_case(parts[2]);
     g_store.file_mark.clear();
     g_store.file_mark.add(mark);
-    if (process_comline) process_comline(win, verb, item);
+    process_comline(win, verb, item);
 }
 
 bool signal_file_to_delete(const std::string& mark, std::string& host_path) {
@@ -135,9 +129,12 @@ bool task_win_eh(plat::Window& win, const plat::Event& e) {
                 std::filesystem::remove(host, ec);
             }
         }
+        close_about_windows();
         if (g_task_window == &win) g_task_window = nullptr;
         return true;
     }
+    case plat::EventKind::Command:
+        return menu_command(win, e);
     case plat::EventKind::Size:
         // The tool bar and the help line follow the window's width by themselves.
         return true;

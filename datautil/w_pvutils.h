@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 class Window;
@@ -33,10 +34,43 @@ bool task_win_eh(plat::Window& win, const plat::Event& e);
 // Reads the start argument, cut at "::": with fewer than three parts the utility runs in menu
 // mode; otherwise the task window is hidden, the signal file is remembered and the task runs.
 void settaskstatus(plat::Window& win);
-// Runs the task of a three-part start argument (verb and item upper-cased). Until command-line
-// mode is built the utility goes on in menu mode: the task window is shown, the signal file stays.
-extern std::function<bool(plat::Window& task_window, const std::string& verb, const std::string& item)>
-    process_comline;
+// Runs the task of a three-part start argument (verb and item upper-cased): CREATE a new file of
+// a kind letter or EDIT a catalogue file, with the task window hidden; the task window is closed
+// at its end. A refused argument is reported, the task window closed, and the call fails; a task
+// that cannot begin (an edit path of no known kind, a kind whose folder is missing) shows the
+// task window and goes on in menu mode.
+bool process_comline(plat::Window& task_window, const std::string& verb, const std::string& item);
+// Shows the error box and succeeds when the letter is no kind letter; fails silently otherwise.
+bool valid_type(const std::string& letter);
+// Shows the error box and succeeds when the verb is neither CREATE nor EDIT.
+bool valid_act(const std::string& verb);
+// The kind letter of an extension with its leading dot (".PMP" gives D); fails after the error
+// box when it has no dot or names no kind.
+bool find_type(const std::string& extension, std::string& letter);
+// Runs the editor of the kind with the task window as parent; fails for a letter that is no kind.
+bool do_create(const std::string& letter, plat::Window& task_window);
+// Reads the file to edit into the shared stores; when it cannot be read asks how to go on and
+// fails, with again set when the user chose another file of the kind to edit instead.
+bool read_and_insert_data_sp(const std::string& path, const std::string& letter, plat::Window& task_window,
+                             bool& again);
+// Closes the task window (the answer is 3).
+void interpret_answer(plat::Window& task_window, int answer);
+// Acts on the answer of the question after a failed read: 0 choose another file of the kind (the
+// task window closes when the choice is cancelled), 1 go on in menu mode, anything else close.
+void interpret_answer_edit(const std::string& letter, plat::Window& task_window, int answer);
+
+// The task window's menu commands (menu mode): true when the command ran to its end.
+bool menu_command(plat::Window& task_window, const plat::Event& e);
+// The File command of a kind-menu item for the act_type text: "create" its New, "edit" its Open
+// command; fails for any other pair.
+bool translate_to_menu_action(const std::string& act_type, int item, int& command);
+// File > Print Options: where the editors' printouts go. The report module provides the dialog;
+// until then a note says it is not available.
+extern std::function<void(plat::Window* parent)> print_options_dialog;
+// The About windows' event handler, the open About windows, and their end with the task window.
+bool win_vuzurivu_eh(plat::Window& win, const plat::Event& e);
+std::vector<plat::Window*> about_windows();
+void close_about_windows();
 
 // Creates or renews the change marker of the kind in the info folder when the editor run saved
 // a file; never reports anything.
@@ -64,3 +98,5 @@ int run_utility(const std::string& start_argument);
 // The tool bar along the top and the help line along the bottom of the task window.
 void tb_project_toolbar_Create(plat::FrameWindow& win);
 void tb_help_line_Create(plat::FrameWindow& win);
+// Opens one more About window owned by the task window; returns at once.
+void win_vuzurivu_Create(plat::Window* parent);

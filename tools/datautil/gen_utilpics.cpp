@@ -1,6 +1,6 @@
 // Draws the data utility's pictures ("TB<resource>.BMP") into a folder: the tool-bar buttons
 // (20 x 20 pixels in 16 colours: New a blank page, Open an opening folder, Help a question mark,
-// each released and pressed) and the pictures of the file-selection dialog (24-bit: drives,
+// each released and pressed), the About window's banner and the pictures of the file-selection dialog (24-bit: drives,
 // folders, data files, the up-folder and new-folder buttons).
 // Usage: gen_utilpics <output folder>
 #include "platform/app.h"
@@ -199,6 +199,32 @@ int main(int argc, char** argv) {
         }
         const std::string path = (out / ("TB" + std::to_string(p.id) + ".BMP")).string();
         if (!b.save_bmp(path, p.bits)) {
+            std::fprintf(stderr, "gen_utilpics: cannot write %s: %s\n", path.c_str(), b.error().c_str());
+            return 1;
+        }
+    }
+    // The About window's banner: 476 x 65 pixels in 256 colours.
+    {
+        Bitmap b(476, 65, kBlue);
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x) b.set_pixel(x, y, rgb(0, 0, 96 + (x * 128) / b.width()));
+        {
+            DC dc(b);
+            Font f;
+            f.face = "Arial";
+            f.height = -30;
+            f.weight = FW_BOLD;
+            dc.select_font(f);
+            dc.set_bk_mode(TRANSPARENT);
+            dc.set_text_color(kLight);
+            Rect r{0, 0, b.width(), b.height()};
+            dc.draw_text("PVN Utilities", r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            dc.select_pen(Pen{PS_SOLID, 2, kYellow});
+            dc.move_to(120, 52);
+            dc.line_to(356, 52);
+        }
+        const std::string path = (out / "TB10520.BMP").string();
+        if (!b.save_bmp(path, 8)) {
             std::fprintf(stderr, "gen_utilpics: cannot write %s: %s\n", path.c_str(), b.error().c_str());
             return 1;
         }

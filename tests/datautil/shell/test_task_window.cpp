@@ -3,6 +3,7 @@
 #include "shell_fixture.h"
 
 #include "dr_graph.h"
+#include "editors.h"
 #include "w_pvutils.h"
 
 #include "platform/bitmap.h"
@@ -109,21 +110,17 @@ TEST_F(TaskWindowTest, ClosingAMenuModeStartDeletesNothing) {
 
 TEST_F(TaskWindowTest, AThreePartStartHidesTheWindowAndItsEndDeletesTheSignalFile) {
     file("C:\\INST\\KDUTILS\\KD_INFO\\SIG7.TXT", " ");
-    auto saved = w_pvutils::process_comline;
-    std::string verb, item;
-    bool visible_during_task = true;
-    w_pvutils::process_comline = [&](plat::Window& w, const std::string& v, const std::string& i) {
-        verb = v;
-        item = i;
-        visible_during_task = w.is_visible();
-        w.close();
-        return true;
+    folder("C:\\INST\\PUMPS");
+    bool ran = false, visible_during_task = true;
+    editors::registry()["D"] = [&](plat::Window* parent) {
+        ran = true;
+        visible_during_task = parent && parent->is_visible();
+        EXPECT_TRUE(datahandling::has_act_type("create"));
     };
     w_pvutils::set_start_argument("create::d::c:\\inst\\kdutils\\kd_info\\sig7.txt::extra");
     auto win = w_pvutils::create_task_window();
-    w_pvutils::process_comline = saved;
-    EXPECT_EQ(verb, "CREATE");
-    EXPECT_EQ(item, "D");
+    editors::registry().clear();
+    EXPECT_TRUE(ran) << "the pump editor of the upper-cased letter";
     EXPECT_FALSE(visible_during_task);
     EXPECT_TRUE(win->is_destroyed());
     ASSERT_EQ(w_pvutils::store().file_mark.size(), 1u);

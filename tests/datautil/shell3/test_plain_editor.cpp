@@ -8,6 +8,7 @@
 #include "tablestuff.h"
 
 #include "platform/winpath.h"
+#include "platform/winui_app.h"
 #include "platform/winui_dialog.h"
 
 #include <chrono>
@@ -130,8 +131,12 @@ TEST_F(PlainEditor, ANewFileGetsANameInTheKindsFolder) {
     };
     plat::DialogScript script;
     std::string shown;
+    const fs::path png = fs::path(PVN_BINARY_DIR) / "screenshots" / "plain_editor.png";
+    fs::create_directories(png.parent_path());
     script.add([&](plat::Dialog& d) {
         shown = d.item_text(101);
+        plat::pump_waiting_messages();
+        EXPECT_TRUE(d.grab_to_png(png.string()));
         d.press(plat::IDOK);
     });
     editors::run("D", nullptr);
