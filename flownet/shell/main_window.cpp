@@ -14,6 +14,7 @@
 #include "model/settings.h"
 #include "shell/busy.h"
 #include "shell/command_line.h"
+#include "shell/data_utility.h"
 #include "shell/registry_settings.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -142,6 +143,10 @@ void install_commands(TR537& w) {
     w.on_command(1126, [] { check_backup(); });
     for (int k = 1; k <= kRecentFileCount; ++k) w.on_command(1116 + k, [k] { open_recent_file(k); });
     w.on_command(1017, [] { CmAbout(); });
+    w.on_command(1374, [] { CmUtilities(); });
+    w.on_command(1018, [] { CmUserManual(); });
+    w.on_command(1097, [] { CmFaqTechNotes(); });
+    w.on_command_enable(1097, [] { return CeFaqTechNotes(); });
     w.on_command(1088, [] { CmLogMode(); });
     for (int c : {1108, 1158}) w.on_command(c, [] { CmInsertMenu(); });
     w.on_command(1161, [] { CmUnitsMenu(1161); });

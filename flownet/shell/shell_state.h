@@ -65,6 +65,7 @@ struct ShellRecord {
     bool Painting = false;               // the network window is inside its paint
     bool BranchCalculating = false;
     bool Repainting = false;
+    bool UtilityRunning = false;         // PVN4 waits for the data utility
 
     // ---- timers ----
     int MinuteCounter = 0;

@@ -1,5 +1,6 @@
 // Start-up, the batch-or-window choice, closing and the clean-up of this instance's files.
 #include "shell/startup.h"
+#include "shell/data_utility.h"
 #include "shell/services.h"
 #include "shell/dialog_services.h"
 
@@ -245,6 +246,7 @@ void install_shell_services() {
     install_busy_seams();
     install_program_services();
     install_dialog_services();
+    install_data_utility();
     install_shell_solution_services();
     file_seams().add_recent_file = [](const std::string& name) { add_recent_file(name); };
     file_seams().count_non_fitting_components = [] { return count_non_fitting_components(0); };
