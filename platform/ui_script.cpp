@@ -43,7 +43,7 @@ struct Installed {
         for (const MessageBoxRecord& b : boxes.log())
             std::fprintf(f, "box\t%s\t%s\t%d\n", escaped(b.caption).c_str(), escaped(b.text).c_str(), b.answer);
         for (const DialogScript::Record& d : dialogs.log())
-            std::fprintf(f, "dialog\t%d\t%s\t%d\t%s\n", d.resource_id, escaped(d.caption).c_str(), d.result,
+            std::fprintf(f, "dialog\t%d\t%s\t%d\t%s\n", d.resource_id, escaped(d.shown_caption).c_str(), d.result,
                          d.unexpected ? "unexpected" : "scripted");
         std::fclose(f);
     }

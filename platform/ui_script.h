@@ -11,8 +11,9 @@
 //     ACTION: set CONTROL TEXT | check CONTROL | uncheck CONTROL | choose CONTROL INDEX
 //             | press CONTROL | end CODE
 //   popup COMMAND                    the next pop-up menu chooses COMMAND (0: dismissed)
-// Log lines, one per box or dialog in the order they were shown, fields separated by tabs,
-// line breaks inside texts written as \n:
+// Log lines, the boxes in the order they were shown, then the dialogs in the order they ended,
+// fields separated by tabs, line breaks inside texts written as \n (a dialog's caption as it
+// was when it opened):
 //   box <caption> <text> <answer>
 //   dialog <resource id> <caption> <result> <scripted|unexpected>
 #pragma once

@@ -223,6 +223,7 @@ int Dialog::run_modal() {
         DialogScript::Record rec;
         rec.resource_id = g_->templ.id;
         rec.caption = g_->templ.caption;
+        rec.shown_caption = text();
         DialogScript::Step step;
         g_->widget->show();
         if (s->take(g_->templ.id, step)) {
@@ -267,6 +268,7 @@ void Dialog::open_modeless() {
             DialogScript::Record rec;
             rec.resource_id = g_->templ.id;
             rec.caption = g_->templ.caption;
+            rec.shown_caption = text();
             rec.modal = false;
             rec.scripted = true;
             step(*this);

@@ -198,6 +198,7 @@ public:
     struct Record {
         int resource_id = 0;
         std::string caption;
+        std::string shown_caption;   // the caption when it opened (its handler may have set it)
         bool modal = true;
         int result = 0;
         bool scripted = false;   // a step acted on it
