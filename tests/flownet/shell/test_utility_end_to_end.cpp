@@ -13,6 +13,7 @@
 #include "platform/winfile.h"
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 using namespace shell_test;
@@ -59,12 +60,21 @@ protected:
     fs::path info() const { return install_ / "KDUTILS" / "KD_INFO"; }
     std::string signal() const { return Shell.InstallationFolder + "KDUTILS\\KD_INFO\\SIG3.TXT"; }
 
-    // Starts the utility with an argument as PVN4 would, and waits (at most 60 s) for its end.
-    std::optional<int> run_utility(const std::string& argument) {
+    // Starts the utility with an argument as PVN4 would and waits (at most 60 s) for its end;
+    // true when it ended and wrote its log, which it does only at a normal end.
+    bool run_utility(const std::string& argument) {
         std::ofstream(plat::to_host_path(signal())) << " ";
+        fs::remove(root_ / "utility.log");
         auto p = plat::start_program(utility_program_path(), {argument});
-        if (!p) return std::nullopt;
-        return plat::wait_for_process(*p, 60000);
+        if (!p) return false;
+        const std::optional<int> code = plat::wait_for_process(*p, 60000);
+        if (!code) {
+            // It hangs: end this one process, so that no test leaves it behind.
+            ::kill(p->pid, SIGKILL);
+            plat::wait_for_process(*p, 5000);
+            return false;
+        }
+        return fs::exists(root_ / "utility.log");
     }
     plat::MessageBoxScript boxes_;
 };
@@ -96,14 +106,14 @@ TEST_F(UtilityEndToEnd, PvnCreatesAFluidThroughTheUtilityAndListsIt) {
 TEST_F(UtilityEndToEnd, TheUtilityAsAProcessOfItsOwn) {
     // A pump created and cancelled: no marker; the signal file is gone and the process ended.
     script("dialog * press 2\n");
-    EXPECT_EQ(run_utility("create::d::" + signal()), 0);
+    EXPECT_TRUE(run_utility("create::d::" + signal()));
     EXPECT_FALSE(plat::file_exists(signal()));
     EXPECT_FALSE(fs::exists(info() / "Hdata.txt"));
     EXPECT_NE(log().find("\tPump Data\t2\tscripted"), std::string::npos) << log();
 
     // The same with a save: a new pump file and the component marker.
     script("dialog * press 1\n");
-    EXPECT_EQ(run_utility("create::d::" + signal()), 0);
+    EXPECT_TRUE(run_utility("create::d::" + signal()));
     EXPECT_FALSE(plat::file_exists(signal()));
     EXPECT_TRUE(fs::exists(info() / "Hdata.txt"));
     bool pump = false;
@@ -116,7 +126,7 @@ TEST_F(UtilityEndToEnd, TheUtilityAsAProcessOfItsOwn) {
                           {"create::FLD::", "FLD is not a valid file type\\n\\nValid choices are ..."}};
     for (const Case& c : cases) {
         script("");
-        EXPECT_EQ(run_utility(c.argument + signal()), 0) << c.argument;
+        EXPECT_TRUE(run_utility(c.argument + signal())) << c.argument;
         EXPECT_FALSE(plat::file_exists(signal())) << c.argument;
         EXPECT_NE(log().find("box\tError\t" + std::string(c.text)), std::string::npos) << log();
     }
