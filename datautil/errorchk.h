@@ -106,7 +106,10 @@ struct Rules {
     std::vector<PointsRule> points;                        // the fluid's data-point rules
     std::map<std::string, std::vector<TableRule>> table;   // by kind letter
 };
+// The rules the program runs: every kind's, registered on first use. Tests may replace them.
 Rules& rules();
+Rules kind_rules();
+void register_component_rules(Rules& rules);   // C, S, T, W and D
 void check_basic(const std::string& kind, const Texts& basic);
 void test_table(const Texts& basic, const TextTable& rows);
 void test_table_data(const std::string& kind, int table, const Texts& basic, const std::string& message);
