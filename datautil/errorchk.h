@@ -106,7 +106,14 @@ struct Rules {
     std::vector<PointsRule> points;                        // the fluid's data-point rules
     std::map<std::string, std::vector<TableRule>> table;   // by kind letter
 };
+// The rules the program runs, registered on first use. Tests that put rules of their own in their
+// place restore these with rules() = kind_rules().
 Rules& rules();
+Rules kind_rules();
+void register_fluid_rules(Rules& r);
+void register_pipe_rules(Rules& r);
+void register_material_rules(Rules& r);
+void register_unit_rules(Rules& r);
 void check_basic(const std::string& kind, const Texts& basic);
 void test_table(const Texts& basic, const TextTable& rows);
 void test_table_data(const std::string& kind, int table, const Texts& basic, const std::string& message);
