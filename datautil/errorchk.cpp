@@ -249,7 +249,11 @@ std::string error_title(const std::string& kind, bool save_as) {
 
 Rules kind_rules() {
     Rules r;
+    register_fluid_rules(r);
     register_component_rules(r);
+    register_pipe_rules(r);
+    register_material_rules(r);
+    register_unit_rules(r);
     return r;
 }
 

@@ -106,10 +106,15 @@ struct Rules {
     std::vector<PointsRule> points;                        // the fluid's data-point rules
     std::map<std::string, std::vector<TableRule>> table;   // by kind letter
 };
-// The rules the program runs: every kind's, registered on first use. Tests may replace them.
+// The rules the program runs: every kind's, registered on first use. Tests that put rules of their
+// own in their place restore these with rules() = kind_rules().
 Rules& rules();
 Rules kind_rules();
-void register_component_rules(Rules& rules);   // C, S, T, W and D
+void register_fluid_rules(Rules& r);       // F
+void register_component_rules(Rules& r);   // C, S, T, W and D
+void register_pipe_rules(Rules& r);        // P
+void register_material_rules(Rules& r);    // M
+void register_unit_rules(Rules& r);        // U
 void check_basic(const std::string& kind, const Texts& basic);
 void test_table(const Texts& basic, const TextTable& rows);
 void test_table_data(const std::string& kind, int table, const Texts& basic, const std::string& message);
