@@ -281,4 +281,22 @@ TEST_F(EditCommandTest, PastedElementsAreRecreatedWithTheirLine) {
     EXPECT_EQ(Network.ElementCount, 6);
 }
 
+TEST_F(EditCommandTest, APasteDroppedOnTopOfItsOriginalIsMergedIntoIt) {
+    plat::MessageBoxScript boxes;
+    click(1, 89, 79);
+    select_block(80, 70, 160, 150);
+    CmCopy();
+    CmPaste();
+    // While a block is placed two elements may share a cell; the overlap check afterwards finds
+    // them, says so and keeps one.
+    net_mouse_move(0, 80, 70);
+    net_left_button_down(0, 80, 70);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_NE(boxes.log()[0].text.find("overlap (one is on top of the other)"), std::string::npos);
+    EXPECT_EQ(numbers(1, 8999), (std::vector<int32_t>{1}));
+    EXPECT_TRUE(working_file_exists(1, 0));
+    EXPECT_EQ(NetMode, 8);
+    EXPECT_EQ(ViewState.BlockMode, 0);
+}
+
 }  // namespace
