@@ -214,9 +214,9 @@ void node_dialog(int32_t n) {
     NetWindow.SelectedElement = n;
     const NetworkElement* e = find_element_by_number(n);
     if (!e) return;
-    int side = HitSide;
-    if (e->reversed == 1) side ^= 3;
-    const bool inlet = side == 1;
+    // The dialog reads the end from HitSide: on a reversed branch the first end is the outlet.
+    if (e->reversed == 1) HitSide ^= 3;
+    const bool inlet = HitSide == 1;
     Network.CurrentElement = 0;
     load_branch(n, 0);
     const int pressure = inlet ? 1 : 26, flow = inlet ? 13 : 38, diameter = inlet ? 11 : 36;
