@@ -366,3 +366,35 @@ TEST_F(ContextMenuTest, NodeDialogOfDiagnosticRunsRecordsAGivenPressure) {
     right_click(95, 108);
     EXPECT_TRUE(ids.empty());
 }
+
+TEST_F(ContextMenuTest, RightClickOnAComponentTab) {
+    begin_built_network();
+    BranchSpec spec;
+    spec.name = "Tabs";
+    spec.fluid = water_fluid(60.0, 100.0);
+    spec.components = {pipe(4.026, 20.0), gate_valve(4.026)};
+    const int32_t b = add_branch(spec, 2, 2, Heading::East);
+    Network.CurrentElement = 0;
+    load_branch(b, 0);
+    NetWindow.SelectedElement = b;
+    Network.LastBranch = b;
+    std::vector<int> picked, commands;
+    editor_seams().select_component = [&](int n) { picked.push_back(n); };
+    context_menu_seams().recalc_command = [&](int c) { commands.push_back(c); };
+    paint();
+    ASSERT_GT(SchematicState.tab_width, 0) << "the strip is shown";
+    const int tw = SchematicState.tab_width, ty = 470;
+    // A pipe has only its details; a valve offers its status too.
+    right_click(tw + 3, ty);
+    EXPECT_EQ(commands, (std::vector<int>{1090}));
+    EXPECT_TRUE(menus.empty());
+    right_click(tw + tw + 3, ty);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].commands, (std::vector<int>{1089, 1090}));
+    EXPECT_EQ(menus[0].texts[0], "&Status");
+    EXPECT_EQ(picked, (std::vector<int>{1, 2}));
+    // Anywhere in the tab row the click is the strip's, even on an arrow.
+    right_click(tw / 2, ty);
+    EXPECT_EQ(menus.size(), 1u);
+    EXPECT_EQ(commands.size(), 1u);
+}
