@@ -345,3 +345,17 @@ TEST_F(PickListTest, ThePickListsAsTheUserSeesThem) {
         EXPECT_GT(picture.width(), 100) << name;
     }
 }
+
+TEST_F(SizeListTest, TheWallThicknessDialogListsTheSizesTheLookUpFinds) {
+    std::vector<std::string> shown;
+    script->add(26, [&](plat::Dialog& d) {
+        choose_pipe_size(&current_record, 2.0, 2.5, 0);
+        shown = lines(d.control(4204));
+        d.press(plat::IDCANCEL);
+    });
+    run_input_dialog(nullptr, 26, kWallThicknessDialog, {136, 137, 21, 107, 45, 138});
+    // Of the inside diameters only that of NPS 2 schedule 40 (2.067 in) lies between 2 and 2.5 in.
+    EXPECT_EQ(shown, (std::vector<std::string>{"NPS 2, Schedule 40"}));
+    EXPECT_EQ(SizePickRows[0], 2);
+    EXPECT_EQ(SizePickRows[1], -1);
+}
