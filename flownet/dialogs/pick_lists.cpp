@@ -12,7 +12,6 @@
 #include "model/branch.h"
 #include "model/ext_file_name.h"
 #include "model/params.h"
-#include "model/seams.h"
 
 #include "platform/msgbox.h"
 #include "platform/winfile.h"
@@ -21,6 +20,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 PickListStateRecord PickListState;
 
