@@ -90,7 +90,9 @@ TEST_F(UtilityLaunchTest, AFluidSavedInTheUtilityIsReadAgainAndTheBranchSolved) 
         script->add(4, [&](plat::Dialog& d) {
             d.press(7017);
             caption = d.text();
-            if (c.saved) EXPECT_TRUE(d.grab_to_png(png));
+            if (c.saved) {
+                EXPECT_TRUE(d.grab_to_png(png));
+            }
             d.press(plat::IDCANCEL);
         });
         run_input_dialog(nullptr, 4, kFluidDialog, kLiquidIds);
