@@ -248,6 +248,10 @@ bool InputDialog::handle(const plat::Event& e) {
         if (!dialog_seams().utility_running()) dialog_seams().choose_unit(*this, id - kFirstUnitButton + 1);
         return true;
     }
+    if (id == 7017) {   // "&Edit Fluid"
+        CmEditFluid();
+        return true;
+    }
     if (id == plat::IDCANCEL || id == 105) {
         CmCancel();
         return true;

@@ -56,6 +56,8 @@ public:
     // The entry of one value by its parameter id (a value button's click).
     void EnterValue(int id);
     void CmCancel();
+    // Edit Fluid: the branch's fluid file in the data utility, read again when it was saved.
+    void CmEditFluid();
     // Closes with the result unless the data utility runs.
     void CloseWindow(int result);
 

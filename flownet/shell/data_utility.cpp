@@ -3,6 +3,7 @@
 #include "shell/data_utility.h"
 
 #include "dialogs/dialog_seams.h"
+#include "dialogs/pick_lists.h"
 #include "dialogs/status_dialog.h"
 #include "shell/main_window.h"
 #include "shell/shell_seams.h"
@@ -24,7 +25,7 @@ void install_defaults(DataUtilitySeams& s) {
         return plat::start_program(program, args);
     };
     s.running = [](plat::ProcessId p) { return plat::process_running(p); };
-    s.pick_faq_document = [] { return std::optional<std::string>{}; };
+    s.pick_faq_document = [] { return choose_help_document(network_window()); };
 }
 
 void focus_network_window() {

@@ -16,7 +16,7 @@ struct DataUtilitySeams {
     // Whether a started program still runs.
     std::function<bool(plat::ProcessId)> running;
     // The FAQ and technical-notes pick list: the path of the chosen document, nothing when none
-    // was chosen. The data-entry dialogs provide it; until then nothing is chosen.
+    // was chosen.
     std::function<std::optional<std::string>()> pick_faq_document;
 };
 DataUtilitySeams& data_utility_seams();

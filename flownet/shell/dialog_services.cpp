@@ -10,6 +10,7 @@
 #include "dialogs/dialog_seams.h"
 #include "dialogs/dialog_stack.h"
 #include "dialogs/input_dialog.h"
+#include "dialogs/pick_lists.h"
 #include "dialogs/unit_dialogs.h"
 #include "fluids/catalogue_markers.h"
 #include "fluids/format_seams.h"
@@ -153,6 +154,7 @@ void install_dialog_services() {
     component_selection_seams().component_keyword = [](const BRANCH* rec) { return component_keyword(rec); };
 
     install_value_entry_seams();
+    install_pick_list_seams();
     FormatServices& f = format_services();
     f.current_record_sub_kind = [] { return static_cast<int>(current_record.sub_kind); };
     f.current_branch_name = [] { return std::string(BranchDescription.branch_name); };

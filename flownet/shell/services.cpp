@@ -83,6 +83,8 @@ void wire_files() {
     f.check_valve_blocks_branch = [] { return check_valve_blocks_branch_at(0); };
     f.water_saturation = water_saturation;
     f.nominal_pipe_size = nominal_pipe_size;
+    // A reducer or enlarger marked for the standard length takes it from the same table.
+    geometry_seams().nominal_pipe_size = nominal_pipe_size;
 }
 
 void wire_coupling() {

@@ -14,6 +14,7 @@
 #include "platform/winpath.h"
 #include "support/scratch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -181,6 +182,29 @@ TEST_F(GeometryTest, ReducersAndEnlargers) {
     EXPECT_FALSE(is_set(get_param(wide.get(), 73)));
     EXPECT_FALSE(is_set(get_param(wide.get(), 90)));
     EXPECT_NEAR(get_param(wide.get(), 81), std::pow(0.5, 4.0) * enlargement_k_steep(0.5), 1e-12);
+}
+
+TEST_F(GeometryTest, AReducerMarkedForTheStandardLengthTakesItFromTheSizeTable) {
+    geometry_seams().nominal_pipe_size = nominal_pipe_size;
+    // End-to-end lengths of butt-welding concentric reducers (ASME B16.9), by the larger end:
+    // 4 in for NPS 4 (schedule 40 bore 4.026 in), 5.5 in for NPS 6 (6.065 in).
+    struct Case { int16_t kind; double inlet, outlet, length; };
+    for (const Case c : {Case{500, 4.026, 3.068, 4.0}, Case{600, 4.026, 6.065, 5.5}}) {
+        auto r = component(c.kind, 0, c.inlet);
+        set_param(r.get(), 36, c.outlet);
+        r->option_code = 1;
+        describe_component(r.get(), 0);
+        EXPECT_DOUBLE_EQ(get_param(r.get(), 90), c.length) << c.kind;
+        const double larger = std::max(c.inlet, c.outlet), smaller = std::min(c.inlet, c.outlet);
+        // The cone angle follows from the length: tan(theta/2) = (D - d) / 2 / L.
+        EXPECT_NEAR(get_param(r.get(), 73), 2.0 * std::atan((larger - smaller) / 2.0 / c.length), 1e-9) << c.kind;
+    }
+    // Without the mark the length stays the user's.
+    auto own = component(500, 0, 4.026);
+    set_param(own.get(), 36, 3.068);
+    set_param(own.get(), 90, 10.0);
+    describe_component(own.get(), 0);
+    EXPECT_EQ(get_param(own.get(), 90), 10.0);
 }
 
 TEST_F(GeometryTest, ConduitShapes) {

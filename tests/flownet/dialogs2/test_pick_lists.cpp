@@ -1,4 +1,5 @@
 // The standard length of reducers and enlargers, and its place in the program's services.
+#include "calc/geometry.h"
 #include "fluids/pipe_specs.h"
 #include "model/file_state.h"
 #include "shell/services.h"
@@ -15,10 +16,13 @@ TEST(ReducerLength, FirstLineNotBelowTheDiameterGivesTheLength) {
         EXPECT_DOUBLE_EQ(nominal_pipe_size(c.d), c.length) << c.d;
 }
 
-TEST(ReducerLength, TheFittingLengthWarningUsesTheTable) {
+TEST(ReducerLength, TheFittingLengthWarningAndTheReducerGeometryUseTheTable) {
     install_program_services();
     EXPECT_DOUBLE_EQ(file_seams().nominal_pipe_size(6.065), 5.5);
+    EXPECT_DOUBLE_EQ(geometry_seams().nominal_pipe_size(6.065), 5.5);
     reset_file_seams();
+    reset_geometry_seams();
     // Without the program's services no standard length is known.
     EXPECT_DOUBLE_EQ(file_seams().nominal_pipe_size(6.065), -127.0);
+    EXPECT_DOUBLE_EQ(geometry_seams().nominal_pipe_size(6.065), -127.0);
 }

@@ -59,12 +59,13 @@ TEST_F(PassCounts, Table) {
         // The Sequential method stops on the pass whose loop closes within the tolerance.
         {"ring of 8", [] { build_ring(8); }, HarnessMethod::Sequential, 8},
         {"ring of 8", [] { build_ring(8); }, HarnessMethod::SingleLoop, 37},
-        {"ring of 8", [] { build_ring(8); }, HarnessMethod::Matrix, 12},
-        // A tee-path search on this ring meets trials that coincide, whose fit gives no number; the
-        // middle of its bracket is tried instead, which costs one pass.
-        {"ring of 20", [] { build_ring(20); }, HarnessMethod::Sequential, 8},
-        {"ring of 20", [] { build_ring(20); }, HarnessMethod::SingleLoop, 181},
-        {"ring of 20", [] { build_ring(20); }, HarnessMethod::Matrix, 22},
+        // The rings' reducers and enlargers are standard-length cones: with their smaller losses
+        // the Matrix method ends these rings by its rule for stalled passes (20 or 40 of them
+        // with a small error), not by the error tolerance.
+        {"ring of 8", [] { build_ring(8); }, HarnessMethod::Matrix, 32},
+        {"ring of 20", [] { build_ring(20); }, HarnessMethod::Sequential, 7},
+        {"ring of 20", [] { build_ring(20); }, HarnessMethod::SingleLoop, 189},
+        {"ring of 20", [] { build_ring(20); }, HarnessMethod::Matrix, 40},
     };
     for (const Row& row : rows) {
         unsigned seed = 1;
