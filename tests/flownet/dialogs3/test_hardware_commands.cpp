@@ -289,3 +289,87 @@ TEST_F(CommandsTest, ClearAsksBeforeEmptyingTheBranch) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace input_command;
+
+TEST_F(CommandsTest, EditOpensTheDataDialogOfTheComponentsType) {
+    BRANCH* valve = add(200, 21, 3.068);
+    set_type_code(valve, "VGI");
+    int opened_kind = 0, mode_inside = -2;
+    open_hardware([&](plat::Dialog& d) {
+        script->add(31, [&](plat::Dialog& size) {
+            opened_kind = innermost_kind();
+            mode_inside = DialogState.ComponentEditMode;
+            size.press(plat::IDCANCEL);
+        });
+        d.control(kHardwareList).double_click_item(0);
+    });
+    EXPECT_EQ(opened_kind, kReducedValveSizeDialog);
+    EXPECT_EQ(mode_inside, 2);
+    EXPECT_EQ(DialogState.ComponentEditMode, -1);
+    EXPECT_EQ(walk().size(), 1u);
+}
+
+TEST_F(CommandsTest, EditOfALibraryComponentAsksWhetherItsFileIsMeant) {
+    BRANCH* entry = add(9998, -127);
+    set_type_code(entry, "L");
+    std::vector<std::string> utility;
+    catalogue_seams().run_data_utility = [&](const std::string& verb, const std::string& item) {
+        utility.push_back(verb + " " + item);
+    };
+    set_ext_file_name_part(entry, 2, "GATE.LIB");
+    boxes->add_answer(plat::IDYES);
+    open_hardware([](plat::Dialog& d) {
+        d.control(kHardwareList).choose_item(0);
+        d.press(kEdit);
+    });
+    ASSERT_GE(boxes->count(), 1u);
+    EXPECT_EQ(boxes->log()[0].caption, "Question");
+    ASSERT_EQ(utility.size(), 1u);
+    EXPECT_EQ(utility[0], "edit " + plat::install_folder() + "LIBRARY\\GATE.LIB");
+}
+
+TEST_F(CommandsTest, LibraryComponentsWithAGivenSizeAreResizedInTheUtilities) {
+    BRANCH* pump = add(9996, 1220);
+    pump->status[11] = kStatusGiven;
+    open_hardware([](plat::Dialog& d) {
+        d.control(kHardwareList).choose_item(0);
+        d.press(kSize);
+    });
+    ASSERT_EQ(boxes->count(), 1u);
+    EXPECT_EQ(boxes->log()[0].text,
+              "The size of this component must be changed using the Utilities.  See the Utility section of the "
+              "User's Manual.");
+}
+
+TEST_F(CommandsTest, TheDetailsOfAComponentTabShowThatComponent) {
+    add(100, 100, 2.067);
+    add(200, 21, 3.068);
+    input_command_seams().component_tab = [] { return 1; };
+    std::string inside;
+    script->add(7014, [&](plat::Dialog& d) { inside = d.item_text(4006); });
+    run_input_dialog(nullptr, 7014, kComponentDetailsDialog,
+                     {106, 81, 83, 95, 80, 11, 4, 5, 14, 15, 0, 1, 91, 36, 29, 30, 39, 40, 25, 26});
+    EXPECT_NE(inside.find("3.068"), std::string::npos) << inside;
+}
+
+TEST_F(CommandsTest, EditFluidWaitsForNoOtherUtilityRun) {
+    int edits = 0;
+    bool running = false;
+    input_command_seams().edit_fluid = [&](InputDialog&) { ++edits; };
+    dialog_seams().utility_running = [&] { return running; };
+    for (bool r : {false, true}) {
+        // While another utility run waits, the button does nothing.
+        script->add(15, [&running, r](plat::Dialog& d) {
+            running = r;
+            d.send_command(kEditFluid);
+            running = false;
+        });
+        run_input_dialog(nullptr, 15, kFluidDialog, {50, 51, 101, 57, 56, 96, 98, 97, 49, 99, 102});
+    }
+    EXPECT_EQ(edits, 1);
+}
+
+}  // namespace

@@ -96,11 +96,18 @@ TEST_F(CommandsTest, SizingReportsComeFromTheInstallationFolder) {
     ProgramSettings.print_mode = 0;
 }
 
-// A network of one branch whose working file holds the branch as the dialog opened.
-class RevertTest : public CommandsTest {
+// A network of one branch whose working file holds the branch as the dialog opened: in the
+// branch-file cache, or with the cache off (-F) a real file in the working folder.
+class RevertTest : public CommandsTest, public testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         CommandsTest::SetUp();
+        BranchFiles.BranchCacheOn = GetParam() ? 1 : 0;
+        folder_ = fs::path(testing::TempDir()) /
+                  (std::string("pvn_revert_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        BranchFiles.working_folder = folder_.string();
         ASSERT_TRUE(append_network_element(1, 1));
         add(100, 100);
         pvn_test::give(&current_branch_head, 13, 500.0);
@@ -112,15 +119,19 @@ protected:
     }
     void TearDown() override {
         reset_network();
+        BranchFiles.BranchCacheOn = 1;
+        BranchFiles.working_folder = "C:\\PVN4TEMP";
+        fs::remove_all(folder_);
         CommandsTest::TearDown();
     }
+    fs::path folder_;
     int cancel_node_dialog() {
         script->add(83, [](plat::Dialog& d) { d.press(plat::IDCANCEL); });
         return run_input_dialog(nullptr, 83, kNodeDialog, {13, 14, 15, 0, 1});
     }
 };
 
-TEST_F(RevertTest, CancelAfterAFlowEntryReadsTheBranchBackAndRecalculates) {
+TEST_P(RevertTest, CancelAfterAFlowEntryReadsTheBranchBackAndRecalculates) {
     give(13, 750.0);   // the entry the user made in the dialog
     EXPECT_EQ(cancel_node_dialog(), 2);
     EXPECT_DOUBLE_EQ(get_param(rec(), 13), 500.0);
@@ -128,14 +139,15 @@ TEST_F(RevertTest, CancelAfterAFlowEntryReadsTheBranchBackAndRecalculates) {
     EXPECT_EQ(solved, 1);
 }
 
-TEST_F(RevertTest, CancelWithNothingChangedDoesNotRecalculate) {
+TEST_P(RevertTest, CancelWithNothingChangedDoesNotRecalculate) {
     EXPECT_EQ(cancel_node_dialog(), 2);
     EXPECT_DOUBLE_EQ(get_param(rec(), 13), 500.0);
     EXPECT_EQ(solved, 0);
 }
 
-TEST_F(RevertTest, AMissingWorkingFileKeepsTheDialogOpen) {
+TEST_P(RevertTest, AMissingWorkingFileKeepsTheDialogOpen) {
     reset_branch_cache();
+    fs::remove_all(folder_);
     give(13, 750.0);
     bool open_after = false;
     script->add(83, [&](plat::Dialog& d) {
@@ -149,6 +161,9 @@ TEST_F(RevertTest, AMissingWorkingFileKeepsTheDialogOpen) {
     EXPECT_DOUBLE_EQ(get_param(rec(), 13), 750.0);   // nothing lost
     EXPECT_EQ(walk().size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cache, RevertTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "CacheOn" : "CacheOff"; });
 
 TEST_F(CommandsTest, CancelInASizeDialogOnlyCloses) {
     give(11, 2.067);
