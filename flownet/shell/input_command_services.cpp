@@ -19,6 +19,7 @@
 #include "platform/winui_dialog.h"
 
 void install_input_command_services() {
+    init_hwdlg_branch();
     InputCommandSeams& s = input_command_seams();
     s.component_tab = [] { return static_cast<int>(SchematicState.selected); };
     s.advance_clicked_tab = [] { ++SchematicState.selected; };

@@ -73,3 +73,28 @@ TEST_F(CommandsTest, TheRatingDialogShowsItsLabelsAndButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandsTest, ThePreferencesShowTheirSettingsFileButtons) {
+    std::vector<std::string> texts;
+    bool print_now_enabled = true;
+    script->add(122, [&](plat::Dialog& d) {
+        ASSERT_TRUE(d.grab_to_png(picture_path("preferences_dialog.png")));
+        for (int id : {input_command::kLoadSettings, input_command::kSaveSettings, input_command::kSaveStartup,
+                       input_command::kSaveMyStartup})
+            texts.push_back(d.item_text(id));
+        print_now_enabled = d.control(input_command::kPrintStoredReports).is_enabled();
+    });
+    run_input_dialog(nullptr, 122, kPreferencesDialog, {201, 209, 210, 205, 213, 203, 206, 207, 208, 160});
+    EXPECT_EQ(texts, (std::vector<std::string>{"&Load", "&Save", "S&tartup", "&My Startup"}));
+    EXPECT_FALSE(print_now_enabled);   // no stored printouts
+}
+
+TEST_F(CommandsTest, ThePipeDiameterSizingShowsItsResultButtons) {
+    give(13, 250130.0);
+    script->add(36, [&](plat::Dialog& d) { ASSERT_TRUE(d.grab_to_png(picture_path("diameter_dialog.png"))); });
+    run_input_dialog(nullptr, 36, kDiameterSizingDialog, {13, 14, 15, 92, 91, 38, 39, 40, 119, 118, 139, 140});
+}
+
+}  // namespace
