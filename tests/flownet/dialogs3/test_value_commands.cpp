@@ -2,6 +2,7 @@
 // and pump curve dialogs, the parameter range box and the settings files of the Preferences.
 #include "commands_fixture.h"
 
+#include "calc/sizing.h"
 #include "fluids/fluid_props.h"
 #include "shell/defaults_file.h"
 #include "shell/input_command_services.h"
@@ -273,6 +274,69 @@ TEST_F(CommandsTest, CustomReportPrintsTheChosenTemplateAndCloses) {
         EXPECT_EQ(printed, chosen ? "C:\\REPORTS\\MINE.RPT" : "");
     }
     ProgramSettings.print_mode = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandsTest, ChangeSizeOfTheOrificeSizingTakesTheSizedThroat) {
+    BRANCH orifice;
+    clear_branch_record(&orifice);
+    orifice.kind = 300;
+    orifice.sub_kind = 310;
+    pvn_test::give(&orifice, 11, 4.026);
+    set_param(&orifice, 104, 2.0);
+    set_param(&orifice, 72, 2.0 / 4.026);
+    set_param(&orifice, 103, 3.14159265 / 4 * 4.0);
+    SizedOrifice = &orifice;
+    clear_branch_record(&SizingWorkRecord);
+    SizingWorkRecord.kind = 300;
+    SizingWorkRecord.sub_kind = 310;
+    pvn_test::give(&SizingWorkRecord, 11, 4.026);
+    script->add(75, [](plat::Dialog& d) { d.press(input_command::kChangeSizeList); });
+    EXPECT_EQ(run_input_dialog(nullptr, 75, kOrificeSizingDialog, {13, 14, 34, 15, 91, 139}), 2);
+    EXPECT_DOUBLE_EQ(get_param(&SizingWorkRecord, 104), 2.0);
+    EXPECT_DOUBLE_EQ(get_param(&SizingWorkRecord, 72), 2.0 / 4.026);
+    SizedOrifice = nullptr;
+}
+
+TEST_F(CommandsTest, ChangeSizeWithoutASizingResultLeavesTheBranchAlone) {
+    give(13, 1000.0);
+    clear_branch_record(&DiameterSizingResult);
+    DiameterSizingResult.next = DiameterSizingResult.previous = nullptr;
+    script->add(36, [](plat::Dialog& d) { d.press(input_command::kChangeSize); });
+    EXPECT_EQ(run_input_dialog(nullptr, 36, kDiameterSizingDialog, {13, 14, 15, 92, 91, 38, 39, 40, 119, 118, 139, 140}),
+              1);
+    EXPECT_DOUBLE_EQ(get_param(rec(), 13), 1000.0);
+    EXPECT_EQ(solved, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandsTest, ClearFlowForgetsTheSpecifiedValueAndSolvesAgain) {
+    std::vector<int> removed;
+    dialog_seams().remove_specified_value = [&](int element) { removed.push_back(element); };
+    dialog_seams().selected_element = [] {
+        SelectedElementInfo e;
+        e.number = 7;
+        e.kind = 1;
+        e.hit_side = 1;
+        return e;
+    };
+    for (int code : {-127, 3}) {
+        removed.clear();
+        solved = 0;
+        clear_branch_record(&current_record);
+        current_record.kind = 10;
+        set_param_int(&current_record, 114, code);
+        script->add(14, [](plat::Dialog& d) { d.send_command(input_command::kClearFlow); });
+        run_input_dialog(nullptr, 14, kFlowDialog, {13, 14, 15, 1, 91, 92, 38, 39, 40, 26});
+        EXPECT_EQ(removed, std::vector<int>{7}) << code;
+        EXPECT_EQ(solved, code == 3 ? 1 : 0) << code;
+    }
 }
 
 }  // namespace
