@@ -247,8 +247,18 @@ std::string error_title(const std::string& kind, bool save_as) {
     return "";
 }
 
+Rules kind_rules() {
+    Rules r;
+    register_fluid_rules(r);
+    register_component_rules(r);
+    register_pipe_rules(r);
+    register_material_rules(r);
+    register_unit_rules(r);
+    return r;
+}
+
 Rules& rules() {
-    static Rules r;
+    static Rules r = kind_rules();
     return r;
 }
 

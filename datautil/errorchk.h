@@ -75,6 +75,21 @@ bool current_criteria(int control, const std::string& text);
 // records "Save Aborted At User Request" and gives false: the rule ends its own checking.
 bool warning(const std::string& text);
 
+// ---- the search for partly filled table rows, shared by the table rules ----
+// Records the message once when some row of the table is incomplete, judged by the row kind: "S",
+// "T", "W", "D" and "M2" rows need both or neither of their first two cells ("P" pipe rows, "M"
+// tolerance rows, "M3" stress rows with a third value and "U" unit rows have rules of their own).
+// The scan stops at the first incomplete row; a row of blanks never stops it.
+void test_for_part_rows(const std::string& kind, const TextTable& rows, const std::string& message);
+bool only_one_blank(const std::string& a, const std::string& b);   // one blank, the other a number
+bool all_not_present(const std::string& a, const std::string& b, const std::string& c);   // any blank
+bool anytwoblank(const std::string& a, const std::string& b, const std::string& c);   // two blank, a number
+bool eitherone(const std::string& a, const std::string& b);   // either not blank
+// A tolerance row without a size, or without an OD or a wall tolerance; records (once) the notes
+// on a row giving both a percent and an absolute tolerance of one kind.
+bool not_valid_tol(const std::string& size, const std::string& percent_od, const std::string& absolute_od,
+                   const std::string& percent_wall, const std::string& absolute_wall);
+
 void addtoall(const std::string& message);
 std::string get_messages();
 std::string format_part_row_msg(const std::string& third_value_name);
@@ -91,7 +106,15 @@ struct Rules {
     std::vector<PointsRule> points;                        // the fluid's data-point rules
     std::map<std::string, std::vector<TableRule>> table;   // by kind letter
 };
+// The rules the program runs: every kind's, registered on first use. Tests that put rules of their
+// own in their place restore these with rules() = kind_rules().
 Rules& rules();
+Rules kind_rules();
+void register_fluid_rules(Rules& r);       // F
+void register_component_rules(Rules& r);   // C, S, T, W and D
+void register_pipe_rules(Rules& r);        // P
+void register_material_rules(Rules& r);    // M
+void register_unit_rules(Rules& r);        // U
 void check_basic(const std::string& kind, const Texts& basic);
 void test_table(const Texts& basic, const TextTable& rows);
 void test_table_data(const std::string& kind, int table, const Texts& basic, const std::string& message);

@@ -13,6 +13,7 @@
 #include "netwin/hit_tests.h"
 #include "netwin/mouse_editor.h"
 #include "netwin/placement.h"
+#include "netwin/view_commands.h"
 #include "netwin/view.h"
 #include "platform/winfile.h"
 #include "netwin/window_state.h"
@@ -77,10 +78,14 @@ std::vector<NetworkElement*> elements() {
 
 // Marks an element and every element joined to it for recalculation.
 void mark_for_recalculation(NetworkElement* e) {
-    e->moved = 1;
-    for (int32_t l : e->links)
-        if (l > 0)
-            if (NetworkElement* n = find_element_by_number(l)) n->moved = 1;
+    recalculation_mark(e) = 1;
+    for (int leg = 1; leg <= 4; ++leg) {
+        if (e->links[leg - 1] <= 0) continue;
+        // Through connecting lines to the element at the far end.
+        int32_t number = -1, back = -1;
+        follow_connection(e->number, e->links[leg - 1], &number, &back);
+        if (NetworkElement* n = number > 0 ? find_element_by_number(number) : nullptr) recalculation_mark(n) = 1;
+    }
 }
 
 void delete_element(int32_t n) {
@@ -212,59 +217,168 @@ void block_operation(int32_t point, int32_t a, int32_t b) {
     const int mode = ViewState.BlockMode;
     Busy busy(5);
     const int rx = std::min(point_x(a), point_x(b)), ry = std::min(point_y(a), point_y(b));
-    const int dx = point_x(point) - rx + 1, dy = point_y(point) - ry + 1;
-    if (mode != 3 && std::abs(dx) < cell_width() - 1 && std::abs(dy) < cell_height() - 1) return;
-    if (mode != 3 && mode != 5 && mode != 6) return;
+    int dx = point_x(point) - rx + 1, dy = point_y(point) - ry + 1;
+    if (mode == 3) {
+        dx = point_x(point);
+        dy = point_y(point);
+    } else if (std::abs(dx) < cell_width() - 1 && std::abs(dy) < cell_height() - 1) {
+        return;
+    }
+    if (mode < 3 || mode > 6) return;
     EditorState.BlockOperationActive = 1;
     EditorState.AutoLineSuppressed = 1;
     ViewState.BlockMode = 0;
+    // No calculation runs while the elements are re-created one by one.
+    const int32_t calculations = SolverControl.CalculationsEnabled;
+    SolverControl.CalculationsEnabled = 0;
+    for (NetworkElement* e : elements()) delete_mark(e) = 0;
 
     auto in_block = [&](NetworkElement* e) { return element_in_block(e, a, b, 0, 1) != 0; };
     auto item_in_block = [&](NetworkElement* e) { return element_in_block(e, a, b, 1, 1) != 0; };
+    auto pasted = [](NetworkElement* e) { return e->selection_mark() > 0; };
+    auto line_or_item = [](NetworkElement* e) { return e->kind == 11 || e->kind == 15; };
 
-    std::vector<int32_t> doomed;
-    if (mode == 6) {
-        for (NetworkElement* e : elements()) {
-            if (e->kind == 15 ? !item_in_block(e) : (e->kind != 11 && !in_block(e))) doomed.push_back(e->number);
-        }
-    } else if (mode == 5) {
+    if (mode == 3) {
         for (NetworkElement* e : elements())
-            if ((e->kind != 11 && in_block(e)) || (e->kind == 15 && item_in_block(e))) doomed.push_back(e->number);
-    } else {
-        // A pasted block lies far outside the drawing: every element of it moves to the anchor.
-        const int wx = screen_to_world_x(point_x(NetWindow.AnchorPoint));
-        // (the pasted positions were moved by minus the reference point and 20000)
-        const int wy = screen_to_world_y(point_y(NetWindow.AnchorPoint));
-        // The block keeps to the grid cells: its move is rounded to whole cells.
-        auto whole_cells = [](int v, int cell) {
-            const int k = v >= 0 ? (v + cell / 2) / cell : -((-v + cell / 2) / cell);
-            return k * cell;
-        };
-        const int sx = whole_cells(wx - EditCommands.Clipboard.reference_x, 50) + EditCommands.Clipboard.reference_x;
-        const int sy = whole_cells(wy - EditCommands.Clipboard.reference_y, 45) + EditCommands.Clipboard.reference_y;
+            if (pasted(e) && !line_or_item(e)) delete_mark(e) = 1;
+    } else if (mode == 6) {
         for (NetworkElement* e : elements())
-            if (e->selection_mark() > 0) {
-                shift_element(e, sx + 20000, sy + 20000);
-                if (e->kind != 11 && e->kind != 15) mark_for_recalculation(e);
+            if (e->kind == 15 ? !item_in_block(e) : (e->kind != 11 && !in_block(e))) delete_mark(e) = 1;
+    }
+
+    bool deleted = false;
+    if (mode != 6) {
+        // The elements of the network as it was at the start, in ring order.
+        std::vector<int32_t> start;
+        for (NetworkElement* e : elements()) start.push_back(e->number);
+        bool first_copy = true;
+        for (int32_t n : start) {
+            NetworkElement* e = find_element_by_number(n);
+            if (!e) continue;
+            const bool taken = mode == 3 ? (pasted(e) && !line_or_item(e))
+                                         : ((in_block(e) && e->kind != 11) || (mode == 5 && e->kind == 15 && item_in_block(e)));
+            if (!taken) continue;
+            e->values[0] = 0.0;
+            if (mode == 5) {
+                mark_for_recalculation(e);
+                delete_element(n);
+                deleted = true;
+                continue;
             }
+            int32_t place;
+            if (mode == 3)
+                place = pk((e->x + 20000) * ViewState.zoom_x / 500 + 1 + dx, (e->y + 20000) * ViewState.zoom_y / 500 + 1 + dy);
+            else
+                place = pk(world_to_screen_x(e->x) + 1 + dx, world_to_screen_y(e->y) + 1 + dy);
+            if (mode == 3) mark_for_recalculation(e);
+            const int kind = e->kind;
+            const int before = Network.ElementCount;
+            NetWindow.SelectedElement = 0;
+            EditorState.LastTeeNumber = 0;
+            NetMode = kind;
+            net_click_tool(place);
+            e = find_element_by_number(n);
+            const int32_t made = kind <= 2 ? NetWindow.SelectedElement : EditorState.LastTeeNumber;
+            NetworkElement* copy = Network.ElementCount > before && made > 0 ? find_element_by_number(made) : nullptr;
+            if (!e) continue;
+            if (!copy) {
+                // The place was refused: the pasted element stays and is moved to its place below.
+                if (mode == 3) delete_mark(e) = 0;
+                continue;
+            }
+            Network.CurrentElement = 0;
+            load_branch(n, 0);
+            store_branch(made, 0);
+            Network.CurrentElement = made;
+            if (kind <= 2) copy->reversed = e->reversed;
+            recalculation_mark(copy) = 1;
+            copy->values[0] = 0.0;
+            if (mode == 3) {
+                delete_mark(copy) = -n;
+                move_connected_ends(e, copy);
+                copy->fluid_state_defined = e->fluid_state_defined;
+                copy->fluid_state_end = e->fluid_state_end;
+            } else {
+                // Every copy moves by the same snapped amount as the first.
+                if (first_copy) {
+                    dx = world_to_screen_x(copy->x) - world_to_screen_x(e->x);
+                    dy = world_to_screen_y(copy->y) - world_to_screen_y(e->y);
+                    first_copy = false;
+                }
+                // One fluid state per network: the copy has none.
+                copy->fluid_state_defined = 0;
+                copy->fluid_state_end = 0;
+            }
+        }
+        NetWindow.SelectedElement = NetWindow.PreviousSelection = 0;
+        Network.CurrentElement = 0;
+        for (int32_t n : start) {
+            NetworkElement* e = find_element_by_number(n);
+            if (!e || e->kind != 11) continue;
+            if (mode == 3) {
+                if (pasted(e)) delete_mark(e) = 0;
+            } else if (mode == 4 && in_block(e)) {
+                // The copy of a line joins the copies of its two nodes.
+                const ElementView& v = element_view(e);
+                int32_t first = offset_point(v.line_start, dx, dy), second = offset_point(v.line_end, dx, dy);
+                offset_by_side(first, line_start_side(e));
+                offset_by_side(second, line_end_side(e));
+                NetMode = 11;
+                NetWindow.LineStarted = 0;
+                net_click_tool(first);
+                NetMode = 11;
+                net_click_tool(second);
+            }
+        }
+        // What the re-creations shifted along is settled.
+        if (mode == 3)
+            for (NetworkElement* e : elements())
+                if (e->kind == 11) delete_mark(e) = 0;
     }
-    for (int32_t n : doomed) {
-        if (NetworkElement* e = find_element_by_number(n)) {
-            if (mode == 5) mark_for_recalculation(e);
-            delete_element(n);
+    if (mode == 3 || mode == 6) {
+        std::vector<int32_t> doomed;
+        for (NetworkElement* e : elements())
+            if (delete_mark(e) >= 1) doomed.push_back(e->number);
+        for (int32_t n : doomed) delete_element(n);
+        deleted = deleted || !doomed.empty();
+    }
+    {
+        std::vector<int32_t> rest;
+        for (NetworkElement* e : elements())
+            if (e->kind != 11 && (mode == 4 ? (e->kind == 15 && item_in_block(e)) : pasted(e)))
+                rest.push_back(e->number);
+        const int ax = screen_to_world_x(point_x(NetWindow.AnchorPoint));
+        const int ay = screen_to_world_y(point_y(NetWindow.AnchorPoint));
+        for (int32_t n : rest) {
+            NetworkElement* e = find_element_by_number(n);
+            if (!e) continue;
+            if (mode == 3) {
+                shift_element(e, ax + 20000, ay + 20000);
+            } else if (mode == 4) {
+                NetWindow.PendingText = e->texts[0] ? e->texts[0] : "";
+                NetWindow.PendingTextSize = NetWindow.PendingPictureSize = item_size(e);
+                NetWindow.PreviousCursorPoint = 0;
+                NetMode = 15;
+                net_click_tool(pk(world_to_screen_x(e->x) + 1 + dx, world_to_screen_y(e->y) + 1 + dy));
+            } else {
+                delete_element(n);
+                deleted = true;
+            }
         }
     }
-    if (!doomed.empty()) load_first_branch();
+    if (deleted) load_first_branch();
 
     NetWindow.SelectedElement = NetWindow.PreviousSelection = 0;
+    Network.CurrentElement = 0;
     for (NetworkElement* e : elements()) {
-        if (e->moved > 0 && e->kind < 8) {
+        if (recalculation_mark(e) > 0 && e->kind < 8) {
             editor_seams().switch_current_branch(e->number, 1);
             editor_seams().apply_branch_change(1110);
-            e->moved = 1;
+            recalculation_mark(e) = 1;
         }
-        if (e->selection_mark() > 0) e->selection_mark() = 0;
+        if (pasted(e)) e->selection_mark() = 0;
     }
+    if (mode == 3) renumber_branches();
     EditorState.BlockOperationActive = 0;
     EditorState.AutoLineSuppressed = 0;
     check_overlapping_items();
@@ -272,6 +386,7 @@ void block_operation(int32_t point, int32_t a, int32_t b) {
     ViewState.BlockMode = 0;
     NetMode = 8;
     repaint(mode == 3 || mode == 6);
+    SolverControl.CalculationsEnabled = calculations;
 }
 
 void reload_current_branch() {
@@ -279,12 +394,12 @@ void reload_current_branch() {
     const int32_t was = Network.CurrentElement;
     bool changed = false;
     for (NetworkElement* e : elements()) {
-        if ((e->kind != 1 && e->kind != 2) || e->moved <= 0) continue;
+        if ((e->kind != 1 && e->kind != 2) || recalculation_mark(e) <= 0) continue;
         editor_seams().switch_current_branch(e->number, 1);
         changed = true;
         if (edit_command_seams().branch_lacks_flow_or_dp()) editor_seams().calculate_branch();
     }
-    for (NetworkElement* e : elements()) e->moved = 0;
+    for (NetworkElement* e : elements()) recalculation_mark(e) = 0;
     if (changed && was > 0) editor_seams().switch_current_branch(was, 1);
 }
 
@@ -384,12 +499,16 @@ void CmZoomBlock() {
     repaint();
 }
 
-void CmBlockMove() {
+// The block follows the mouse until the next left click places it (mode 3) or a copy of it (4).
+static void block_follow_mouse(int mode) {
     save_undo_snapshot();
-    ViewState.BlockMode = 3;
+    ViewState.BlockMode = mode;
     repaint();
     net_mouse_move(0, point_x(NetWindow.CursorPoint), point_y(NetWindow.CursorPoint));
 }
+
+void CmBlockMove() { block_follow_mouse(3); }
+void CmBlockDrag() { block_follow_mouse(4); }
 
 bool CeUndo() { return EditCommands.UndoLevel > 0; }
 bool CeCut() { return Network.ElementCount > 0 && ViewState.BlockMode == 7; }

@@ -47,8 +47,9 @@ void save_undo_snapshot();
 // Raises p, r, s and lowers q over the open network (slot 0) or a snapshot slot, then turns them
 // into offsets: q := 10000 - q, r := r - 10000, s := s - 15000.
 void highest_element_numbers(int slot, int32_t& p, int32_t& q, int32_t& r, int32_t& s);
-// Runs the current BlockMode on the block with screen corners a and b: 3 places the pasted
-// elements at the anchor, 5 deletes the block, 6 keeps only the block.
+// Runs the current BlockMode on the block with screen corners a and b: 3 re-creates the pasted
+// elements at the point, 4 puts a copy of the block there, 5 deletes the block, 6 keeps only
+// the block.
 void block_operation(int32_t point, int32_t a, int32_t b);
 // Recalculates the moved branches that lack a flow or a differential pressure and makes the
 // branch that was current current again.
@@ -61,6 +62,8 @@ void CmPaste();
 void CmCrop();
 void CmZoomBlock();
 void CmBlockMove();
+// A copy of the selected block follows the mouse; the next left click puts it down.
+void CmBlockDrag();
 // The command enablers.
 bool CeUndo();
 bool CeCut();   // also Copy and Crop

@@ -1,5 +1,7 @@
 #include "netwin/element_draw.h"
 
+#include "netwin/context_menus.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -419,6 +421,7 @@ void draw_labels(NetworkElement* e, plat::DC& dc, int x, int y, int w, int h) {
 void draw_element(NetworkElement* e, int pass, plat::DC& dc, int error_flag) {
     if (!e) return;
     if (e->kind == 15 && (!e->texts[0] || !*e->texts[0])) return;
+    if (e->kind == 15 && !element_is_shown(e->number)) return;
     if (pass == 1 && !(e->kind == 15 && is_picture_item(e->texts[0]))) return;
     const DrawingPens& pens = drawing_pens();
     const int w = cell_width(), h = cell_height();

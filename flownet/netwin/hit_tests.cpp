@@ -1,5 +1,7 @@
 #include "netwin/hit_tests.h"
 
+#include "netwin/context_menus.h"
+
 #include <cstring>
 #include <exception>
 
@@ -111,7 +113,7 @@ int32_t find_text_item_at(int32_t p) {
     int32_t found = 0;
     auto hit = [&](NetworkElement* e) {
         const ElementView& v = element_view(e);
-        return point_near(0, v.symbol_anchor, 4, p, v.extent_w, v.extent_h) != 0;
+        return element_is_shown(e->number) && point_near(0, v.symbol_anchor, 4, p, v.extent_w, v.extent_h) != 0;
     };
     each_element([&](NetworkElement* e) {
         if (e->kind == 15 && e->texts[0] && !is_picture_item(e->texts[0]) && hit(e)) {

@@ -643,6 +643,10 @@ void net_left_button_down(unsigned, int x, int y) {
     case 7: return;
     default: break;
     }
+    net_click_tool(p);
+}
+
+void net_click_tool(int32_t p) {
     switch (NetMode) {
     case 13: delete_at(p); return;
     case 14: reference_elevation_at(p); return;
@@ -695,6 +699,8 @@ void net_mouse_move(unsigned, int x, int y) {
     EditorState.BlockCorner2 = NetWindow.CursorPoint;
     repaint(false);
 }
+
+void net_block_second_corner(int32_t p) { block_second_corner(p); }
 
 void net_button_double_click() {
     set_normal_cursor();

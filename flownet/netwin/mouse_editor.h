@@ -39,6 +39,11 @@ void reset_editor_seams();
 // The handlers of the network window (client pixels, key flags as the window gives them).
 void net_left_button_down(unsigned flags, int x, int y);
 void net_mouse_move(unsigned flags, int x, int y);
+// A left click at the point with the current tool (NetMode), as the block operations place the
+// elements they re-create or copy.
+void net_click_tool(int32_t p);
+// The second corner of a block at the point, as the left button closes it.
+void net_block_second_corner(int32_t p);
 // Both double-click handlers.
 void net_button_double_click();
 // The mouse move that waited for a paint to end, and the data dialog refresh that did.

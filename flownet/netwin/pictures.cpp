@@ -402,13 +402,17 @@ void draw_item(NetworkElement* e, int pass, plat::DC& dc, int x, int y) {
     }
     plat::Color c = colour::black;
     if (text[0] == '~') {
-        if ((text[1] == '|' || text[1] == '&') && text[2] >= '0' && text[2] <= '9') {
-            // The first ten colours of the default system palette.
+        // The colour character counts from '0' through the twenty colours of the default system
+        // palette ('=' is red, '?' yellow, 'B' cyan).
+        const int index = text[1] == '|' || text[1] == '&' ? static_cast<unsigned char>(text[2]) - '0' : -1;
+        if (index >= 0 && index < 20) {
             static const plat::Color kPalette[] = {
-                plat::rgb(0, 0, 0),     plat::rgb(128, 0, 0),     plat::rgb(0, 128, 0),   plat::rgb(128, 128, 0),
-                plat::rgb(0, 0, 128),   plat::rgb(128, 0, 128),   plat::rgb(0, 128, 128), plat::rgb(192, 192, 192),
-                plat::rgb(192, 220, 192), plat::rgb(166, 202, 240)};
-            c = kPalette[text[2] - '0'];
+                plat::rgb(0, 0, 0),       plat::rgb(128, 0, 0),     plat::rgb(0, 128, 0),     plat::rgb(128, 128, 0),
+                plat::rgb(0, 0, 128),     plat::rgb(128, 0, 128),   plat::rgb(0, 128, 128),   plat::rgb(192, 192, 192),
+                plat::rgb(192, 220, 192), plat::rgb(166, 202, 240), plat::rgb(255, 251, 240), plat::rgb(160, 160, 164),
+                plat::rgb(128, 128, 128), plat::rgb(255, 0, 0),     plat::rgb(0, 255, 0),     plat::rgb(255, 255, 0),
+                plat::rgb(0, 0, 255),     plat::rgb(255, 0, 255),   plat::rgb(0, 255, 255),   plat::rgb(255, 255, 255)};
+            c = kPalette[index];
         } else {
             c = colour::blue;
         }

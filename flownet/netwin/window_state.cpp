@@ -27,6 +27,8 @@ int32_t& line_start_side(NetworkElement* e) { return e->word_4; }
 int32_t& line_end_side(NetworkElement* e) { return e->word_5; }
 int32_t& line_style(NetworkElement* e) { return e->attachment_code; }
 int32_t& item_size(NetworkElement* e) { return e->attachment_code; }
+int32_t& delete_mark(NetworkElement* e) { return e->moved; }
+int32_t& recalculation_mark(NetworkElement* e) { return e->word_7; }
 
 namespace {
 NetwinSeams defaults() {

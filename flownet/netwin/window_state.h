@@ -56,6 +56,11 @@ int32_t& line_start_side(NetworkElement* e);
 int32_t& line_end_side(NetworkElement* e);
 int32_t& line_style(NetworkElement* e);
 int32_t& item_size(NetworkElement* e);
+// The block operation's marks of an element. The delete mark: 1 or more to be removed, the
+// negative of the number that an element re-created by a paste takes back when the network is
+// renumbered. The recalculation mark: 1 when the branch is recalculated after the operation.
+int32_t& delete_mark(NetworkElement* e);
+int32_t& recalculation_mark(NetworkElement* e);
 
 struct NetwinSeams {
     std::function<int()> busy_level;                   // the shell's busy level

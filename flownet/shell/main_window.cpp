@@ -9,6 +9,7 @@
 #include "netwin/window_state.h"
 #include "model/branch.h"
 #include "netwin/edit_commands.h"
+#include "netwin/view_commands.h"
 #include "model/diag_log.h"
 #include "model/elements.h"
 #include "model/settings.h"
@@ -169,8 +170,33 @@ void install_commands(TR537& w) {
     w.on_command_enable(13118, [] { return CeCut(); });
     w.on_command(13112, [] { CmZoomBlock(); });
     w.on_command(13111, [] { CmBlockMove(); });
+    w.on_command(13113, [] { CmBlockDrag(); });
     w.on_command_enable(13111, [] { return CeBlockMove(); });
     w.on_command_enable(1111, [] { return CeBlockMove(); });
+    // The View commands.
+    for (int c : {1046, 1156}) w.on_command(c, [] { CmGrid(); });
+    w.on_command(1049, [] { CmHome(); });
+    w.on_command(1113, [] { CmSetHome(); });
+    w.on_command(1099, [] { fit_network_to_window(); });
+    w.on_command(1098, [] { CmGoToBranch(); });
+    w.on_command(1084, [] { renumber_branches(); });
+    w.on_command(1047, [] { CmResetViewModes(); });
+    w.on_command(13124, [] { CmChangeNumber(); });
+    w.on_command(13125, [] { CmCenterOnCursor(); });
+    w.on_command(13123, [] { CmShowMessages(); });
+    for (int c : {13109, 1159}) w.on_command(c, [] { CmDisplayMode(); });
+    for (int c : {1065, 1145, 1085}) w.on_command(c, [] { CmShowResultsMenu(); });
+    for (int c : {13100, 13101, 13102, 13103, 13104, 13105, 13106, 13107, 13108, 13116, 13117, 13122})
+        w.on_command(c, [c] { CmShowResult(c); });
+    w.on_command(1039, [] { CmControls(); });
+    for (int colour = 0; colour < 4; ++colour)
+        for (int place = 1; place <= 5; ++place) {
+            const int c = 6000 + 10 * colour + place;
+            w.on_command(c, [c] { CmLabel(c); });
+        }
+    view_command_seams().show_results_menu = [] {
+        if (g_network) plat::track_popup_menu(g_popups.show_results, *g_network, plat::Point{0, 0});
+    };
 }
 
 }  // namespace

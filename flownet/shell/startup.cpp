@@ -5,6 +5,7 @@
 
 #include "fluids/catalogue_services.h"
 #include "fluids/param_units.h"
+#include "netwin/context_menus.h"
 #include "netwin/edit_commands.h"
 #include "netwin/mouse_editor.h"
 #include "netwin/network_paint.h"
@@ -235,6 +236,7 @@ void install_editor_services() {
     s.select_component = [](int n) { select_component(n); };
     shell_seams().clear_pending_annotation = [] { NetWindow.PendingText.clear(); };
     install_editor_dialog_services();
+    install_context_menus();
     EditCommandSeams& edit = edit_command_seams();
     edit.set_document_name = [](const std::string& name) { Shell.CurrentFilePath = name; };
     edit.view_changed = [] { Shell.ViewChanged = true; };

@@ -10,6 +10,7 @@
 #include "netwin/mouse_editor.h"
 #include "netwin/placement.h"
 #include "platform/msgbox.h"
+#include "solver/solution_tables.h"
 
 #include <algorithm>
 #include <vector>
@@ -134,6 +135,7 @@ TEST_F(EditCommandTest, CutThenPasteTwiceGivesDisjointNumbers) {
     EXPECT_EQ(EditCommands.UndoLevel, 1);
     EXPECT_TRUE(CePaste());
     EXPECT_EQ(snapshot_slot(kClipboardSlot).count, 1);
+    EXPECT_EQ(snapshot_slot(kClipboardSlot).first.reversed, 0);
 
     struct PasteCase { int x, y; int32_t expected; int expected_x, expected_y; };
     const PasteCase kPastes[] = {{90, 250, 4, 100, 270}, {290, 250, 6, 300, 270}};
@@ -150,6 +152,7 @@ TEST_F(EditCommandTest, CutThenPasteTwiceGivesDisjointNumbers) {
         EXPECT_EQ(pasted->x, c.expected_x);
         EXPECT_EQ(pasted->y, c.expected_y);
         EXPECT_EQ(pasted->selection_mark(), 0.0);
+        EXPECT_EQ(pasted->reversed, 0) << "a paste keeps the direction";
         EXPECT_TRUE(working_file_exists(c.expected, 0));
     }
     EXPECT_EQ(numbers(1, 8999), (std::vector<int32_t>{1, 4, 6}));
@@ -199,6 +202,101 @@ TEST_F(EditCommandTest, ZoomInFillsTheDrawingWithTheBlock) {
     // Within one world unit (4 pixels at this zoom) of the middle.
     EXPECT_NEAR(world_to_screen_x(100), 250, 4);
     EXPECT_NEAR(world_to_screen_y(100), 200, 4);
+}
+
+TEST_F(EditCommandTest, DragCopyPutsACopyOfTheBlockAtTheClick) {
+    plat::MessageBoxScript boxes;
+    click(1, 89, 79);
+    click(1, 189, 79);
+    click(11, 145, 108);
+    click(11, 195, 108);
+    ASSERT_NE(element(10001), nullptr);
+    paint();
+    // No calculation runs while the copies are made; the switch is back afterwards.
+    std::vector<int32_t> switch_during;
+    editor_seams().apply_branch_change = [&](int) { switch_during.push_back(SolverControl.CalculationsEnabled); };
+    select_block(80, 70, 260, 150);
+    CmBlockDrag();
+    EXPECT_EQ(ViewState.BlockMode, 4);
+    EXPECT_EQ(EditCommands.UndoLevel, 1);
+    net_mouse_move(0, 90, 250);
+    net_left_button_down(0, 90, 250);
+    EXPECT_EQ(boxes.count(), 0u) << (boxes.count() ? boxes.log()[0].text : "");
+    EXPECT_EQ(numbers(1, 8999), (std::vector<int32_t>{1, 2, 3, 4})) << "the originals stay";
+    EXPECT_EQ(element(1)->x, 100);
+    EXPECT_EQ(element(1)->y, 90);
+    ASSERT_NE(element(3), nullptr);
+    ASSERT_NE(element(4), nullptr);
+    // Both copies moved by the same snapped amount: one cell row lower by four.
+    EXPECT_EQ(element(3)->y, 270);
+    EXPECT_EQ(element(4)->y, 270);
+    EXPECT_EQ(element(4)->x - element(3)->x, 100);
+    EXPECT_TRUE(working_file_exists(3, 0));
+    EXPECT_TRUE(working_file_exists(4, 0));
+    // The copied line joins the copies.
+    EXPECT_EQ(numbers(10001, 14999), (std::vector<int32_t>{10001, 10002}));
+    EXPECT_EQ(element(3)->links[2], 10002);
+    EXPECT_EQ(element(4)->links[0], 10002);
+    EXPECT_EQ(element(1)->links[2], 10001) << "the original line is untouched";
+    ASSERT_FALSE(switch_during.empty());
+    for (int32_t on : switch_during) EXPECT_EQ(on, 0);
+    EXPECT_EQ(SolverControl.CalculationsEnabled, 1);
+    const std::string shot = screenshot(paint(), "edit_drag_copy.png");
+    EXPECT_FALSE(shot.empty());
+
+    // A copy dropped onto its own place adds nothing.
+    select_block(80, 70, 260, 150);
+    CmBlockDrag();
+    net_left_button_down(0, 85, 75);
+    EXPECT_EQ(numbers(1, 8999).size(), 4u);
+}
+
+TEST_F(EditCommandTest, PastedElementsAreRecreatedWithTheirLine) {
+    plat::MessageBoxScript boxes;
+    click(1, 89, 79);
+    click(1, 189, 79);
+    click(11, 145, 108);
+    click(11, 195, 108);
+    ASSERT_NE(element(10001), nullptr);
+    select_block(80, 70, 260, 150);
+    CmCopy();
+    ASSERT_EQ(snapshot_slot(kClipboardSlot).count, 3);
+    CmPaste();
+    net_mouse_move(0, 90, 250);
+    net_left_button_down(0, 90, 250);
+    EXPECT_EQ(boxes.count(), 0u) << (boxes.count() ? boxes.log()[0].text : "");
+    // The pasted numbers lie above every number in use: 2 + 2 and 2 + 2, the line 1 + 1.
+    EXPECT_EQ(numbers(1, 8999), (std::vector<int32_t>{1, 2, 3, 4}));
+    ASSERT_NE(element(3), nullptr);
+    EXPECT_EQ(element(3)->y, 270);
+    EXPECT_EQ(element(4)->y, 270);
+    EXPECT_EQ(element(3)->selection_mark(), 0.0);
+    EXPECT_TRUE(working_file_exists(3, 0));
+    EXPECT_TRUE(working_file_exists(4, 0));
+    const std::vector<int32_t> lines = numbers(10001, 14999);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(element(3)->links[2], lines[1]);
+    EXPECT_EQ(element(4)->links[0], lines[1]);
+    EXPECT_EQ(delete_mark(element(3)), 0);
+    EXPECT_EQ(Network.ElementCount, 6);
+}
+
+TEST_F(EditCommandTest, APasteDroppedOnTopOfItsOriginalIsMergedIntoIt) {
+    plat::MessageBoxScript boxes;
+    click(1, 89, 79);
+    select_block(80, 70, 160, 150);
+    CmCopy();
+    CmPaste();
+    // While a block is placed two elements may share a cell; the overlap check afterwards finds
+    // them, says so and keeps one.
+    net_mouse_move(0, 80, 70);
+    net_left_button_down(0, 80, 70);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_NE(boxes.log()[0].text.find("overlap (one is on top of the other)"), std::string::npos);
+    EXPECT_EQ(numbers(1, 8999), (std::vector<int32_t>{1}));
+    EXPECT_TRUE(working_file_exists(1, 0));
+    EXPECT_EQ(NetMode, 8);
+    EXPECT_EQ(ViewState.BlockMode, 0);
 }
 
 }  // namespace
