@@ -518,13 +518,6 @@ void InputDialog::CmNumberOfComponents() {
                   "components with size changes or elevational changes must be specified individually.");
         return;
     }
-    if (k == 9994 || k == 9995 || k == 9997 || k == 9998) {
-        const char* t = get_param_text(rec, 106);
-        const std::string description = t ? t : "";
-        const std::string prefix = component_count_prefix(rec);
-        if (!prefix.empty() && description.rfind(prefix, 0) == 0)
-            set_param_text(rec, 106, description.substr(prefix.size()).c_str());
-    }
     s.tour_event(45);
     const std::optional<std::string> text = s.input_text("Component Number", "Enter Number of Components", 20);
     if (!text) return;
@@ -536,6 +529,15 @@ void InputDialog::CmNumberOfComponents() {
     select(row + 1);
     rec = component(row + 1);
     if (!rec) return;
+    // The old count leaves the library description only once a new count is taken: a cancelled
+    // entry leaves the component as it was.
+    if (k == 9994 || k == 9995 || k == 9997 || k == 9998) {
+        const char* t = get_param_text(rec, 106);
+        const std::string description = t ? t : "";
+        const std::string prefix = component_count_prefix(rec);
+        if (!prefix.empty() && description.rfind(prefix, 0) == 0)
+            set_param_text(rec, 106, description.substr(prefix.size()).c_str());
+    }
     rec->count = static_cast<int16_t>(n);
     rec->status[130] = kStatusGiven;
     describe_component(rec, 0);

@@ -24,7 +24,13 @@ void install_input_command_services() {
     s.component_tab = [] { return static_cast<int>(SchematicState.selected); };
     s.advance_clicked_tab = [] { ++SchematicState.selected; };
     s.repaint_network = [](int mode) { repaint_network(0, mode); };
-    s.set_document_title = [](int with_title) { set_document_title(with_title); };
+    s.set_document_title = [](int with_title) {
+        // Emptying the list before it is read back (Cancel) or refilled (Delete) keeps the
+        // document's file: only a cleared branch with a new title is a new document.
+        const std::string path = Shell.CurrentFilePath;
+        set_document_title(with_title);
+        if (with_title == 0) Shell.CurrentFilePath = path;
+    };
     s.begin_report = [] {
         ReportOutput.page_counter = 0;
         ReportOutput.report_time = plat::now_local();

@@ -7,6 +7,8 @@
 #include "shell/input_command_services.h"
 #include "shell/report_output.h"
 #include "shell/report_seams.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
 
 #include "platform/printer.h"
 
@@ -160,6 +162,18 @@ TEST_P(RevertTest, AMissingWorkingFileKeepsTheDialogOpen) {
     EXPECT_EQ(boxes->log()[0].text, "The branch working file could not be read.");
     EXPECT_DOUBLE_EQ(get_param(rec(), 13), 750.0);   // nothing lost
     EXPECT_EQ(walk().size(), 1u);
+}
+
+TEST_P(RevertTest, CancelKeepsTheNetworksFile) {
+    install_input_command_services();
+    shell_seams().solve_empty_branch = [] {};
+    Shell.CurrentFilePath = "C:\\PLANT\\COOLING.NET";
+    give(13, 750.0);
+    EXPECT_EQ(cancel_node_dialog(), 2);
+    EXPECT_EQ(Shell.CurrentFilePath, "C:\\PLANT\\COOLING.NET");
+    EXPECT_DOUBLE_EQ(get_param(rec(), 13), 500.0);
+    reset_shell_seams();
+    reset_shell_state();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cache, RevertTest, testing::Bool(),
