@@ -26,6 +26,7 @@
 #include <cctype>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +49,40 @@ std::string upper(std::string s) {
 }
 
 bool batch_printing() { return ProgramSettings.print_mode == 1 || ProgramSettings.printer_port != 0; }
+
+// A deep copy of the current branch's list, put back when its working file turns out damaged.
+struct KeptBranch {
+    BRANCH head;
+    std::vector<std::unique_ptr<BRANCH>> components;
+};
+
+void keep_current_branch(KeptBranch& kept) {
+    copy_branch_record(&kept.head, &current_branch_head);
+    for (BRANCH* r = current_branch_head.next; r && r != &current_branch_head && r->kind != 10; r = r->next) {
+        auto c = std::make_unique<BRANCH>();
+        init_blank_record(c.get(), 1);
+        copy_branch_record(c.get(), r);
+        kept.components.push_back(std::move(c));
+    }
+}
+
+void put_back_current_branch(KeptBranch& kept) {
+    release_branch_records(&current_branch_head);
+    copy_branch_record(&current_branch_head, &kept.head);
+    current_branch_head.next = current_branch_head.previous = nullptr;
+    BRANCH* last = &current_branch_head;
+    for (auto& c : kept.components) {
+        BRANCH* r = c.release();
+        last->next = r;
+        r->previous = last;
+        last = r;
+    }
+    if (last != &current_branch_head) {
+        last->next = &current_branch_head;
+        current_branch_head.previous = last;
+    }
+    kept.components.clear();
+}
 
 }  // namespace
 
@@ -139,10 +174,20 @@ void InputDialog::CmRevert() {
                               plat::MB_OK | plat::MB_ICONSTOP);
             return;
         }
+        KeptBranch kept;
+        keep_current_branch(kept);
         release_branch_records(&current_branch_head);
         input_command_seams().set_document_title(0);
         ComponentPasteRecord.kind = static_cast<int16_t>(kNotSet);
         reread_current_branch();
+        if (current_branch_head.kind != 10) {
+            // A damaged working file leaves no branch: the one in memory stays, and so does the dialog.
+            put_back_current_branch(kept);
+            Network.CurrentElement = n;
+            plat::message_box(dialog_.get(), "The branch working file could not be read.", "Error",
+                              plat::MB_OK | plat::MB_ICONSTOP);
+            return;
+        }
         // The dialogs show the branch's own values again.
         copy_branch_record(rec, &current_branch_head);
         rec->next = rec->previous = nullptr;

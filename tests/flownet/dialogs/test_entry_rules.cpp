@@ -135,6 +135,7 @@ TEST_F(EntryRuleTest, NodeValuesAtATeeAreRefused) {
     click_only(83, 4001);
     // The tee's working file is there, as the network keeps it: Cancel reads it back.
     Network.CurrentElement = 9001;
+    current_branch_head.kind = 10;
     store_branch(9001, 0);
     run_input_dialog(nullptr, 83, kNodeDialog, {13, 14, 15, 0, 1});
     ASSERT_EQ(boxes->count(), 1u);

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -104,7 +105,7 @@ class RevertTest : public CommandsTest, public testing::WithParamInterface<bool>
 protected:
     void SetUp() override {
         CommandsTest::SetUp();
-        BranchFiles.BranchCacheOn = GetParam() ? 1 : 0;
+        BranchFiles.BranchCacheOn = cache_on() ? 1 : 0;
         folder_ = fs::path(testing::TempDir()) /
                   (std::string("pvn_revert_") + testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
@@ -126,11 +127,18 @@ protected:
         fs::remove_all(folder_);
         CommandsTest::TearDown();
     }
+    virtual bool cache_on() const { return GetParam(); }
     fs::path folder_;
     int cancel_node_dialog() {
         script->add(83, [](plat::Dialog& d) { d.press(plat::IDCANCEL); });
         return run_input_dialog(nullptr, 83, kNodeDialog, {13, 14, 15, 0, 1});
     }
+};
+
+// The cache off: the working files are real files.
+class RevertDiskTest : public RevertTest {
+protected:
+    bool cache_on() const override { return false; }
 };
 
 TEST_P(RevertTest, CancelAfterAFlowEntryReadsTheBranchBackAndRecalculates) {
@@ -162,6 +170,32 @@ TEST_P(RevertTest, AMissingWorkingFileKeepsTheDialogOpen) {
     EXPECT_EQ(boxes->log()[0].text, "The branch working file could not be read.");
     EXPECT_DOUBLE_EQ(get_param(rec(), 13), 750.0);   // nothing lost
     EXPECT_EQ(walk().size(), 1u);
+}
+
+TEST_F(RevertDiskTest, ADamagedWorkingFileKeepsTheBranchAndTheDialog) {
+    // The working file on disk is cut short.
+    const std::string name = working_file_name(1, 0);
+    {
+        std::ofstream out(folder_ / name.substr(name.find_last_of('\\') + 1), std::ios::binary);
+        out << "PVN";
+    }
+    give(13, 750.0);
+    bool open_after = false;
+    script->add(83, [&](plat::Dialog& d) {
+        d.press(plat::IDCANCEL);
+        open_after = d.is_open();
+    });
+    run_input_dialog(nullptr, 83, kNodeDialog, {13, 14, 15, 0, 1});
+    EXPECT_TRUE(open_after);
+    ASSERT_GE(boxes->count(), 1u);
+    EXPECT_EQ(boxes->log()[0].text, "The branch working file could not be read.");
+    EXPECT_DOUBLE_EQ(get_param(rec(), 13), 750.0);
+    ASSERT_EQ(walk().size(), 1u);
+    EXPECT_EQ(walk()[0]->kind, 100);
+    EXPECT_EQ(walk()[0]->previous, &current_branch_head);
+    EXPECT_EQ(current_branch_head.previous, walk()[0]);
+    EXPECT_DOUBLE_EQ(get_param(&current_branch_head, 13), 500.0);
+    EXPECT_EQ(Network.CurrentElement, 1);
 }
 
 TEST_P(RevertTest, CancelKeepsTheNetworksFile) {
