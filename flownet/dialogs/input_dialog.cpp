@@ -2,7 +2,9 @@
 // refresh of its buttons, and the creator protocol of the dialog stack.
 #include "dialogs/input_dialog.h"
 
+#include "dialogs/component_selection.h"
 #include "dialogs/dialog_seams.h"
+#include "dialogs/input_commands.h"
 #include "dialogs/status_dialog.h"
 #include "fluids/param_units.h"
 #include "fluids/units.h"
@@ -147,6 +149,8 @@ void InputDialog::SetupWindow() {
     }
     if (!caption.empty()) dialog_->set_text(caption);
     dialog_->set_background(plat::rgb(kDialogColourRed, kDialogColourGreen, kDialogColourBlue));
+    // The hardware list shows the branch's components with their totals from the start.
+    if (DialogStack.kind[level_] == kHardwareDialog) update_hardware_totals();
     ShowValues();
 }
 
@@ -158,7 +162,8 @@ BRANCH* InputDialog::ShownRecord() const {
         const int row = list ? list->selection() : -1;
         return row >= 0 ? component_at(row + 1) : &current_record;
     }
-    if (kind == kHardwareOptionsDialog || kind == kComponentDetailsDialog) return &current_record;
+    if (kind == kHardwareOptionsDialog || kind == kComponentDetailsDialog)
+        return component_at(input_command_seams().component_tab() + 1);
     const SelectedElementInfo e = dialog_seams().selected_element();
     const int side = e.hit_side;
     if (side >= 3 && side <= 7) return component_at(side - 2);
@@ -199,13 +204,9 @@ void InputDialog::ShowValues() {
     }
     if (plat::Control* b = dialog_->find_control(kInputsOnlyButton))
         b->put_text(DialogState.ShowAllValues == 1 ? "&Inputs Only" : "&All Values");
+    update_command_buttons();
     DialogState.RefreshInProgress = 0;
     dialog_seams().invalidate_network_area(0, 0);
-}
-
-void InputDialog::CmCancel() {
-    cancel_flag = true;
-    CloseWindow(plat::IDCANCEL);
 }
 
 void InputDialog::CloseWindow(int result) {
@@ -245,18 +246,10 @@ bool InputDialog::handle(const plat::Event& e) {
         return true;
     }
     if (id >= kFirstUnitButton && id < kFirstUnitButton + kDialogSlots) {
-        if (!dialog_seams().utility_running()) dialog_seams().choose_unit(*this, id - kFirstUnitButton + 1);
+        ChooseUnit(id - kFirstUnitButton + 1);
         return true;
     }
-    if (id == 7017) {   // "&Edit Fluid"
-        CmEditFluid();
-        return true;
-    }
-    if (id == plat::IDCANCEL || id == 105) {
-        CmCancel();
-        return true;
-    }
-    return false;
+    return dispatch_command(id, e.notify);
 }
 
 void refresh_pending_dialog() {

@@ -55,11 +55,61 @@ public:
     void ShowValues();
     // The entry of one value by its parameter id (a value button's click).
     void EnterValue(int id);
-    void CmCancel();
     // Edit Fluid: the branch's fluid file in the data utility, read again when it was saved.
     void CmEditFluid();
     // Closes with the result unless the data utility runs.
     void CloseWindow(int result);
+
+    // ---- the component list of the hardware dialogs ----
+    void CmAddComponent();
+    void CmReplaceComponent();
+    void CmEditComponent();
+    void CmDeleteComponent();
+    void CmPasteComponent();
+    void CmNumberOfComponents();
+    void CmSizeComponent();
+    void CmClearHardware();
+    void CmHardwareSummary();
+    void EvComponentListSelChange();
+    bool CeReplaceComponent() const;
+    bool CeDeleteComponent() const;
+    bool CeEditComponent() const;
+    bool CePasteComponent() const;
+    // The component library step shared by Add and Replace.
+    void ChooseComponent();
+
+    // ---- values, sizing results, units and settings ----
+    void CmUse();
+    void CmClearFluid();
+    void CmClearFlow();
+    void CmPumpCurve();
+    void CmPressureRating();
+    void CmPrintRating();
+    void CmCustomReport();
+    void CmChangeSize();
+    void CmChangeSizeList();
+    void EvSizeListDblClk();
+    void CmClearSize();
+    void CmClearBoilerCapacity();
+    void CmClearPumpingPower();
+    void CmClearRating();
+    void CmAllUSUnits();
+    void CmAllMetricUnits();
+    void ChooseUnit(int slot);
+    void CmLoadSettings();
+    void CmSaveSettings();
+    void CmSaveStartup();
+    void CmSaveMyStartup();
+    void CmParameterRange();
+
+    // ---- printing, cancel and revert ----
+    void CmPrint();
+    void CmBranchOptions();
+    void CmCancel();
+    void CmRevert();
+    void CmInputsOnly();
+    bool CePrintStoredReports() const;
+    void CmPrintStoredReports();
 
     // The record the value buttons show (the current-branch record or a component of it).
     BRANCH* ShownRecord() const;
@@ -68,6 +118,14 @@ public:
 
 private:
     bool handle(const plat::Event& e);
+    // The command table of the buttons other than value and unit buttons; false: not one of them.
+    bool dispatch_command(int id, int notify);
+    // The buttons whose availability follows the state (Replace, Delete, Edit, Paste, Print
+    // Reports Now).
+    void update_command_buttons();
+    int32_t kind() const;
+    // The change pattern's end: focus and refresh, or without a hardware list close with 1.
+    void refresh_or_close();
     void refuse_close(const char* text, int focus_group);
     bool check_fluid();
     void read_report_boxes(int32_t kind);

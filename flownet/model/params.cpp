@@ -110,7 +110,9 @@ double* field_by_switch(BRANCH* r, int id) {
     case 99: return &r->viscosity;
     case 100: return &r->entropy;
     case 102: return &r->kinematic_viscosity;
-    case 103: return &r->throat_area;
+    // The pipe's rated pressure has no field of its own: it is only ever computed on the
+    // pressure rating dialog's trial copy of the record, which gives the throat area back after.
+    case 22: case 103: return &r->throat_area;
     case 104: case 148: return &r->throat_diameter;
     case 153: return &r->control_block[0];
     default: return nullptr;

@@ -22,6 +22,7 @@
 #include "model/settings.h"
 #include "shell/current_component.h"
 #include "shell/defaults_file.h"
+#include "shell/input_command_services.h"
 #include "shell/report_output.h"
 #include "shell/main_window.h"
 #include "shell/shell_seams.h"
@@ -155,6 +156,7 @@ void install_dialog_services() {
 
     install_value_entry_seams();
     install_pick_list_seams();
+    install_input_command_services();
     FormatServices& f = format_services();
     f.current_record_sub_kind = [] { return static_cast<int>(current_record.sub_kind); };
     f.current_branch_name = [] { return std::string(BranchDescription.branch_name); };

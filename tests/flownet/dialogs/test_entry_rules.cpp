@@ -4,6 +4,7 @@
 #include "dialogs_fixture.h"
 
 #include "fluids/pipe_specs.h"
+#include "model/branch_cache.h"
 
 #include <cstring>
 
@@ -132,11 +133,16 @@ TEST_F(EntryRuleTest, NodeValuesAtATeeAreRefused) {
     };
     current_record.kind = 10;
     click_only(83, 4001);
+    // The tee's working file is there, as the network keeps it: Cancel reads it back.
+    Network.CurrentElement = 9001;
+    current_branch_head.kind = 10;
+    store_branch(9001, 0);
     run_input_dialog(nullptr, 83, kNodeDialog, {13, 14, 15, 0, 1});
     ASSERT_EQ(boxes->count(), 1u);
     EXPECT_EQ(boxes->log()[0].text.rfind("Flows or pressures can only be specified at nodes at the end of branches.", 0),
               0u);
     EXPECT_EQ(value_dialogs_opened(), 0u);
+    reset_branch_cache();
 }
 
 TEST_F(EntryRuleTest, ARefusingNodeCheckStopsTheEntry) {

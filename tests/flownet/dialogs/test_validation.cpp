@@ -164,6 +164,7 @@ TEST_F(FluidDialogTest, SaturatedWaterByQuality) {
     reset_current_branch_records();
     boxes->clear_log();
     water(0, 0.0);
+    DialogState.FluidChecksArmed = 1;   // Cancel disarmed them; the fluid command arms them again
     EXPECT_EQ(run_water_dialog(), 1);
     EXPECT_EQ(boxes->count(), 0u);
     EXPECT_EQ(get_param_int(rec(), 114), 3);

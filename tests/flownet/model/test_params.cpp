@@ -90,7 +90,7 @@ TEST_F(ModelTest, IdsWithoutADoubleFieldAreNotWritten) {
     rec->fluid_state_code = 1;
     rec->count = 2;
     rec->sub_kind = 7;
-    for (int id : {10, 16, 21, 22, 23, 27, 35, 79, 88, 89, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
+    for (int id : {10, 16, 21, 23, 27, 35, 79, 88, 89, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
                    116, 117, 130, 142, 149, 165, 200, 201, 202, -1}) {
         set_param(rec.get(), id, 55.0);
         if (param_value_type(id) != 3 && id != 130) {
@@ -101,6 +101,14 @@ TEST_F(ModelTest, IdsWithoutADoubleFieldAreNotWritten) {
     EXPECT_EQ(get_param(rec.get(), 110), 1.0);
     EXPECT_EQ(get_param(rec.get(), 130), 2.0);
     EXPECT_EQ(get_param(rec.get(), 149), 7.0);
+}
+
+TEST_F(ModelTest, TheRatedPressureSharesTheThroatArea) {
+    // The pressure rating is shown on a trial copy of a pipe; its value needs a field there.
+    auto rec = fresh_record(100);
+    set_param(rec.get(), 22, 1450.0);
+    EXPECT_EQ(get_param(rec.get(), 22), 1450.0);
+    EXPECT_EQ(get_param(rec.get(), 103), 1450.0);
 }
 
 TEST_F(ModelTest, IntegerIds) {
