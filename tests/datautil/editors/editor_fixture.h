@@ -26,6 +26,7 @@
 #include "platform/bitmap.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
+#include "platform/process.h"
 #include "platform/seams.h"
 #include "platform/winfile.h"
 #include "platform/winpath.h"

@@ -481,3 +481,36 @@ TEST_F(PumpEditorTest, ScreenshotsOfTheBasicDataAndTheGraph) {
 }
 
 }  // namespace
+
+namespace {
+
+// Help opens the user manual of the installation folder, and the build has written that manual.
+TEST_F(PumpEditorTest, HelpOpensTheUserManual) {
+    const std::string manual = std::string(PVN_TEST_INSTALL_DIR) + "PVUSERMAN.pdf";
+    std::filesystem::copy_file(manual, plat::to_host_path("C:\\INST\\PVUSERMAN.pdf"));
+    std::vector<std::string> opened;
+    plat::set_document_opener_for_tests([&](const std::string& host) {
+        opened.push_back(host);
+        return true;
+    });
+    run([&](plat::Dialog& d) {
+        d.press(3);
+        EXPECT_TRUE(d.is_open());
+        d.press(plat::IDCANCEL);
+    });
+    plat::set_document_opener_for_tests({});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(opened[0]), std::filesystem::absolute(plat::to_host_path("C:\\INST\\PVUSERMAN.pdf")));
+
+    // The shipped manual: a PDF document of several pages.
+    std::ifstream in(manual, std::ios::binary);
+    ASSERT_TRUE(in) << manual;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+    size_t pages = 0;
+    for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+        if (bytes.compare(at, 12, "/Type /Pages") != 0) ++pages;
+    EXPECT_GE(pages, 5u);
+}
+
+}  // namespace
