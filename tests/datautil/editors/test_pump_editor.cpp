@@ -514,3 +514,47 @@ TEST_F(PumpEditorTest, HelpOpensTheUserManual) {
 }
 
 }  // namespace
+
+namespace {
+
+// A metric blower is saved as PVN4 reads a blower: pressure in psi over flow in cfm, its fitted
+// range and the user's limits alike (1 bar = 14.5037743987 psi, 1 m3/hr = 35.3146667 / 60 cfm).
+TEST_F(PumpEditorTest, AMetricBlowerIsSavedInPsiAndCfm) {
+    ASSERT_TRUE(run([&](plat::Dialog& d) {
+        choose(d, pumps::kPumpType, "Blower/Compressor");
+        choose(d, pumps::kUnitType, "Metric");
+        fill_valid(d);
+        EXPECT_EQ(d.item_text(10036).substr(d.item_text(10036).size() - 5), "(cfm)");
+        EXPECT_EQ(d.item_text(10038), "Curve Valid From Q=         5 to Q=        40 (m3/hr)");
+        d.press(plat::IDOK);
+    }));
+    const double psi = 14.5037743987, cfm = 35.3146667 / 60;
+    EXPECT_NEAR(*rules_db::fact_r(1), 100 * psi, 1e-6);
+    EXPECT_NEAR(*rules_db::fact_r(2), -2 * psi / cfm, 1e-6);
+    const auto b = *plat::read_whole_file(files_in("C:\\INST\\PUMPS", ".pmp")[0].string());
+    EXPECT_NEAR(plat::get_f64(b.data() + 195), 5 * cfm, 1e-4);
+    EXPECT_NEAR(plat::get_f64(b.data() + 203), 40 * cfm, 1e-4);
+}
+
+// The print graph draws the pump's graph on a page as the report engine asks for it.
+TEST_F(PumpEditorTest, ThePrintGraphDrawsWithThePumpCaptions) {
+    customctrl::set_current_criteria(pumps::kPumpType, "Centrifugal");
+    plat::Bitmap page(600, 400);
+    plat::DC dc(page);
+    const dr_graph::GraphWin win{dc, {0, 0, 600, 400}};
+    ASSERT_TRUE(pumps::draw_pmp_graph_pr(nullptr, win, pumps::kTable, {100, -2, 0, 0, 0, 40}, {20, 60, 10, 80, 0, 100},
+                                         "Metric"));
+    std::string title, x, y;
+    ASSERT_TRUE(graphs::graphstring("titlename", title) && graphs::graphstring("xaxis_name", x) &&
+                graphs::graphstring("yaxis_name", y));
+    EXPECT_EQ(title, "Head-Flow Curve For New Pump");
+    EXPECT_EQ(x, "Flow (m3/hr)");
+    EXPECT_EQ(y, "Total Developed Head (meters)");
+    int dark = 0;
+    for (int py = 0; py < page.height(); ++py)
+        for (int px = 0; px < page.width(); ++px)
+            if (plat::red_of(page.pixel(px, py)) < 100 && plat::blue_of(page.pixel(px, py)) < 100) ++dark;
+    EXPECT_GT(dark, 200);
+}
+
+}  // namespace

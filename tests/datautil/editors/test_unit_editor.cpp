@@ -117,6 +117,10 @@ TEST_F(UnitEditorTest, TheOffsetColumnComesAndGoesWithTheTableBackInPlace) {
     run(
         [&](plat::Dialog& d) {
             plat::Control& table_ctl = d.control(units::kTable);
+            const auto dir = std::filesystem::path(PVN_BINARY_DIR) / "screenshots";
+            std::filesystem::create_directories(dir);
+            plat::pump_waiting_messages();
+            EXPECT_TRUE(d.grab_to_png((dir / "unit_pressure.png").string()));
             const plat::Rect shown = table_ctl.rect();
             const int width = table(d, units::kTable).column(2).width;
             d.press(units::kOffsetBox);   // off
