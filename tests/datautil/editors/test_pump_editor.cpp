@@ -320,6 +320,10 @@ TEST_F(PumpEditorTest, ALongNameLeavesTheFileOnDiskAsItWas) {
     const auto before = *plat::read_whole_file(path);
     EXPECT_FALSE(run(
         [&](plat::Dialog& d) {
+            // The loaded file shows its curve once the dialog has painted.
+            plat::pump_waiting_messages();
+            EXPECT_EQ(d.text(), "Pump Data  [" + std::filesystem::path(path).filename().string() + "]");
+            EXPECT_EQ(d.item_text(10036), "Curve Valid From Q=         5 to Q=        40 (gpm)");
             d.set_item_text(pumps::kPumpName, std::string(24, 'X'));
             d.press(plat::IDOK);
             EXPECT_TRUE(d.is_open());
