@@ -634,6 +634,9 @@ bool size_the_table(const std::string& type, plat::Window& dialog) {
 std::vector<int> static_fields(const std::string& type) {
     // The runs of the other kinds come with their editors.
     if (type == "U") return {10068, 10062, 10067, 10069, 10061, 10070};
+    if (type == "D")
+        return {10019, 10020, 10021, 10022, 10023, 10024, 10025, 10026, 10027, 10028, 10029, 10034, 10037,
+                10038, 10035, 10036, 10041, 10042, 10043, 10045, 10047, 10048, 10051, 10054, 10055, 10056};
     return {};
 }
 

@@ -26,6 +26,10 @@ std::string editor_title(const std::string& letter);
 // Runs the editor of the kind; false (and nothing shown) for a letter that is no kind.
 bool run(const std::string& letter, plat::Window* parent);
 
+// Registers the editors the utility has of its own (pumps, unit conversion); the program does
+// this at its start, so tests keep the registry they set up.
+void register_kind_editors();
+
 // The plain editor of a kind without an editor of its own.
 void run_plain_editor(const std::string& letter, plat::Window* parent);
 

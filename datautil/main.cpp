@@ -1,4 +1,5 @@
 // W_PVUTILS: the data utility that edits the catalogue files PVN4 reads.
+#include "editors.h"
 #include "w_pvutils.h"
 
 #include "platform/app.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv) {
     plat::init_application(argc, argv, "w_pvutils");
+    editors::register_kind_editors();
     // The start argument is the command-line text after the program's name.
     std::string argument;
     for (int i = 1; i < argc; ++i) {

@@ -82,6 +82,7 @@ std::string convertunits(int category, const std::string& unit_type, const std::
     case 3: return lg(r * 4.402867288);
     case 4: return lg(r * 62.477);
     case 5: return lg(r / 2.54);
+    case 6: return lg(r * 35.3146667 / 60);   // m3/hr to cfm
     default: return text;
     }
 }

@@ -144,8 +144,10 @@ bool write_pump_basic(const Texts& t) {
     Texts texts = {convertunits(1, unit, t[6]), convertunits(1, unit, t[7]), convertunits(2, unit, t[8]), "", "", "",
                    ""};
     texts.insert(texts.end(), six.begin(), six.end());
-    texts.push_back(convertunits(3, unit, t[9]));
-    texts.push_back(convertunits(3, unit, t[10]));
+    // A blower's flows are in m3/hr on a metric sheet and in cfm in the file, like its fitted range.
+    const int flow_category = t[2] == "Blower/Compressor" ? 6 : 3;
+    texts.push_back(convertunits(flow_category, unit, t[9]));
+    texts.push_back(convertunits(flow_category, unit, t[10]));
     texts.push_back(t[9]);
     texts.push_back(t[10]);
     std::vector<double> r;   // r[0] .. r[16] are r1 .. r17

@@ -638,6 +638,13 @@ void Control::select_text(int start, int end) {
     }
 }
 
+std::string Control::selected_text() const {
+    if (p_->line) return qstring_to_latin1(p_->line->selectedText());
+    if (p_->combo && p_->combo->lineEdit()) return qstring_to_latin1(p_->combo->lineEdit()->selectedText());
+    if (p_->multi) return qstring_to_latin1(p_->multi->textCursor().selectedText());
+    return {};
+}
+
 void Control::double_click_item(int index) {
     if (index < 0 || index >= item_count() || !parent()) return;
     choose_item(index);

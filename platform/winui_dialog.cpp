@@ -77,6 +77,7 @@ struct Dialog::DlgImpl {
     bool modal = false;
     bool in_exec = false;
     int result = IDCANCEL;
+    std::vector<DialogField> fields;
 };
 
 Dialog::Dialog(int resource_id, Window* owner, EventHandler handler)
@@ -361,10 +362,50 @@ int Dialog::default_button() const {
     return 0;
 }
 
+void Dialog::set_fields(std::vector<DialogField> fields) { g_->fields = std::move(fields); }
+const std::vector<DialogField>& Dialog::fields() const { return g_->fields; }
+
+std::vector<FieldValue> Dialog::field_values() const {
+    std::vector<FieldValue> values;
+    for (const auto& f : g_->fields) {
+        FieldValue v;
+        v.id = f.id;
+        if (Control* c = find_control(f.id)) {
+            if (f.check_box) {
+                v.index = c->check_state();
+                v.text = v.index == BST_CHECKED ? "1" : "0";
+            } else if (f.list_button) {
+                v.index = c->selection();
+                if (v.index >= 0) v.text = c->item_text(v.index);
+            } else {
+                v.text = c->get_text();
+            }
+        }
+        values.push_back(std::move(v));
+    }
+    return values;
+}
+
+bool Dialog::check_field_lengths() {
+    for (const auto& f : g_->fields) {
+        if (f.list_button || f.check_box || f.length_limit <= 0) continue;
+        Control* c = find_control(f.id);
+        if (!c || c->get_text().size() <= static_cast<size_t>(f.length_limit)) continue;
+        const std::string name = f.name.empty() ? "This field" : "The field \"" + f.name + "\"";
+        message_box(this, name + " contains more than " + std::to_string(f.length_limit) + " characters.", "Error",
+                    MB_OK | MB_ICONSTOP);
+        c->set_focus();
+        c->select_text(0, -1);
+        return false;
+    }
+    return true;
+}
+
 bool Dialog::default_event(const Event& e) {
     if (e.kind == EventKind::Command && (e.id == IDOK || e.id == IDCANCEL) &&
         (e.notify == BN_CLICKED || e.source == nullptr)) {
         if (e.id == IDOK) {
+            if (!check_field_lengths()) return true;
             Event ask;
             ask.kind = EventKind::CanClose;
             if (send(ask)) return true;

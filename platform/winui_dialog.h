@@ -79,6 +79,7 @@ public:
     void set_limit(int chars);
     // Selects characters start..end (end -1: to the end of the text).
     void select_text(int start, int end = -1);
+    std::string selected_text() const;
     void set_read_only(bool read_only);
     bool is_read_only() const;
 
@@ -119,6 +120,22 @@ private:
 void register_control_class(std::string_view name, EventHandler handler);
 bool control_class_registered(std::string_view name);
 void clear_control_classes();   // for tests
+
+// The dialog package's field list: the fields whose values a dialog gives back, texts and list
+// buttons, some texts with a length limit. The limit is a check made when OK is accepted, not a
+// typing limit: a longer text is refused with an error box naming the field and its limit.
+struct DialogField {
+    int id = 0;
+    std::string name;        // how the length error names the field
+    int length_limit = 0;    // 0: no limit
+    bool list_button = false;
+    bool check_box = false;
+};
+struct FieldValue {
+    int id = 0;
+    std::string text;        // a text field's text, a list button's selected item, a check box's "1" or "0"
+    int index = -1;          // a list button's selected index (-1: none), a check box's state
+};
 
 class Dialog : public Window {
 public:
@@ -168,6 +185,15 @@ public:
     // Presses a button as the user would (tests and keyboard).
     void press(int id) { control(id).click(); }
     int default_button() const;   // id of the DEFPUSHBUTTON, else 0
+
+    // The field list (see DialogField). The values can be asked for while the dialog runs and
+    // after it ended, as long as the dialog object lives.
+    void set_fields(std::vector<DialogField> fields);
+    const std::vector<DialogField>& fields() const;
+    std::vector<FieldValue> field_values() const;
+    // The length check of OK: true when every limited text fits; otherwise the error box, the
+    // focus on the first field too long with its text selected, and false.
+    bool check_field_lengths();
 
     struct DlgImpl;
 

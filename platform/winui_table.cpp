@@ -228,6 +228,7 @@ void TableEditor::Impl::refresh() {
             }
             it->setText(latin1_to_qstring(cell.display()));
             it->setBackground(qcolor(cell.colored ? cell.color : props.back_color));
+            it->setForeground(qcolor(columns[c].has_text_color ? columns[c].text_color : props.text_color));
             it->setTextAlignment(columns[c].type == ColumnType::Text ? (Qt::AlignLeft | Qt::AlignVCenter)
                                                                      : (Qt::AlignRight | Qt::AlignVCenter));
         }

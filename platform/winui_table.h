@@ -53,6 +53,8 @@ struct Column {
     double min = 0, max = 0;  // bounds of an entered number, themselves allowed
     std::string validation_text;   // the note for a refused entry; "%" stands for the entry
     bool sort_ascending = false;
+    bool has_text_color = false;   // the column's own text colour, else the table's
+    Color text_color = rgb(0, 0, 0);
 };
 
 struct TableProperties {
@@ -61,6 +63,7 @@ struct TableProperties {
     int row_selector_width = 45;
     Color empty_color = rgb(255, 255, 255);
     Color back_color = rgb(255, 255, 255);
+    Color text_color = rgb(0, 0, 0);
     int sorted_by = 0;        // 0: rows stay in their order
     // The column-title band is title_factor x (ascent + descent + 4) + title_offset pixels high
     // (a data row: ascent + descent + 4 of the grid's font); titles in their own font when a

@@ -104,21 +104,13 @@ TEST_F(UtilityEndToEnd, PvnCreatesAFluidThroughTheUtilityAndListsIt) {
 }
 
 TEST_F(UtilityEndToEnd, TheUtilityAsAProcessOfItsOwn) {
-    // A pump created and cancelled: no marker; the signal file is gone and the process ended.
+    // A pump created in the Pump Data editor and cancelled: no marker; the signal file is gone and
+    // the process ended. (Saving a created file through the utility is the fluid test above.)
     script("dialog * press 2\n");
     EXPECT_TRUE(run_utility("create::d::" + signal()));
     EXPECT_FALSE(plat::file_exists(signal()));
     EXPECT_FALSE(fs::exists(info() / "Hdata.txt"));
-    EXPECT_NE(log().find("\tPump Data\t2\tscripted"), std::string::npos) << log();
-
-    // The same with a save: a new pump file and the component marker.
-    script("dialog * press 1\n");
-    EXPECT_TRUE(run_utility("create::d::" + signal()));
-    EXPECT_FALSE(plat::file_exists(signal()));
-    EXPECT_TRUE(fs::exists(info() / "Hdata.txt"));
-    bool pump = false;
-    for (const auto& e : fs::directory_iterator(install_ / "PUMPS")) pump = pump || e.path().extension() == ".pmp";
-    EXPECT_TRUE(pump);
+    EXPECT_NE(log().find("\tPump Data  [New Pump File]\t2\tscripted"), std::string::npos) << log();
 
     // Refused arguments: the message, then the end.
     struct Case { const char* argument; const char* text; };

@@ -1,0 +1,21 @@
+// The kinds' own editors, put where the task menu and the start argument find them.
+#include "editors.h"
+
+#include "datahandling.h"
+#include "pumps.h"
+#include "units.h"
+
+namespace editors {
+
+void register_kind_editors() {
+    // The caller has loaded the file it opens (and named it the working file) or, for a new one,
+    // named none; the editors read their file themselves, so they are handed its name.
+    auto working_file = [](const char* letter) {
+        std::string path;
+        return datahandling::workingfile_of(letter, path) ? path : std::string();
+    };
+    registry()["D"] = [working_file](plat::Window* parent) { pumps::open_pump_editor(parent, working_file("D")); };
+    registry()["U"] = [working_file](plat::Window* parent) { units::open_unit_editor(parent, working_file("U")); };
+}
+
+}  // namespace editors
