@@ -80,9 +80,16 @@ struct ElementSolution {
     int32_t non_fitting_count = 0;
     double solution_value = 0;
     double second_value = -127;
+    bool on_visit_list = false;        // listed by note_visit_mark
 };
 ElementSolution& element_solution_slow(const NetworkElement* e);
 void reset_element_solutions();
+// The walks mark elements visited (visit_level) or changed (leg_values_changed) one at a time,
+// and the solver clears those marks on every element many times a pass. Whoever sets one of
+// the two marks lists the element here, and the clearing visits only the listed elements.
+void note_visit_mark(const NetworkElement* e, ElementSolution& s);
+// Both marks back to 0 on every element of the ring, as a walk of the ring clearing them would.
+void clear_visit_marks();
 // The marks in blocks of 256 numbers that never move once made; element_solution finds a made
 // block's marks without a call.
 struct ElementSolutionBlocks {
