@@ -130,7 +130,18 @@ constexpr FieldOffsets make_field_offsets() {
 }
 constexpr FieldOffsets kFieldOffsets = make_field_offsets();
 
+// The ids get_param answers from a field without a special rule: every id up to 153 that has a
+// field (the integer ids 110, 111, 114, 130 and 149 have none in the table).
+static_assert(sizeof(BRANCH_DATA) < 32767, "field offsets are kept in 16 bits");
+constexpr param_detail::DirectOffsets make_direct_offsets() {
+    param_detail::DirectOffsets t{};
+    for (int id = 0; id < param_detail::kDirectIds; ++id) t.offset[id] = static_cast<int16_t>(kFieldOffsets.offset[id]);
+    return t;
+}
+
 }  // namespace
+
+constinit const param_detail::DirectOffsets param_detail::kDirect = make_direct_offsets();
 
 double* param_field(BRANCH* r, int id) {
     if (id < 0 || id >= kFieldIds) return nullptr;
@@ -148,7 +159,7 @@ int16_t double_to_int16(double value) {
     return static_cast<int16_t>(value);  // in range: truncation toward zero
 }
 
-double get_param(const BRANCH* rec, int id) {
+double param_detail::get_param_switch(const BRANCH* rec, int id) {
     if (!rec || rec->kind == 0) return kNotSet;
     switch (id) {
     case 110: case 111: case 114: case 130: case 149:
@@ -174,7 +185,7 @@ double get_param(const BRANCH* rec, int id) {
     return field ? *field : kNotSet;
 }
 
-void set_param(BRANCH* rec, int id, double value) {
+void param_detail::set_param_switch(BRANCH* rec, int id, double value) {
     switch (id) {
     case 154: SolutionSettings.solution_tolerance = static_cast<float>(value); return;
     case 155: SolutionSettings.size_divisions = double_to_int16(value); return;
