@@ -116,10 +116,6 @@ void reset_element_solutions() {
     solutions().others.clear();
 }
 
-static int leg_index(int leg) { return leg < 1 ? 0 : leg > 4 ? 3 : leg - 1; }
-int32_t& path_number(NetworkElement* e, int leg) { return e->leg_values[leg_index(leg)]; }
-int32_t& partner_element(NetworkElement* e, int leg) { return e->leg_first[leg_index(leg)]; }
-int32_t& partner_leg(NetworkElement* e, int leg) { return e->leg_second[leg_index(leg)]; }
 
 int free_end_entry(int32_t element, int32_t leg) {
     auto& t = FreeEndFlowTable;

@@ -109,9 +109,10 @@ inline ElementSolution& element_solution(const NetworkElement* e) {
 
 // The signed path number of a leg (1 to 4; a branch uses the first), kept in the element's leg
 // values so that it travels with the network.
-int32_t& path_number(NetworkElement* e, int leg);
-int32_t& partner_element(NetworkElement* e, int leg);
-int32_t& partner_leg(NetworkElement* e, int leg);
+inline int element_leg_index(int leg) { return leg < 1 ? 0 : leg > 4 ? 3 : leg - 1; }
+inline int32_t& path_number(NetworkElement* e, int leg) { return e->leg_values[element_leg_index(leg)]; }
+inline int32_t& partner_element(NetworkElement* e, int leg) { return e->leg_first[element_leg_index(leg)]; }
+inline int32_t& partner_leg(NetworkElement* e, int leg) { return e->leg_second[element_leg_index(leg)]; }
 
 struct FreeEndFlowTableRecord {
     int16_t count = 0;
