@@ -116,7 +116,6 @@ void reset_element_solutions() {
     solutions().others.clear();
 }
 
-
 int free_end_entry(int32_t element, int32_t leg) {
     auto& t = FreeEndFlowTable;
     for (int i = 0; i < t.count && i < kFreeEndEntries; ++i)
