@@ -6,6 +6,7 @@
 #include "model/params.h"
 #include "model/seams.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -19,6 +20,34 @@ BRANCH calc_record;
 BranchDescriptionTexts BranchDescription;
 
 BRANCH::BRANCH() : BRANCH_DATA{} {}
+
+namespace {
+// Every field before the texts is plain data: it travels as bytes, padding and links included, as
+// the copy field by field left them.
+constexpr size_t kPlainBytes = offsetof(BRANCH_DATA, owned_text_1);
+
+void copy_plain_part(BRANCH_DATA& target, const BRANCH_DATA& source) {
+    std::memcpy(static_cast<void*>(&target), static_cast<const void*>(&source), kPlainBytes);
+}
+}  // namespace
+
+BRANCH_DATA::BRANCH_DATA(const BRANCH_DATA& other)
+    : owned_text_1(other.owned_text_1), owned_text_2(other.owned_text_2), owned_text_3(other.owned_text_3),
+      owned_text_4(other.owned_text_4), owned_text_5(other.owned_text_5), owned_text_6(other.owned_text_6) {
+    copy_plain_part(*this, other);
+}
+
+BRANCH_DATA& BRANCH_DATA::operator=(const BRANCH_DATA& other) {
+    if (this == &other) return *this;
+    copy_plain_part(*this, other);
+    owned_text_1 = other.owned_text_1;
+    owned_text_2 = other.owned_text_2;
+    owned_text_3 = other.owned_text_3;
+    owned_text_4 = other.owned_text_4;
+    owned_text_5 = other.owned_text_5;
+    owned_text_6 = other.owned_text_6;
+    return *this;
+}
 
 OwnedText& owned_text(BRANCH& rec, int n) {
     switch (n) {
@@ -47,7 +76,12 @@ char* heap_copy(const char* text) {
 
 OwnedText::OwnedText(const OwnedText& other) : text_(heap_copy(other.text_)) {}
 
-OwnedText& OwnedText::operator=(const OwnedText& other) { return *this = other.text_; }
+// A text equal to the one held is kept: copies of records that carry the same texts (a branch
+// loaded again and again during a solution) then make no heap traffic.
+OwnedText& OwnedText::operator=(const OwnedText& other) {
+    if (text_ && other.text_ && std::strcmp(text_, other.text_) == 0) return *this;
+    return *this = other.text_;
+}
 
 OwnedText& OwnedText::operator=(OwnedText&& other) noexcept {
     if (this != &other) {

@@ -59,6 +59,13 @@ private:
 
 // The plain data of the record; a copy of it copies the owned texts too.
 struct BRANCH_DATA {
+    // Zeroed by BRANCH_DATA{}. A copy moves the plain fields as one block and the texts one by one:
+    // the solver copies whole records hundreds of thousands of times in a solution, and a copy
+    // field by field costs as much as the calculations themselves.
+    BRANCH_DATA() = default;
+    BRANCH_DATA(const BRANCH_DATA& other);
+    BRANCH_DATA& operator=(const BRANCH_DATA& other);
+
     double inlet_temperature;
     double inlet_pressure;
     double inlet_density;

@@ -241,9 +241,37 @@ CacheId next_backup_id(const CacheId& id) {
     return id_of_name(next_backup_name(name_of(id)));
 }
 
+// Records a load or store no longer needs, kept for the next one that needs more: a solution
+// moves branches of different lengths in and out of the current list hundreds of thousands of
+// times. Their texts are released as freeing them would.
+std::vector<BRANCH*>& spare_records() {
+    static std::vector<BRANCH*> pool;
+    return pool;
+}
+constexpr size_t kSpareRecords = 64;
+
+void retire_record(BRANCH* r) {
+    r->next = r->previous = nullptr;
+    std::vector<BRANCH*>& pool = spare_records();
+    if (pool.size() >= kSpareRecords) {
+        delete r;
+        return;
+    }
+    for (int n = 1; n <= 6; ++n) owned_text(*r, n) = nullptr;
+    pool.push_back(r);
+}
+
+// A new record holding the source's values and texts, unlinked. The copy writes every field, so a
+// retired record serves as well as a fresh one.
 BRANCH* copy_record(const BRANCH* source) {
-    BRANCH* copy = new BRANCH;
-    init_record(copy, 1);
+    std::vector<BRANCH*>& pool = spare_records();
+    BRANCH* copy;
+    if (pool.empty()) {
+        copy = new BRANCH;
+    } else {
+        copy = pool.back();
+        pool.pop_back();
+    }
     copy_branch_record(copy, source);
     copy->next = copy->previous = nullptr;
     return copy;
@@ -386,10 +414,7 @@ void store_current_into(Entry entry) {
         }
         last = copy;
     }
-    for (size_t i = source.size(); i < kept.size(); ++i) {
-        kept[i]->next = kept[i]->previous = nullptr;
-        delete kept[i];
-    }
+    for (size_t i = source.size(); i < kept.size(); ++i) retire_record(kept[i]);
     if (last) {
         last->next = eh;
         eh->previous = last;
@@ -442,10 +467,7 @@ void load_entry(int append, Entry it) {
         copy->previous = last;
         last = copy;
     }
-    for (size_t i = used; i < spare.size(); ++i) {
-        spare[i]->next = spare[i]->previous = nullptr;
-        delete spare[i];
-    }
+    for (size_t i = used; i < spare.size(); ++i) retire_record(spare[i]);
     if (last != after) {
         last->next = head;
         head->previous = last;
@@ -753,6 +775,8 @@ void reset_branch_cache() {
     c.by_name.clear();
     c.levels.clear();
     c.entries.clear();
+    for (BRANCH* r : spare_records()) delete r;
+    spare_records().clear();
 }
 
 int cache_entry_count(int32_t key) {

@@ -105,7 +105,16 @@ NetworkElement* indexed_by_number(int32_t number) {
 
 }  // namespace
 
-void element_ring_changed() { g_index.valid = false; }
+namespace {
+uint64_t g_ring_version = 1;
+}
+
+void element_ring_changed() {
+    g_index.valid = false;
+    ++g_ring_version;
+}
+
+uint64_t element_ring_version() { return g_ring_version; }
 
 void reset_network() {
     (void)g_ring_ready;

@@ -95,6 +95,9 @@ NetworkElement* find_element_by_number(int32_t number);
 // Code that links elements into the ring or out of it, frees them or gives them other numbers
 // calls this afterwards (append_network_element and reset_network do it themselves).
 void element_ring_changed();
+// A number that changes with every call of element_ring_changed: keepers of lists made from the
+// ring make them again when it differs from the one they were made at.
+uint64_t element_ring_version();
 int element_number_exists(int32_t number);
 int number_in_chain(int32_t number, const NetworkElement* first, int16_t count);
 int is_open_end_number(int32_t a, int32_t b);

@@ -29,120 +29,125 @@ const char* keep(std::string& buffer, std::string text) {
 
 namespace {
 
-// Which field holds each parameter id, as a switch says it.
-double* field_by_switch(BRANCH* r, int id) {
+// Which field holds each parameter id, as a byte offset into the record.
+constexpr std::ptrdiff_t field_offset(int id) {
     switch (id) {
-    case 0: return &r->inlet_temperature;
-    case 1: case 137: return &r->inlet_pressure;
-    case 2: case 81: return &r->k_factor;
-    case 3: return &r->inlet_density;
-    case 4: return &r->inlet_specific_volume;
-    case 5: return &r->inlet_viscosity;
-    case 6: return &r->inlet_kinematic_viscosity;
-    case 7: return &r->inlet_enthalpy;
-    case 8: return &r->inlet_entropy;
-    case 9: return &r->specific_heat_ratio;
-    case 11: case 138: case 139: case 141: case 143: return &r->inside_diameter;
-    case 12: return &r->inlet_elevation;
-    case 13: return &r->inlet_mass_flow;
-    case 14: case 18: return &r->inlet_volumetric_flow;
-    case 15: case 19: return &r->inlet_velocity;
-    case 17: return &r->outlet_standard_flow;
-    case 20: case 85: return &r->absolute_roughness;
-    case 24: case 101: case 135: return &r->quality;
-    case 25: return &r->outlet_temperature;
-    case 26: return &r->outlet_pressure;
-    case 28: return &r->outlet_density;
-    case 29: return &r->outlet_specific_volume;
-    case 30: return &r->outlet_viscosity;
-    case 31: return &r->outlet_kinematic_viscosity;
-    case 32: return &r->outlet_enthalpy;
-    case 33: return &r->outlet_entropy;
-    case 34: return &r->inlet_standard_flow;
-    case 36: case 140: return &r->outlet_inside_diameter;
-    case 37: return &r->outlet_elevation;
-    case 38: return &r->outlet_mass_flow;
-    case 39: return &r->outlet_volumetric_flow;
-    case 40: return &r->outlet_velocity;
-    case 41: case 72: case 128: return &r->beta;
-    case 42: case 119: return &r->inlet_mach;
-    case 43: case 120: return &r->outlet_mach;
-    case 44: case 118: return &r->branch_pressure_drop;
-    case 45: return &r->geometry_45;
-    case 46: return &r->elevation_change;
-    case 47: case 86: return &r->reynolds_number;
-    case 48: return &r->molecular_weight;
-    case 49: return &r->specific_gravity;
-    case 50: case 136: return &r->fluid_temperature;
-    case 51: return &r->fluid_pressure;
-    case 52: return &r->fluid_value_52;
-    case 53: return &r->vapor_pressure;
-    case 54: case 55: return &r->fluid_values_54[id - 54];
-    case 56: return &r->degrees_superheated;
-    case 57: return &r->degrees_subcooled;
+    case 0: return offsetof(BRANCH_DATA, inlet_temperature);
+    case 1: case 137: return offsetof(BRANCH_DATA, inlet_pressure);
+    case 2: case 81: return offsetof(BRANCH_DATA, k_factor);
+    case 3: return offsetof(BRANCH_DATA, inlet_density);
+    case 4: return offsetof(BRANCH_DATA, inlet_specific_volume);
+    case 5: return offsetof(BRANCH_DATA, inlet_viscosity);
+    case 6: return offsetof(BRANCH_DATA, inlet_kinematic_viscosity);
+    case 7: return offsetof(BRANCH_DATA, inlet_enthalpy);
+    case 8: return offsetof(BRANCH_DATA, inlet_entropy);
+    case 9: return offsetof(BRANCH_DATA, specific_heat_ratio);
+    case 11: case 138: case 139: case 141: case 143: return offsetof(BRANCH_DATA, inside_diameter);
+    case 12: return offsetof(BRANCH_DATA, inlet_elevation);
+    case 13: return offsetof(BRANCH_DATA, inlet_mass_flow);
+    case 14: case 18: return offsetof(BRANCH_DATA, inlet_volumetric_flow);
+    case 15: case 19: return offsetof(BRANCH_DATA, inlet_velocity);
+    case 17: return offsetof(BRANCH_DATA, outlet_standard_flow);
+    case 20: case 85: return offsetof(BRANCH_DATA, absolute_roughness);
+    case 24: case 101: case 135: return offsetof(BRANCH_DATA, quality);
+    case 25: return offsetof(BRANCH_DATA, outlet_temperature);
+    case 26: return offsetof(BRANCH_DATA, outlet_pressure);
+    case 28: return offsetof(BRANCH_DATA, outlet_density);
+    case 29: return offsetof(BRANCH_DATA, outlet_specific_volume);
+    case 30: return offsetof(BRANCH_DATA, outlet_viscosity);
+    case 31: return offsetof(BRANCH_DATA, outlet_kinematic_viscosity);
+    case 32: return offsetof(BRANCH_DATA, outlet_enthalpy);
+    case 33: return offsetof(BRANCH_DATA, outlet_entropy);
+    case 34: return offsetof(BRANCH_DATA, inlet_standard_flow);
+    case 36: case 140: return offsetof(BRANCH_DATA, outlet_inside_diameter);
+    case 37: return offsetof(BRANCH_DATA, outlet_elevation);
+    case 38: return offsetof(BRANCH_DATA, outlet_mass_flow);
+    case 39: return offsetof(BRANCH_DATA, outlet_volumetric_flow);
+    case 40: return offsetof(BRANCH_DATA, outlet_velocity);
+    case 41: case 72: case 128: return offsetof(BRANCH_DATA, beta);
+    case 42: case 119: return offsetof(BRANCH_DATA, inlet_mach);
+    case 43: case 120: return offsetof(BRANCH_DATA, outlet_mach);
+    case 44: case 118: return offsetof(BRANCH_DATA, branch_pressure_drop);
+    case 45: return offsetof(BRANCH_DATA, geometry_45);
+    case 46: return offsetof(BRANCH_DATA, elevation_change);
+    case 47: case 86: return offsetof(BRANCH_DATA, reynolds_number);
+    case 48: return offsetof(BRANCH_DATA, molecular_weight);
+    case 49: return offsetof(BRANCH_DATA, specific_gravity);
+    case 50: case 136: return offsetof(BRANCH_DATA, fluid_temperature);
+    case 51: return offsetof(BRANCH_DATA, fluid_pressure);
+    case 52: return offsetof(BRANCH_DATA, fluid_value_52);
+    case 53: return offsetof(BRANCH_DATA, vapor_pressure);
+    case 54: case 55: return offsetof(BRANCH_DATA, fluid_values_54) + (id - 54) * std::ptrdiff_t{sizeof(double)};
+    case 56: return offsetof(BRANCH_DATA, degrees_superheated);
+    case 57: return offsetof(BRANCH_DATA, degrees_subcooled);
     case 58: case 59: case 60: case 61: case 62: case 63: case 64: case 65:
-        return &r->fluid_values_58[id - 58];
-    case 66: return &r->outside_diameter;
-    case 67: case 150: case 151: return &r->geometry_67;
-    case 68: case 126: return &r->geometry_68;
-    case 69: case 127: return &r->geometry_69;
-    case 70: return &r->flow_area;
-    case 71: case 129: return &r->geometry_71;
-    case 73: case 124: case 144: return &r->theta;
-    case 74: case 121: case 145: return &r->bend_radius;
-    case 75: case 122: case 146: case 152: return &r->bend_angle;
-    case 76: case 123: case 132: case 147: return &r->geometry_76;
-    case 77: case 125: return &r->component_coefficient;
-    case 78: return &r->expansion_factor;
-    case 80: return &r->length;
-    case 82: return &r->friction_factor_turbulent;
-    case 83: case 131: return &r->flow_coefficient;
-    case 84: return &r->relative_roughness;
-    case 87: return &r->friction_factor;
-    case 90: return &r->fitting_length;
-    case 91: return &r->differential_pressure;
-    case 92: case 134: return &r->head_loss;
-    case 93: case 94: return &r->branch_k_factor;
-    case 95: return &r->length_over_diameter;
-    case 96: case 133: return &r->enthalpy;
-    case 97: return &r->specific_volume;
-    case 98: return &r->density;
-    case 99: return &r->viscosity;
-    case 100: return &r->entropy;
-    case 102: return &r->kinematic_viscosity;
+        return offsetof(BRANCH_DATA, fluid_values_58) + (id - 58) * std::ptrdiff_t{sizeof(double)};
+    case 66: return offsetof(BRANCH_DATA, outside_diameter);
+    case 67: case 150: case 151: return offsetof(BRANCH_DATA, geometry_67);
+    case 68: case 126: return offsetof(BRANCH_DATA, geometry_68);
+    case 69: case 127: return offsetof(BRANCH_DATA, geometry_69);
+    case 70: return offsetof(BRANCH_DATA, flow_area);
+    case 71: case 129: return offsetof(BRANCH_DATA, geometry_71);
+    case 73: case 124: case 144: return offsetof(BRANCH_DATA, theta);
+    case 74: case 121: case 145: return offsetof(BRANCH_DATA, bend_radius);
+    case 75: case 122: case 146: case 152: return offsetof(BRANCH_DATA, bend_angle);
+    case 76: case 123: case 132: case 147: return offsetof(BRANCH_DATA, geometry_76);
+    case 77: case 125: return offsetof(BRANCH_DATA, component_coefficient);
+    case 78: return offsetof(BRANCH_DATA, expansion_factor);
+    case 80: return offsetof(BRANCH_DATA, length);
+    case 82: return offsetof(BRANCH_DATA, friction_factor_turbulent);
+    case 83: case 131: return offsetof(BRANCH_DATA, flow_coefficient);
+    case 84: return offsetof(BRANCH_DATA, relative_roughness);
+    case 87: return offsetof(BRANCH_DATA, friction_factor);
+    case 90: return offsetof(BRANCH_DATA, fitting_length);
+    case 91: return offsetof(BRANCH_DATA, differential_pressure);
+    case 92: case 134: return offsetof(BRANCH_DATA, head_loss);
+    case 93: case 94: return offsetof(BRANCH_DATA, branch_k_factor);
+    case 95: return offsetof(BRANCH_DATA, length_over_diameter);
+    case 96: case 133: return offsetof(BRANCH_DATA, enthalpy);
+    case 97: return offsetof(BRANCH_DATA, specific_volume);
+    case 98: return offsetof(BRANCH_DATA, density);
+    case 99: return offsetof(BRANCH_DATA, viscosity);
+    case 100: return offsetof(BRANCH_DATA, entropy);
+    case 102: return offsetof(BRANCH_DATA, kinematic_viscosity);
     // The pipe's rated pressure has no field of its own: it is only ever computed on the
     // pressure rating dialog's trial copy of the record, which gives the throat area back after.
-    case 22: case 103: return &r->throat_area;
-    case 104: case 148: return &r->throat_diameter;
-    case 153: return &r->control_block[0];
-    default: return nullptr;
+    case 22: case 103: return offsetof(BRANCH_DATA, throat_area);
+    case 104: case 148: return offsetof(BRANCH_DATA, throat_diameter);
+    case 153: return offsetof(BRANCH_DATA, control_block);
+    default: return -1;
     }
 }
 
-// The same as byte offsets into the record, found once: the calculations ask for fields by id
-// millions of times in a network solution.
+// The same in a table made by the compiler: the calculations ask for fields by id millions of
+// times in a network solution.
 constexpr int kFieldIds = 160;
 struct FieldOffsets {
     std::ptrdiff_t offset[kFieldIds];
-    FieldOffsets() {
-        static BRANCH probe;
-        char* base = reinterpret_cast<char*>(static_cast<BRANCH_DATA*>(&probe));
-        for (int id = 0; id < kFieldIds; ++id) {
-            double* f = field_by_switch(&probe, id);
-            offset[id] = f ? reinterpret_cast<char*>(f) - base : -1;
-        }
-    }
 };
-const FieldOffsets& field_offsets() {
-    static const FieldOffsets offsets;
-    return offsets;
+constexpr FieldOffsets make_field_offsets() {
+    FieldOffsets t{};
+    for (int id = 0; id < kFieldIds; ++id) t.offset[id] = field_offset(id);
+    return t;
+}
+constexpr FieldOffsets kFieldOffsets = make_field_offsets();
+
+// The ids get_param answers from a field without a special rule: every id up to 153 that has a
+// field (the integer ids 110, 111, 114, 130 and 149 have none in the table).
+static_assert(sizeof(BRANCH_DATA) < 32767, "field offsets are kept in 16 bits");
+constexpr param_detail::DirectOffsets make_direct_offsets() {
+    param_detail::DirectOffsets t{};
+    for (int id = 0; id < param_detail::kDirectIds; ++id) t.offset[id] = static_cast<int16_t>(kFieldOffsets.offset[id]);
+    return t;
 }
 
 }  // namespace
 
+constinit const param_detail::DirectOffsets param_detail::kDirect = make_direct_offsets();
+
 double* param_field(BRANCH* r, int id) {
     if (id < 0 || id >= kFieldIds) return nullptr;
-    const std::ptrdiff_t at = field_offsets().offset[id];
+    const std::ptrdiff_t at = kFieldOffsets.offset[id];
     if (at < 0) return nullptr;
     return reinterpret_cast<double*>(reinterpret_cast<char*>(static_cast<BRANCH_DATA*>(r)) + at);
 }
@@ -156,7 +161,7 @@ int16_t double_to_int16(double value) {
     return static_cast<int16_t>(value);  // in range: truncation toward zero
 }
 
-double get_param(const BRANCH* rec, int id) {
+double param_detail::get_param_switch(const BRANCH* rec, int id) {
     if (!rec || rec->kind == 0) return kNotSet;
     switch (id) {
     case 110: case 111: case 114: case 130: case 149:
@@ -182,7 +187,7 @@ double get_param(const BRANCH* rec, int id) {
     return field ? *field : kNotSet;
 }
 
-void set_param(BRANCH* rec, int id, double value) {
+void param_detail::set_param_switch(BRANCH* rec, int id, double value) {
     switch (id) {
     case 154: SolutionSettings.solution_tolerance = static_cast<float>(value); return;
     case 155: SolutionSettings.size_divisions = double_to_int16(value); return;

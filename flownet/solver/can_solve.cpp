@@ -210,6 +210,7 @@ int branch_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_
     WalkSlot.visit_on_entry[lvl] = s.visit_level;
     if (csmode == 0 || s.visit_level < 1) {
         s.visit_level = (csmode == -6 || csmode == -7) ? w.SolveLevel : mode + 1;
+        note_visit_mark(e, s);
         if (csmode > 0) path_number(e, 1) = csmode;
     } else if (!(csmode > 0 && w.FirstPathClosed)) {
         return f.leave(csmode == -1 || csmode == -2 ? 1 : 0, 2);
@@ -387,6 +388,7 @@ int tee_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_t f
     }
     if (s.visit_level < 1) {
         s.visit_level = csmode == -6 ? w.SolveLevel : mode + 1;
+        note_visit_mark(e, s);
     } else if (csmode == -1 || csmode == -2) {
         return f.leave(1, 22);
     } else if (csmode < 0 && csmode != -6) {
@@ -475,6 +477,7 @@ int tee_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_t f
             if (was_set && r == 1) {
                 store_branch(n, 0);
                 s.leg_values_changed = 1;
+                note_visit_mark(e, s);
                 return f.leave(1, 27);
             }
         }

@@ -118,11 +118,16 @@ void reset_solution_state(int32_t level, int32_t type) {
     case 10: clear_free_end_table(false); break;
     default: break;
     }
+    // The commonest reset, several times for every tee of every pass: only the elements whose
+    // visit marks were set need clearing.
+    if (type == 0) {
+        clear_visit_marks();
+        return;
+    }
     for_each_network_element([&](NetworkElement* e) {
         ElementSolution& s = element_solution(e);
         const bool tee = e->kind >= 3 && e->kind <= 7;
         switch (type) {
-        case 0: s.leg_values_changed = 0; s.visit_level = 0; break;
         case 1:
             for (int k = 1; k <= 4; ++k) path_number(e, k) = partner_element(e, k) = partner_leg(e, k) = 0;
             s.solution_value = 0; s.end_flags[0] = s.end_flags[1] = 0; s.calculated_level = 0;

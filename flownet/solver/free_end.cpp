@@ -2,6 +2,7 @@
 #include "solver/free_end.h"
 
 #include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,30 @@ void close_entry(int entry, int copy) {
     t.copy[entry] = static_cast<int16_t>(copy);
     t.flow[entry] = inflow;
     t.sum += inflow;
+}
+
+// The tees and crosses of the ring in ring order, each with the element a look-up by its number
+// finds, made again when the ring changes: a tee flow is handed round the tees of its group on
+// every leg solution, and the ring holds twice as many other elements.
+struct RingTee {
+    int32_t number;
+    NetworkElement* element;   // the first element of the ring carrying the number
+    NetworkElement* in_ring;   // the tee itself, whose group is asked
+};
+std::shared_ptr<const std::vector<RingTee>> ring_tees() {
+    static std::shared_ptr<const std::vector<RingTee>> list;
+    static uint64_t version = 0;
+    static int16_t count = -1;
+    if (!list || version != element_ring_version() || count != Network.ElementCount) {
+        auto made = std::make_shared<std::vector<RingTee>>();
+        NetworkElement* e = &Network.first;
+        for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)
+            if (e->kind >= 3 && e->kind <= 7) made->push_back({e->number, find_element(e->number, 0), e});
+        list = std::move(made);
+        version = element_ring_version();
+        count = Network.ElementCount;
+    }
+    return list;
 }
 
 }  // namespace
@@ -102,11 +127,10 @@ int propagate_tee_flow(int /*origin*/, int32_t t, int c, int copy, double w) {
 
     // Every leg of the group on the same path, in the direction of its path number.
     // Each tee is looked up by its number once (loading and storing legs does not change the ring).
+    const std::shared_ptr<const std::vector<RingTee>> ring = ring_tees();
     std::vector<std::pair<int32_t, NetworkElement*>> tees;
-    NetworkElement* e = &Network.first;
-    for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)
-        if (e->kind >= 3 && e->kind <= 7 && static_cast<int32_t>(leg_seams().group_number(e)) == group)
-            tees.emplace_back(e->number, find_element(e->number, 0));
+    for (const RingTee& r : *ring)
+        if (static_cast<int32_t>(leg_seams().group_number(r.in_ring)) == group) tees.emplace_back(r.number, r.element);
     if (p != 0) {
         for (const auto& [number, other] : tees) {
             for (int j = 1; j <= 4; ++j) {

@@ -2,6 +2,7 @@
 #include "solver/matrix.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -15,6 +16,27 @@ constexpr double kTinyFactor = 1e25;
 double safe_divide(double numerator, double divisor) {
     if (std::fabs(divisor) < kTinyPivot) return numerator * kTinyFactor;
     return numerator / divisor;
+}
+
+// row[k] -= m * pivot_row[k] for k from `from` to n - 1. Each element is worked alone, with the
+// product rounded and then the difference, so four at a time in vector registers give the same
+// bits as one at a time; the elimination is nearly all of a solution's arithmetic on a large
+// network. Built twice, for processors with 256-bit vectors and for any other.
+using Double4 = double __attribute__((vector_size(32)));
+
+__attribute__((target_clones("avx2", "default"))) void subtract_multiple(double* __restrict row,
+                                                                         const double* __restrict pivot_row,
+                                                                         double m, int from, int n) {
+    int k = from;
+    const Double4 mm = {m, m, m, m};
+    for (; k + 4 <= n; k += 4) {
+        Double4 r, p;
+        std::memcpy(&r, row + k, sizeof r);
+        std::memcpy(&p, pivot_row + k, sizeof p);
+        r -= mm * p;
+        std::memcpy(row + k, &r, sizeof r);
+    }
+    for (; k < n; ++k) row[k] -= m * pivot_row[k];
 }
 
 }  // namespace
@@ -116,7 +138,7 @@ int mat_lu(Matrix a, Matrix perm) {
             double* row = a->row(p(j));
             double m = tiny ? row[i] * kTinyFactor : row[i] / pivot;
             row[i] = m;
-            for (int k = i + 1; k < n; ++k) row[k] -= m * pivot_row[k];
+            subtract_multiple(row, pivot_row, m, i + 1, n);
         }
     }
     return exchanges;

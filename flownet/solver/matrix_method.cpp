@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 #include "dialogs/status_dialog.h"
 #include "model/branch.h"
@@ -62,6 +64,17 @@ bool path_listed(int32_t value) {
     for (int i = 0; i < q.PathListCount; ++i)
         if (q.PathList[static_cast<size_t>(i)] == value) return true;
     return false;
+}
+
+// A digest of a row that equal rows share: a zero counts alike whatever its sign, as == compares.
+uint64_t row_fingerprint(const double* row, int n) {
+    uint64_t h = 1469598103934665603ull;
+    for (int c = 0; c < n; ++c) {
+        uint64_t bits = 0;
+        if (row[c] != 0.0) std::memcpy(&bits, &row[c], sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+    }
+    return h;
 }
 
 double damped_error(double error, int passes, double loops) {
@@ -191,6 +204,7 @@ void build_equation_tables(int32_t, int32_t pass) {
             else if (other[static_cast<size_t>(mag(p))] == 0) other[static_cast<size_t>(mag(p))] = tee.element;
         }
     }
+    q.ends_indexed = false;
     q.built = true;
     orient_tee_rows();
 }
@@ -218,6 +232,7 @@ void set_reference_path(int32_t path, int32_t tee) {
     auto& to = q.PathTo[static_cast<size_t>(path)];
     if (from == tee) std::swap(from, to);
     else if (to != tee && from != 0 && to == 0) std::swap(from, to);
+    q.ends_indexed = false;
     orient_tee_rows();
 }
 
@@ -237,9 +252,23 @@ std::vector<double> marked_route_row() {
         used[static_cast<size_t>(ref)] = 1;
         at = q.PathTo[static_cast<size_t>(ref)];
     }
+    if (!q.ends_indexed) {
+        q.PathEnds.clear();
+        for (int32_t p = 1; p <= q.PathCount; ++p) {
+            const int32_t from = q.PathFrom[static_cast<size_t>(p)], to = q.PathTo[static_cast<size_t>(p)];
+            q.PathEnds.emplace_back(from, p);
+            if (to != from) q.PathEnds.emplace_back(to, p);
+        }
+        std::sort(q.PathEnds.begin(), q.PathEnds.end());
+        q.ends_indexed = true;
+    }
     while (at != 0) {
         int32_t next = 0;
-        for (int32_t p = 1; p <= q.PathCount; ++p) {
+        // The paths that leave or reach this tee, lowest number first.
+        auto it = std::lower_bound(q.PathEnds.begin(), q.PathEnds.end(),
+                                   std::make_pair(at, std::numeric_limits<int32_t>::min()));
+        for (; it != q.PathEnds.end() && it->first == at; ++it) {
+            const int32_t p = it->second;
             if (used[static_cast<size_t>(p)] || !touched(p)) continue;
             const bool leaves = q.PathFrom[static_cast<size_t>(p)] == at;
             if (!leaves && q.PathTo[static_cast<size_t>(p)] != at) continue;
@@ -474,6 +503,7 @@ void solve_simultaneous(int sign) {
 
     // 6: coefficient rows.
     int f = N;
+    std::vector<uint64_t> prints(static_cast<size_t>(N), 0);
     {
         int R = D;
         const int shift = L < K ? L - K : 0;
@@ -509,8 +539,11 @@ void solve_simultaneous(int sign) {
             // A junction row (state 6 or 7) already holds the difference of its two routes, so no
             // column of it is cleared here.
             if (set_entry || !is_set(t.loop_flow[i]) || j >= L) {
+                // Only rows with the same fingerprint can be equal; those are compared in full.
+                const uint64_t print = row_fingerprint(&s.at(R, 0), N);
                 bool repeated = false;
                 for (int r = 0; r < R && !repeated; ++r) {
+                    if (prints[static_cast<size_t>(r)] != print) continue;
                     bool equal = true;
                     for (int c = 0; c < N && equal; ++c) equal = s.at(r, c) == s.at(R, c);
                     repeated = equal;
@@ -518,6 +551,7 @@ void solve_simultaneous(int sign) {
                 if (repeated) {
                     for (int c = 0; c < N; ++c) s.at(R, c) = 0;
                 } else {
+                    prints[static_cast<size_t>(R)] = print;
                     ++R;
                 }
             }

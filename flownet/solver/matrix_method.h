@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "solver/solution_tables.h"
@@ -43,6 +44,11 @@ struct EquationTablesRecord {
     // Per tee, the signed route coefficients of the path chain that last set its junction total
     // pressure: a junction mismatch is the difference of two routes from the reference.
     std::map<int32_t, std::vector<double>> JunctionRoutes;
+    // (tee, path) for both ends of every path, in that order: the route of a junction goes from
+    // tee to tee by the lowest-numbered marked path at each, and this finds a tee's paths without
+    // a look at every path. Made again after PathFrom or PathTo change (ends_indexed false).
+    std::vector<std::pair<int32_t, int32_t>> PathEnds;
+    bool ends_indexed = false;
 
     double* row(int r) { return CoefficientRows.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(PathCount); }
     int row_count() const { return PathCount + kEntryRows; }

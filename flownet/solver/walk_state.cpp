@@ -27,6 +27,17 @@ ElementSolutions& solutions() {
     static ElementSolutions s;
     return s;
 }
+// The elements whose visit marks may be set, by number: the marks live by number, so an element
+// taken out of the ring keeps its marks, and they are cleared when the number is in the ring
+// again, as a walk of the ring would.
+struct VisitMark {
+    int32_t number;
+    ElementSolution* marks;
+};
+std::vector<VisitMark>& visit_list() {
+    static std::vector<VisitMark> v;
+    return v;
+}
 bool g_free_end_refused = false;
 }  // namespace
 
@@ -76,17 +87,34 @@ ElementSolution& element_solution_slow(const NetworkElement* e) {
     return s.blocks[block][n % kSolutionBlock];
 }
 
+void note_visit_mark(const NetworkElement* e, ElementSolution& s) {
+    if (s.on_visit_list || !e) return;
+    s.on_visit_list = true;
+    visit_list().push_back({e->number, &s});
+}
+
+void clear_visit_marks() {
+    std::vector<VisitMark>& list = visit_list();
+    size_t kept = 0;
+    for (const VisitMark& m : list) {
+        if (find_element_by_number(m.number)) {
+            m.marks->visit_level = 0;
+            m.marks->leg_values_changed = 0;
+            m.marks->on_visit_list = false;
+        } else {
+            list[kept++] = m;
+        }
+    }
+    list.resize(kept);
+}
+
 void reset_element_solutions() {
+    visit_list().clear();
     ElementSolutionIndex = ElementSolutionBlocks{};
     solutions().blocks.clear();
     solutions().index.clear();
     solutions().others.clear();
 }
-
-static int leg_index(int leg) { return leg < 1 ? 0 : leg > 4 ? 3 : leg - 1; }
-int32_t& path_number(NetworkElement* e, int leg) { return e->leg_values[leg_index(leg)]; }
-int32_t& partner_element(NetworkElement* e, int leg) { return e->leg_first[leg_index(leg)]; }
-int32_t& partner_leg(NetworkElement* e, int leg) { return e->leg_second[leg_index(leg)]; }
 
 int free_end_entry(int32_t element, int32_t leg) {
     auto& t = FreeEndFlowTable;

@@ -80,9 +80,16 @@ struct ElementSolution {
     int32_t non_fitting_count = 0;
     double solution_value = 0;
     double second_value = -127;
+    bool on_visit_list = false;        // listed by note_visit_mark
 };
 ElementSolution& element_solution_slow(const NetworkElement* e);
 void reset_element_solutions();
+// The walks mark elements visited (visit_level) or changed (leg_values_changed) one at a time,
+// and the solver clears those marks on every element many times a pass. Whoever sets one of
+// the two marks lists the element here, and the clearing visits only the listed elements.
+void note_visit_mark(const NetworkElement* e, ElementSolution& s);
+// Both marks back to 0 on every element of the ring, as a walk of the ring clearing them would.
+void clear_visit_marks();
 // The marks in blocks of 256 numbers that never move once made; element_solution finds a made
 // block's marks without a call.
 struct ElementSolutionBlocks {
@@ -102,9 +109,10 @@ inline ElementSolution& element_solution(const NetworkElement* e) {
 
 // The signed path number of a leg (1 to 4; a branch uses the first), kept in the element's leg
 // values so that it travels with the network.
-int32_t& path_number(NetworkElement* e, int leg);
-int32_t& partner_element(NetworkElement* e, int leg);
-int32_t& partner_leg(NetworkElement* e, int leg);
+inline int element_leg_index(int leg) { return leg < 1 ? 0 : leg > 4 ? 3 : leg - 1; }
+inline int32_t& path_number(NetworkElement* e, int leg) { return e->leg_values[element_leg_index(leg)]; }
+inline int32_t& partner_element(NetworkElement* e, int leg) { return e->leg_first[element_leg_index(leg)]; }
+inline int32_t& partner_leg(NetworkElement* e, int leg) { return e->leg_second[element_leg_index(leg)]; }
 
 struct FreeEndFlowTableRecord {
     int16_t count = 0;
