@@ -1,5 +1,6 @@
 // Start-up, the batch-or-window choice, closing and the clean-up of this instance's files.
 #include "shell/startup.h"
+#include "shell/command_table.h"
 #include "shell/services.h"
 #include "shell/dialog_services.h"
 
