@@ -195,11 +195,11 @@ bool CmFluid(int command) {
         break;
     default: return false;
     }
-    if (fluid) set_fixed_text(head->fluid_file, sizeof head->fluid_file, fluid);
+    if (fluid) set_ext_file_name_part(head, 1, fluid);
 
     // A family fluid needs its parameter before its properties can be found.
     if ((command == 2800 || command == 2802)) {
-        std::string file = head->fluid_file;
+        std::string file = get_ext_file_name_part(head, 1);
         for (char& c : file) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (file.find(".FAM") != std::string::npos && CurrentFluid.family_parameter == -127.0) {
             load_branch_fluid(file, head);

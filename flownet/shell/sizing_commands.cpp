@@ -13,6 +13,7 @@
 #include "model/branch_cache.h"
 #include "model/branch_file.h"
 #include "model/elements.h"
+#include "model/ext_file_name.h"
 #include "model/params.h"
 #include "shell/branch_commands.h"
 #include "shell/busy.h"
@@ -177,7 +178,7 @@ void CmBoilerCapacity() {
     copy_branch_record(&saved, head);
     double heat = -127.0;
     const double t = get_param(head, 0);
-    if (std::strcmp(head->fluid_file, "WATER") == 0 && t != -127.0) {
+    if (std::strcmp(get_ext_file_name_part(head, 1), "WATER") == 0 && t != -127.0) {
         SaturationRow row;
         if (saturation_lookup(row, 0, t, 0.0, 0.0) == 0) heat = static_cast<double>(row.h_g) - static_cast<double>(row.h_f);
     }

@@ -77,12 +77,14 @@ protected:
         init_record(pipe, 1);
         pipe->kind = 100;
         pipe->sub_kind = 100;
+        pipe->count = 1;
         set_param(pipe, 8, 4.026);
         set_param(pipe, 105, 100.0);
         head->next = pipe;
         pipe->previous = head;
         pipe->next = nullptr;
         head->previous = pipe;
+        head->branch_k_factor = 1.0;   // the component count the file carries
         if (name) {
             set_param_text(head, 109, name);
             head->status[109] = 2;
