@@ -28,6 +28,8 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         init_run_folders();
+        // The water tables and fluid files the branch calculations read.
+        fs::create_directory_symlink(fs::path(PVN_TEST_INSTALL_DIR) / "FLUIDS", install_ / "FLUIDS");
         fs::create_directories(root_ / "drive" / "c" / "WORK");
         fs::create_directories(root_ / "drive" / "c" / "DOCS");
         fs::create_directories(root_ / "drive" / "c" / "NETS");
@@ -94,7 +96,8 @@ protected:
 
     // A network of two water branches on a tee's run, as the editor leaves it, saved as `path`
     // and then closed, so the test opens it as the user does.
-    static void save_two_branch_network(const std::string& path) {
+    // With `lone_third`, a third branch stands apart, joined to nothing.
+    static void save_two_branch_network(const std::string& path, bool lone_third = false) {
         begin_built_network();
         BranchSpec a;
         a.name = "SUPPLY";
@@ -107,6 +110,12 @@ protected:
         b.outlet_pressure = 50.0;
         add_branch(a, 1, 1, Heading::East);
         add_branch(b, 2, 1, Heading::East);
+        if (lone_third) {
+            BranchSpec c = a;
+            c.name = "APART";
+            c.outlet_pressure = 80.0;
+            add_branch(c, 6, 4, Heading::East);
+        }
         join_adjacent_elements();
         ASSERT_TRUE(save_network_file(0, 0, path));
     }
