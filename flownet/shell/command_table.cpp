@@ -15,6 +15,8 @@
 #include "shell/shell_state.h"
 #include "shell/sizing_commands.h"
 
+#include "platform/text_input.h"
+
 namespace {
 
 bool has_component() {
@@ -65,6 +67,9 @@ void install_command_services() {
     s.save_document = [] { return CmFileSave(); };
     s.save_document_as = [] { return CmFileSaveAs(); };
     s.close_branch_view = [](int how) { close_branch_view(how); };
+    s.input_text = [](const std::string& caption, const std::string& prompt, const std::string& initial, int max_chars) {
+        return plat::input_text(main_frame(), caption, prompt, initial, max_chars);
+    };
     EditorSeams& e = editor_seams();
     e.file_new = [] { CmFileNew(EditorState.NewDocumentKind); };
     e.close_all = [] { CmCloseAll(); };
