@@ -83,7 +83,8 @@ void after_branch_file_loaded(int show, int name_source, const std::string& path
                               int version) {
     const int old = begin_busy(200);
     BRANCH* head = &current_branch_head;
-    Shell.CurrentFilePath = path;
+    // The calculations' own loads of working files (show 0) leave the document's path alone.
+    if (show == 1) Shell.CurrentFilePath = path;
     CurrentFluid.family_parameter = -127.0;
     if (version < 4) check_flow_assumption();
     if (recalculate == 1) solve_branch(NetworkPaintWindow, head, 0, 0);

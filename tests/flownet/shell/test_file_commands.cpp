@@ -275,3 +275,4 @@ TEST_F(FileCommandsTest, SaveAsOfANetworkKeepsTheOldNameWhenTheWriteFails) {
         EXPECT_EQ(Network.CurrentElement, 1);
     }
 }
+
