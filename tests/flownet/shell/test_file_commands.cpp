@@ -6,7 +6,10 @@
 #include "shell/branch_commands.h"
 #include "shell/file_commands.h"
 
+#include "calc/branch_change.h"
 #include "calc/branch_solver.h"
+#include "fluids/units.h"
+#include "solver/harness.h"
 
 using namespace shell_test;
 
@@ -276,3 +279,71 @@ TEST_F(FileCommandsTest, SaveAsOfANetworkKeepsTheOldNameWhenTheWriteFails) {
     }
 }
 
+
+TEST_F(FileCommandsTest, AChangedDiameterAndItsResultsSurviveSaveAndReopen) {
+    // The program's own services and the unit tables its calculations convert through, as at start.
+    install_shell_services();
+    fs::create_directory_symlink(fs::path(PVN_TEST_INSTALL_DIR) / "UNITS", install_ / "UNITS");
+    load_unit_files();
+    // With the branch-file cache off (-F) the network solution of this network makes no pass and
+    // says it did not converge (the same file solves with the cache on); this test runs with the
+    // cache on, as the program does without -F.
+    BranchFiles.BranchCacheOn = 1;
+    Shell.BranchFileCacheOn = 1;
+    begin_built_network();
+    BranchSpec supply;
+    supply.name = "SUPPLY";
+    supply.fluid = water_fluid(60.0, 100.0);
+    supply.components = {pipe(4.026, 100.0)};
+    supply.inlet_pressure = 100.0;
+    supply.volumetric_flow = 200.0;
+    add_branch(supply, 1, 1, Heading::East);
+    ASSERT_TRUE(save_network_file(0, 0, "C:\\NETS\\X.NET"));
+    reset_view(1);
+    plat::CommonDialogScript open;
+    open.add_file("C:\\NETS\\X.NET");
+    load_or_merge_file(0);
+    ASSERT_EQ(Network.CurrentElement, 1);
+
+    // The user highlights the branch and gives its pipe a 3-inch schedule 40 bore, as the pipe's
+    // data dialog leaves the record, then recalculates.
+    set_highlighted_branch(1);
+    BRANCH* pipe_record = current_branch_head.next;
+    ASSERT_TRUE(pipe_record && pipe_record->kind == 100);
+    set_param(pipe_record, 11, 3.068);
+    pipe_record->status[11] = 2;
+    Shell.BranchModified = 1;
+    apply_branch_change(&current_branch_head, 11);
+    store_branch(1);
+    std::FILE* quiet = std::fopen("/dev/null", "w");
+    const HarnessResult solved = solve_loaded_network(HarnessMethod::Matrix, quiet);
+    std::fclose(quiet);
+    ASSERT_EQ(solved.exit_code, 0) << solved.message;
+    Network.CurrentElement = 0;
+    load_branch(1);
+    BranchFiles.NetworkModified = 1;
+    const double outlet = get_param(&current_branch_head, 26);
+    const double velocity = get_param(&current_branch_head, 15);
+    ASSERT_NE(outlet, -127.0);
+
+    set_highlighted_branch(0);
+    plat::MessageBoxScript boxes;
+    EXPECT_TRUE(CmFileSave());
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_EQ(title(), "PV Gridvane [Network - C:\\NETS\\X.NET] (unmodified)");
+
+    reset_view(1);
+    plat::CommonDialogScript reopen;
+    reopen.add_file("C:\\NETS\\X.NET");
+    load_or_merge_file(0);
+    ASSERT_EQ(Network.CurrentElement, 1);
+    const BRANCH* again = current_branch_head.next;
+    ASSERT_TRUE(again && again->kind == 100);
+    EXPECT_NEAR(get_param(again, 11), 3.068, 1e-6);
+    EXPECT_NEAR(get_param(&current_branch_head, 26), outlet, 1e-4);
+    EXPECT_NEAR(get_param(&current_branch_head, 15), velocity, 1e-4);
+    // A 3.068 in bore carries 200 gpm at 8.68 ft/s: 200 gal/min x 0.13368 ft3/gal / 60 s over
+    // pi/4 x (3.068/12)^2 ft2.
+    const double area = 3.14159265358979 / 4.0 * (3.068 / 12.0) * (3.068 / 12.0);
+    EXPECT_NEAR(velocity, 200.0 * 0.133681 / 60.0 / area, 0.01);
+}
