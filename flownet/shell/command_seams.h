@@ -20,18 +20,18 @@ struct CommandSeams {
     std::function<std::optional<std::string>(int mode, int resource, const std::vector<std::string>& lines)>
         LongStrInputDialog;
     // The "Fluid Categories" dialog: 1 an incompressible fluid chosen, 2 a compressible one, 0
-    // cancelled. Default: cancelled.
+    // cancelled.
     std::function<int()> FluidDialog;
-    // The description dialog over the six description texts: true on OK. Default: cancelled.
+    // The description dialog over the six description texts: true on OK.
     std::function<bool()> DesInputDialog;
-    // The unit conversion dialog (resource 10). Default: nothing.
+    // The unit conversion dialog (resource 10).
     std::function<void()> ConvertCatDialog;
     // Tells the open data dialog of a kind to show its values again. Default: nothing.
     std::function<void(int kind)> refresh_dialog;
     // A Getting Started event. Default: nothing.
     std::function<void(int event)> tour_event;
     // The network editor's node placement of a loaded fluid-state location at end `end` (1 inlet,
-    // 2 outlet) of element n. Default: nothing.
+    // 2 outlet) of element n.
     std::function<void(int n, int end)> place_fluid_node;
     // node_data_message of the network editor: 1 when it showed its message. Default: the editor's.
     std::function<int(int n)> node_data_message;
