@@ -192,15 +192,19 @@ void CmFileNew(int new_branch_mode) {
     if (has_component || has_branches || new_branch_mode == 1) {
         const bool down = new_branch_mode == 1;
         for (int32_t k = down ? 9999 : 1; down ? k >= 1 : k <= 9999; k += down ? -1 : 1)
-            if (!working_file_exists(k) && !element_number_exists(k)) {
+            // The current branch's own number is never free, even before its first write.
+            if (!working_file_exists(k) && !element_number_exists(k) && k != Network.CurrentElement) {
                 n = k;
                 break;
             }
         ++EditorState.DocumentCount;
     }
     // The old current branch keeps its working file before another becomes current.
-    if (Network.CurrentElement > 0 && Network.CurrentElement != n && has_component && network_has_elements())
-        store_branch(Network.CurrentElement);
+    const int32_t old = Network.CurrentElement;
+    if (old > 0 && old != n && (has_component || network_has_elements())) {
+        store_branch(old);
+        if (!network_has_elements()) ++CommandState.LoneBranchCount;
+    }
     CommandState.FluidCommand = 0;
     CommandState.FluidStateSelection = -127;
     CommandState.HeadReference = -127.0;

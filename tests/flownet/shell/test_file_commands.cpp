@@ -33,6 +33,17 @@ TEST_F(FileCommandsTest, FileNewInAnEmptyWorkspaceWritesBranchOne) {
     EXPECT_EQ(current_branch_head.kind, 10);
 }
 
+TEST_F(FileCommandsTest, FileNewBesideALoneBranchKeepsItAndTakesTheNextNumber) {
+    make_lone_branch("FIRST");
+    Network.CurrentElement = 1;
+    CmFileNew();
+    EXPECT_EQ(Network.CurrentElement, 2);
+    EXPECT_EQ(CommandState.LoneBranchCount, 2);
+    EXPECT_TRUE(on_disk("C:\\WORK\\B0700002.000"));
+    ASSERT_TRUE(read_branch_file_from_disk("C:\\WORK\\B0700001.000", 1));
+    EXPECT_STREQ(get_param_text(&current_branch_head, 109), "FIRST") << "the first branch is kept";
+}
+
 TEST_F(FileCommandsTest, FileNewInANetworkAsksFirst) {
     save_two_branch_network("C:\\NETS\\X.NET");
     plat::CommonDialogScript files;
