@@ -296,7 +296,6 @@ void load_or_merge_file(int selector) {
         if (open_network_file(0, 1, path, 0, nullptr, nullptr, nullptr, nullptr, 0, 0) == 1) {
             // Only a network that was read takes the chosen name.
             Shell.DocumentFileName = path;
-            set_title(document_title());
             BranchFiles.NetworkModified = 0;
             set_highlighted_branch(0);
             fit_stored_view();
@@ -368,7 +367,6 @@ bool CmFileSave() {
     const bool highlighted = highlighted_branch() != 0;
     if (network) store_branch(current);
     const char* name_text = get_param_text(&current_branch_head, 109);
-    const std::string name = name_text ? bare_name(name_text) + "" : std::string();
     if (network && !highlighted && !Shell.DocumentFileName.empty()) {
         ok = write_network(true);
     } else if ((!network || highlighted) && name_text && *name_text) {
@@ -378,11 +376,9 @@ bool CmFileSave() {
         if (cut != std::string::npos) file = file.substr(cut + 1);
         if (file.find(".BCH") == std::string::npos) file += ".BCH";
         Shell.CurrentFilePath = file;
-        bool written = false;
         if (highlighted) {
             if (network && !Shell.DocumentFileName.empty() && whole_network_question()) {
                 ok = write_network(false);
-                written = true;
             } else {
                 ok = save_branch_alone(file);
             }
@@ -392,8 +388,8 @@ bool CmFileSave() {
             end_busy(old);
         }
         BranchFiles.BranchCacheOn = cache;
-        if (ok && !written) clear_modified_flags();
-        else if (ok) clear_modified_flags();
+        // The flags say "saved" only when the file was written.
+        if (ok) clear_modified_flags();
     } else if (network && highlighted && !Shell.DocumentFileName.empty()) {
         ok = write_network(true);
     } else {
