@@ -1,6 +1,8 @@
 // Dialogs from templates: building the controls in dialog units of the dialog font, stacking
 // them as Windows does, modal and modeless runs, deferred ends, and the test script.
 #include "platform/winui_dialog.h"
+#include "platform/rcscript.h"
+#include "platform/text_input.h"
 #include "platform/fonts.h"
 #include "platform/textcodec.h"
 #include "platform/winui_app.h"
@@ -452,5 +454,52 @@ DialogScript::Record& DialogScript::record(Record r) {
 }
 
 DialogScript* dialog_script() { return g_script; }
+
+}  // namespace plat
+
+// ---- the one-line text input box, made from a template of its own ----
+namespace plat {
+
+const char* const kTextInputTemplate = "TEXTINPUT";
+
+namespace {
+
+constexpr const char* kScript = R"(TEXTINPUT DIALOG 0, 0, 220, 62
+STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Input"
+FONT 8, "MS Sans Serif"
+BEGIN
+    LTEXT           "", 101, 8, 8, 204, 10
+    EDITTEXT        102, 8, 21, 204, 12, ES_AUTOHSCROLL
+    DEFPUSHBUTTON   "OK", 1, 104, 41, 50, 14
+    PUSHBUTTON      "Cancel", 2, 162, 41, 50, 14
+END
+)";
+
+void ensure_template() {
+    if (!resources().dialog(kTextInputTemplate)) register_resource_script(kScript, "text input");
+}
+
+}  // namespace
+
+std::optional<std::string> input_text(Window* owner, const std::string& caption, const std::string& prompt,
+                                      const std::string& initial, int max_chars) {
+    ensure_template();
+    std::string entered;
+    Dialog box(kTextInputTemplate, owner, [&](Window& w, const Event& e) {
+        auto& d = static_cast<Dialog&>(w);
+        if (e.kind == EventKind::Command && e.id == IDOK) entered = d.item_text(kTextInputEdit);
+        return false;
+    });
+    box.set_text(caption);
+    box.set_item_text(kTextInputPrompt, prompt);
+    Control& edit = box.control(kTextInputEdit);
+    if (max_chars > 0) edit.set_limit(max_chars);
+    edit.put_text(max_chars > 0 && static_cast<int>(initial.size()) > max_chars ? initial.substr(0, max_chars) : initial);
+    edit.set_focus();
+    if (box.run_modal() != IDOK) return std::nullopt;
+    if (max_chars > 0 && static_cast<int>(entered.size()) > max_chars) entered.resize(max_chars);
+    return entered;
+}
 
 }  // namespace plat

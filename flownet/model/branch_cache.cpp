@@ -805,7 +805,8 @@ bool working_file_exists(int32_t n, int copy) {
     return plat::file_exists(name);
 }
 
-void load_branch_working_file(int flag, int copy, int, const std::string& name, int, int) {
+void load_branch_working_file(int flag, int copy, int name_source, const std::string& name, int recalculate,
+                              int title) {
     // The name with another copy number: the extension is the copy.
     auto with_copy = [&](int v) {
         size_t dot = name.rfind('.');
@@ -815,6 +816,7 @@ void load_branch_working_file(int flag, int copy, int, const std::string& name, 
         return name.substr(0, dot) + buf;
     };
     bool loaded = false;
+    int version = 4;
     if (BranchFiles.BranchCacheOn) {
         loaded = load_working_id(id_of_name(name), copy);
     } else {
@@ -823,8 +825,9 @@ void load_branch_working_file(int flag, int copy, int, const std::string& name, 
             if (!plat::file_exists(candidate)) continue;
             release_branch_records(&current_branch_head);
             clear_branch_record(&current_branch_head);
-            loaded = read_branch_file_from_disk(candidate, 1);
+            loaded = read_branch_file_from_disk(candidate, 1, &version);
         }
     }
-    if (loaded && file_seams().after_working_file_loaded) file_seams().after_working_file_loaded(flag, name);
+    if (loaded && file_seams().after_working_file_loaded)
+        file_seams().after_working_file_loaded(flag, name_source, name, recalculate, title, version);
 }

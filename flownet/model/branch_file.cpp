@@ -499,14 +499,16 @@ bool read_branch_file(plat::ByteReader& in, int version, BRANCH* head, int keep_
     }
 }
 
-bool read_branch_file_from_disk(const std::string& name, int keep_orientation) {
+bool read_branch_file_from_disk(const std::string& name, int keep_orientation, int* version_read) {
     auto bytes = plat::read_whole_file(name);
     if (!bytes) return false;
     plat::ByteReader in(*bytes);
     uint32_t version = 0;
     release_branch_records(&current_branch_head);
-    if (in.u32(version) && read_branch_file(in, static_cast<int16_t>(version & 0xFFFF), &current_branch_head, keep_orientation))
+    if (in.u32(version) && read_branch_file(in, static_cast<int16_t>(version & 0xFFFF), &current_branch_head, keep_orientation)) {
+        if (version_read) *version_read = static_cast<int16_t>(version & 0xFFFF);
         return true;
+    }
     // A damaged file leaves no half branch behind.
     release_branch_records(&current_branch_head);
     clear_branch_record(&current_branch_head);

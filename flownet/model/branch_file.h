@@ -69,6 +69,7 @@ bool write_working_branch_file(int32_t n, int copy);
 
 // Reads a whole branch file from disk into the current-branch list; false when it cannot be read
 // or is damaged (cut short, not a branch file): the current branch is then empty.
-bool read_branch_file_from_disk(const std::string& name, int keep_orientation);
+// The file's version word goes to *version when one is given.
+bool read_branch_file_from_disk(const std::string& name, int keep_orientation, int* version = nullptr);
 
 extern const char* const kBranchSaveFailedText;

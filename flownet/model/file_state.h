@@ -63,8 +63,11 @@ struct FileSeams {
     std::function<void(BRANCH* head, int mode)> reset_branch_results;
     std::function<void(BRANCH* head, int id)> apply_branch_change;
     std::function<void(BRANCH* head, int id)> propagate_branch_change;
-    // What the shell does after a working file was read: fluid, title, flow-assumption check.
-    std::function<void(int user_flag, const std::string& name)> after_working_file_loaded;
+    // What the shell does after a branch file was read into the current branch (fluid, name,
+    // title, the flow-assumption check of older files): the arguments of the load as given, and
+    // the version of the file read (4 for a working file taken from the cache).
+    std::function<void(int show, int name_source, const std::string& path, int recalculate, int title,
+                       int version)> after_working_file_loaded;
     std::function<void(const std::string& name)> add_recent_file;
     std::function<void()> repaint_network;
     std::function<int()> count_non_fitting_components;

@@ -1,6 +1,7 @@
 // The main frame, its bars and run-time menus, the recent-file list, and the network window's
 // timers with the automatic backup.
 #include "shell/main_window.h"
+#include "shell/command_table.h"
 
 #include "fluids/units.h"
 #include "model/file_state.h"
@@ -138,6 +139,7 @@ bool on_frame_event(plat::Window&, const plat::Event& e) {
 }
 
 void install_commands(TR537& w) {
+    install_document_commands(w);
     w.on_command(1116, [] { build_file_menu(); });
     w.on_command(1128, [] { build_units_menu(); });
     w.on_command(1364, [] { build_help_menu(); });

@@ -1,5 +1,6 @@
 // Start-up, the batch-or-window choice, closing and the clean-up of this instance's files.
 #include "shell/startup.h"
+#include "shell/command_table.h"
 #include "shell/data_utility.h"
 #include "shell/services.h"
 #include "shell/dialog_services.h"
@@ -254,6 +255,7 @@ void install_shell_services() {
     file_seams().count_non_fitting_components = [] { return count_non_fitting_components(0); };
     install_network_painting();
     install_editor_services();
+    install_command_services();
     NetwinSeams& paint = netwin_seams();
     paint.busy_level = [] { return Shell.BusyLevel; };
     paint.painting_changed = [](bool painting, bool repainting) {

@@ -1,0 +1,360 @@
+// File New, Open or merge, Save and Save As, and the save question before a changed network is
+// discarded.
+#include "commands_fixture.h"
+
+#include "model/network_file.h"
+#include "shell/branch_commands.h"
+#include "shell/file_commands.h"
+
+#include "calc/branch_change.h"
+#include "calc/branch_solver.h"
+#include "fluids/units.h"
+#include "solver/harness.h"
+
+using namespace shell_test;
+
+namespace {
+
+using FileCommandsTest = CommandsTest;
+
+std::vector<std::string> texts(const plat::MessageBoxScript& boxes) {
+    std::vector<std::string> out;
+    for (const auto& r : boxes.log()) out.push_back(r.text);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(FileCommandsTest, FileNewInAnEmptyWorkspaceWritesBranchOne) {
+    Network.CurrentElement = 0;
+    CmFileNew();
+    EXPECT_EQ(Network.CurrentElement, 1);
+    EXPECT_TRUE(on_disk("C:\\WORK\\B0700001.000"));
+    EXPECT_EQ(current_branch_head.kind, 10);
+}
+
+TEST_F(FileCommandsTest, FileNewBesideALoneBranchKeepsItAndTakesTheNextNumber) {
+    make_lone_branch("FIRST");
+    Network.CurrentElement = 1;
+    CmFileNew();
+    EXPECT_EQ(Network.CurrentElement, 2);
+    EXPECT_EQ(CommandState.LoneBranchCount, 2);
+    EXPECT_TRUE(on_disk("C:\\WORK\\B0700002.000"));
+    ASSERT_TRUE(read_branch_file_from_disk("C:\\WORK\\B0700001.000", 1));
+    EXPECT_STREQ(get_param_text(&current_branch_head, 109), "FIRST") << "the first branch is kept";
+}
+
+TEST_F(FileCommandsTest, FileNewInANetworkAsksFirst) {
+    save_two_branch_network("C:\\NETS\\X.NET");
+    plat::CommonDialogScript files;
+    files.add_file("C:\\NETS\\X.NET");
+    load_or_merge_file(0);
+    ASSERT_EQ(Network.ElementCount, 2);
+    {
+        plat::MessageBoxScript boxes({plat::IDNO});
+        CmFileNew();
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.log()[0].text, "Close current Network?");
+        EXPECT_EQ(Network.ElementCount, 2) << "No keeps everything";
+    }
+    {
+        // Unchanged: Yes closes it without a save question.
+        plat::MessageBoxScript boxes({plat::IDYES});
+        CmFileNew();
+        EXPECT_EQ(texts(boxes), std::vector<std::string>{"Close current Network?"});
+        EXPECT_EQ(Network.ElementCount, 0);
+        EXPECT_EQ(Network.CurrentElement, 1);
+        EXPECT_TRUE(on_disk("C:\\WORK\\B0700001.000"));
+    }
+}
+
+TEST_F(FileCommandsTest, OpeningANetworkTitlesItAndMakesTheLowestBranchCurrent) {
+    ViewState.client_width = 800;
+    ViewState.client_height = 600;
+    save_two_branch_network("C:\\NETS\\X.NET");
+    begin_built_network();
+    reset_view(1);
+    // The drawing area is now half as wide and half as high as when the network was saved.
+    ViewState.client_width = 400;
+    ViewState.client_height = 300;
+    plat::CommonDialogScript files;
+    files.add_file("c:\\nets\\x.net");
+    plat::MessageBoxScript boxes;
+    load_or_merge_file(0);
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_EQ(title(), "PV Gridvane [Network - C:\\NETS\\X.NET] (unmodified)");
+    EXPECT_EQ(Shell.DocumentFileName, "C:\\NETS\\X.NET");
+    EXPECT_EQ(Network.CurrentElement, 1);
+    EXPECT_EQ(get_param(&current_branch_head, 1), 100.0) << "the supply's given inlet pressure";
+    EXPECT_EQ(highlighted_branch(), 0);
+    EXPECT_EQ(ViewState.zoom_x, 250);
+    EXPECT_EQ(ViewState.zoom_y, 250);
+    EXPECT_EQ(ViewState.item_width, 25);
+    EXPECT_EQ(element_word(Network.first, 11), 0) << "the stored view is used once";
+}
+
+TEST_F(FileCommandsTest, OpenRefusalsAndCancelsLeaveTheDocumentAsItWas) {
+    save_two_branch_network("C:\\NETS\\X.NET");
+    const std::string kBranchError =
+        "Branch files must be loaded by first adding a branch icon to the workspace, highlighting the branch icon, "
+        "and then selecting File and Open and picking the desired branch.";
+    const std::string kMerge =
+        "Do you want to combine a new Network with the current Network (i.e., merge the two Networks)?";
+    const std::string kSave = "Save this Network before closing it? (Cancel to keep it open)";
+    struct Case {
+        const char* what;
+        bool open_first, modified;
+        std::vector<int> answers;
+        const char* chosen;   // nullptr: the dialog is cancelled
+        std::vector<std::string> boxes;
+        int elements_after;
+        const char* title_after;
+        const char* document_after;
+    };
+    const Case kCases[] = {
+        {"a branch file in an empty workspace", false, false, {}, "C:\\DOCS\\MYNET.BCH", {kBranchError}, 0,
+         "PV Gridvane [No Name]", ""},
+        {"a branch file chosen to merge", true, false, {plat::IDYES}, "C:\\DOCS\\MYNET.bch", {kMerge, kBranchError}, 2,
+         "PV Gridvane [Network - C:\\NETS\\X.NET] (unmodified)", "C:\\NETS\\X.NET"},
+        {"No to merge, then Cancel", true, false, {plat::IDNO}, nullptr, {kMerge}, 0, "PV Gridvane [No Name]", ""},
+        {"a changed network: No to merge, Cancel to the save question", true, true, {plat::IDNO, plat::IDCANCEL},
+         nullptr, {kMerge, kSave}, 2, "PV Gridvane [Network - C:\\NETS\\X.NET] ", "C:\\NETS\\X.NET"},
+        {"a changed network: No to merge, No to the save question, Cancel", true, true, {plat::IDNO, plat::IDNO},
+         nullptr, {kMerge, kSave}, 0, "PV Gridvane [No Name]", ""},
+        {"a file that cannot be read", false, false, {}, "C:\\NETS\\MISSING.NET", {"Unable to open file 'C:\\NETS\\MISSING.NET'."},
+         0, "PV Gridvane [No Name]", ""},
+    };
+    for (const Case& c : kCases) {
+        reset_view(1);
+        if (c.open_first) {
+            plat::CommonDialogScript first;
+            first.add_file("C:\\NETS\\X.NET");
+            load_or_merge_file(0);
+            ASSERT_EQ(Network.ElementCount, 2) << c.what;
+            if (c.modified) {
+                BranchFiles.NetworkModified = 1;
+                refresh_title();
+            }
+        }
+        plat::CommonDialogScript files;
+        if (c.chosen) files.add_file(c.chosen);
+        else files.add_cancel();
+        plat::MessageBoxScript boxes(c.answers);
+        load_or_merge_file(0);
+        EXPECT_EQ(texts(boxes), c.boxes) << c.what;
+        EXPECT_EQ(Network.ElementCount, c.elements_after) << c.what;
+        EXPECT_EQ(title(), c.title_after) << c.what;
+        EXPECT_EQ(Shell.DocumentFileName, c.document_after) << c.what;
+        ViewState.BlockMode = 0;
+    }
+}
+
+TEST_F(FileCommandsTest, SaveBeforeDiscardSavesOnlyWhenTheNetworkWasWritten) {
+    save_two_branch_network("C:\\NETS\\X.NET");
+    struct Case {
+        const char* what;
+        std::vector<int> answers;
+        bool writable;
+        bool goes_on;
+    };
+    const Case kCases[] = {
+        {"Yes: the network is written", {plat::IDYES}, true, true},
+        {"Yes, but the write fails", {plat::IDYES, plat::IDOK}, false, false},
+        {"No", {plat::IDNO}, true, true},
+        {"Cancel", {plat::IDCANCEL}, true, false},
+    };
+    for (const Case& c : kCases) {
+        reset_view(1);
+        plat::CommonDialogScript files;
+        files.add_file("C:\\NETS\\X.NET");
+        load_or_merge_file(0);
+        BranchFiles.NetworkModified = 1;
+        // A folder that has gone away makes the write fail.
+        if (!c.writable) fs::rename(host("C:\\NETS"), root_ / "NETS.away");
+        plat::MessageBoxScript boxes(c.answers);
+        EXPECT_EQ(save_before_discard(), c.goes_on) << c.what;
+        if (!c.writable) fs::rename(root_ / "NETS.away", host("C:\\") / "NETS");
+        ASSERT_GE(boxes.count(), 1u) << c.what;
+        EXPECT_EQ(boxes.log()[0].caption, "Question") << c.what;
+        EXPECT_EQ(boxes.log()[0].style & plat::MB_TYPEMASK, plat::MB_YESNOCANCEL) << c.what;
+        if (c.answers[0] == plat::IDYES && c.writable) {
+            EXPECT_EQ(BranchFiles.NetworkModified, 0) << c.what;
+        }
+        if (!c.writable) {
+            EXPECT_EQ(BranchFiles.NetworkModified, 1) << c.what;
+        }
+    }
+    // An unchanged network is discarded at once.
+    BranchFiles.NetworkModified = 0;
+    Shell.BranchModified = 0;
+    plat::MessageBoxScript boxes;
+    EXPECT_TRUE(save_before_discard());
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(FileCommandsTest, SavingALoneBranchNamesItsFileFromTheBranchName) {
+    struct Case {
+        const char* name;
+        const char* file;   // in the current folder C:\DOCS
+    };
+    const Case kCases[] = {
+        {"PUMPLINE", "PUMPLINE.BCH"},
+        {"PUMPLINE.BCH", "PUMPLINE.BCH"},
+        {"pumpline", "PUMPLINE.BCH"},
+        // A name read from a file names only the file, never a folder elsewhere.
+        {"..\\..\\NETS\\ESCAPE", "ESCAPE.BCH"},
+        {"D:\\FAR\\AWAY", "AWAY.BCH"},
+    };
+    for (const Case& c : kCases) {
+        make_lone_branch(c.name);
+        Shell.BranchModified = 1;
+        plat::MessageBoxScript boxes;
+        EXPECT_TRUE(CmFileSave()) << c.name;
+        EXPECT_EQ(boxes.count(), 0u) << c.name;
+        EXPECT_TRUE(fs::exists(host(std::string("C:\\DOCS\\") + c.file))) << c.name;
+        EXPECT_EQ(Shell.CurrentFilePath, c.file) << c.name;
+        EXPECT_EQ(Shell.BranchModified, 0) << c.name;
+    }
+    EXPECT_FALSE(fs::exists(host("C:\\NETS\\ESCAPE.BCH")));
+    EXPECT_FALSE(fs::exists(host("C:\\DOCS\\PUMPLINE.BCH.BCH")));
+}
+
+TEST_F(FileCommandsTest, AFailedBranchSaveKeepsTheBranchMarkedChanged) {
+    make_lone_branch("PUMPLINE");
+    Shell.BranchModified = 1;
+    // A folder where the file should go cannot be written over.
+    fs::create_directories(host("C:\\DOCS") / "PUMPLINE.BCH");
+    plat::MessageBoxScript boxes({plat::IDOK});
+    EXPECT_FALSE(CmFileSave());
+    EXPECT_EQ(Shell.BranchModified, 1);
+    ASSERT_EQ(boxes.count(), 1u) << "the branch-save message";
+}
+
+TEST_F(FileCommandsTest, SavingTheHighlightedBranchAloneLeavesItAsItWas) {
+    save_two_branch_network("C:\\NETS\\X.NET");
+    reset_view(1);
+    plat::CommonDialogScript files;
+    files.add_file("C:\\NETS\\X.NET");
+    load_or_merge_file(0);
+    // The user highlights the delivery branch; its end values are those entered.
+    switch_current_branch(2, 1);
+    set_highlighted_branch(2);
+    BRANCH* head = &current_branch_head;
+    set_param_text(head, 109, "DELIVERY");
+    head->status[109] = 2;
+    ASSERT_EQ(get_param(head, 26), 50.0) << "the delivery's given outlet pressure";
+    // The branch as its dialogs leave it: solved after the last entry. (The save loads the
+    // branch back and solves it once, so an unsolved branch would come back solved.)
+    solve_branch(nullptr, head, 0, 0);
+    const std::vector<uint8_t> before = branch_file_bytes();
+    plat::MessageBoxScript boxes({plat::IDNO});
+    EXPECT_TRUE(CmFileSave());
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.log()[0].text,
+              "Do you wish to save the whole Network? (Selecting 'NO' will allow you to save just the active branch)");
+    const std::vector<uint8_t> after = branch_file_bytes();
+    ASSERT_EQ(after.size(), before.size());
+    size_t first_difference = 0;
+    while (first_difference < after.size() && after[first_difference] == before[first_difference]) ++first_difference;
+    EXPECT_EQ(first_difference, after.size()) << "the current branch is untouched";
+    EXPECT_EQ(Network.CurrentElement, 2);
+    ASSERT_TRUE(fs::exists(host("C:\\DOCS\\DELIVERY.BCH")));
+    ASSERT_TRUE(read_branch_file_from_disk("C:\\DOCS\\DELIVERY.BCH", 1));
+    EXPECT_EQ(get_param(&current_branch_head, 26), -127.0) << "the file has no end values";
+}
+
+TEST_F(FileCommandsTest, SaveAsOfANetworkKeepsTheOldNameWhenTheWriteFails) {
+    save_two_branch_network("C:\\NETS\\X.NET");
+    reset_view(1);
+    plat::CommonDialogScript open;
+    open.add_file("C:\\NETS\\X.NET");
+    load_or_merge_file(0);
+    {
+        plat::CommonDialogScript files;
+        files.add_file("C:\\NOPE\\Y.NET");
+        plat::MessageBoxScript boxes({plat::IDOK});
+        EXPECT_FALSE(CmFileSaveAs());
+        ASSERT_EQ(files.log().size(), 1u);
+        EXPECT_EQ(files.log()[0].file_name, "") << "the dialog opens with an empty name";
+        EXPECT_EQ(Shell.DocumentFileName, "C:\\NETS\\X.NET");
+        EXPECT_EQ(title(), "PV Gridvane [Network - C:\\NETS\\X.NET] (unmodified)");
+    }
+    {
+        plat::CommonDialogScript files;
+        files.add_file("C:\\DOCS\\Y.NET");
+        EXPECT_TRUE(CmFileSaveAs());
+        EXPECT_EQ(Shell.DocumentFileName, "C:\\DOCS\\Y.NET");
+        EXPECT_EQ(title(), "PV Gridvane [Network - C:\\DOCS\\Y.NET] (unmodified)");
+        EXPECT_TRUE(fs::exists(host("C:\\DOCS\\Y.NET")));
+        EXPECT_EQ(Network.CurrentElement, 1);
+    }
+}
+
+
+TEST_F(FileCommandsTest, AChangedDiameterAndItsResultsSurviveSaveAndReopen) {
+    // The program's own services and the unit tables its calculations convert through, as at start.
+    install_shell_services();
+    fs::create_directory_symlink(fs::path(PVN_TEST_INSTALL_DIR) / "UNITS", install_ / "UNITS");
+    load_unit_files();
+    // With the branch-file cache off (-F) the network solution of this network makes no pass and
+    // says it did not converge (the same file solves with the cache on); this test runs with the
+    // cache on, as the program does without -F.
+    BranchFiles.BranchCacheOn = 1;
+    Shell.BranchFileCacheOn = 1;
+    begin_built_network();
+    BranchSpec supply;
+    supply.name = "SUPPLY";
+    supply.fluid = water_fluid(60.0, 100.0);
+    supply.components = {pipe(4.026, 100.0)};
+    supply.inlet_pressure = 100.0;
+    supply.volumetric_flow = 200.0;
+    add_branch(supply, 1, 1, Heading::East);
+    ASSERT_TRUE(save_network_file(0, 0, "C:\\NETS\\X.NET"));
+    reset_view(1);
+    plat::CommonDialogScript open;
+    open.add_file("C:\\NETS\\X.NET");
+    load_or_merge_file(0);
+    ASSERT_EQ(Network.CurrentElement, 1);
+
+    // The user highlights the branch and gives its pipe a 3-inch schedule 40 bore, as the pipe's
+    // data dialog leaves the record, then recalculates.
+    set_highlighted_branch(1);
+    BRANCH* pipe_record = current_branch_head.next;
+    ASSERT_TRUE(pipe_record && pipe_record->kind == 100);
+    set_param(pipe_record, 11, 3.068);
+    pipe_record->status[11] = 2;
+    Shell.BranchModified = 1;
+    apply_branch_change(&current_branch_head, 11);
+    store_branch(1);
+    std::FILE* quiet = std::fopen("/dev/null", "w");
+    const HarnessResult solved = solve_loaded_network(HarnessMethod::Matrix, quiet);
+    std::fclose(quiet);
+    ASSERT_EQ(solved.exit_code, 0) << solved.message;
+    Network.CurrentElement = 0;
+    load_branch(1);
+    BranchFiles.NetworkModified = 1;
+    const double outlet = get_param(&current_branch_head, 26);
+    const double velocity = get_param(&current_branch_head, 15);
+    ASSERT_NE(outlet, -127.0);
+
+    set_highlighted_branch(0);
+    plat::MessageBoxScript boxes;
+    EXPECT_TRUE(CmFileSave());
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_EQ(title(), "PV Gridvane [Network - C:\\NETS\\X.NET] (unmodified)");
+
+    reset_view(1);
+    plat::CommonDialogScript reopen;
+    reopen.add_file("C:\\NETS\\X.NET");
+    load_or_merge_file(0);
+    ASSERT_EQ(Network.CurrentElement, 1);
+    const BRANCH* again = current_branch_head.next;
+    ASSERT_TRUE(again && again->kind == 100);
+    EXPECT_NEAR(get_param(again, 11), 3.068, 1e-6);
+    EXPECT_NEAR(get_param(&current_branch_head, 26), outlet, 1e-4);
+    EXPECT_NEAR(get_param(&current_branch_head, 15), velocity, 1e-4);
+    // A 3.068 in bore carries 200 gpm at 8.68 ft/s: 200 gal/min x 0.13368 ft3/gal / 60 s over
+    // pi/4 x (3.068/12)^2 ft2.
+    const double area = 3.14159265358979 / 4.0 * (3.068 / 12.0) * (3.068 / 12.0);
+    EXPECT_NEAR(velocity, 200.0 * 0.133681 / 60.0 / area, 0.01);
+}
