@@ -1,6 +1,8 @@
 // The main frame, its bars and run-time menus, the recent-file list, and the network window's
 // timers with the automatic backup.
 #include "shell/main_window.h"
+#include "shell/view_keys.h"
+#include "shell/element_commands.h"
 
 #include "fluids/units.h"
 #include "model/file_state.h"
@@ -194,6 +196,18 @@ void install_commands(TR537& w) {
             const int c = 6000 + 10 * colour + place;
             w.on_command(c, [c] { CmLabel(c); });
         }
+    // Zoom, scrolling and text size.
+    for (int c : {1042, 1152}) w.on_command(c, [] { CmZoomOut(); });
+    for (int c : {1114, 1375}) w.on_command(c, [] { CmZoomIn(); });
+    w.on_command(1092, [] { CmPageUp(); });
+    w.on_command(1378, [] { CmPageDown(); });
+    w.on_command(1094, [] { CmPageLeft(); });
+    w.on_command(1093, [] { CmPageRight(); });
+    for (int c = 24311; c <= 24314; ++c) w.on_command(c, [c] { step_view(c); });
+    for (int c : {1080, 1157}) w.on_command(c, [] { CmTextScale(); });
+    install_view_keys();
+    w.on_command(1376, [] { CmRotateItem(); });
+    w.on_command(1377, [] { CmRotateItemReverse(); });
     view_command_seams().show_results_menu = [] {
         if (g_network) plat::track_popup_menu(g_popups.show_results, *g_network, plat::Point{0, 0});
     };
