@@ -3,6 +3,7 @@
 #include "shell/main_window.h"
 #include "shell/view_keys.h"
 #include "shell/element_commands.h"
+#include "shell/print_command.h"
 
 #include "fluids/units.h"
 #include "model/file_state.h"
@@ -206,6 +207,7 @@ void install_commands(TR537& w) {
     for (int c = 24311; c <= 24314; ++c) w.on_command(c, [c] { step_view(c); });
     for (int c : {1080, 1157}) w.on_command(c, [] { CmTextScale(); });
     install_view_keys();
+    w.on_command(1004, [] { CmPrint(); });
     w.on_command(1376, [] { CmRotateItem(); });
     w.on_command(1377, [] { CmRotateItemReverse(); });
     view_command_seams().show_results_menu = [] {
