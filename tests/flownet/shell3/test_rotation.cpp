@@ -75,3 +75,19 @@ TEST_F(Rotation, ConnectedOrFluidHoldingElementsStay) {
 }
 
 }  // namespace
+
+#include "solver/branch_predicates.h"
+
+namespace {
+
+// The solver's table of limiting link values keeps 800 links; further links are refused in order.
+TEST(LinkValues, TableRefusesLinksPastItsRoom) {
+    clear_remembered_loop_flows();
+    for (int i = 1; i <= kRememberedLoopFlowsMax + 5; ++i) remember_loop_flow(i, -static_cast<double>(i));
+    EXPECT_EQ(RememberedLoopFlows.count, kRememberedLoopFlowsMax);
+    EXPECT_EQ(RememberedLoopFlows.paths.back(), kRememberedLoopFlowsMax);
+    EXPECT_DOUBLE_EQ(RememberedLoopFlows.flows.front(), -1.0);
+    clear_remembered_loop_flows();
+}
+
+}  // namespace
