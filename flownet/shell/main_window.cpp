@@ -247,6 +247,8 @@ TR537::TR537(plat::Window* frame) : plat::DrawWindow(frame) {
         case plat::EventKind::MouseDouble:
             net_button_double_click();
             return true;
+        case plat::EventKind::Char:
+            return network_key(e.ch, (e.mods & plat::KEY_CTRL) != 0);
         case plat::EventKind::MouseMove:
             net_mouse_move(e.keys, e.pt.x, e.pt.y);
             return true;

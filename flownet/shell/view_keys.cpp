@@ -5,6 +5,7 @@
 #include "netwin/context_menus.h"
 #include "netwin/view_commands.h"
 #include "shell/main_window.h"
+#include "platform/winui_window.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "solver/solution_tables.h"
@@ -143,6 +144,44 @@ void escape_key() {
         ViewState.BlockMode = 0;
         invalidate_network_area(true, 1);
     }
+}
+
+int network_key_command(int ch, bool ctrl) {
+    if (ctrl && ch >= 'a' && ch <= 'z') ch = ch - 'a' + 1;
+    if (ctrl && ch >= 'A' && ch <= 'Z') ch = ch - 'A' + 1;
+    switch (ch) {
+    case 'C': case 'c': return 1376;
+    case 'W': case 'w': return 1377;
+    case 'M': case 'm': return 1044;
+    case 1: return 1099;                                   // Ctrl-A See All
+    case 3: return ViewState.BlockMode == 7 ? 13121 : 0;   // Ctrl-C copies a chosen block only
+    case 7: return 1046;                                   // Ctrl-G grid
+    case 8: return 1049;                                   // Ctrl-H HOME view
+    case 14: return 1027;                                  // Ctrl-N
+    case 15: return 1001;                                  // Ctrl-O
+    case 16: return 1004;                                  // Ctrl-P
+    case 18: return 1065;                                  // Ctrl-R Show Results menu
+    case 19: return 1002;                                  // Ctrl-S
+    case 22: return 13120;                                 // Ctrl-V
+    case 24: return 1115;                                  // Ctrl-X
+    case 26: return 1112;                                  // Ctrl-Z
+    default: return 0;
+    }
+}
+
+bool network_key(int ch, bool ctrl) {
+    if (!ctrl) {
+        switch (ch) {
+        case 27: escape_key(); return true;
+        case '-': case '_': CmZoomOut(); return true;
+        case '+': case '=': CmZoomIn(); return true;
+        default: break;
+        }
+    }
+    const int command = network_key_command(ch, ctrl);
+    if (command == 0) return false;
+    if (plat::FrameWindow* frame = main_frame()) frame->post_command(command);
+    return true;
 }
 
 void install_view_keys() {

@@ -32,5 +32,12 @@ bool calculation_running();
 // Esc in the network window: stops a running calculation, else leaves every pending mode.
 void escape_key();
 
+// A character typed in the network window (letters in either case; control characters or a
+// letter with ctrl for the Ctrl keys): runs its command and says whether the key was one. Commands
+// of other windows' owners are posted to the frame as their command numbers.
+bool network_key(int ch, bool ctrl);
+// The command a key stands for; 0 for none (Esc and the zoom keys act directly).
+int network_key_command(int ch, bool ctrl);
+
 // Puts the commands into the network window's seams and the frame's command table.
 void install_view_keys();

@@ -142,3 +142,27 @@ TEST_F(ViewKeys, EscDuringACalculationRaisesTheSolversStopRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewKeys, KeysOfTheNetworkWindow) {
+    struct Case {
+        int ch;
+        bool ctrl;
+        int command;
+    } cases[] = {{'c', false, 1376}, {'W', false, 1377}, {'m', false, 1044}, {'p', true, 1004}, {16, false, 1004},
+                 {'A', true, 1099},  {'c', true, 0},     {'q', false, 0},    {'z', true, 1112}};
+    for (const Case& c : cases) EXPECT_EQ(network_key_command(c.ch, c.ctrl), c.command) << c.ch << (c.ctrl ? " ctrl" : "");
+    ViewState.BlockMode = 7;
+    EXPECT_EQ(network_key_command('C', true), 13121);
+
+    // The zoom keys act at once.
+    ViewState.BlockMode = 0;
+    EXPECT_TRUE(network_key('-', false));
+    EXPECT_EQ(ViewState.zoom_x, 333);
+    EXPECT_TRUE(network_key('=', false));
+    EXPECT_EQ(ViewState.zoom_x, 499);
+    EXPECT_FALSE(network_key('q', false));
+}
+
+}  // namespace
