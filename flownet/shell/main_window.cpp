@@ -208,6 +208,7 @@ void install_commands(TR537& w) {
     for (int c : {1080, 1157}) w.on_command(c, [] { CmTextScale(); });
     install_view_keys();
     w.on_command(1004, [] { CmPrint(); });
+    install_print_command();
     w.on_command(1376, [] { CmRotateItem(); });
     w.on_command(1377, [] { CmRotateItemReverse(); });
     view_command_seams().show_results_menu = [] {

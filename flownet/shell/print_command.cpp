@@ -9,6 +9,7 @@
 #include "model/elements.h"
 #include "model/file_state.h"
 #include "model/settings.h"
+#include "netwin/context_menus.h"
 #include "netwin/network_paint.h"
 #include "netwin/pictures.h"
 #include "netwin/view.h"
@@ -17,6 +18,7 @@
 #include "shell/main_window.h"
 #include "shell/report_output.h"
 #include "shell/shell_state.h"
+#include "shell/view_keys.h"
 #include "platform/msgbox.h"
 #include "platform/printer.h"
 #include "platform/seams.h"
@@ -240,4 +242,48 @@ void CmPrint() {
     reset_print_page_state();
     Shell.BusyLevel = kept_busy;
     invalidate_network_area(true, 1);
+}
+
+void CmPrintWorkspace(int pages) {
+    if (Shell.BusyLevel > 1 || PrintCommand.Printing || pages < 1 || Shell.Painting || Shell.Repainting) return;
+    auto dc = plat::create_printer_dc(plat::print_setup());
+    if (!dc || dc->start_doc("Pellavin") <= 0) return;
+    PrintCommand.Printing = true;
+    const int kept_busy = Shell.BusyLevel;
+    Shell.BusyLevel = std::max(Shell.BusyLevel, 5);
+    const ViewStateRecord kept_view = ViewState;
+    const NetViewRecord kept_net_view = NetView;
+    const int width = std::max(1, dc->device_caps(plat::HORZRES) * 19 / 20 - 1);
+    const int height = std::max(1, dc->device_caps(plat::VERTRES) - 1);
+    const int client_w = std::max(1, kept_view.client_width), client_h = std::max(1, kept_view.client_height);
+    for (int page = 0; page < pages; ++page) {
+        const ViewStateRecord shown = ViewState;
+        ViewState.zoom_x = std::max(1, static_cast<int>(static_cast<int64_t>(shown.zoom_x) * width / client_w));
+        ViewState.zoom_y = std::max(1, static_cast<int>(static_cast<int64_t>(shown.zoom_y) * height / client_h));
+        ViewState.item_width = static_cast<int16_t>(std::max(1, ViewState.zoom_x * 50 / 500));
+        ViewState.item_height = static_cast<int16_t>(std::max(1, ViewState.zoom_y * 45 / 500));
+        ViewState.snap_x = static_cast<int16_t>(ViewState.zoom_x * 9 / 500);
+        ViewState.snap_y = static_cast<int16_t>(ViewState.zoom_y * 8 / 500);
+        NetView.print_extent_x = width;
+        NetView.print_extent_y = height;
+        NetView.print_layout = 2;
+        NetView.offset_x = NetView.offset_y = 0;
+        dc->start_page();
+        const plat::Rect area{0, 0, width, height};
+        paint_network(*dc, true, area, area);
+        dc->end_page();
+        ViewState = shown;
+        NetView = kept_net_view;
+        if (page + 1 < pages) page_view(2);
+    }
+    dc->end_doc();
+    ViewState = kept_view;
+    NetView = kept_net_view;
+    Shell.BusyLevel = kept_busy;
+    PrintCommand.Printing = false;
+    invalidate_network_area(true, 1);
+}
+
+void install_print_command() {
+    context_menu_seams().print_workspace = [](int pages) { CmPrintWorkspace(pages); };
 }

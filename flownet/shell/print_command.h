@@ -27,3 +27,7 @@ void reset_print_command_seams();
 void print_network_picture(plat::DC& dc, int result_kind);
 
 void CmPrint();
+// Prints the drawing area as it is shown, page after page scrolling down, on the chosen printer
+// (a text item's link asks for it). Nothing when the printer cannot be opened.
+void CmPrintWorkspace(int pages);
+void install_print_command();

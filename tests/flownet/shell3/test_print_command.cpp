@@ -6,6 +6,7 @@
 #include "dialogs/dialog_seams.h"
 #include "model/elements.h"
 #include "model/network_builder.h"
+#include "model/file_state.h"
 #include "model/settings.h"
 #include "netwin/window_state.h"
 #include "shell/bill_of_materials.h"
@@ -145,6 +146,29 @@ TEST_F(PrintCommandTest, PdfOfAPictureAndTheBillOfMaterials) {
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
     if (const char* keep = std::getenv("PVN_KEEP_PDF")) std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
+    plat::reset_print_setup();
+}
+
+}  // namespace
+
+namespace {
+
+// A text item's link prints the drawing area over two pages; the view comes back as it was.
+TEST_F(PrintCommandTest, WorkspacePagesAndTheViewKept) {
+    const auto pdf = root / "workspace.pdf";
+    plat::reset_print_setup();
+    plat::print_setup().printer_name.clear();
+    plat::print_setup().pdf_file = pdf.string();
+    ViewState.client_width = 640;
+    ViewState.client_height = 450;
+    const ViewStateRecord before = ViewState;
+    CmPrintWorkspace(2);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(ViewState.origin_y, before.origin_y);
+    EXPECT_EQ(ViewState.zoom_x, before.zoom_x);
+    EXPECT_FALSE(PrintCommand.Printing);
+    if (const char* keep = std::getenv("PVN_KEEP_WORKSPACE_PDF"))
+        std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
     plat::reset_print_setup();
 }
 
