@@ -2,6 +2,9 @@
 // timers with the automatic backup.
 #include "shell/main_window.h"
 #include "shell/command_table.h"
+#include "shell/view_keys.h"
+#include "shell/element_commands.h"
+#include "shell/print_command.h"
 
 #include "fluids/units.h"
 #include "model/file_state.h"
@@ -201,6 +204,20 @@ void install_commands(TR537& w) {
             const int c = 6000 + 10 * colour + place;
             w.on_command(c, [c] { CmLabel(c); });
         }
+    // Zoom, scrolling and text size.
+    for (int c : {1042, 1152}) w.on_command(c, [] { CmZoomOut(); });
+    for (int c : {1114, 1375}) w.on_command(c, [] { CmZoomIn(); });
+    w.on_command(1092, [] { CmPageUp(); });
+    w.on_command(1378, [] { CmPageDown(); });
+    w.on_command(1094, [] { CmPageLeft(); });
+    w.on_command(1093, [] { CmPageRight(); });
+    for (int c = 24311; c <= 24314; ++c) w.on_command(c, [c] { step_view(c); });
+    for (int c : {1080, 1157}) w.on_command(c, [] { CmTextScale(); });
+    install_view_keys();
+    w.on_command(1004, [] { CmPrint(); });
+    install_print_command();
+    w.on_command(1376, [] { CmRotateItem(); });
+    w.on_command(1377, [] { CmRotateItemReverse(); });
     view_command_seams().show_results_menu = [] {
         if (g_network) plat::track_popup_menu(g_popups.show_results, *g_network, plat::Point{0, 0});
     };
@@ -238,6 +255,8 @@ TR537::TR537(plat::Window* frame) : plat::DrawWindow(frame) {
         case plat::EventKind::MouseDouble:
             net_button_double_click();
             return true;
+        case plat::EventKind::Char:
+            return network_key(e.ch, (e.mods & plat::KEY_CTRL) != 0);
         case plat::EventKind::MouseMove:
             net_mouse_move(e.keys, e.pt.x, e.pt.y);
             return true;

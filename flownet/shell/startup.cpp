@@ -2,6 +2,8 @@
 #include "shell/startup.h"
 #include "shell/command_table.h"
 #include "shell/data_utility.h"
+#include "shell/bill_of_materials.h"
+#include "shell/view_keys.h"
 #include "shell/services.h"
 #include "shell/dialog_services.h"
 
@@ -113,7 +115,7 @@ void TR537App::InitMainWindow() { init_main_window(); }
 bool TR537App::CanClose() {
     // The calculation runs on this thread and looks at StopRequest while it processes messages.
     while (Shell.CalculationRunning) {
-        Shell.StopRequest = true;
+        request_stop();
         plat::pump_waiting_messages();
         if (Shell.CalculationRunning) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -267,6 +269,7 @@ void install_shell_services() {
     paint.document_name = [] { return Shell.CurrentFilePath; };
     report_seams().instance_number = [] { return Shell.InstanceNumber < 0 ? 0 : Shell.InstanceNumber; };
     report_seams().working_folder = [] { return Shell.WorkingFolder; };
+    install_bill_of_materials();
 }
 
 int owl_main(int argc, const char* const* argv) {

@@ -150,6 +150,8 @@ RememberedLoopFlowsRecord RememberedLoopFlows;
 
 void remember_loop_flow(int32_t path, double flow) {
     auto& r = RememberedLoopFlows;
+    // The table keeps 800 paths; a further one is left out rather than growing without end.
+    if (r.paths.size() >= static_cast<size_t>(kRememberedLoopFlowsMax)) return;
     r.paths.push_back(path);
     r.flows.push_back(flow);
     r.count = static_cast<int32_t>(r.paths.size());

@@ -29,6 +29,7 @@ struct RememberedLoopFlowsRecord {
     std::vector<double> flows;
 };
 extern RememberedLoopFlowsRecord RememberedLoopFlows;
+inline constexpr int kRememberedLoopFlowsMax = 800;
 void remember_loop_flow(int32_t path, double flow);
 void clear_remembered_loop_flows();
 // The compressible pipe calculation's choked flow for the current branch or tee leg, noted for its
