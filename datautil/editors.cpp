@@ -1,6 +1,11 @@
 // The editors by kind letter, and the plain editor of a kind that has none of its own.
 #include "editors.h"
 
+#include "CORE/boxes.h"
+#include "filedt.h"
+#include "filesel.h"
+#include "r_binw.h"
+
 #include "data_desc.h"
 #include "datahandling.h"
 #include "initial_data.h"
@@ -73,6 +78,23 @@ bool run(const std::string& letter, plat::Window* parent) {
     auto it = registry().find(letter);
     if (it != registry().end() && it->second) it->second(parent);
     else run_plain_editor(letter, parent);
+    return true;
+}
+
+bool prepare_editor_run(const std::string& letter, const std::string& path, const std::string& what) {
+    datahandling::clear();
+    filedt::remove_filedatetime();
+    if (path.empty()) {
+        datahandling::add_act_type("create");
+        return true;
+    }
+    if (!read_and_insert_data(letter, path)) {
+        error_box("The file (" + path + ") could not be read as a " + what + " file.");
+        return false;
+    }
+    datahandling::replace_workingfile(letter, path);
+    datahandling::add_act_type("edit");
+    filesel::set_file_datetime_fact(letter, path);
     return true;
 }
 

@@ -26,6 +26,12 @@ std::string editor_title(const std::string& letter);
 // Runs the editor of the kind; false (and nothing shown) for a letter that is no kind.
 bool run(const std::string& letter, plat::Window* parent);
 
+// Makes the editor data store ready for an editor run on a file (empty path: a new file): the
+// store emptied, the task recorded as "create" or "edit", the file read and its save date-time
+// kept to catch another user's save before this one. False, after an error box that names the
+// file as one of `what` ("pump"), when the file cannot be read.
+bool prepare_editor_run(const std::string& letter, const std::string& path, const std::string& what);
+
 // Registers the editors the utility has of its own (pumps, unit conversion); the program does
 // this at its start, so tests keep the registry they set up.
 void register_kind_editors();

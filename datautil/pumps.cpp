@@ -14,6 +14,7 @@
 #include "datahandling.h"
 #include "datain.h"
 #include "dbasedom.h"
+#include "editors.h"
 #include "errorchk.h"
 #include "filedt.h"
 #include "filesel.h"
@@ -65,15 +66,6 @@ void table_points(plat::Window& table_win, Reals& points, double& count) {
     utilfunc::convert_real_table_data(tablehandling::from_grid(t->rows()), points, count);
 }
 
-std::string control_text(plat::Window& dialog, int id) {
-    plat::Window* w = dialog.find_child(id);
-    return w ? w->text() : std::string();
-}
-
-void replace_fact(const std::string& name, const std::string& text) {
-    rules_db::remove_facts(name);
-    rules_db::add_fact(name, text);
-}
 
 // ---- creation ----
 
@@ -393,21 +385,18 @@ void dlg_pump_data_Create(plat::Window* parent) {
     write_results("D", answer);
 }
 
+std::string control_text(plat::Window& dialog, int id) {
+    plat::Window* w = dialog.find_child(id);
+    return w ? w->text() : std::string();
+}
+
+void replace_fact(const std::string& name, const std::string& text) {
+    rules_db::remove_facts(name);
+    rules_db::add_fact(name, text);
+}
+
 bool open_pump_editor(plat::Window* parent, const std::string& path) {
-    datahandling::clear();
-    filedt::remove_filedatetime();
-    if (path.empty()) {
-        datahandling::add_act_type("create");
-    } else {
-        if (!read_and_insert_data("D", path)) {
-            error_box("The file (" + path + ") could not be read as a pump file.");
-            return false;
-        }
-        datahandling::replace_workingfile("D", path);
-        datahandling::add_act_type("edit");
-        // The header's save date-time, to catch another user's save before this one.
-        filesel::set_file_datetime_fact("D", path);
-    }
+    if (!editors::prepare_editor_run("D", path, "pump")) return false;
     dlg_pump_data_Create(parent);
     return datahandling::has_filemodified();
 }

@@ -40,15 +40,6 @@ struct ShownGraph {
 };
 ShownGraph g_shown;
 
-std::string control_text(plat::Window& dialog, int id) {
-    plat::Window* w = dialog.find_child(id);
-    return w ? w->text() : std::string();
-}
-
-void replace_fact(const std::string& name, const std::string& text) {
-    rules_db::remove_facts(name);
-    rules_db::add_fact(name, text);
-}
 
 void table_points(plat::Window& table_win, Reals& points, double& count) {
     points.clear();
@@ -83,22 +74,38 @@ void white_graph(plat::Window& dialog, int mode, int eq_type) {
 }
 
 // Rule 1 of the refit: false when the curve cannot be shown.
-bool refit_shown(plat::Window& table_win, plat::Window& dialog) {
-    const std::string min_text = control_text(dialog, kMinFlow), max_text = control_text(dialog, kMaxFlow);
+// The curve fitted to the table's points within the flow limits the dialog shows (kept as the
+// facts Umin and Umax): the four coefficients and the flow limits. None when a limit is no number
+// or the points give no curve.
+struct TableFit {
+    std::string min_text, max_text;
+    Reals points, fit;
+};
+std::optional<TableFit> fit_table(plat::Window& table_win, plat::Window& dialog) {
+    TableFit t;
+    t.min_text = control_text(dialog, kMinFlow);
+    t.max_text = control_text(dialog, kMaxFlow);
     double number = 0;
-    if (!str_to_real(min_text, number) || !str_to_real(max_text, number)) return false;
-    replace_fact("Umin", min_text);
-    replace_fact("Umax", max_text);
-    Reals points;
+    if (!str_to_real(t.min_text, number) || !str_to_real(t.max_text, number)) return std::nullopt;
+    replace_fact("Umin", t.min_text);
+    replace_fact("Umax", t.max_text);
     double count = 0;
-    table_points(table_win, points, count);
-    const PU_COEF::PumpFit f = PU_COEF::calc_pmp_coeffs(count, points);
-    if (f.qmin < 0 || f.qmax < 0) return false;
+    table_points(table_win, t.points, count);
+    const PU_COEF::PumpFit f = PU_COEF::calc_pmp_coeffs(count, t.points);
+    if (f.qmin < 0 || f.qmax < 0) return std::nullopt;
     double low = 0, high = 0;
-    conv_and_set_limits(min_text, max_text, f.qmin, f.qmax, low, high);
+    conv_and_set_limits(t.min_text, t.max_text, f.qmin, f.qmax, low, high);
+    t.fit = {f.A, f.B, f.C, f.D, low, high};
+    return t;
+}
+
+bool refit_shown(plat::Window& table_win, plat::Window& dialog) {
+    const std::optional<TableFit> t = fit_table(table_win, dialog);
+    if (!t) return false;
+    const Reals& points = t->points;
+    const Reals& fit = t->fit;
     const auto unit = customctrl::current_criteria(kUnitType);
     if (!unit) return false;
-    const Reals fit = {f.A, f.B, f.C, f.D, low, high};
     if (!write_to_pmp_eq_fields(dialog, *unit, fit)) return false;
     plat::Window* graph = dialog.find_child(kGraph);
     if (!graph) return false;
@@ -277,23 +284,12 @@ void calc_coefs_pr(plat::Window& dialog) {
     auto rule1 = [&]() {
         plat::Window* table_win = dialog.find_child(kTable);
         if (!table_win) return false;
-        const std::string min_text = control_text(dialog, kMinFlow), max_text = control_text(dialog, kMaxFlow);
-        double number = 0;
-        if (!str_to_real(min_text, number) || !str_to_real(max_text, number)) return false;
-        replace_fact("Umin", min_text);
-        replace_fact("Umax", max_text);
-        Reals points;
-        double count = 0;
-        table_points(*table_win, points, count);
-        const PU_COEF::PumpFit f = PU_COEF::calc_pmp_coeffs(count, points);
-        if (f.qmin < 0 || f.qmax < 0) return false;
-        double low = 0, high = 0;
-        conv_and_set_limits(min_text, max_text, f.qmin, f.qmax, low, high);
+        const std::optional<TableFit> t = fit_table(*table_win, dialog);
+        if (!t) return false;
         const std::string unit = customctrl::current_criteria(kUnitType).value_or("");
         rules_db::remove_facts_r();
-        const Reals fit = {f.A, f.B, f.C, f.D, low, high};
-        for (int i = 0; i < 6; ++i) rules_db::add_fact_r(i + 1, fit[static_cast<size_t>(i)]);
-        gr.add({"D", 1, kTable, &dialog, points, fit, {"Umin", "Umax"}, {min_text, max_text}, unit});
+        for (int i = 0; i < 6; ++i) rules_db::add_fact_r(i + 1, t->fit[static_cast<size_t>(i)]);
+        gr.add({"D", 1, kTable, &dialog, t->points, t->fit, {"Umin", "Umax"}, {t->min_text, t->max_text}, unit});
         return true;
     };
     if (!rule1()) rules_db::add_fact("invalid_fit", "pmp");

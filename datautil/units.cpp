@@ -8,6 +8,7 @@
 #include "customctl.h"
 #include "data_desc.h"
 #include "datahandling.h"
+#include "editors.h"
 #include "datain.h"
 #include "dbasedom.h"
 #include "errorchk.h"
@@ -153,20 +154,9 @@ void dlg_units_Create(plat::Window* parent) {
 }
 
 bool open_unit_editor(plat::Window* parent, const std::string& path) {
-    datahandling::clear();
-    filedt::remove_filedatetime();
+    // The unit facts of an earlier file must not carry over into this one.
     for (const char* name : {"BASEUNIT", "unitnum", "standunits", "sunits"}) rules_db::remove_facts(name);
-    if (path.empty()) {
-        datahandling::add_act_type("create");
-    } else {
-        if (!read_and_insert_data("U", path)) {
-            error_box("The file (" + path + ") could not be read as a unit conversion file.");
-            return false;
-        }
-        datahandling::replace_workingfile("U", path);
-        datahandling::add_act_type("edit");
-        filesel::set_file_datetime_fact("U", path);
-    }
+    if (!editors::prepare_editor_run("U", path, "unit conversion")) return false;
     dlg_units_Create(parent);
     return datahandling::has_filemodified();
 }

@@ -341,23 +341,7 @@ bool print_standard_report(int summary, int tee_list, int no_dialog, const plat:
     const std::string report = plat::install_folder() + "REPORTS\\STANDARD.RPC";
     if (ProgramSettings.print_mode == 1 || ProgramSettings.printer_port != 0 || no_dialog == 1)
         return print_report_file(report, &current_branch_head);
-
-    plat::PrintDialogRequest request;
-    request.allow_selection = false;
-    request.allow_page_range = false;
-    request.allow_print_to_file = false;
-    const auto choice = plat::print_dialog(owner, request);
-    if (!choice) return false;
-    auto dc = plat::create_printer_dc(choice->setup);
-    if (!dc || dc->start_doc("Pellavin") <= 0) {
-        plat::message_box(owner, "The printer will not respond.", "Error", plat::MB_OK | plat::MB_ICONSTOP);
-        return false;
-    }
-    select_printer_font(*dc);
-    const bool ok = print_report_file(report, &current_branch_head);
-    dc->end_doc();
-    reset_print_page_state();
-    return ok;
+    return print_report_on_printer(owner, report, &current_branch_head);
 }
 
 void install_bill_of_materials() {

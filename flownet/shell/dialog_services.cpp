@@ -50,22 +50,7 @@ void print_branch_reports(const plat::Window* owner) {
         print_report_file(report, &current_record);
         return;
     }
-    plat::PrintDialogRequest request;
-    request.allow_selection = false;
-    request.allow_page_range = false;
-    request.allow_print_to_file = false;
-    const auto choice = plat::print_dialog(owner, request);
-    if (!choice) return;
-    BusyScope busy(1);
-    auto dc = plat::create_printer_dc(choice->setup);
-    if (!dc || dc->start_doc("Pellavin") <= 0) {
-        plat::message_box(owner, "The printer will not respond.", "Error", plat::MB_OK | plat::MB_ICONSTOP);
-        return;
-    }
-    select_printer_font(*dc);
-    print_report_file(report, &current_record);
-    dc->end_doc();
-    reset_print_page_state();
+    print_report_on_printer(owner, report, &current_record);
 }
 
 std::string scratch_settings_file() {

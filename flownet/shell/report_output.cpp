@@ -5,6 +5,7 @@
 #include "fluids/param_units.h"
 #include "fluids/units.h"
 #include "model/branch.h"
+#include "model/seams.h"
 #include "model/settings.h"
 #include "platform/msgbox.h"
 #include "platform/printer.h"
@@ -341,6 +342,26 @@ bool print_report_file(const std::string& template_path, BRANCH* record) {
 }
 
 // ---- the Windows printer ----
+
+bool print_report_on_printer(const plat::Window* owner, const std::string& template_path, BRANCH* record) {
+    plat::PrintDialogRequest request;
+    request.allow_selection = false;
+    request.allow_page_range = false;
+    request.allow_print_to_file = false;
+    const auto choice = plat::print_dialog(owner, request);
+    if (!choice) return false;
+    BusyScope busy(1);
+    auto dc = plat::create_printer_dc(choice->setup);
+    if (!dc || dc->start_doc("Pellavin") <= 0) {
+        plat::message_box(owner, "The printer will not respond.", "Error", plat::MB_OK | plat::MB_ICONSTOP);
+        return false;
+    }
+    select_printer_font(*dc);
+    const bool printed = print_report_file(template_path, record);
+    dc->end_doc();
+    reset_print_page_state();
+    return printed;
+}
 
 void select_printer_font(plat::DC& dc) {
     ReportOutput.dc = &dc;

@@ -93,6 +93,9 @@ std::string style_unit_text(int style, const std::string& unit_name);
 bool print_report_file(const std::string& template_path, BRANCH* record);
 
 // ---- the Windows printer ----
+// Runs the template for the record on the printer the user confirms in the print dialog. False
+// when the dialog was cancelled or the printer would not start (the user has been told).
+bool print_report_on_printer(const plat::Window* owner, const std::string& template_path, BRANCH* record);
 void select_printer_font(plat::DC& dc);
 void reset_print_page_state();
 void print_page_line(const std::string& text);
