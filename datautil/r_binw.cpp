@@ -300,13 +300,25 @@ bool converttoreal(const std::string& text, TableCell& cell) {
 }
 
 void add_to_table_list(const std::string& file_type, int table_number, const TableRow& row) {
-    TableRows rows{row};
-    TableRows old;
-    if (datahandling::table_data_read(file_type, table_number, old)) rows.insert(rows.end(), old.begin(), old.end());
-    datahandling::store().table_data_read.remove_if([&](const datahandling::TableDataRead& t) {
+    add_rows_to_table_list(file_type, table_number, {row});
+}
+
+void add_rows_to_table_list(const std::string& file_type, int table_number, const TableRows& fresh) {
+    if (fresh.empty()) return;
+    // Each row read goes in front of those read before it, so the table holds the rows last
+    // read first, then what the table held already. One pass, not one table copy per row: a
+    // file of a few thousand rows would otherwise take seconds.
+    TableRows rows(fresh.rbegin(), fresh.rend());
+    auto& tables = datahandling::store().table_data_read;
+    for (const auto& t : tables.items())
+        if (t.file_type == file_type && t.table == table_number) {
+            rows.insert(rows.end(), t.rows.begin(), t.rows.end());
+            break;
+        }
+    tables.remove_if([&](const datahandling::TableDataRead& t) {
         return t.file_type == file_type && t.table == table_number;
     });
-    datahandling::store().table_data_read.add({file_type, table_number, rows});
+    tables.add({file_type, table_number, std::move(rows)});
 }
 
 void assemble_data(const std::string& file_type, int table_number) {
@@ -318,6 +330,7 @@ void assemble_data(const std::string& file_type, int table_number) {
         }
         return true;
     };
+    TableRows fresh;
     if ((file_type == "F" && table_number == 1) || file_type == "S" || file_type == "T" || file_type == "W" ||
         file_type == "D" || (file_type == "M" && table_number == 2)) {
         for (const auto& r : g_tdvp) {
@@ -325,14 +338,14 @@ void assemble_data(const std::string& file_type, int table_number) {
                           : file_type == "M" ? Texts{r.a, r.b, r.c}
                                              : Texts{r.a, r.b};
             TableRow row;
-            if (cells(texts, row)) add_to_table_list(file_type, table_number, row);
+            if (cells(texts, row)) fresh.push_back(std::move(row));
         }
     } else if (file_type == "U" && table_number == 1) {
         for (const auto& r : g_tdvp) {
             TableRow row{TableCell::s(r.b)};
             if (!cells({r.c, r.d}, row)) continue;
             row.push_back(TableCell::s(upper_case(r.b)));
-            add_to_table_list(file_type, table_number, row);
+            fresh.push_back(std::move(row));
         }
     } else if (file_type == "P" && table_number == 1) {
         for (const auto& r : g_pipe) {
@@ -346,14 +359,15 @@ void assemble_data(const std::string& file_type, int table_number) {
             char key[128];
             std::snprintf(key, sizeof key, "%8.4f%5s", od, upper_case(r.b).c_str());
             row.push_back(TableCell::s(key));
-            add_to_table_list(file_type, table_number, row);
+            fresh.push_back(std::move(row));
         }
     } else if (file_type == "M" && table_number == 1) {
         for (const auto& r : g_pipe) {
             TableRow row;
-            if (cells({r.a, r.b, r.c, r.d, r.e}, row)) add_to_table_list(file_type, table_number, row);
+            if (cells({r.a, r.b, r.c, r.d, r.e}, row)) fresh.push_back(std::move(row));
         }
     }
+    add_rows_to_table_list(file_type, table_number, fresh);
 }
 
 std::string find_sched(const std::string& text) { return text == "NONE" ? std::string() : text; }

@@ -36,6 +36,8 @@ void insert_value(const std::string& column, const std::string& key, const std::
 void assemble_data(const std::string& file_type, int table_number);
 bool converttoreal(const std::string& text, TableCell& cell);
 void add_to_table_list(const std::string& file_type, int table_number, const TableRow& row);
+// Rows in the order read: they go in front of the table's rows, the last read first.
+void add_rows_to_table_list(const std::string& file_type, int table_number, const TableRows& fresh);
 Texts make_list(const std::string& equation_type, const Texts& reals);
 void find_type(std::string& kind, std::string& value, const std::string& ld, const std::string& k,
                const std::string& cv);

@@ -229,7 +229,13 @@ void run(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    g_root = fs::temp_directory_path() / ("pvn-fuzz-" + std::to_string(getpid()));
+    // Most targets write each input to a file before reading it: on a disk file system the
+    // rewrite of a truncated file is pushed to the device every time (a few hundred inputs a
+    // second at best), so the scratch folder lives in memory where the system has such a place.
+    std::error_code ec;
+    const fs::path memory = "/dev/shm";
+    const fs::path base = fs::is_directory(memory, ec) && access(memory.c_str(), W_OK) == 0 ? memory : fs::temp_directory_path();
+    g_root = base / ("pvn-fuzz-" + std::to_string(getpid()));
     fs::create_directories(g_root / "drive" / "c" / "PVN4TEMP");
     fs::create_directories(g_root / "drive" / "c" / "WINDOWS" / "TEMP");
     setenv("PVN_DRIVE_ROOT", (g_root / "drive").c_str(), 1);

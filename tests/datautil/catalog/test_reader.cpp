@@ -130,6 +130,25 @@ TEST_F(Reader, CurveRowsWithTheSameXBecomeOne) {
     EXPECT_EQ(rows, (TableRows{{TableCell::r(2), TableCell::r(30)}, {TableCell::r(1), TableCell::r(10)}}));
 }
 
+TEST_F(Reader, RowsOfALaterReadGoInFrontOfTheTable) {
+    plat::ByteWriter first;
+    for (double v : {1.0, 10.0, 2.0, 20.0}) first.f64(v);
+    use(first);
+    ASSERT_TRUE(r_binw::gather_terms("X", 2));
+    r_binw::assemble_data("S", 1);
+    r_binw::clear_scratch();
+    plat::ByteWriter second;
+    for (double v : {3.0, 30.0, 4.0, 40.0}) second.f64(v);
+    use(second);
+    ASSERT_TRUE(r_binw::gather_terms("X", 2));
+    r_binw::assemble_data("S", 1);
+    TableRows rows;
+    ASSERT_TRUE(datahandling::table_data_read("S", 1, rows));
+    std::vector<double> keys;
+    for (const auto& r : rows) keys.push_back(r[0].real);
+    EXPECT_EQ(keys, (std::vector<double>{4, 3, 2, 1}));
+}
+
 TEST_F(Reader, UnitRowsKeepFileOrderAndPipeRowsNeedAWall) {
     plat::ByteWriter w;
     for (const char* name : {"a", "b", "c"}) {
