@@ -56,15 +56,6 @@ plat::TableEditor* table_of(plat::Window& dialog) {
     return w ? plat::TableEditor::of(*w) : nullptr;
 }
 
-// The rows of the point table as the fit takes them: flow and head of each complete row, the
-// last complete row first, and their number.
-void table_points(plat::Window& table_win, Reals& points, double& count) {
-    points.clear();
-    count = 0;
-    plat::TableEditor* t = plat::TableEditor::of(table_win);
-    if (!t) return;
-    utilfunc::convert_real_table_data(tablehandling::from_grid(t->rows()), points, count);
-}
 
 
 // ---- creation ----
@@ -276,17 +267,7 @@ bool sort_table(plat::Dialog& dlg) {
 }
 
 bool print(plat::Dialog& dlg, const plat::Event& e) {
-    auto& store = datahandling::store();
-    store.current_data_type.clear();
-    store.current_data_type.add({"D"});
-    const bool ok = report_seam::get_data_to_print("D", dlg, e.notify, e.source) && report_seam::print_the_report("D");
-    if (ok) {
-        rules_db::remove_facts_r();
-        store.current_data_type.clear();
-        return true;
-    }
-    store.current_data_type.clear();
-    datahandling::remove_act_type("print");
+    if (report_seam::print_editor_report("D", dlg, e.notify, e.source)) rules_db::remove_facts_r();
     return true;
 }
 
@@ -393,6 +374,14 @@ std::string control_text(plat::Window& dialog, int id) {
 void replace_fact(const std::string& name, const std::string& text) {
     rules_db::remove_facts(name);
     rules_db::add_fact(name, text);
+}
+
+void table_points(plat::Window& table_win, Reals& points, double& count) {
+    points.clear();
+    count = 0;
+    plat::TableEditor* t = plat::TableEditor::of(table_win);
+    if (!t) return;
+    utilfunc::convert_real_table_data(tablehandling::from_grid(t->rows()), points, count);
 }
 
 bool open_pump_editor(plat::Window* parent, const std::string& path) {

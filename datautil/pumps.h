@@ -93,6 +93,9 @@ std::string pick_english_flow_units(const std::string& pump_type);
 // ---- store accessors ----
 std::optional<std::string> current_criteria(int ctl);
 bool act_type(const std::string& mode);
+// The rows of the point table as the fit takes them: flow and head of each complete row, the
+// last complete row first, and their number.
+void table_points(plat::Window& table_win, Reals& points, double& count);
 // The text of a control of the dialog (empty when it has none of that id).
 std::string control_text(plat::Window& dialog, int id);
 // The fact's one value, replacing what it held.

@@ -41,13 +41,6 @@ struct ShownGraph {
 ShownGraph g_shown;
 
 
-void table_points(plat::Window& table_win, Reals& points, double& count) {
-    points.clear();
-    count = 0;
-    plat::TableEditor* t = plat::TableEditor::of(table_win);
-    if (!t) return;
-    utilfunc::convert_real_table_data(tablehandling::from_grid(t->rows()), points, count);
-}
 
 std::string pump_type_now() { return customctrl::current_criteria(kPumpType).value_or(""); }
 

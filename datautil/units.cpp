@@ -124,12 +124,7 @@ bool sort_table(plat::Dialog& dlg) {
 }
 
 bool print(plat::Dialog& dlg, const plat::Event& e) {
-    auto& store = datahandling::store();
-    store.current_data_type.clear();
-    store.current_data_type.add({"U"});
-    const bool ok = report_seam::get_data_to_print("U", dlg, e.notify, e.source) && report_seam::print_the_report("U");
-    store.current_data_type.clear();
-    if (!ok) datahandling::remove_act_type("print");
+    report_seam::print_editor_report("U", dlg, e.notify, e.source);
     return true;
 }
 

@@ -29,6 +29,16 @@ bool no_report(const std::string&) {
 GatherData get_data_to_print = gather_editor_data;
 PrintReport print_the_report = no_report;
 
+bool print_editor_report(const std::string& type, plat::Window& dialog, int ctl_type, plat::Window* ctl) {
+    auto& store = datahandling::store();
+    store.current_data_type.clear();
+    store.current_data_type.add({type});
+    const bool ok = get_data_to_print(type, dialog, ctl_type, ctl) && print_the_report(type);
+    store.current_data_type.clear();
+    if (!ok) datahandling::remove_act_type("print");
+    return ok;
+}
+
 void reset() {
     get_data_to_print = gather_editor_data;
     print_the_report = no_report;

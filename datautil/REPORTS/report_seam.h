@@ -22,6 +22,9 @@ extern PrintReport print_the_report;
 // The gathering every editor gets: act_type("print") while the editor's Save is sent to the
 // dialog (the editor then only stores its data), then the tables read.
 bool gather_editor_data(const std::string& type, plat::Window& dialog, int ctl_type, plat::Window* ctl);
+// An editor's Print: the data of its kind gathered and the report printed. The print mark is
+// withdrawn when either fails; true when the report was printed.
+bool print_editor_report(const std::string& type, plat::Window& dialog, int ctl_type, plat::Window* ctl);
 void reset();
 
 }  // namespace report_seam

@@ -51,8 +51,7 @@ void install_defaults(InputCommandSeams& s) {
     s.set_fluid_command = [](int) {};
     s.begin_report = [] {};
     s.print_report_file = [](const std::string&, BRANCH*) { return false; };
-    s.select_printer_font = [](plat::DC&) {};
-    s.reset_print_page_state = [] {};
+    s.print_on_printer = [](plat::Window*, const std::string&, BRANCH*) { return false; };
     s.choose_report_template = [](plat::Window*) -> std::optional<std::string> { return std::nullopt; };
     s.read_settings_file = [] { return false; };
     s.write_settings_file = [](int, const std::string&) -> std::optional<std::string> { return std::nullopt; };

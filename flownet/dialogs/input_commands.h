@@ -46,11 +46,11 @@ struct InputCommandSeams {
     std::function<void(int command)> set_pending_fluid_command;
     std::function<void(int command)> set_fluid_command;
     // Printing: the page counter and report time of a new printout, running a template for a
-    // record into the destination of the settings, the printer font, the printer page state.
+    // record into the destination of the settings, and on the printer the user confirms (false
+    // when cancelled or the printer would not start).
     std::function<void()> begin_report;
     std::function<bool(const std::string& template_path, BRANCH* record)> print_report_file;
-    std::function<void(plat::DC& dc)> select_printer_font;
-    std::function<void()> reset_print_page_state;
+    std::function<bool(plat::Window* owner, const std::string& template_path, BRANCH* record)> print_on_printer;
     // The report template of the Custom button ("Reports|*.rpt|"); nothing on Cancel.
     std::function<std::optional<std::string>(plat::Window* owner)> choose_report_template;
     // Settings files: reading one the user picks (true when read); writing to target 0 (a file

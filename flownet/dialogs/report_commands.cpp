@@ -91,23 +91,7 @@ bool print_report_template(plat::Window* owner, const std::string& template_path
     s.begin_report();
     // Batch printing collects the printout; a printer port takes it as text.
     if (batch_printing()) return s.print_report_file(template_path, record);
-    plat::PrintDialogRequest request;
-    request.allow_selection = false;
-    request.allow_page_range = false;
-    request.allow_print_to_file = false;
-    const auto choice = plat::print_dialog(owner, request);
-    if (!choice) return false;
-    BusyScope busy(1);
-    auto dc = plat::create_printer_dc(choice->setup);
-    if (!dc || dc->start_doc("Pellavin") <= 0) {
-        plat::message_box(owner, "The printer will not respond.", "Error", plat::MB_OK | plat::MB_ICONSTOP);
-        return false;
-    }
-    s.select_printer_font(*dc);
-    const bool printed = s.print_report_file(template_path, record);
-    dc->end_doc();
-    s.reset_print_page_state();
-    return printed;
+    return s.print_on_printer(owner, template_path, record);
 }
 
 void init_hwdlg_branch() {

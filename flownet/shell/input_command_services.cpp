@@ -36,8 +36,9 @@ void install_input_command_services() {
         ReportOutput.report_time = plat::now_local();
     };
     s.print_report_file = [](const std::string& path, BRANCH* record) { return print_report_file(path, record); };
-    s.select_printer_font = [](plat::DC& dc) { select_printer_font(dc); };
-    s.reset_print_page_state = [] { reset_print_page_state(); };
+    s.print_on_printer = [](plat::Window* owner, const std::string& path, BRANCH* record) {
+        return print_report_on_printer(owner, path, record);
+    };
     s.choose_report_template = [](plat::Window* owner) {
         return run_file_dialog(FileDialogId::OpenReportTemplate, owner);
     };
