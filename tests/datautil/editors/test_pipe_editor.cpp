@@ -153,4 +153,44 @@ TEST_F(PipeEditorTest, SortTableKeepsComputedCellsAndSaveAsWritesWeightsFromTheD
     }
 }
 
+// Save As onto the loaded file after another program saved it: the file choice refuses it.
+TEST_F(PipeEditorTest, SaveAsOntoTheLoadedFileChangedOnDiskIsRefused) {
+    ASSERT_TRUE(run([&](plat::Dialog& d) {
+        d.set_item_text(pipes::kPipeType, "Test Steel");
+        d.set_item_text(pipes::kSurface, "New");
+        d.set_item_text(pipes::kRoughness, "0.00015");
+        d.set_item_text(pipes::kSpecRev, "2024");
+        type_cell(d, 1, 1, "2");
+        type_cell(d, 1, 2, "40");
+        type_cell(d, 1, 3, "2.375");
+        type_cell(d, 1, 5, "0.154");
+        type_cell(d, 1, 6, "3.65");
+        script_.add(10331, [](plat::Dialog& f) {
+            f.set_item_text(10333, "TEST.SPC");
+            f.press(plat::IDOK);
+        });
+        d.press(10006);
+    }));
+    const std::string path = "C:\\INST\\PIPES\\TEST.SPC";
+    bool refused = false;
+    const bool saved = run([&](plat::Dialog& d) {
+        EXPECT_EQ(d.text(), "Pipe Spec Data  [TEST.SPC]");
+        touch_header(path);
+        const auto on_disk = bytes_of(path);
+        script_.add(10331, [&](plat::Dialog& f) {
+            f.set_item_text(10333, "TEST.SPC");
+            f.press(plat::IDOK);
+            refused = f.is_open() && boxes_.with_caption("Save Not Allowed").size() == 1;
+            f.press(plat::IDCANCEL);
+        });
+        d.press(10006);
+        EXPECT_TRUE(d.is_open());
+        EXPECT_EQ(bytes_of(path), on_disk);
+        EXPECT_FALSE(datahandling::has_act_type("saveas"));
+        d.press(plat::IDCANCEL);
+    }, path);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(saved);
+}
+
 }  // namespace
