@@ -2,6 +2,8 @@
 #include "editors.h"
 
 #include "datahandling.h"
+#include "material.h"
+#include "pipes.h"
 #include "pumps.h"
 #include "units.h"
 
@@ -15,6 +17,8 @@ void register_kind_editors() {
         return datahandling::workingfile_of(letter, path) ? path : std::string();
     };
     registry()["D"] = [working_file](plat::Window* parent) { pumps::open_pump_editor(parent, working_file("D")); };
+    registry()["M"] = [working_file](plat::Window* parent) { material::open_material_editor(parent, working_file("M")); };
+    registry()["P"] = [working_file](plat::Window* parent) { pipes::open_pipe_editor(parent, working_file("P")); };
     registry()["U"] = [working_file](plat::Window* parent) { units::open_unit_editor(parent, working_file("U")); };
 }
 

@@ -756,6 +756,26 @@ TEST_F(DrawnTest, RaisingTheUnitLabels) {
               (std::vector<int>{10070, 10061, 10069, 10067, 10062, 10068}));
 }
 
+TEST_F(DrawnTest, TheRaisedControlsOfThePipeMaterialAndFlowDependentDialogs) {
+    const struct {
+        const char* kind;
+        std::vector<int> ids;
+    } cases[] = {
+        {"P", {10213, 10214, 10215, 10216, 10217, 10218, 10223, 10225}},
+        {"M", {10078, 10079, 10080, 10081, 10082, 10085, 10086, 10087, 10094, 10095}},
+        {"p", {}},
+        {"m", {}},
+        {"w", {}},
+        {"PM", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(static_fields(c.kind), c.ids) << c.kind;
+    const auto w = static_fields("W");
+    ASSERT_EQ(w.size(), 29u);
+    EXPECT_EQ(w.front(), 10111);
+    EXPECT_EQ(w.back(), 10135);
+}
+
 // ---- the class table ----
 
 TEST_F(DrawnTest, ClassTable) {

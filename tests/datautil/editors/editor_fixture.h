@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,26 @@ protected:
         for (const auto& e : std::filesystem::directory_iterator(plat::to_host_path(win_folder)))
             if (e.path().extension() == ext) out.push_back(e.path());
         return out;
+    }
+
+    // Rewrites the header date of a file on disk as another program's save would.
+    static void touch_header(const std::string& path) {
+        std::string stamp;
+        ASSERT_TRUE(filesel::getdatetime_of_tst(path, stamp));
+        auto bytes = bytes_of(path);
+        const std::string date = stamp.substr(0, 10);
+        auto at = std::search(bytes.begin(), bytes.end(), date.begin(), date.end());
+        ASSERT_NE(at, bytes.end());
+        for (auto it = at; it != at + 10; ++it)
+            if (*it >= '0' && *it <= '8') {
+                ++*it;
+                break;
+            }
+        std::ofstream(plat::to_host_path(path), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                         static_cast<std::streamsize>(bytes.size()));
+        std::string after;
+        ASSERT_TRUE(filesel::getdatetime_of_tst(path, after));
+        ASSERT_NE(after, stamp);
     }
 
     // ---- a user in an open dialog ----
