@@ -2,6 +2,8 @@
 // common buttons. Every editor keeps its state in the shared stores; the frame adds none.
 #include "editor_frame.h"
 
+#include "editors.h"
+
 #include "CORE/boxes.h"
 #include "CORE/gen_util.h"
 #include "CORE/hlp.h"
@@ -161,19 +163,7 @@ void run(const Kind& kind, plat::Window* parent) {
 }
 
 bool open_editor(const Kind& kind, plat::Window* parent, const std::string& path) {
-    datahandling::clear();
-    filedt::remove_filedatetime();
-    if (path.empty()) {
-        datahandling::add_act_type("create");
-    } else {
-        if (!read_and_insert_data(kind.letter, path)) {
-            error_box("The file (" + path + ") could not be read as a " + kind.caption + " file.");
-            return false;
-        }
-        datahandling::replace_workingfile(kind.letter, path);
-        datahandling::add_act_type("edit");
-        filesel::set_file_datetime_fact(kind.letter, path);
-    }
+    if (!editors::prepare_editor_run(kind.letter, path, kind.caption)) return false;
     run(kind, parent);
     return datahandling::has_filemodified();
 }
