@@ -66,20 +66,24 @@ const char* get_ext_file_name_part(BRANCH* rec, int part) {
     if (!rec) return g_result.c_str();
     BusyScope busy(5000);
     terminate_branch_texts(rec);
-    std::string parts[4];
 
     if (is_damaged(rec->owned_text_4)) {
         report_damage();
         rec->owned_text_4 = duplicate_owned_text("");
     }
-    if (rec->owned_text_4) {
-        upper_case_in_place(rec->owned_text_4);
-        parse(rec->owned_text_4.get(), false, parts);
-    }
+    if (rec->owned_text_4) upper_case_in_place(rec->owned_text_4);
 
+    // The extended name is taken apart only when the short field defers to it: most reads during
+    // a solution find the name in the short field.
     auto pick = [&](const char* field, int n) {
-        if (std::strcmp(field, "::") != 0) g_result = field;
-        else if (!parts[n].empty()) g_result = parts[n];
+        if (std::strcmp(field, "::") != 0) {
+            g_result = field;
+            return;
+        }
+        if (!rec->owned_text_4) return;
+        std::string parts[4];
+        parse(rec->owned_text_4.get(), false, parts);
+        if (!parts[n].empty()) g_result = parts[n];
     };
     switch (part) {
     case 1: pick(rec->fluid_file, 1); break;

@@ -120,18 +120,19 @@ void exchange_node_values(int copy, int32_t n, int c, double w) {
 int propagate_tee_flow(int /*origin*/, int32_t t, int c, int copy, double w) {
     NetworkElement* tee = find_element(t, 0);
     if (!tee) return 0;
-    const int32_t group = static_cast<int32_t>(leg_seams().group_number(tee));
+    const auto& group_number = leg_seams().group_number;
+    const int32_t group = static_cast<int32_t>(group_number(tee));
     if (c < 1 || c > 4) return 0;
     store_branch(t, copy);
     const int32_t p = path_number(tee, c);
 
     // Every leg of the group on the same path, in the direction of its path number.
     // Each tee is looked up by its number once (loading and storing legs does not change the ring).
-    const std::shared_ptr<const std::vector<RingTee>> ring = ring_tees();
-    std::vector<std::pair<int32_t, NetworkElement*>> tees;
-    for (const RingTee& r : *ring)
-        if (static_cast<int32_t>(leg_seams().group_number(r.in_ring)) == group) tees.emplace_back(r.number, r.element);
     if (p != 0) {
+        const std::shared_ptr<const std::vector<RingTee>> ring = ring_tees();
+        std::vector<std::pair<int32_t, NetworkElement*>> tees;
+        for (const RingTee& r : *ring)
+            if (static_cast<int32_t>(group_number(r.in_ring)) == group) tees.emplace_back(r.number, r.element);
         for (const auto& [number, other] : tees) {
             for (int j = 1; j <= 4; ++j) {
                 if (!other) break;
