@@ -78,17 +78,15 @@ bool save_as(const Kind& kind, plat::Dialog& dlg, const plat::Event& e) {
 }
 
 bool print(const Kind& kind, plat::Dialog& dlg, const plat::Event& e) {
-    auto& store = datahandling::store();
-    store.current_data_type.clear();
-    store.current_data_type.add({kind.letter});
-    const bool ok = report_seam::get_data_to_print(kind.letter, dlg, e.notify, e.source) &&
-                    report_seam::print_the_report(kind.letter);
-    store.current_data_type.clear();
-    if (!ok) datahandling::remove_act_type("print");
+    report_seam::print_editor_report(kind.letter, dlg, e.notify, e.source);
     return true;
 }
 
-bool sort_tables(const Kind& kind, plat::Dialog& dlg, const std::vector<int>& tables) {
+
+}  // namespace
+
+bool sort_tables(plat::Dialog& dlg, const std::vector<int>& tables,
+                 const std::function<void(plat::Dialog&, int table)>& after_sort) {
     if (tables.empty()) return false;
     int col = 0;
     if (!table_info::table_sort(tables.front(), col)) return false;
@@ -98,13 +96,11 @@ bool sort_tables(const Kind& kind, plat::Dialog& dlg, const std::vector<int>& ta
         if (!t) continue;
         t->set_marker(0, 0);
         t->sort(col);
-        if (kind.after_sort) kind.after_sort(dlg, id);
+        if (after_sort) after_sort(dlg, id);
         w->invalidate();
     }
     return true;
 }
-
-}  // namespace
 
 std::string value_text(const std::vector<plat::FieldValue>& values, int id) {
     for (const auto& v : values)
@@ -136,7 +132,7 @@ bool handle_event(const Kind& kind, plat::Window& win, const plat::Event& e) {
     if (kind.own_rules && kind.own_rules(*dlg, e)) return true;
     if (e.kind != plat::EventKind::Command) return false;
     for (const auto& [button, tables] : kind.sort_buttons)
-        if (e.id == button) return sort_tables(kind, *dlg, tables);
+        if (e.id == button) return sort_tables(*dlg, tables, kind.after_sort);
     if (e.notify != plat::BN_CLICKED) return false;
     switch (e.id) {
     case plat::IDOK: return save_rules(kind, *dlg);

@@ -52,6 +52,10 @@ void handle_answer(const Kind& kind, int answer, const std::vector<plat::FieldVa
 void set_title(const Kind& kind, plat::Window& dialog);
 
 // The text of a field of a value list; empty when the list does not hold it.
+// Sort Table: the tables sorted by the first one's sort column, each then passed to after_sort
+// (may be empty) and repainted. False when the first table has no sort column.
+bool sort_tables(plat::Dialog& dlg, const std::vector<int>& tables,
+                 const std::function<void(plat::Dialog&, int table)>& after_sort);
 std::string value_text(const std::vector<plat::FieldValue>& values, int id);
 // A check box's state in a value list: 1 checked, else 0.
 int value_check(const std::vector<plat::FieldValue>& values, int id);

@@ -14,6 +14,7 @@
 #include "datahandling.h"
 #include "datain.h"
 #include "dbasedom.h"
+#include "editor_frame.h"
 #include "editors.h"
 #include "errorchk.h"
 #include "filedt.h"
@@ -257,14 +258,7 @@ bool graph_options(plat::Dialog& dlg) {
     return true;
 }
 
-bool sort_table(plat::Dialog& dlg) {
-    plat::TableEditor* t = table_of(dlg);
-    int col = 0;
-    if (!t || !table_info::table_sort(kTable, col)) return false;
-    t->set_marker(0, 0);
-    t->sort(col);
-    return true;
-}
+bool sort_table(plat::Dialog& dlg) { return editor_frame::sort_tables(dlg, {kTable}, nullptr); }
 
 bool print(plat::Dialog& dlg, const plat::Event& e) {
     if (report_seam::print_editor_report("D", dlg, e.notify, e.source)) rules_db::remove_facts_r();

@@ -8,6 +8,7 @@
 #include "customctl.h"
 #include "data_desc.h"
 #include "datahandling.h"
+#include "editor_frame.h"
 #include "editors.h"
 #include "datain.h"
 #include "dbasedom.h"
@@ -111,16 +112,11 @@ bool save_as(plat::Dialog& dlg, const plat::Event& e) {
 }
 
 bool sort_table(plat::Dialog& dlg) {
-    plat::TableEditor* t = table_of(dlg);
-    int col = 0;
-    if (!t || !table_info::table_sort(kTable, col)) return false;
-    t->set_marker(0, 0);
-    t->sort(col);
-    const TableRows rows = tablehandling::from_grid(t->rows());
-    tablestuff::store().nostop.remove_if([](const tablestuff::NoStop& n) { return n.ctl == kTable; });
-    reset_the_nostops(kTable, rows, 1);
-    dlg.control(kTable).invalidate();
-    return true;
+    return editor_frame::sort_tables(dlg, {kTable}, [](plat::Dialog& d, int table) {
+        const TableRows rows = tablehandling::from_grid(plat::TableEditor::of(*d.find_child(table))->rows());
+        tablestuff::store().nostop.remove_if([table](const tablestuff::NoStop& n) { return n.ctl == table; });
+        reset_the_nostops(table, rows, 1);
+    });
 }
 
 bool print(plat::Dialog& dlg, const plat::Event& e) {
