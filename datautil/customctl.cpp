@@ -158,7 +158,6 @@ void paint_into(plat::Window& win, F&& f) {
     win.show_buffer();
 }
 
-plat::Dialog* dialog_of(plat::Window& w) { return dynamic_cast<plat::Dialog*>(w.parent()); }
 plat::Window* control_of(plat::Window& dialog, int id) { return dialog.find_child(id); }
 
 }  // namespace
