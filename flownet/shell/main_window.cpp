@@ -237,6 +237,10 @@ TR537::TR537(plat::Window* frame) : plat::DrawWindow(frame) {
         case plat::EventKind::SetFocus:
             Shell.ViewChanged = true;
             return false;
+        case plat::EventKind::ActivateApp:
+            Shell.ViewChanged = true;
+            tour_pane_app_activated();
+            return false;
         case plat::EventKind::Size:
             Shell.ViewChanged = true;
             tour_pane_resized();

@@ -408,10 +408,10 @@ void tour_pane_resized() {
 }
 
 void tour_pane_app_activated() {
+    // The page may have been edited meanwhile; the invalidated area repaints the network.
     read_tour_page();
     invalidate_network_area(true, 1);
     invalidate_pane();
-    repaint_network(0, 0);
 }
 
 void install_tour_seams() {

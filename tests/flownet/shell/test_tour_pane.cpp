@@ -141,6 +141,13 @@ TEST_F(TourPaneTest, HelpOpensThePaneBesideTheNetworkAndItsButtonsTurnPages) {
     w.send_command(1370);
     EXPECT_EQ(Shell.TourPage, 0);
 
+    // Back from another program (the page may have been edited there), the page is read again.
+    write_page(0, "20,100,2,0,0,40,7\nEdited meanwhile\n");
+    EXPECT_EQ(tour_page_event(), 0);
+    plat::application_activated();
+    EXPECT_EQ(tour_page_event(), 7);
+    EXPECT_EQ(tour_page_items().at(0).text, "Edited meanwhile");
+
     // A resize lays the pane out again.
     w.move(plat::Rect{0, 0, 1200, 1000});
     ASSERT_TRUE(tour_pane_shown());
