@@ -34,6 +34,9 @@ void run_idle_once();   // tests
 
 // Ends the message loop with the exit code.
 void quit_application(int exit_code = 0);
+// The program became the active one again (the window system reports it; tests call it): the
+// main frame and then its client get an ActivateApp event.
+void application_activated();
 
 // ---- timers ----
 // In manual mode no timer fires by itself: advance_timers moves the timer clock on, and every

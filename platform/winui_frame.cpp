@@ -433,7 +433,28 @@ bool FrameWindow::default_event(const Event& e) {
     return Window::default_event(e);
 }
 
-void FrameWindow::set_main_window(bool main) { f_->main = main; }
+void FrameWindow::set_main_window(bool main) {
+    f_->main = main;
+    static bool watching = false;
+    if (main && !watching && QCoreApplication::instance()) {
+        watching = true;
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) application_activated();
+        });
+    }
+}
+
+void application_activated() {
+    Event e;
+    e.kind = EventKind::ActivateApp;
+    e.a = 1;
+    const std::vector<FrameWindow*> frames = g_frames;
+    for (FrameWindow* f : frames) {
+        if (!f->f_->main || f->is_destroyed()) continue;
+        detail::dispatch(*f, e);
+        if (Window* client = f->client()) detail::dispatch(*client, e);
+    }
+}
 
 // ---------------- MDI ----------------
 

@@ -73,6 +73,7 @@ enum class EventKind {
     MeasureItem, // owner-drawn lists: the dialog may answer *answer = height * 65536 + width
     Font,        // a font is being set on the control; handled = refused
     CanClose,    // dialogs: OK is about to end the dialog; handled = refused, it stays open
+    ActivateApp, // the program became the active one again: the main frame and its client
 };
 
 struct Event {

@@ -295,6 +295,7 @@ protected:
     bool default_event(const Event& e) override;
 
 private:
+    friend void application_activated();
     std::unique_ptr<FrameImpl> f_;
 };
 

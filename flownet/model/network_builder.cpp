@@ -403,6 +403,19 @@ bool give_junction_leg_flow(int32_t junction, int leg, double gpm) {
     return true;
 }
 
+int32_t add_text_item(const std::string& text, int x, int y, int size) {
+    const int32_t number = lowest_free_number(15001, 20000);
+    NetworkElement* e = append_network_element(15, number);
+    e->key = number;
+    e->x = static_cast<int16_t>(x);
+    e->y = static_cast<int16_t>(y);
+    e->texts[0] = duplicate_text(text.c_str());
+    e->attachment_code = size < 10 ? 10 : size;   // the item's text size
+    e->reversed = 0;
+    e->values[0] = e->values[1] = -127.0;
+    return number;
+}
+
 void set_network_description(const NetworkDescriptionTexts& t) {
     if (Network.ElementCount <= 0) return;
     char*& block = Network.first.texts[1];

@@ -99,6 +99,10 @@ void define_network_fluid_state(int32_t branch, int end);
 // item: a volumetric flow in gpm, positive into the junction (a supply) and negative out of it
 // (a demand). False when the junction has no such free leg.
 bool give_junction_leg_flow(int32_t junction, int leg, double gpm);
+// A text item at world point (x, y) with the text size the text dialog gives (100: the usual
+// size, at least 10), as the editor's text tool places it. A text "~Name~Shown~0~0" is a link
+// item that opens Name.NET of the training folder. Numbered from 15001 upward; the number.
+int32_t add_text_item(const std::string& text, int x, int y, int size = 100);
 // The network description block, held by the first element.
 void set_network_description(const NetworkDescriptionTexts& texts);
 

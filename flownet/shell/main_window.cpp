@@ -5,6 +5,7 @@
 #include "shell/view_keys.h"
 #include "shell/element_commands.h"
 #include "shell/print_command.h"
+#include "shell/tour_pane.h"
 
 #include "fluids/units.h"
 #include "model/file_state.h"
@@ -218,6 +219,7 @@ void install_commands(TR537& w) {
     install_print_command();
     w.on_command(1376, [] { CmRotateItem(); });
     w.on_command(1377, [] { CmRotateItemReverse(); });
+    install_tour_pane(w);
     view_command_seams().show_results_menu = [] {
         if (g_network) plat::track_popup_menu(g_popups.show_results, *g_network, plat::Point{0, 0});
     };
@@ -235,8 +237,13 @@ TR537::TR537(plat::Window* frame) : plat::DrawWindow(frame) {
         case plat::EventKind::SetFocus:
             Shell.ViewChanged = true;
             return false;
+        case plat::EventKind::ActivateApp:
+            Shell.ViewChanged = true;
+            tour_pane_app_activated();
+            return false;
         case plat::EventKind::Size:
             Shell.ViewChanged = true;
+            tour_pane_resized();
             invalidate();
             return false;
         case plat::EventKind::Paint: {
@@ -339,8 +346,11 @@ void destroy_main_window() {
     g_frame.reset();
 }
 
-void invalidate_network_area(bool erase, int) {
-    if (g_network) g_network->invalidate_rect(g_network->client_rect(), erase);
+void invalidate_network_area(bool erase, int which) {
+    if (!g_network) return;
+    const plat::Rect client = g_network->client_rect();
+    if (!tour_pane_shown()) g_network->invalidate_rect(client, erase);
+    else g_network->invalidate_rect(which == 2 ? tour_pane_rect(client) : drawing_rect(client), erase);
 }
 
 std::string recent_menu_text(int index, const std::string& path) {

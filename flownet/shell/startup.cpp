@@ -1,5 +1,6 @@
 // Start-up, the batch-or-window choice, closing and the clean-up of this instance's files.
 #include "shell/startup.h"
+#include "shell/tour_pane.h"
 #include "shell/command_table.h"
 #include "shell/data_utility.h"
 #include "shell/bill_of_materials.h"
@@ -270,6 +271,7 @@ void install_shell_services() {
     report_seams().instance_number = [] { return Shell.InstanceNumber < 0 ? 0 : Shell.InstanceNumber; };
     report_seams().working_folder = [] { return Shell.WorkingFolder; };
     install_bill_of_materials();
+    install_tour_seams();
 }
 
 int owl_main(int argc, const char* const* argv) {

@@ -398,3 +398,32 @@ TEST_F(ContextMenuTest, RightClickOnAComponentTab) {
     EXPECT_EQ(menus.size(), 1u);
     EXPECT_EQ(commands.size(), 1u);
 }
+
+// The shipped training: every link item of the contents opens its lesson, which links back.
+TEST_F(ContextMenuTest, ShippedTrainingContentsLeadToEachLessonAndBack) {
+    const std::filesystem::path training = root / "pvn" / "TRAINING";
+    std::filesystem::create_directories(training);
+    for (const char* name : {"TOC.NET", "BRANCH.NET", "LOOP.NET"})
+        std::filesystem::copy_file(std::filesystem::path(PVN_TEST_INSTALL_DIR) / "TRAINING" / name, training / name);
+    const auto link_texts = [] {
+        std::vector<std::string> links;
+        for (int32_t n : numbers(15001, 19999)) {
+            const char* text = element(n)->texts[0];
+            if (text && text[0] == '~' && text[1] != '|' && text[1] != '^') links.push_back(text);
+        }
+        return links;
+    };
+    follow_link_text("~TOC~Contents~0~0");
+    ASSERT_NE(document.find("TOC.NET"), std::string::npos);
+    const std::vector<std::string> lessons = link_texts();
+    ASSERT_EQ(lessons.size(), 2u);
+    for (const std::string& lesson : lessons) {
+        follow_link_text("~TOC~Contents~0~0");
+        follow_link_text(lesson);
+        EXPECT_EQ(document.find("TOC.NET"), std::string::npos) << lesson;
+        EXPECT_GT(numbers(1, 8999).size(), 0u) << lesson << ": a lesson shows a network";
+        EXPECT_EQ(link_texts(), std::vector<std::string>{"~TOC~Back to the contents~0~0"}) << lesson;
+        follow_link_text(link_texts().at(0));
+        EXPECT_NE(document.find("TOC.NET"), std::string::npos) << "back to the contents from " << lesson;
+    }
+}

@@ -6,6 +6,7 @@
 #include "model/elements.h"
 #include "model/file_state.h"
 #include "model/network_builder.h"
+#include "model/network_file.h"
 #include "netwin/network_paint.h"
 #include "netwin/view.h"
 #include "netwin/window_state.h"
@@ -72,4 +73,24 @@ TEST_F(NetworkWindowTest, TheWindowShowsTheOpenNetwork) {
     NetWindow.PaintingFlag = 0;
     w.update();
     EXPECT_FALSE(w.is_invalid());
+}
+
+TEST_F(NetworkWindowTest, TheTrainingContentsShowTheirLessonLinks) {
+    init_main_window();
+    ASSERT_NE(network_window(), nullptr);
+    const std::string toc = (fs::path(PVN_TEST_INSTALL_DIR) / "TRAINING" / "TOC.NET").string();
+    ASSERT_EQ(open_network_file(0, 0, toc, 0, nullptr, nullptr, nullptr, nullptr, 0, 0), 1);
+    TR537& w = *network_window();
+    w.move(plat::Rect{0, 0, 700, 400});
+    w.invalidate();
+    w.update();
+    const plat::Bitmap& picture = w.buffer();
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) == colour::red) ++red;
+    EXPECT_GT(red, 50) << "the red title";
+    const fs::path shots = fs::path(PVN_BINARY_DIR) / "screenshots";
+    fs::create_directories(shots);
+    EXPECT_TRUE(w.grab_to_png((shots / "training_contents.png").string()));
 }
