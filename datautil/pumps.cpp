@@ -52,10 +52,6 @@ std::string value_text(const std::vector<plat::FieldValue>& values, int id) {
 
 void remove_all_table_data() { datahandling::store().table_data.clear(); }
 
-plat::TableEditor* table_of(plat::Window& dialog) {
-    plat::Window* w = dialog.find_child(kTable);
-    return w ? plat::TableEditor::of(*w) : nullptr;
-}
 
 
 
