@@ -26,6 +26,7 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <optional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -552,7 +553,80 @@ std::vector<Entry> entries_of_key(int32_t key) {
     return out;
 }
 
+// ---- the same moves on disk, with the cache off ----
+// The solver keeps its trial copies of a branch as copies 1, 2, ... of its working file. Without
+// the cache they are files of the working folder, and they must be dropped, stored, brought up to
+// date and moved exactly as the cache's entries are, or a trial's results never reach the
+// network's own copies.
+
+// This instance's working files of copy v on disk, newest first.
+std::vector<std::string> disk_copies(int v) {
+    char pattern[32];
+    std::snprintf(pattern, sizeof pattern, "\\B%02d?????.%03d", BranchFiles.InstanceNumber, v);
+    std::vector<std::pair<int64_t, std::string>> found_files;
+    for (const plat::FoundFile& f : plat::find_files(BranchFiles.working_folder + pattern)) {
+        if (f.is_folder) continue;
+        const std::string name = BranchFiles.working_folder + "\\" + f.name;
+        found_files.emplace_back(plat::file_change_stamp(name).value_or(0), name);
+    }
+    std::stable_sort(found_files.begin(), found_files.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::string> out;
+    for (auto& f : found_files) out.push_back(std::move(f.second));
+    return out;
+}
+
+std::string with_copy_suffix(const std::string& name, int copy) {
+    const size_t dot = name.rfind('.');
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + copy_suffix(copy);
+}
+
+int copy_of_name(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? 0 : std::atoi(name.c_str() + dot + 1);
+}
+
+// Storing over an existing working file brings the backups after it up to date, as the cache does.
+void disk_backups_update(const std::string& name) {
+    const std::optional<std::vector<uint8_t>> bytes = plat::read_whole_file(name);
+    if (!bytes) return;
+    for (int v = copy_of_name(name) + 1; v <= 999; ++v) {
+        const std::string next = with_copy_suffix(name, v);
+        if (!plat::file_exists(next)) break;
+        if (!plat::save_file_atomically(next, *bytes)) break;
+    }
+}
+
+void remove_disk_copies(int copy) {
+    // The network's own working files (copy 0) are never dropped here.
+    if (copy <= 0) return;
+    for (const std::string& name : disk_copies(copy)) plat::delete_file(name);
+}
+
+void rename_disk_copies(int copy_a, int copy_b) {
+    if (copy_a == copy_b) return;
+    const std::vector<std::string> moving = disk_copies(copy_a);
+    std::string last;
+    for (const std::string& old_name : moving) {
+        const std::string target = with_copy_suffix(old_name, copy_b);
+        const bool existed = plat::file_exists(target);
+        if (!plat::rename_file(old_name, target)) continue;
+        if (existed) disk_backups_update(target);
+        last = target;
+    }
+    if (last.empty()) return;
+    // The branch moved last is left current, as loading and storing it leaves it.
+    BRANCH* head = &current_branch_head;
+    release_branch_records(head);
+    clear_branch_record(head);
+    read_branch_file_from_disk(last, 1);
+    if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) set_param(head, 54, BranchFiles.FluidFamilyValue);
+    if (head->next && head->next->next == head->next) head->next = nullptr;
+}
+
 }  // namespace
+
+void update_working_file_backups(const std::string& name) { disk_backups_update(name); }
 
 std::string working_file_name(int32_t n, int copy) {
     char buf[64];
@@ -608,7 +682,7 @@ void store_branch(int32_t n, int copy) {
             return;
         }
     }
-    if (n > 0 && cached_working_slot(n, copy)) write_working_branch_file(n, copy);
+    if (n > 0 && slot_form(BranchFiles.InstanceNumber, n, copy)) write_working_branch_file(n, copy);
     else write_branch_file(working_file_name(n, n < -1 ? 0 : copy));
     if (n < -1) BranchFiles.PaintSlotOwner = Network.CurrentElement;
 }
@@ -669,7 +743,10 @@ int remove_branch_file(const std::string& name, int32_t key) {
 }
 
 void remove_branch_backups(int copy, int32_t key) {
-    if (!BranchFiles.BranchCacheOn) return;
+    if (!BranchFiles.BranchCacheOn) {
+        if (key == 0) remove_disk_copies(copy);
+        return;
+    }
     sync_scheme();
     for (Entry e : entries_with_copy(key, copy)) erase_entry(e);
 }
@@ -678,7 +755,10 @@ void remove_branch_backups(int copy, int32_t key) {
 // it under the new name would (with the backups that storing brings up to date), and the branch
 // last moved is left current as that load leaves it. The entry itself is renamed.
 void rename_cached_copy(int copy_a, int copy_b, int32_t key) {
-    if (!BranchFiles.BranchCacheOn) return;
+    if (!BranchFiles.BranchCacheOn) {
+        if (key == 0) rename_disk_copies(copy_a, copy_b);
+        return;
+    }
     sync_scheme();
     const std::string from = copy_suffix(copy_a), to = copy_suffix(copy_b);
     const std::vector<Entry> moving = entries_with_copy(key, copy_a);
@@ -826,6 +906,8 @@ void load_branch_working_file(int flag, int copy, int name_source, const std::st
             release_branch_records(&current_branch_head);
             clear_branch_record(&current_branch_head);
             loaded = read_branch_file_from_disk(candidate, 1, &version);
+            // A missing copy is made from the lower one it was read from, as the cache makes it.
+            if (loaded && v != copy) write_branch_file(name);
         }
     }
     if (loaded && file_seams().after_working_file_loaded)

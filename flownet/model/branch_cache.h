@@ -46,5 +46,9 @@ bool working_file_exists(int32_t n, int copy = 0);
 // copies). Then the shell's after-load service runs. Does nothing when no copy exists.
 void load_branch_working_file(int flag, int copy, int one, const std::string& name, int c, int d);
 
+// With the cache off: the working file's later copies on disk (name.001, .002, ... as far as
+// they exist) are written over with it.
+void update_working_file_backups(const std::string& name);
+
 // Whether the current list's first component is a tee-leg item.
 bool first_component_is_tee_leg(const BRANCH* head);

@@ -552,7 +552,15 @@ void prepare_branch_write() {
 }  // namespace
 
 bool write_working_branch_file(int32_t n, int copy) {
-    if (!BranchFiles.BranchCacheOn) return write_branch_file(working_file_name(n, copy));
+    if (!BranchFiles.BranchCacheOn) {
+        // On disk as in the cache: storing over an existing working file brings the backups
+        // after it up to date.
+        const std::string name = working_file_name(n, copy);
+        const bool existed = plat::file_exists(name);
+        if (!write_branch_file(name)) return false;
+        if (existed) update_working_file_backups(name);
+        return true;
+    }
     const BusyScope busy(200);
     prepare_branch_write();
     cache_working_branch(n, copy);

@@ -296,9 +296,11 @@ TEST_F(FileCommandsTest, AChangedDiameterAndItsResultsSurviveSaveAndReopen) {
     install_shell_services();
     fs::create_directory_symlink(fs::path(PVN_TEST_INSTALL_DIR) / "UNITS", install_ / "UNITS");
     load_unit_files();
-    // With the branch-file cache off (-F) the network solution of this network makes no pass and
-    // says it did not converge (the same file solves with the cache on); this test runs with the
-    // cache on, as the program does without -F.
+    // With the branch-file cache off (-F) this one-branch network now reaches the same figures,
+    // but its reference mismatch, read back from a working file's single-precision values,
+    // stays at 2^-19 and the solution says it did not converge; this test runs with the cache on,
+    // as the program does without -F. (Looped networks solve alike either way: see the demo
+    // tests of the cache off.)
     BranchFiles.BranchCacheOn = 1;
     Shell.BranchFileCacheOn = 1;
     begin_built_network();
