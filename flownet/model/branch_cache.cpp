@@ -246,8 +246,9 @@ CacheId next_backup_id(const CacheId& id) {
 // moves branches of different lengths in and out of the current list hundreds of thousands of
 // times. Their texts are released as freeing them would.
 std::vector<BRANCH*>& spare_records() {
-    static std::vector<BRANCH*> pool;
-    return pool;
+    // Never destroyed: at exit the records it holds stay reachable instead of showing as lost.
+    static auto* pool = new std::vector<BRANCH*>;
+    return *pool;
 }
 constexpr size_t kSpareRecords = 64;
 
