@@ -31,6 +31,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
+#include "generator_setup.h"
 #include <string>
 
 namespace {
@@ -118,22 +120,10 @@ bool generate(const Demo& d, const std::filesystem::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: demogen FOLDER\n");
-        return 2;
-    }
-    const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        std::fprintf(stderr, "demogen: cannot create %s\n", folder.string().c_str());
-        return 1;
-    }
-    if (const char* env = std::getenv("PVN_INSTALL_DIR"); !env || !*env)
-        plat::set_install_folder_for_tests(folder.parent_path().string() + "/");
-    plat::set_console_message_boxes(true);
-    install_program_services();
-    load_unit_files();
+    int code = 0;
+    const auto start = start_generator("demogen", argc, argv, code);
+    if (!start) return code;
+    const std::filesystem::path& folder = *start;
     const Demo demos[] = {{"COOLING.NET", build_cooling_demo}, {"STEAM.NET", build_steam_demo}, {"AIR.NET", build_air_demo}};
     bool ok = true;
     for (const Demo& d : demos) ok = generate(d, folder) && ok;

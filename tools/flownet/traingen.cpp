@@ -14,23 +14,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "generator_setup.h"
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: traingen FOLDER\n");
-        return 2;
-    }
-    const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        std::fprintf(stderr, "traingen: cannot create %s\n", folder.string().c_str());
-        return 1;
-    }
-    if (const char* env = std::getenv("PVN_INSTALL_DIR"); !env || !*env)
-        plat::set_install_folder_for_tests(folder.parent_path().string() + "/");
-    plat::set_console_message_boxes(true);
-    install_program_services();
-    load_unit_files();
+    int code = 0;
+    const auto start = start_generator("traingen", argc, argv, code);
+    if (!start) return code;
+    const std::filesystem::path& folder = *start;
     bool ok = true;
     for (const TrainingNetwork& t : training_networks()) {
         t.build();

@@ -1,0 +1,37 @@
+// The start the network generators share: the output folder from the one argument, made when
+// missing, the installation folder (PVN_INSTALL_DIR, or the folder above the output folder), and
+// the program's services with its unit files, message boxes going to the console.
+#pragma once
+
+#include "fluids/units.h"
+#include "platform/msgbox.h"
+#include "platform/winpath.h"
+#include "shell/services.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+// The output folder, or none after a message (exit code in `code`).
+inline std::optional<std::filesystem::path> start_generator(const char* tool, int argc, char** argv, int& code) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", tool);
+        code = 2;
+        return std::nullopt;
+    }
+    const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "%s: cannot create %s\n", tool, folder.string().c_str());
+        code = 1;
+        return std::nullopt;
+    }
+    if (const char* env = std::getenv("PVN_INSTALL_DIR"); !env || !*env)
+        plat::set_install_folder_for_tests(folder.parent_path().string() + "/");
+    plat::set_console_message_boxes(true);
+    install_program_services();
+    load_unit_files();
+    return folder;
+}
