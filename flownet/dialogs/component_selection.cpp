@@ -139,7 +139,7 @@ double fill_from_neighbour(BRANCH* scratch, BRANCH* current, int count, int mode
     if (!from) {
         clear_branch_record(scratch);
         scratch->next = scratch->previous = nullptr;
-        // The default specification gives its surface and roughness; the current one stays.
+        // The default pipe spec gives its surface and roughness; the current one stays.
         const PipeSpecRecord kept = CurrentPipeSpec;
         make_pipe_spec_current(ProgramSettings.default_spec_file);
         const std::string surface = CurrentPipeSpec.surface_condition;

@@ -50,7 +50,7 @@ bool is_double_click(const plat::Event& e, int list) {
 
 bool utility_running() { return dialog_seams().utility_running(); }
 
-// The specification row a line of the size list stands for; -1 when it stands for none.
+// The pipe spec row a line of the size list stands for; -1 when it stands for none.
 int row_of_line(int line) {
     if (line < 0 || line >= kSizePickCapacity) return -1;
     const int row = SizePickRows[line];

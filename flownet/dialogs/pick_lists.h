@@ -41,7 +41,7 @@ struct PickListStateRecord {
     // The filters of the last size list: [0] nominal size, [1] schedule.
     std::string filter_text[2];
     bool filter_applies[2] = {false, false};
-    // The titles read while listing the specification files, by file index.
+    // The titles read while listing the pipe spec files, by file index.
     std::vector<std::string> spec_titles;
 };
 extern PickListStateRecord PickListState;

@@ -215,7 +215,7 @@ void InputDialog::EvSizeListDblClk() {
     const int line = list ? list->selection() : -1;
     if (line < 0 || line >= kSizePickCapacity) return;
     const int row = SizePickRows[line];
-    // A line stands for a row of the specification only while that row exists.
+    // A line stands for a row of the pipe spec only while that row exists.
     if (row < 0 || row >= static_cast<int>(CurrentPipeSpec.rows.size())) return;
     const SizeRow& size = CurrentPipeSpec.rows[static_cast<size_t>(row)];
     BRANCH scratch;

@@ -1,5 +1,5 @@
-// The pick lists as the user sees and uses them: the size lists of the current pipe
-// specification and what a chosen size stores, the specification, surface and orifice lists,
+// The pick lists as the user sees and uses them: the size lists of the current pipe spec and
+// what a chosen size stores, the pipe spec, surface and orifice lists,
 // and the help documents.
 #include "pick_list_fixture.h"
 
@@ -190,7 +190,7 @@ TEST_F(SizeListTest, WhenNoSizeFitsTheListSaysSoAndTheRecordKeepsItsKind) {
 TEST_F(SizeListTest, ALineWhoseRowIsGoneStoresNothing) {
     set_text(89, "40");
     const int result = open_sizes(kPickNominalSize, [](plat::Dialog& d) {
-        // The specification lost its rows while the list was open (the data utility saved it).
+        // The pipe spec lost its rows while the list was open (the data utility saved it).
         CurrentPipeSpec.rows.resize(1);
         use(d, "4");
         EXPECT_TRUE(d.is_open());
