@@ -4,6 +4,7 @@
 #include "../demo/demo_fixture.h"
 
 #include "dialogs/dialog_stack.h"
+#include "dialogs/input_commands.h"
 #include "model/branch_cache.h"
 #include "model/elements.h"
 #include "model/file_state.h"
@@ -16,9 +17,13 @@
 #include "shell/command_seams.h"
 #include "shell/current_component.h"
 #include "shell/element_commands.h"
+#include "shell/resources.h"
 #include "shell/shell_state.h"
 
 #include <algorithm>
+#include <filesystem>
+
+#include "platform/winui_dialog.h"
 
 namespace {
 
@@ -35,6 +40,7 @@ protected:
     void SetUp() override {
         DemoTest::SetUp();
         reset_command_seams();
+        register_pvn4_resources();
         NetWindow.SelectedElement = 0;
         ViewState.BlockMode = 0;
     }
@@ -174,20 +180,37 @@ TEST_F(ElementCommands, StatusSwitchesTheCurrentComponent) {
 
 TEST_F(ElementCommands, DetailsShowTheComponentDialog) {
     tee_network();
-    int resource = 0, kind = 0;
+    NetWindow.SelectedElement = 1;
+    Network.CurrentElement = 0;
+    load_branch(1);
+    select_component(2);   // the gate valve, also the clicked tab of the strip
+    input_command_seams().component_tab = [] { return 1; };
+    const std::string png = std::string(PVN_BINARY_DIR) + "/pictures/component_details.png";
+    std::filesystem::create_directories(std::string(PVN_BINARY_DIR) + "/pictures");
+    plat::DialogScript script;
+    int shown = 0;
+    std::string title;
+    script.add(7014, [&](plat::Dialog& d) {
+        ++shown;
+        title = d.text();
+        EXPECT_TRUE(d.grab_to_png(png));
+        d.press(plat::IDCANCEL);
+    });
+    const int depth = DialogStack.depth;
+    CmRecalc1090();
+    reset_input_command_seams();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(DialogStack.depth, depth);
+
+    // The level it pushes: kind 9036 with the detail ids.
+    int kind = 0;
     std::vector<int> ids;
-    command_seams().run_data_dialog = [&](int r, int k, const std::vector<int>& i) {
-        resource = r;
+    command_seams().run_data_dialog = [&](int, int k, const std::vector<int>& i) {
         kind = k;
         ids = i;
         return 2;
     };
-    NetWindow.SelectedElement = 1;
-    Network.CurrentElement = 0;
-    load_branch(1);
-    select_component(1);
     CmRecalc1090();
-    EXPECT_EQ(resource, 7014);
     EXPECT_EQ(kind, kComponentDetailsDialog);
     EXPECT_EQ(ids, (std::vector<int>{106, 81, 83, 95, 80, 11, 4, 5, 14, 15, 0, 1, 91, 36, 29, 30, 39, 40, 25, 26}));
 }
