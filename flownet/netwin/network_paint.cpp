@@ -369,7 +369,8 @@ bool paint_network(plat::DC& dc, bool, const plat::Rect&, const plat::Rect& clie
             f.height = -(NetWindow.TitleFontSize * 50 / 40);
             const plat::Font old = dc.select_font(f);
             const std::string text = result_quantity_name(ViewState.result_code);
-            dc.text_out((NetView.print_extent_x - dc.text_extent(text).cx) / 2, cell_height() / 8, text);
+            const plat::Point at = to_device((NetView.print_extent_x - dc.text_extent(text).cx) / 2, cell_height() / 8);
+            dc.text_out(at.x, at.y, text);
             dc.select_font(old);
         }
         print_branch_schematics(dc);

@@ -455,12 +455,14 @@ void draw_title_block(int F, int G, plat::DC& dc) {
     const plat::Pen white10{plat::PS_SOLID, 10, colour::white};
     const plat::Pen black10{plat::PS_SOLID, 10, colour::black};
     dc.select_brush(plat::solid_brush(colour::white));
+    // An upright page's frame and title line sit inside its margins, like the drawing.
+    const int dx = F == 1 || G != 0 ? x0 : 0, dy = F == 1 || G != 0 ? y0 : 0;
     if (F == 1) {
         dc.select_pen(black10);
         dc.select_brush(plat::null_brush());
-        dc.rectangle(4, 5, W - 8, H / 29 * 30 - 10);
-        dc.move_to(4, H);
-        dc.line_to(W - 8, H);
+        dc.rectangle(dx + 4, dy + 5, dx + W - 8, dy + H / 29 * 30 - 10);
+        dc.move_to(dx + 4, dy + H);
+        dc.line_to(dx + W - 8, dy + H);
     } else if (G == 0) {
         dc.select_pen(white10);
         dc.rectangle(0, 0, x0 + 5, 2 * y0 + W);
@@ -478,7 +480,7 @@ void draw_title_block(int F, int G, plat::DC& dc) {
     } else {
         dc.select_pen(black10);
         dc.select_brush(plat::null_brush());
-        dc.rectangle(4, 5, W - 8, H / 19 * 20);
+        dc.rectangle(dx + 4, dy + 5, dx + W - 8, dy + H / 19 * 20);
         dc.select_pen(drawing_pens().BlackPen);
         dc.select_brush(plat::solid_brush(colour::white));
         return;
@@ -512,17 +514,17 @@ void draw_title_block(int F, int G, plat::DC& dc) {
     const int t = dc.text_extent(title).cy;
     const int ty = F == 1 ? H + (H / 30 - t) / 2 : H + (H / 20 - t) / 2;
     dc.set_bk_mode(plat::TRANSPARENT);
-    dc.text_out(20, ty, title);
+    dc.text_out(dx + 20, dy + ty, title);
     char stamp[64] = "";
     std::time_t now = std::time(nullptr);
     std::strftime(stamp, sizeof stamp, "%a %b %d %H:%M:%S %Y", std::localtime(&now));
-    dc.text_out(W - 20 - dc.text_extent(stamp).cx, ty, stamp);
+    dc.text_out(dx + W - 20 - dc.text_extent(stamp).cx, dy + ty, stamp);
     std::string name = netwin_seams().document_name();
     if (!name.empty()) {
         std::string shown = name;
         for (size_t cut = 1; dc.text_extent(shown).cx > W / 2 && cut < name.size(); ++cut)
             shown = "..." + name.substr(cut);
-        dc.text_out((W - dc.text_extent(shown).cx) / 2, ty, shown);
+        dc.text_out(dx + (W - dc.text_extent(shown).cx) / 2, dy + ty, shown);
     }
     dc.set_bk_mode(plat::OPAQUE);
 }
@@ -555,7 +557,8 @@ void print_branch_schematics(plat::DC& dc) {
         dc.select_font(f);
         char text[32];
         std::snprintf(text, sizeof text, "Branch %d", n);
-        dc.text_out(cw / 2, y, text);
+        const plat::Point at = to_device(cw / 2, y);
+        dc.text_out(at.x, at.y, text);
         y += ch / 2;
         SchematicState.print_width = W;
         paint_branch_schematic(y, dc);

@@ -4,6 +4,7 @@
 #include "shell/command_table.h"
 #include "shell/view_keys.h"
 #include "shell/element_commands.h"
+#include "netwin/context_menus.h"
 #include "shell/print_command.h"
 #include "shell/tour_pane.h"
 
@@ -219,6 +220,10 @@ void install_commands(TR537& w) {
     install_print_command();
     w.on_command(1376, [] { CmRotateItem(); });
     w.on_command(1377, [] { CmRotateItemReverse(); });
+    w.on_command(1111, [] { ensure_network_visible(); });
+    w.on_command(1115, [] { CmDelete(); });
+    for (int c : {1089, 1090, 1361, 1362}) w.on_command(c, [c] { element_command(c); });
+    context_menu_seams().recalc_command = [](int c) { element_command(c); };
     install_tour_pane(w);
     view_command_seams().show_results_menu = [] {
         if (g_network) plat::track_popup_menu(g_popups.show_results, *g_network, plat::Point{0, 0});

@@ -18,6 +18,7 @@
 #include "shell/main_window.h"
 #include "shell/report_output.h"
 #include "shell/shell_state.h"
+#include "shell/tour_pane.h"
 #include "shell/view_keys.h"
 #include "platform/msgbox.h"
 #include "platform/printer.h"
@@ -50,6 +51,9 @@ struct PictureBit {
 constexpr PictureBit kWholeNetworkPictures[] = {{0x1, 0, 0},    {0, 0x4, 13},     {0x4, 0, 1},    {0, 0x40, 2},
                                                 {0x10, 0, 4},   {0x40, 0, 6},     {0x100, 0, 5},  {0x400, 0, 7},
                                                 {0x8000, 0, 14}, {0x2000, 0, 10}, {0, 0x1, 11}};
+// Tiled pictures in the order they print.
+constexpr PictureBit kTiledPictures[] = {{0x8, 0, 1},    {0, 0x80, 2},     {0x20, 0, 4},     {0x80, 0, 6}, {0x200, 0, 5},
+                                         {0x800, 0, 7},  {0x10000, 0, 14}, {0x4000, 0, 10}, {0, 0x2, 11}};
 constexpr int32_t kFirstPictureBits = 0x1 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200 | 0x400 | 0x800 |
                                       0x2000 | 0x4000 | 0x8000 | 0x10000;
 constexpr int32_t kSecondPictureBits = 0x1 | 0x2 | 0x4 | 0x40 | 0x80;
@@ -112,14 +116,49 @@ void reset_print_command_seams() {
     s.run_branch_options = default_branch_options;
 }
 
-void print_network_picture(plat::DC& dc, int result_kind) {
+namespace {
+
+// The printable picture area of a page: 3/4 inch margins (M) on each axis, the horizontal extent
+// reduced to 19/20, each at most the device's resolution; the origin M in from the paper's edge.
+struct PictureArea {
+    int full_x = 0;       // horizontal extent before the 19/20 reduction
+    int extent_x = 0, extent_y = 0;
+    int origin_x = 0, origin_y = 0;
+    int margin_x = 0, margin_y = 0, off_x = 0, off_y = 0;
+};
+
+PictureArea picture_area(plat::DC& dc) {
+    PictureArea a;
     const int dpi_x = std::max(1, dc.device_caps(plat::LOGPIXELSX)), dpi_y = std::max(1, dc.device_caps(plat::LOGPIXELSY));
-    const int mx = dpi_x * 3 / 4, my = dpi_y * 3 / 4;
+    a.margin_x = dpi_x * 3 / 4;
+    a.margin_y = dpi_y * 3 / 4;
     const int page_w = dc.device_caps(plat::PHYSICALWIDTH) > 0 ? dc.device_caps(plat::PHYSICALWIDTH) : dc.device_caps(plat::HORZRES);
     const int page_h = dc.device_caps(plat::PHYSICALHEIGHT) > 0 ? dc.device_caps(plat::PHYSICALHEIGHT) : dc.device_caps(plat::VERTRES);
-    const int off_x = dc.device_caps(plat::PHYSICALOFFSETX), off_y = dc.device_caps(plat::PHYSICALOFFSETY);
-    const int extent_x = std::min((page_w - 2 * mx) * 19 / 20, dc.device_caps(plat::HORZRES));
-    const int extent_y = std::min(page_h - 2 * my, dc.device_caps(plat::VERTRES));
+    a.off_x = dc.device_caps(plat::PHYSICALOFFSETX);
+    a.off_y = dc.device_caps(plat::PHYSICALOFFSETY);
+    a.full_x = std::min(page_w - 2 * a.margin_x, dc.device_caps(plat::HORZRES));
+    a.extent_x = std::min((page_w - 2 * a.margin_x) * 19 / 20, dc.device_caps(plat::HORZRES));
+    a.extent_y = std::min(page_h - 2 * a.margin_y, dc.device_caps(plat::VERTRES));
+    a.origin_x = a.off_x < a.margin_x ? a.margin_x - a.off_x : a.off_x;
+    a.origin_y = a.off_y < a.margin_y ? a.margin_y - a.off_y : a.off_y;
+    return a;
+}
+
+void set_view_scales(int zoom_x, int zoom_y) {
+    ViewState.zoom_x = std::max(1, zoom_x);
+    ViewState.zoom_y = std::max(1, zoom_y);
+    ViewState.item_width = static_cast<int16_t>(std::max(1, ViewState.zoom_x * 50 / 500));
+    ViewState.item_height = static_cast<int16_t>(std::max(1, ViewState.zoom_y * 45 / 500));
+    ViewState.snap_x = static_cast<int16_t>(ViewState.zoom_x * 9 / 500);
+    ViewState.snap_y = static_cast<int16_t>(ViewState.zoom_y * 8 / 500);
+}
+
+}  // namespace
+
+void print_network_picture(plat::DC& dc, int result_kind) {
+    const PictureArea a = picture_area(dc);
+    // The title strip below the drawing takes 1/30 of the height.
+    const int extent_x = a.extent_x, extent_y = a.extent_y * 29 / 30;
     if (extent_x <= 0 || extent_y <= 0) return;
 
     // The world box of every element (each 50 by 45).
@@ -140,34 +179,86 @@ void print_network_picture(plat::DC& dc, int result_kind) {
     const int scale = std::max(1, std::min(extent_x * 500 / world_w, extent_y * 500 / world_h));
     ViewState.origin_x = static_cast<int16_t>(min_x - 50);
     ViewState.origin_y = static_cast<int16_t>(min_y - 45);
-    ViewState.zoom_x = ViewState.zoom_y = scale;
-    ViewState.item_width = static_cast<int16_t>(std::max(1, scale * 50 / 500));
-    ViewState.item_height = static_cast<int16_t>(std::max(1, scale * 45 / 500));
-    ViewState.snap_x = static_cast<int16_t>(scale * 9 / 500);
-    ViewState.snap_y = static_cast<int16_t>(scale * 8 / 500);
+    set_view_scales(scale, scale);
     ViewState.result_code = result_kind;
     NetView.print_extent_x = extent_x;
     NetView.print_extent_y = extent_y;
     NetView.print_layout = 2;
-    NetView.offset_x = off_x < mx ? mx - off_x : off_x;
-    NetView.offset_y = off_y < my ? my - off_y : off_y;
+    NetView.offset_x = a.origin_x;
+    NetView.offset_y = a.origin_y;
     NetView.display_mode = result_kind == 13 ? 1 : kept_net_view.display_mode;
 
     dc.start_page();
     const plat::Rect area{0, 0, extent_x, extent_y};
     paint_network(dc, true, area, area);
+    draw_title_block(1, 0, dc);
     dc.end_page();
 
     ViewState = kept_view;
     NetView = kept_net_view;
 }
 
+int print_tiled_pictures(plat::DC& dc, int result_kind) {
+    const PictureArea a = picture_area(dc);
+    const int extent_x = a.full_x, extent_y = a.extent_y * 29 / 30;
+    if (extent_x <= 0 || extent_y <= 0) return 0;
+    const ViewStateRecord kept_view = ViewState;
+    const NetViewRecord kept_net_view = NetView;
+    // One factor on both scales makes the grid step 1/16 of the page's width.
+    const int zoom_x = extent_x * 500 / (16 * 50);
+    const int zoom_y = kept_view.zoom_x > 0
+                           ? static_cast<int>(static_cast<int64_t>(kept_view.zoom_y) * zoom_x / kept_view.zoom_x)
+                           : zoom_x;
+    set_view_scales(zoom_x, zoom_y);
+    ViewState.result_code = result_kind;
+    NetView.print_extent_x = extent_x;
+    NetView.print_extent_y = extent_y;
+    NetView.print_layout = 1;
+    NetView.offset_x = a.margin_x - a.off_x;
+    NetView.offset_y = a.margin_y - a.off_y;
+    NetView.display_mode = kept_net_view.display_mode;
+
+    NetWindow.SchematicsPrinted = 0;
+    int pages = 0;
+    for (;;) {
+        const int before = NetWindow.SchematicsPrinted;
+        dc.start_page();
+        const plat::Rect area{0, 0, extent_x, extent_y};
+        paint_network(dc, true, area, area);
+        dc.end_page();
+        ++pages;
+        if (NetWindow.MorePages == 0) break;
+        // A page on which not even one branch fits ends the pictures: every further page would
+        // be the same empty page.
+        if (NetWindow.SchematicsPrinted == before) break;
+    }
+    NetWindow.SchematicsPrinted = 0;
+    NetWindow.MorePages = 0;
+    ViewState = kept_view;
+    NetView = kept_net_view;
+    return pages;
+}
+
 void CmPrint() {
     if (Shell.BusyLevel > 1 || PrintCommand.Printing) return;
     PrintCommand.Printing = true;
+    // The Getting Started pane makes room for nothing on paper: it is closed while the command
+    // runs and opened again afterwards, however the command ends.
+    const bool pane_was_shown = tour_pane_shown();
+    if (pane_was_shown) {
+        CmTourToggle();
+        repaint_network(0, 0);
+    }
     struct EndPrinting {
-        ~EndPrinting() { PrintCommand.Printing = false; }
-    } end_printing;
+        bool reopen_pane;
+        ~EndPrinting() {
+            PrintCommand.Printing = false;
+            if (reopen_pane && !tour_pane_shown()) {
+                CmTourToggle();
+                repaint_network(0, 0);
+            }
+        }
+    } end_printing{pane_was_shown};
     PrintCommand.FirstPictureMask = PrintCommand.SecondPictureMask = 0;
     ReportOutput.masks = ReportSectionMasks{};
     DialogState.NetworkReportMask = DialogState.NetworkReport2Mask = 0;
@@ -232,9 +323,13 @@ void CmPrint() {
         plat::message_box(main_frame(), "The printer will not respond.", "Error", plat::MB_OK | plat::MB_ICONSTOP);
         return;
     }
+    auto chosen = [](const PictureBit& p) {
+        return (p.first && (PrintCommand.FirstPictureMask & p.first)) || (p.second && (PrintCommand.SecondPictureMask & p.second));
+    };
     for (const PictureBit& p : kWholeNetworkPictures)
-        if ((p.first && (PrintCommand.FirstPictureMask & p.first)) || (p.second && (PrintCommand.SecondPictureMask & p.second)))
-            print_network_picture(*dc, p.result_kind);
+        if (chosen(p)) print_network_picture(*dc, p.result_kind);
+    for (const PictureBit& p : kTiledPictures)
+        if (chosen(p)) print_tiled_pictures(*dc, p.result_kind);
     select_printer_font(*dc);
     print_text_reports();
     end_started_printer_page();

@@ -24,7 +24,11 @@ PrintCommandSeams& print_command_seams();
 void reset_print_command_seams();
 
 // Draws the whole network on one printer page with the result kind written on it.
+// The frame and title line go round it.
 void print_network_picture(plat::DC& dc, int result_kind);
+// Tiles the network over pages, branch by branch, with the result kind written on it; returns the
+// pages printed. It ends when every branch is printed or when a page fits no branch.
+int print_tiled_pictures(plat::DC& dc, int result_kind);
 
 void CmPrint();
 // Prints the drawing area as it is shown, page after page scrolling down, on the chosen printer

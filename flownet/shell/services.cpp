@@ -107,7 +107,7 @@ void wire_coupling() {
     calc_seams().check_valve_change_flag = [] { return static_cast<int>(SolverControl.CheckValveChange); };
     // The branch the solver found carrying the network's fluid state.
     calc_seams().fluid_state_branch = [] { return static_cast<int>(WalkState.FluidStateSource); };
-    calc_seams().note_element_value = [](float flow) { note_limiting_flow(flow); };
+    calc_seams().note_element_value = [](float value) { note_element_value(value); };
 }
 
 void wire_reports() {

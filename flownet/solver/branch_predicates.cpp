@@ -2,6 +2,7 @@
 #include "solver/branch_predicates.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 
 #include "model/branch.h"
@@ -148,34 +149,61 @@ int has_specified_flow_or_pressure(const BRANCH* r, int mode) {
 
 RememberedLoopFlowsRecord RememberedLoopFlows;
 
-void remember_loop_flow(int32_t path, double flow) {
+bool remember_loop_flow(int32_t path, double flow, int32_t branch) {
     auto& r = RememberedLoopFlows;
     // The table keeps 800 paths; a further one is left out rather than growing without end.
-    if (r.paths.size() >= static_cast<size_t>(kRememberedLoopFlowsMax)) return;
+    if (r.paths.size() >= static_cast<size_t>(kRememberedLoopFlowsMax)) return false;
+    r.branches.push_back(branch);
     r.paths.push_back(path);
     r.flows.push_back(flow);
     r.count = static_cast<int32_t>(r.paths.size());
+    return true;
 }
+
+namespace {
+
+// A remembered value that changed while the solution runs: the solution entries from the current
+// one on (up to the first that holds no flow) that belong to the same path must see it again.
+void mark_solution_entries_changed(int32_t path) {
+    for (int32_t i = std::max<int32_t>(SolverControl.CurrentEntry, 0); i < kSolutionEntries; ++i) {
+        if (!is_set(SolutionTables.loop_flow[i])) break;
+        NetworkElement* e = find_element_by_number(SolutionTables.element_number[i]);
+        if (!e) continue;
+        for (int leg = 1; leg <= 4; ++leg)
+            if (std::abs(path_number(e, leg)) == std::abs(path)) {
+                RememberedLoopFlows.matches_loop = 1;
+                return;
+            }
+    }
+}
+
+}  // namespace
 
 void clear_remembered_loop_flows() { RememberedLoopFlows = RememberedLoopFlowsRecord{}; }
 
-void note_limiting_flow(double flow) {
-    if (SolverControl.SolveActive == 0 || !is_set(flow) || !std::isfinite(flow)) return;
+void note_element_value(float value) {
+    if (!is_set(value) || !std::isfinite(value)) return;
     if (!EquationTables.built || EquationTables.PathCount <= 1) return;
-    NetworkElement* e = find_element_by_number(Network.CurrentElement);
+    const int32_t current = Network.CurrentElement;
+    NetworkElement* e = find_element_by_number(current);
     if (!e) return;
-    const bool branch = e->kind == 1 || e->kind == 2;
     const int leg = SolverControl.CurrentLeg;
-    const int32_t path = path_number(e, branch ? 1 : (leg >= 1 && leg <= 4 ? leg : 1));
+    const int32_t path = path_number(e, e->kind <= 2 ? 1 : (leg >= 1 && leg <= 4 ? leg : 1));
     if (path == 0 || path == -9999) return;
-    const double value = branch ? -std::fabs(flow) : std::fabs(flow);
+    // A node or tee keeps the value as it came; a branch keeps it negated. Either way the sign
+    // travels with it, and the entry ends with the value of smallest magnitude.
+    const double signed_value = current > 8999 ? static_cast<double>(value) : -static_cast<double>(value);
     auto& r = RememberedLoopFlows;
     for (int i = 0; i < r.count && i < static_cast<int>(r.flows.size()); ++i) {
-        if (std::abs(r.paths[i]) != std::abs(path) || !is_set(r.flows[i])) continue;
-        if (std::fabs(value) < std::fabs(r.flows[i])) r.flows[i] = value;
+        if (std::abs(r.paths[i]) != std::abs(path)) continue;
+        if (is_set(r.flows[i]) && std::fabs(value) >= std::fabs(r.flows[i])) return;
+        r.flows[i] = signed_value;
+        if (i < static_cast<int>(r.branches.size())) r.branches[i] = current;
+        mark_solution_entries_changed(path);
         return;
     }
-    remember_loop_flow(path, value);
+    if (!remember_loop_flow(path, signed_value, current)) return;
+    if (SolverControl.SolveActive != 0) mark_solution_entries_changed(path);
 }
 
 float take_remembered_loop_flow(int32_t path, float flow) {

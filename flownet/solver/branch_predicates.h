@@ -24,18 +24,20 @@ void restore_reference_inlet();
 // (flows -127 once used up); the driver and a tee-rooted solution empty them when they start.
 struct RememberedLoopFlowsRecord {
     int32_t count = 0;
-    int32_t matches_loop = 0;
+    int32_t matches_loop = 0;         // set when a remembered value changed for a solution entry's path
+    std::vector<int32_t> branches;    // the branch or tee that noted the value
     std::vector<int32_t> paths;
     std::vector<double> flows;
 };
 extern RememberedLoopFlowsRecord RememberedLoopFlows;
 inline constexpr int kRememberedLoopFlowsMax = 800;
-void remember_loop_flow(int32_t path, double flow);
+// Appends a path's value; false (nothing kept) once the table is full.
+bool remember_loop_flow(int32_t path, double flow, int32_t branch = 0);
 void clear_remembered_loop_flows();
 // The compressible pipe calculation's choked flow for the current branch or tee leg, noted for its
-// path while a solution with more than one numbered path runs (the smallest magnitude per path,
-// negative for a branch, positive for a tee leg).
-void note_limiting_flow(double flow);
+// path when more than one path is numbered: a branch (number below 9000) stores the value negated,
+// a node or tee as it is, and a path keeps the value of smallest magnitude.
+void note_element_value(float value);
 // A trial flow of the path above the magnitude remembered for it becomes that magnitude (with the
 // trial's sign), and the remembered flow is used up; any other trial comes back unchanged.
 float take_remembered_loop_flow(int32_t path, float flow);

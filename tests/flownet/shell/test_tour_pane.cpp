@@ -238,3 +238,32 @@ TEST_F(TourPaneTest, TheShippedTourLeadsFromTheFirstBranchToPrinting) {
     w.send_command(1369);
     EXPECT_EQ(Shell.TourPage, 9) << "the last page";
 }
+
+#include "shell/print_command.h"
+
+namespace {
+
+// The Print command closes the pane while it runs (nothing of it belongs on paper) and opens it
+// again afterwards, also when the options dialog is cancelled.
+TEST_F(TourPaneTest, PrintClosesThePaneWhileItRuns) {
+    write_page(0, "20,100,2,0,0,40,0\nGetting Started\n");
+    TR537& w = open_window(900, 600);
+    Shell.TourPage = 0;
+    w.send_command(1127);
+    ASSERT_TRUE(tour_pane_shown());
+    bool shown_meanwhile = true;
+    int dialogs = 0;
+    print_command_seams().run_branch_options = [&] {
+        ++dialogs;
+        shown_meanwhile = tour_pane_shown();
+        return 0;
+    };
+    w.send_command(1004);
+    reset_print_command_seams();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(shown_meanwhile);
+    EXPECT_TRUE(tour_pane_shown());
+    EXPECT_EQ(drawing_rect(w.client_rect()).right, 900 - 288 + 5);
+}
+
+}  // namespace

@@ -47,6 +47,10 @@ protected:
         for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(PVN_TEST_INSTALL_DIR) / "REPORTS"))
             if (f.is_regular_file() && !std::filesystem::exists(reports / f.path().filename()))
                 std::filesystem::create_symlink(f.path(), reports / f.path().filename());
+        // The component pictures of the printed schematics.
+        const auto bitmaps = root / "pvn" / "BITMAPS";
+        if (!std::filesystem::exists(bitmaps))
+            std::filesystem::create_directory_symlink(std::filesystem::path(PVN_TEST_INSTALL_DIR) / "BITMAPS", bitmaps);
         print_command_seams().run_network_options = [this] {
             ++network_dialogs;
             DialogState.NetworkReportMask = first_mask;
@@ -133,7 +137,7 @@ TEST_F(PrintCommandTest, BatchModeRefusesPicturesAndStoresTheBillOfMaterials) {
 // The PDF of pressures on the whole network and the bill of materials, for a look by eye.
 TEST_F(PrintCommandTest, PdfOfAPictureAndTheBillOfMaterials) {
     ProgramSettings.print_mode = 0;
-    first_mask = 0x4;
+    first_mask = 0x4 | 0x8;   // pressures on the whole network and tiled
     misc_mask = 0x10;
     const auto pdf = root / "network.pdf";
     plat::reset_print_setup();
@@ -170,6 +174,54 @@ TEST_F(PrintCommandTest, WorkspacePagesAndTheViewKept) {
     if (const char* keep = std::getenv("PVN_KEEP_WORKSPACE_PDF"))
         std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
     plat::reset_print_setup();
+}
+
+}  // namespace
+
+namespace {
+
+// Tiled pictures print branch after branch, page after page, until every branch is printed; a
+// branch too long for any page ends them instead of giving endless empty pages.
+TEST_F(PrintCommandTest, TiledPicturesEndWhenEveryBranchIsPrintedOrNoneFits) {
+    struct Case {
+        const char* name;
+        int branches;
+        int components;   // per branch
+        int min_pages, max_pages;
+    } cases[] = {
+        {"three branches", 0, 0, 1, 1},
+        {"thirty branches", 30, 1, 2, 29},
+        {"one endless branch", 1, 600, 1, 1},
+    };
+    for (const Case& c : cases) {
+        if (c.branches > 0) {
+            begin_built_network();
+            for (int b = 0; b < c.branches; ++b) {
+                BranchSpec s;
+                s.name = "Run";
+                s.fluid = water_fluid(60.0, 100.0);
+                s.components.assign(static_cast<size_t>(c.components), pipe(6.065, 10.0));
+                add_branch(s, 1 + 2 * (b % 5), 1 + 2 * (b / 5), Heading::East);
+            }
+        }
+        const auto pdf = root / "tiled.pdf";
+        plat::PrintSetup setup;
+        setup.pdf_file = pdf.string();
+        auto dc = plat::create_printer_dc(setup);
+        ASSERT_TRUE(dc);
+        ASSERT_GT(dc->start_doc("Pellavin"), 0);
+        const ViewStateRecord before = ViewState;
+        const int pages = print_tiled_pictures(*dc, 1);
+        EXPECT_EQ(dc->page_count(), pages) << c.name;
+        dc->end_doc();
+        EXPECT_GE(pages, c.min_pages) << c.name;
+        EXPECT_LE(pages, c.max_pages) << c.name;
+        EXPECT_EQ(ViewState.zoom_x, before.zoom_x) << c.name;
+        EXPECT_EQ(NetWindow.MorePages, 0) << c.name;
+        if (const char* keep = std::getenv("PVN_KEEP_TILED_PDF"))
+            if (c.branches == 30)
+                std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
+    }
 }
 
 }  // namespace

@@ -77,17 +77,76 @@ TEST_F(Rotation, ConnectedOrFluidHoldingElementsStay) {
 }  // namespace
 
 #include "solver/branch_predicates.h"
+#include "solver/matrix_method.h"
+#include "solver/solution_tables.h"
+#include "solver/walk_state.h"
 
 namespace {
 
 // The solver's table of limiting link values keeps 800 links; further links are refused in order.
 TEST(LinkValues, TableRefusesLinksPastItsRoom) {
     clear_remembered_loop_flows();
-    for (int i = 1; i <= kRememberedLoopFlowsMax + 5; ++i) remember_loop_flow(i, -static_cast<double>(i));
+    for (int i = 1; i <= kRememberedLoopFlowsMax + 5; ++i)
+        EXPECT_EQ(remember_loop_flow(i, -static_cast<double>(i)), i <= kRememberedLoopFlowsMax) << i;
     EXPECT_EQ(RememberedLoopFlows.count, kRememberedLoopFlowsMax);
     EXPECT_EQ(RememberedLoopFlows.paths.back(), kRememberedLoopFlowsMax);
     EXPECT_DOUBLE_EQ(RememberedLoopFlows.flows.front(), -1.0);
     clear_remembered_loop_flows();
+}
+
+}  // namespace
+
+namespace {
+
+using LinkValueNotes = DemoTest;
+
+// The compressible calculation notes its limiting value for the link of the current branch or
+// tee: a branch keeps it negated, a tee as it is, both with its sign, and the link keeps the value
+// of smallest magnitude. With one numbered network nothing is noted.
+TEST_F(LinkValueNotes, SmallestMagnitudeWithTheSignOfTheNoter) {
+    struct Case {
+        int32_t current;        // branch 3, or the tee renumbered 9001
+        int paths;              // networks in the solver's table
+        std::vector<float> calls;
+        std::vector<double> stored;   // the table entry after each call (-127 none)
+    } cases[] = {
+        {3, 3, {5.0f, -3.0f, 4.0f}, {-5.0, 3.0, 3.0}},
+        {9001, 3, {5.0f, 7.0f, -2.0f}, {5.0, 5.0, -2.0}},
+        {3, 1, {5.0f}, {-127.0}},
+        {3, 3, {-127.0f, 6.0f}, {-127.0, -6.0}},
+    };
+    for (const Case& c : cases) {
+        begin_built_network();
+        add_branch(water_branch("One"), 1, 1, Heading::East);
+        add_branch(water_branch("Two"), 1, 3, Heading::East);
+        const int32_t three = add_branch(water_branch("Three"), 1, 5, Heading::East);
+        const int32_t tee = add_junction(3, 6, 6);
+        ASSERT_EQ(three, 3);
+        NetworkElement* t = find_element_by_number(tee);
+        t->number = 9001;
+        path_number(find_element_by_number(3), 1) = 7;
+        for (int leg = 1; leg <= 4; ++leg) path_number(t, leg) = -7;   // the same link, seen from the tee
+        clear_remembered_loop_flows();
+        EquationTables.built = true;
+        EquationTables.PathCount = c.paths;
+        Network.CurrentElement = c.current;
+        SolverControl.CurrentLeg = 2;
+        for (size_t i = 0; i < c.calls.size(); ++i) {
+            note_element_value(c.calls[i]);
+            if (c.stored[i] == -127.0) {
+                EXPECT_EQ(RememberedLoopFlows.count, 0) << c.current << " call " << i;
+                continue;
+            }
+            ASSERT_EQ(RememberedLoopFlows.count, 1) << c.current << " call " << i;
+            EXPECT_DOUBLE_EQ(RememberedLoopFlows.flows[0], c.stored[i]) << c.current << " call " << i;
+            EXPECT_EQ(std::abs(RememberedLoopFlows.paths[0]), 7);
+            EXPECT_EQ(RememberedLoopFlows.branches[0], c.current);
+        }
+        EquationTables.built = false;
+        EquationTables.PathCount = 0;
+        Network.CurrentElement = 0;
+        clear_remembered_loop_flows();
+    }
 }
 
 }  // namespace
