@@ -173,15 +173,17 @@ TEST_F(RefitTest, TheLimitFieldsNarrowTheRangeOrAreSetAside) {
         type_and_leave(d, S().min_field, "1");
         EXPECT_EQ(d.item_text(S().range_english), "Curve Valid From d=         1 to d=       200 (in)");
         // Limits that would leave no range are set aside with a note.
-        type_and_leave(d, S().min_field, "");
-        boxes_.clear_log();
-        type_and_leave(d, S().max_field, "0.1");
-        const auto notes = boxes_.with_caption("Note");
-        ASSERT_EQ(notes.size(), 1u);
-        EXPECT_EQ(notes[0].text,
-                  "User Specified Limits Would Be Less Restrictive Than Calculated Limits.\nThe User Specified Limits "
-                  "Will Not Be Used.");
-        EXPECT_EQ(d.item_text(S().range_english), fitted);
+        for (auto [min, max] : {std::pair{"300", ""}, std::pair{"", "0.1"}}) {
+            d.set_item_text(S().max_field, max);
+            boxes_.clear_log();
+            type_and_leave(d, S().min_field, min);
+            const auto notes = boxes_.with_caption("Note");
+            ASSERT_EQ(notes.size(), 1u) << min << " " << max;
+            EXPECT_EQ(notes[0].text,
+                      "User Specified Limits Would Be Less Restrictive Than Calculated Limits.\nThe User Specified "
+                      "Limits Will Not Be Used.");
+            EXPECT_EQ(d.item_text(S().range_english), fitted) << min << " " << max;
+        }
         // Leaving a field unchanged refits all the same.
         type_and_leave(d, S().max_field, "");
         d.set_item_text(S().eq_english, "stale");
