@@ -102,6 +102,41 @@ TEST_F(DialogTest, TheStartArgumentOpensANewFileAndCancelLeavesNoTrace) {
     editors::registry().clear();
 }
 
+TEST_F(DialogTest, TheMenusOpenNewAndSavedFiles) {
+    editors::register_kind_editors();
+    w_pvutils::reset();
+    w_pvutils::set_start_argument("");
+    auto task = w_pvutils::create_task_window();
+    // File > New > Components > Size Dependent: a new file, saved, and the change marker renewed.
+    script_.add(S().dialog, [&](plat::Dialog& d) {
+        EXPECT_EQ(d.text(), "Size Dependent Component Data  [New Size Dependent File]");
+        fill(S(), d, kSizeRows);
+        d.press(plat::IDOK);
+    });
+    task->send_command(10449);
+    ASSERT_EQ(saved(S()).size(), 1u);
+    EXPECT_TRUE(plat::file_exists("C:\\INST\\KDUTILS\\KD_INFO\\Hdata.txt"));
+    // File > Open > Components > Parameter Dependent: the file chosen opens with its data.
+    ASSERT_TRUE(run(T(), [&](plat::Dialog& d) { fill(T(), d, kParmRows), d.press(plat::IDOK); }));
+    const std::string name = saved(T())[0].filename().string();
+    script_.add(10331, [&](plat::Dialog& f) {
+        f.set_item_text(10333, name);
+        f.press(plat::IDOK);
+    });
+    bool opened = false;
+    script_.add(T().dialog, [&](plat::Dialog& d) {
+        opened = true;
+        EXPECT_EQ(d.text(), "Parameter Dependent Component Data  [" + name + "]");
+        EXPECT_EQ(d.item_text(T().name_field), "GV-1");
+        EXPECT_EQ(table(d, T().fwd_table).cell(4, 1).display(), "80");
+        d.press(plat::IDCANCEL);
+    });
+    task->send_command(10461);
+    EXPECT_TRUE(opened);
+    task->destroy();
+    editors::registry().clear();
+}
+
 TEST_F(DialogTest, TheRaisedControlsEndAboveThePanels) {
     struct Case {
         const resdep::Kind* kind;
