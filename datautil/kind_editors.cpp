@@ -3,8 +3,10 @@
 
 #include "datahandling.h"
 #include "material.h"
+#include "parmdep.h"
 #include "pipes.h"
 #include "pumps.h"
+#include "sizedep.h"
 #include "units.h"
 
 namespace editors {
@@ -20,6 +22,8 @@ void register_kind_editors() {
     registry()["M"] = [working_file](plat::Window* parent) { material::open_material_editor(parent, working_file("M")); };
     registry()["P"] = [working_file](plat::Window* parent) { pipes::open_pipe_editor(parent, working_file("P")); };
     registry()["U"] = [working_file](plat::Window* parent) { units::open_unit_editor(parent, working_file("U")); };
+    registry()["S"] = [working_file](plat::Window* parent) { sizedep::open_size_dep_editor(parent, working_file("S")); };
+    registry()["T"] = [working_file](plat::Window* parent) { parmdep::open_parm_dep_editor(parent, working_file("T")); };
 }
 
 }  // namespace editors

@@ -111,17 +111,21 @@ void Dialog::build(const DialogTemplate& t, Window* owner) {
     g_->widget = w;
     detail::attach_widget(*this, w);
     w->setWindowTitle(latin1_to_qstring(t.caption));
-    detail::apply_font(w, t.font_face, t.font_size, t.font_weight >= 600, t.font_italic);
+    std::string face = t.font_face;
+    for (char& c : face) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // The system font is a bold face with a 16-pixel cell whatever size the template names.
+    const bool system_font = face == "system";
+    if (system_font) detail::apply_font(w, t.font_face, 12, true, false);
+    else detail::apply_font(w, t.font_face, t.font_size, t.font_weight >= 600, t.font_italic);
     // Base units from the dialog font, as Windows measures them.
     QFontMetrics fm(w->font());
     int avg = fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     g_->base.x = (avg / 26 + 1) / 2;
     g_->base.y = fm.height();
-    // The classic dialog face is a bitmap font whose cell the stand-in face does not reproduce
-    // (12 pixels high instead of 13): its known base units keep the templates' layout.
-    std::string face = t.font_face;
-    for (char& c : face) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // The classic dialog face and the system font are bitmap fonts whose cells the stand-in face
+    // does not reproduce: their known base units keep the templates' layout.
     if (face == "ms sans serif" && t.font_size == 8 && screen_dpi() == 96) g_->base = DialogBaseUnits{6, 13};
+    if (system_font && screen_dpi() == 96) g_->base = DialogBaseUnits{8, 16};
     Rect client = dialog_units_to_pixels(0, 0, t.cx, t.cy, g_->base);
     w->setFixedSize(client.width(), client.height());
     // The frame follows the template's style: a caption with or without the close box, or none.

@@ -591,6 +591,26 @@ TEST(DisabledControls, LetTheMouseThroughToWhatLiesBeneath) {
     EXPECT_EQ(top->childAt(centre), dlg.control(12).impl()->widget);
 }
 
+// A template in the system font is laid out in its 8 x 16 base units and shows the bold face.
+TEST(SystemFont, LaysTheTemplateOutInItsBaseUnits) {
+    register_resource_script("2092 DIALOG 10, 10, 100, 40\nSTYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION\n"
+                             "FONT 10, \"System\"\nBEGIN\n"
+                             " EDITTEXT 21, 4, 8, 40, 10, WS_BORDER\nEND\n",
+                             "systemfont.rc");
+    Dialog dlg(2092, nullptr);
+    dlg.open_modeless();
+    EXPECT_EQ(dlg.base_units().x, 8);
+    EXPECT_EQ(dlg.base_units().y, 16);
+    EXPECT_EQ(dlg.client_rect().width(), 200);
+    EXPECT_EQ(dlg.client_rect().height(), 80);
+    const Rect r = dlg.control(21).rect();
+    EXPECT_EQ(r.left, 8);
+    EXPECT_EQ(r.top, 16);
+    EXPECT_EQ(r.width(), 80);
+    EXPECT_EQ(r.height(), 20);
+    EXPECT_TRUE(dlg.impl()->widget->font().bold());
+}
+
 }  // namespace
 }  // namespace winui_test
 
