@@ -2,6 +2,7 @@
 #include "editors.h"
 
 #include "datahandling.h"
+#include "flowdep.h"
 #include "material.h"
 #include "pipes.h"
 #include "pumps.h"
@@ -19,6 +20,7 @@ void register_kind_editors() {
     registry()["D"] = [working_file](plat::Window* parent) { pumps::open_pump_editor(parent, working_file("D")); };
     registry()["M"] = [working_file](plat::Window* parent) { material::open_material_editor(parent, working_file("M")); };
     registry()["P"] = [working_file](plat::Window* parent) { pipes::open_pipe_editor(parent, working_file("P")); };
+    registry()["W"] = [working_file](plat::Window* parent) { flowdep::open_flowdep_editor(parent, working_file("W")); };
     registry()["U"] = [working_file](plat::Window* parent) { units::open_unit_editor(parent, working_file("U")); };
 }
 
