@@ -378,11 +378,13 @@ private:
         d.cx = integer(); expect_punct(",", "after the dialog's width");
         d.cy = integer();
         if (accept_punct(",")) integer();   // help id
+        d.system_font = true;
         for (;;) {
             if (accept_word("STYLE")) d.style = static_cast<uint32_t>(expression());
             else if (accept_word("EXSTYLE")) d.ex_style = static_cast<uint32_t>(expression());
             else if (accept_word("CAPTION")) d.caption = string_value("caption");
             else if (accept_word("FONT")) {
+                d.system_font = false;
                 d.font_size = integer();
                 expect_punct(",", "after the font size");
                 d.font_face = string_value("font face");

@@ -45,6 +45,8 @@ struct DialogTemplate {
     std::string font_face = "MS Sans Serif";
     int font_weight = 400;
     bool font_italic = false;
+    // A script's dialog without a FONT statement is laid out in the system font.
+    bool system_font = false;
     std::string menu;
     std::vector<ControlTemplate> controls;   // template order: the first is on top
 

@@ -122,6 +122,11 @@ void Dialog::build(const DialogTemplate& t, Window* owner) {
     std::string face = t.font_face;
     for (char& c : face) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (face == "ms sans serif" && t.font_size == 8 && screen_dpi() == 96) g_->base = DialogBaseUnits{6, 13};
+    // The system font: bold, 16 pixels high, and base units that Windows fixes at 8 x 16.
+    if (t.system_font) {
+        detail::apply_font(w, "System", 10, true, false);
+        g_->base = DialogBaseUnits{8, 16};
+    }
     Rect client = dialog_units_to_pixels(0, 0, t.cx, t.cy, g_->base);
     w->setFixedSize(client.width(), client.height());
     // The frame follows the template's style: a caption with or without the close box, or none.

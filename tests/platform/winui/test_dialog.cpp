@@ -591,6 +591,26 @@ TEST(DisabledControls, LetTheMouseThroughToWhatLiesBeneath) {
     EXPECT_EQ(top->childAt(centre), dlg.control(12).impl()->widget);
 }
 
+// A script's dialog without a FONT statement is laid out in the system font (base units 8 x 16,
+// bold); one that names its font keeps that font's units.
+TEST(DialogFonts, ATemplateWithoutAFontTakesTheSystemFont) {
+    register_resource_script("2093 DIALOG 0, 0, 100, 50\nBEGIN\n LTEXT \"a\", 11, 0, 0, 20, 10\nEND\n"
+                             "2094 DIALOG 0, 0, 100, 50\nFONT 8, \"MS Sans Serif\"\nBEGIN\n"
+                             " LTEXT \"a\", 11, 0, 0, 20, 10\nEND\n",
+                             "fonts.rc");
+    Dialog system(2093, nullptr);
+    system.open_modeless();
+    EXPECT_EQ(system.base_units().x, 8);
+    EXPECT_EQ(system.base_units().y, 16);
+    EXPECT_EQ(system.control(11).rect().right, 40);
+    EXPECT_TRUE(system.impl()->widget->font().bold());
+    Dialog named(2094, nullptr);
+    named.open_modeless();
+    EXPECT_EQ(named.base_units().x, 6);
+    EXPECT_EQ(named.base_units().y, 13);
+    EXPECT_FALSE(named.impl()->widget->font().bold());
+}
+
 }  // namespace
 }  // namespace winui_test
 
