@@ -460,11 +460,10 @@ TEST_F(FlowdepFitTest, DeletingRowsRefitsOrClears) {
         t.delete_rows(1, t.max_rows());
         d.set_item_text(flowdep::kInletId, "2.5");
         d.set_item_text(10128, "marker");
-        if (t.max_rows() == 0) {
-            d.send(plat::Event::command(flowdep::kInletId, plat::EN_KILLFOCUS, &d.control(flowdep::kInletId)));
-            EXPECT_TRUE(datahandling::store().modified.items().empty());
-            EXPECT_EQ(d.item_text(10128), "marker");
-        }
+        ASSERT_EQ(t.max_rows(), 0);
+        d.send(plat::Event::command(flowdep::kInletId, plat::EN_KILLFOCUS, &d.control(flowdep::kInletId)));
+        EXPECT_TRUE(datahandling::store().modified.items().empty());
+        EXPECT_EQ(d.item_text(10128), "marker");
         plat::pump_waiting_messages();
         EXPECT_EQ(lines(d), std::vector<std::string>(6, ""));
         EXPECT_FALSE(graph_drawn(d, flowdep::kDpGraph));
