@@ -266,7 +266,9 @@ TEST_F(FlowdepFitTest, TheReportGraphDrawsOnlyAWholeRecord) {
                 if (plat::red_of(page.pixel(x, y)) < 100 && plat::blue_of(page.pixel(x, y)) < 100) ++dark;
         EXPECT_EQ(dark > 200, c.drawn) << c.graph << " " << c.count;
         // A printed K graph converts its points for its own direction.
-        if (c.drawn && std::string(c.graph) == "FD_REV_K") EXPECT_EQ(rules_db::fact_r(0), 0.0);
+        if (c.drawn && std::string(c.graph) == "FD_REV_K") {
+            EXPECT_EQ(rules_db::fact_r(0), 0.0);
+        }
     }
     std::string title;
     ASSERT_TRUE(graphs::graphstring("titlename", title));
