@@ -236,6 +236,7 @@ TEST_F(FlowdepEditorTest, TheBasicRecordIsReadBackInItsOrder) {
 TEST_F(FlowdepEditorTest, ALoadedMetricFileShowsItsNameAndItsUnits) {
     ASSERT_TRUE(run([&](plat::Dialog& d) {
         choose(d, flowdep::kUnitType, "Metric");
+        choose(d, flowdep::kFluidType, "Compressible");
         fill_valid(d);
         d.press(plat::IDOK);
     }));
@@ -255,11 +256,43 @@ TEST_F(FlowdepEditorTest, ALoadedMetricFileShowsItsNameAndItsUnits) {
             EXPECT_TRUE(visible(d, 10130));
             EXPECT_FALSE(visible(d, 10128));
             EXPECT_EQ(table(d, flowdep::kForwardTable).max_col(), 2);
+            // A compressible file offers no K graph from the start.
+            EXPECT_EQ(d.item_text(flowdep::kFluidType), "Compressible");
+            EXPECT_FALSE(visible(d, flowdep::kKTab));
             plat::pump_waiting_messages();
             EXPECT_TRUE(d.grab_to_png((dir / "flowdep_loaded_metric.png").string()));
             d.press(plat::IDCANCEL);
         },
         path);
+}
+
+// A loaded unit text that the list does not hold shows the list's first item, and the editor's
+// unit system is that item.
+TEST_F(FlowdepEditorTest, AnUnknownUnitTextOpensAsTheFirstItem) {
+    ASSERT_TRUE(run([&](plat::Dialog& d) {
+        fill_valid(d);
+        d.press(plat::IDOK);
+    }));
+    const std::string path = files_in("C:\\INST\\FLIBRARY", ".lfd")[0].string();
+    datahandling::clear();
+    ASSERT_TRUE(read_and_insert_data("W", path));
+    const auto basics = datahandling::store().basic_data.items();
+    datahandling::store().basic_data.clear();
+    for (auto b : basics) {
+        b.texts[4] = "Imperial";
+        datahandling::store().basic_data.add(b);
+    }
+    datahandling::add_act_type("edit");
+    datahandling::replace_workingfile("W", path);
+    customctrl::set_current_criteria(flowdep::kUnitType, "Metric");   // left by an earlier dialog
+    script_.add(flowdep::kDialog, [&](plat::Dialog& d) {
+        EXPECT_EQ(d.item_text(flowdep::kUnitType), "English");
+        EXPECT_EQ(customctrl::current_criteria(flowdep::kUnitType), "English");
+        EXPECT_EQ(d.item_text(flowdep::kName), "Gate Valve 2");
+        d.press(plat::IDCANCEL);
+    });
+    flowdep::dlg_flow_dep_data_Create(nullptr);
+    EXPECT_EQ(script_.log().size(), 2u);
 }
 
 TEST_F(FlowdepEditorTest, ScreenshotOfTheNewDialog) {
