@@ -631,6 +631,37 @@ TEST_F(FlowdepFitTest, ValidationTitlesDifferBetweenSaveAndSaveAs) {
     EXPECT_TRUE(files_in("C:\\INST\\FLIBRARY", ".lfd").empty());
 }
 
+// Save As chooses the file, then saves through the Save checks: a curve that cannot be fitted
+// is refused there too, and a good one is written to the chosen file.
+TEST_F(FlowdepFitTest, SaveAsRefitsAndWritesTheChosenFile) {
+    const bool saved = run([&](plat::Dialog& d) {
+        fill_basic(d);
+        type_rows(d, flowdep::kForwardTable, {{"10", "0.6"}, {"10", "0.7"}, {"20", "1.8"}});
+        script_.add(10331, [](plat::Dialog& f) {
+            f.set_item_text(10333, "VALVE9.LFD");
+            f.press(plat::IDOK);
+        });
+        d.press(flowdep::kSaveAs);
+        EXPECT_TRUE(d.is_open());
+        EXPECT_EQ(boxes_.with_caption("Not Valid Curve").size(), 1u);
+        EXPECT_FALSE(datahandling::has_act_type("saveas"));
+        type_rows(d, flowdep::kForwardTable, kForwardRows);
+        script_.add(10331, [](plat::Dialog& f) {
+            f.set_item_text(10333, "VALVE9.LFD");
+            f.press(plat::IDOK);
+        });
+        d.press(flowdep::kSaveAs);
+        EXPECT_FALSE(d.is_open());
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_FALSE(datahandling::has_act_type("saveas"));
+    const std::string path = "C:\\INST\\FLIBRARY\\VALVE9.LFD";
+    ASSERT_TRUE(std::filesystem::exists(plat::to_host_path(path)));
+    const auto b = bytes_of(path);
+    ASSERT_GT(b.size(), 205u);
+    EXPECT_NEAR(plat::get_f64(b.data() + 165), *rules_db::fact_r(11), 1e-5 * std::fabs(*rules_db::fact_r(11)));
+}
+
 // A print's failed fit, or values left by an earlier attempt, must neither refuse a good save
 // nor reach the file.
 TEST_F(FlowdepFitTest, OlderFitsNeitherRefuseNorReachASave) {
