@@ -2,6 +2,7 @@
 #include "editors.h"
 
 #include "datahandling.h"
+#include "flowdep.h"
 #include "material.h"
 #include "parmdep.h"
 #include "pipes.h"
@@ -21,6 +22,7 @@ void register_kind_editors() {
     registry()["D"] = [working_file](plat::Window* parent) { pumps::open_pump_editor(parent, working_file("D")); };
     registry()["M"] = [working_file](plat::Window* parent) { material::open_material_editor(parent, working_file("M")); };
     registry()["P"] = [working_file](plat::Window* parent) { pipes::open_pipe_editor(parent, working_file("P")); };
+    registry()["W"] = [working_file](plat::Window* parent) { flowdep::open_flowdep_editor(parent, working_file("W")); };
     registry()["U"] = [working_file](plat::Window* parent) { units::open_unit_editor(parent, working_file("U")); };
     registry()["S"] = [working_file](plat::Window* parent) { sizedep::open_size_dep_editor(parent, working_file("S")); };
     registry()["T"] = [working_file](plat::Window* parent) { parmdep::open_parm_dep_editor(parent, working_file("T")); };
