@@ -1,0 +1,90 @@
+// A report printed through the driver to a text file and to the PDF printer.
+#include "report_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using namespace report_test;
+
+std::string run_command(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+TEST_F(ReportTest, AFixtureReportGoesToATextFileAndToTheDefaultPrinter) {
+    one_section_report({"REPORT TITLE", "first page line", "<page>", "second page line"});
+    // To a text file.
+    print_to_file();
+    const auto text = dir_ / "report.txt";
+    files_.add_file(text.string());
+    reports::print_the_report("F");
+    EXPECT_TRUE(boxes_.log().empty());
+    EXPECT_EQ(read(text), "REPORT TITLE\r\nfirst page line\r\nsecond page line\r\n");
+    EXPECT_EQ(reports::report_output().file_to_print, text.string());
+    EXPECT_FALSE(reports::printout_open());
+    // The measuring job of the text run sent no sheet and left no PDF.
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "printout.pdf"));
+
+    // To the PDF printer.
+    dbasedom::reset();
+    reports::start_print_job = reports::start_printer_job;
+    const auto pdf = dir_ / "printout.pdf";
+    prints_.add_answer([&](const plat::PrintDialogRequest& r) {
+        EXPECT_EQ(r.max_page, 2);
+        EXPECT_FALSE(std::filesystem::exists(pdf)) << "the counting pass printed";
+        plat::PrintDialogResult ok;
+        ok.from_page = 1;
+        ok.to_page = 2;
+        ok.setup = plat::print_setup();
+        return std::optional<plat::PrintDialogResult>(ok);
+    });
+    reports::print_the_report("F");
+    EXPECT_TRUE(boxes_.log().empty());
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::string info = run_command("pdfinfo '" + pdf.string() + "'");
+    const size_t at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info;
+    EXPECT_EQ(std::atoi(info.c_str() + at + 6), 2) << info;
+    const std::string page1 = run_command("pdftotext -f 1 -l 1 '" + pdf.string() + "' -");
+    const std::string page2 = run_command("pdftotext -f 2 -l 2 '" + pdf.string() + "' -");
+    EXPECT_NE(page1.find("REPORT TITLE"), std::string::npos) << page1;
+    EXPECT_NE(page1.find("first page line"), std::string::npos) << page1;
+    EXPECT_EQ(page1.find("second page line"), std::string::npos) << page1;
+    EXPECT_NE(page2.find("second page line"), std::string::npos) << page2;
+    // A picture of the pages to look at.
+    run_command("pdftoppm -r 30 -png '" + pdf.string() + "' '" + (dir_ / "page").string() + "'");
+}
+
+TEST_F(ReportTest, CopiesAndAPageRangeSendTheSamePagesForEachCopy) {
+    one_section_report({"one", "<page>", "two", "<page>", "three"});
+    prints_.add_ok(2, 3, 2);
+    reports::print_the_report("F");
+    ASSERT_EQ(jobs_.size(), 2u);
+    const auto& job = jobs_[1];
+    EXPECT_EQ(count(job, "end_page"), 4);  // pages 2, 3, 2, 3
+    EXPECT_EQ(job.back(), "end_doc");
+    // Selection is refused with its own box, then the dialog comes again.
+    jobs_.clear();
+    prints_.add_answer([](const plat::PrintDialogRequest&) {
+        plat::PrintDialogResult r;
+        r.range = plat::PD_SELECTION;
+        return std::optional<plat::PrintDialogResult>(r);
+    });
+    prints_.add_cancel();
+    reports::print_the_report("F");
+    ASSERT_EQ(boxes_.log().size(), 2u);
+    EXPECT_EQ(boxes_.log()[0].caption, "Not Valid Seletction");
+    EXPECT_EQ(boxes_.log()[0].text, "The choice of 'Selection' under Print Range is not valid");
+    EXPECT_EQ(boxes_.log()[1].text, "Print Aborted At User Request");
+    EXPECT_EQ(jobs_.size(), 1u);
+}
+
+}  // namespace
