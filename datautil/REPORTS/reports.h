@@ -115,6 +115,23 @@ bool force_new_page(plat::DC& win, int flag);
 void retractall_stuff();
 bool assert_other_facts(const std::vector<std::string>& names, const std::vector<std::string>& values);
 
+// ---- planning the breaks of a block ----
+bool decide_how_to_split(const rept_defs::Split& split);
+int count_lines();
+bool increment_line_ct();
+bool how_split(const rept_defs::Split& split, int n);
+bool fit_to_pages(int lines, int per_page, int first_page, int keep);
+void set_pg_breaks(int first_page, int count, int lines);
+bool adjust_last_full_page(int last_full_page, int minimum, int last_lines);
+int divide_if_only_one_more(int lines_left, int rest, int per_page, int keep, int title_need);
+bool test_for_page_break(plat::DC& win);
+int add_hdr_ct(int lines);
+void calculate_full_and_last(int lines, int page_lines, int& last_page_lines, int& full_pages);
+void refine_cts(int lines, int page_lines, int header_lines, int full_pages0, int& last_page_lines, int& full_pages);
+bool count_header_lines();
+bool increment_hdr_ct();
+bool assert_lines(const std::vector<int>& columns);
+
 // ---- printout files ----
 // Asks for the printout file ("Save Printout To:") until one is accepted; false on cancel.
 bool choose_printout_file(const std::string& type, std::string& file);

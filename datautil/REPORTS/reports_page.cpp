@@ -115,10 +115,12 @@ void print_startpage_sp(int ended, plat::DC& win) {
 
 void break_page(int page, plat::DC& win) {
     auto& s = report_state();
+    const plat::Font font = win.font();
     const int ended = print_endpage_sp(page, win);
     s.cur_vpos.reset();
     s.page_num = page + 1;
     print_startpage_sp(ended, win);
+    win.select_font(font);
     s.no_need_to_end_pg = true;
     s.lines_printed = 0;
 }
