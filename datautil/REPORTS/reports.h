@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gdi_types.h"
+
 namespace plat {
 class DC;
 }
@@ -105,8 +107,31 @@ bool set_page_limits(int range, int pages, int from, int to);
 bool print_report_n_times(int copies, plat::DC& win, const std::string& type);
 bool start_page_if_printing_again(int copies_left, plat::DC& win, int ended);
 
+// ---- texts on either destination, and the page frame ----
+// The size to create a font of so many points on paper: points x vpres / screen dpi, rounded.
+int font_size_for(int points);
+// A font of a template family (2 Courier New, 3 Times New Roman, 4 Arial, else System), style
+// list (1 bold, 2 italic, 4 underline) and size in screen points.
+plat::Font create_font(int family, const std::vector<int>& style, int size);
+void win_setfont_sp(plat::DC& win, const plat::Font& font);
+bool draw_text_sp(plat::DC& win, int x, int y, const std::string& text);
+bool print_text_lines(const std::vector<int>& columns);
+int get_curx();
+int get_vpos();
+void move_spaces(int n);
+void write_lines(int n);
+void write_super_sub(int y);
+bool number_page(int page, int first_page_flag);
+std::vector<int> translate_attr(int style_code);
+bool convert_mon(int month, std::string& name);
+void get_location(int width, int location, int& x, int& y);
+int get_y_to_use(int y, int just);
+bool print_page_number(int page, plat::DC& win);
+bool print_pvn(plat::DC& win);
+bool print_date(plat::DC& win);
+
 // ---- pages ----
-bool not_past_last_page();
+bool not_past_last_page(int page);
 int print_endpage_sp(int page, plat::DC& win);          // 1 when a printer page was sent
 void print_startpage_sp(int ended, plat::DC& win);
 void break_page(int page, plat::DC& win);

@@ -90,10 +90,10 @@ bool add_to_tail(const std::vector<std::string>& pieces, const std::string& afte
 
 // ---------------------------------------------------------------- pages
 
-bool not_past_last_page() {
+bool not_past_last_page(int page) {
     const auto& s = report_state();
     if (report_output().not_real_print) return true;
-    return !s.last_page || s.page_num.value_or(1) <= *s.last_page;
+    return !s.last_page || page <= *s.last_page;
 }
 
 int print_endpage_sp(int page, plat::DC& win) {
@@ -104,13 +104,16 @@ int print_endpage_sp(int page, plat::DC& win) {
         win.clear_page();
         return 0;
     }
+    print_page_number(page, win);
+    print_pvn(win);
+    print_date(win);
     win.end_page();
     return 1;
 }
 
 void print_startpage_sp(int ended, plat::DC& win) {
     if (!dbasedom::store().print_to_file.empty()) return;
-    if (ended == 1 && not_past_last_page()) win.start_page();
+    if (ended == 1 && not_past_last_page(report_state().page_num.value_or(1))) win.start_page();
 }
 
 void break_page(int page, plat::DC& win) {

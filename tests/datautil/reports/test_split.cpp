@@ -143,7 +143,10 @@ TEST_F(Split, APlannedBreakIsTakenAndAnEmptyLastPageIsNotCounted) {
         EXPECT_EQ(s.page_num, 1);  // the page the break began holds nothing
     }
     ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0], (std::vector<std::string>{"start_doc 'Printing...'", "start_page", "end_page", "start_page"}));
+    std::vector<std::string> pages;
+    for (const auto& c : jobs[0])
+        if (c.find("page") != std::string::npos) pages.push_back(c);
+    EXPECT_EQ(pages, (std::vector<std::string>{"start_page", "end_page", "start_page"}));
 }
 
 }  // namespace
