@@ -130,6 +130,33 @@ bool print_page_number(int page, plat::DC& win);
 bool print_pvn(plat::DC& win);
 bool print_date(plat::DC& win);
 
+// ---- print lines ----
+int set_font(plat::DC& win, const rept_defs::FontStuff& font);  // the line height
+void calculate_field_length(int start, int end);
+bool make_print_lines(plat::DC& win, const std::vector<rept_defs::TLine>& lines, const rept_defs::Split& split);
+void make_print_lines_inner(plat::DC& win, std::vector<std::string> pieces, int start, int end, int just,
+                            std::string pending);
+// The new pending text after fitting the candidate into the field; full lines are added.
+std::string test_for_length(plat::DC& win, const std::string& candidate, const std::string& pending,
+                            const std::string& addition, int start, int end, int just);
+// The line and what is left for the next; false when every word fits once the words are joined
+// again (line then holds them all).
+bool find_longest_to_fit(const plat::DC& win, const std::string& pending, const std::string& addition,
+                         std::string& line, std::string& leftover);
+std::string make_leftover(const std::string& word, const std::vector<std::string>& words);
+void print_lines(plat::DC& win);
+bool increment_y(int y, const std::string& text);
+std::optional<int> get_offset_to_use(const plat::DC& win, int just, const std::string& text, int x1, int x2);
+void keep_prev_x();
+bool change_font(plat::DC& win, const std::string& text);  // true for a font marker
+void need_hdrs(plat::DC& win);
+bool make_rest_of_block(plat::DC& win, const std::string& type, int continuation, const rept_defs::FontStuff& font);
+// The whole of a line row: font, print lines, continuation, plan and printing.
+bool print_line_detail(plat::DC& win, const std::string& type, const rept_defs::LineDetailRow& row);
+// The header lines of the current table drawn again on a fresh page (tables come later).
+using HeaderPrinter = std::function<void(plat::DC&)>;
+extern HeaderPrinter print_header_lines;
+
 // ---- pages ----
 bool not_past_last_page(int page);
 int print_endpage_sp(int page, plat::DC& win);          // 1 when a printer page was sent

@@ -23,14 +23,8 @@ void remove_page_breaks_of_current_page() {
     std::erase_if(s.page_break_after, [&](const std::pair<int, int>& b) { return b.first == page; });
 }
 
-// The rows' own printers come with the print lines, tables and graphs; until then a row only
-// clears the stores of the row before it.
-bool plain_line_row(plat::DC&, const std::string&, const rept_defs::LineDetailRow&) {
-    retractall_stuff();
-    remove_page_breaks_of_current_page();
-    report_state().lines_printed = 0;
-    return true;
-}
+// The table rows' printer comes with the tables; until then a row only clears the stores of the
+// row before it.
 bool plain_table_row(plat::DC&, const std::string&, const rept_defs::TableDetailRow&) {
     retractall_stuff();
     remove_page_breaks_of_current_page();
@@ -140,7 +134,7 @@ bool printer_run(const std::string& type) {
 }
 }  // namespace
 
-LineRowPrinter print_line_row = plain_line_row;
+LineRowPrinter print_line_row = print_line_detail;
 TableRowPrinter print_table_row = plain_table_row;
 GraphDrawer draw_graphic_row = no_graph;
 JobStarter start_print_job = start_printer_job;
@@ -149,7 +143,8 @@ void reset() {
     close_printout_file();
     report_output() = ReportOutput{};
     clear_report_state();
-    print_line_row = plain_line_row;
+    print_line_row = print_line_detail;
+    print_header_lines = [](plat::DC&) {};
     print_table_row = plain_table_row;
     draw_graphic_row = no_graph;
     start_print_job = start_printer_job;
