@@ -100,7 +100,10 @@ void end_print_job(plat::DC& win);
 
 // Operations completed by later work; minimal here.
 bool generate_table_data(const std::string& type);
+// Marks the kind's data as changed (mod_data_pr) when the gathered basic record differs from
+// the one loaded or last saved.
 bool test_for_mods(const std::string& type);
+std::vector<std::string> replace_outlet(const std::vector<std::string>& texts);
 bool assert_pg_num_info(const std::vector<int>& layout);
 bool dlg_printsetup_sp(int pages, int& range, int& copies, int& from, int& to);
 bool set_page_limits(int range, int pages, int from, int to);

@@ -9,6 +9,9 @@
 #include "rules_db.h"
 
 #include "platform/gdi.h"
+
+#include <charconv>
+#include <cmath>
 #include "platform/msgbox.h"
 #include "platform/printer.h"
 
@@ -233,7 +236,58 @@ void print_section_details(plat::DC& win, const std::string& type, int section, 
 // ---------------------------------------------------------------- minimal parts of later work
 
 bool generate_table_data(const std::string&) { return true; }
-bool test_for_mods(const std::string&) { return true; }
+namespace {
+// Texts are equal when both read as the same number (1 and 1.0), else only when identical.
+bool same_text(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    auto number = [](const std::string& t, double& v) {
+        const size_t first = t.find_first_not_of(' ');
+        if (first == std::string::npos) return false;
+        const size_t last = t.find_last_not_of(' ');
+        const std::string core = t.substr(first, last - first + 1);
+        const char* b = core.data();
+        if (*b == '+') ++b;
+        auto r = std::from_chars(b, core.data() + core.size(), v);
+        return r.ec == std::errc() && r.ptr == core.data() + core.size() && std::isfinite(v);
+    };
+    double x = 0, y = 0;
+    return number(a, x) && number(b, y) && x == y;
+}
+
+bool same_texts(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!same_text(a[i], b[i])) return false;
+    return true;
+}
+
+void set_modified(const std::string& type) {
+    auto& m = datahandling::store().mod_data_pr;
+    m.remove_if([&](const datahandling::ModDataPr& r) { return r.file_type == type; });
+    m.add({type});
+}
+}  // namespace
+
+std::vector<std::string> replace_outlet(const std::vector<std::string>& texts) {
+    std::vector<std::string> out = texts;
+    if (out.size() >= 8 && out[7].empty()) out[7] = out[6];
+    return out;
+}
+
+bool test_for_mods(const std::string& type) {
+    auto& dh = datahandling::store();
+    auto base = dh.basic_data_base.first([&](const datahandling::BasicDataBase& b) { return b.file_type == type; });
+    std::vector<std::string> current;
+    if (!base || !datahandling::basic_data(type, current)) return true;
+    if (type == "U") {
+        if (current.size() < 2) return true;
+        current.resize(2);
+    } else if (type == "T") {
+        current = replace_outlet(current);
+    }
+    if (!same_texts(base->texts, current)) set_modified(type);
+    return true;
+}
 
 bool assert_pg_num_info(const std::vector<int>& layout) {
     if (layout.size() != 5) return false;

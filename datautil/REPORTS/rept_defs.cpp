@@ -67,6 +67,7 @@ Templates make_builtin() {
     s.push_back(section("W", 5, "line", reverse_data));
     s.push_back(section("W", 6, "graphic", not_compressible));
     s.push_back(section("W", 7, "graphic", compressible));
+    t.line_detail = fluid_rows_first();
     return t;
 }
 

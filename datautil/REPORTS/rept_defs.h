@@ -129,6 +129,13 @@ void each_graphic_detail(const std::string& kind, int section,
                          const std::function<bool(const GraphicDetailRow&)>& f);
 std::optional<TblTitleRow> tbl_title(const std::string& kind, int title_id);
 
+// The unit text that follows a printed value of the kind and the style of its block: italic
+// without a unit when the value is "Not Specified".
+void no_units(const std::string& kind, int item, const std::string& item_text, std::string& unit_text,
+              std::vector<int>& style);
+// The first fifteen rows of section 1 of the fluid report.
+std::vector<LineDetailRow> fluid_rows_first();
+
 // ---- what the conditions read ----
 std::optional<std::string> workingfile(const std::string& kind);
 bool mod_data_pr(const std::string& kind);

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -65,6 +66,20 @@ inline rept_defs::ReportSectionRow section_row(const std::string& kind, int sect
     r.section = section;
     r.section_kind = section_kind;
     return r;
+}
+
+// Compares text with tests/datautil/reports/golden/<name>; PVN_UPDATE_GOLDEN=1 rewrites it.
+inline void expect_golden(const std::string& name, const std::string& text) {
+    const auto path = std::filesystem::path(PVN_TEST_DIR) / "golden" / name;
+    if (std::getenv("PVN_UPDATE_GOLDEN")) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    ASSERT_TRUE(std::filesystem::exists(path)) << "missing golden file " << path;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), text) << "golden file " << name;
 }
 
 class ReportTest : public testing::Test {
