@@ -199,7 +199,12 @@ bool change_font(plat::DC& win, const std::string& text) {
 }
 
 void need_hdrs(plat::DC& win) {
-    if (!to_file() && report_state().no_need_to_end_pg) print_header_lines(win);
+    const auto& s = report_state();
+    if (to_file() || !s.no_need_to_end_pg) return;
+    // Headers as tall as a page are not repeated (the plan counted none for them).
+    const int per_page = (s.bottom_pos.value_or(0) - s.top_pos.value_or(0)) / std::max(s.line_ht.value_or(1), 1);
+    if (s.header_line_ct.value_or(0) >= std::max(per_page, 1)) return;
+    print_header_lines(win);
 }
 
 void print_lines(plat::DC& win) {

@@ -88,7 +88,11 @@ void write_super_sub(int y) {
 
 bool draw_text_sp(plat::DC& win, int x, int y, const std::string& text) {
     if (!to_file()) {
-        win.text_out(x, y, text);
+        // A page outside the range to print is cleared at its end: what it would hold is not
+        // drawn at all, so that nothing of it stays on the sheet the next page is drawn on.
+        const auto& s = report_state();
+        const int page = s.page_num.value_or(1);
+        if (!(s.first_page && page < *s.first_page) && not_past_last_page(page)) win.text_out(x, y, text);
         return true;
     }
     if (text.empty()) return true;

@@ -130,13 +130,10 @@ protected:
                     reports::force_new_page(win, 1);
                     continue;
                 }
-                if (reports::printout_open()) {
-                    reports::printout_write(piece + "\r\n");
-                } else {
-                    const int y = s.cur_vpos.value_or(*s.top_pos);
-                    win.text_out(*s.left_margin_loc, y, piece);
-                    s.cur_vpos = y + 200;
-                }
+                const int y = s.cur_vpos.value_or(*s.top_pos);
+                reports::draw_text_sp(win, *s.left_margin_loc, y, piece);
+                if (reports::printout_open()) reports::printout_write("\r\n");
+                s.cur_vpos = y + 200;
                 s.no_need_to_end_pg = false;
             }
         return true;

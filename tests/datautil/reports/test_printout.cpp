@@ -63,6 +63,26 @@ TEST_F(ReportTest, AFixtureReportGoesToATextFileAndToTheDefaultPrinter) {
     run_command("pdftoppm -r 30 -png '" + pdf.string() + "' '" + (dir_ / "page").string() + "'");
 }
 
+TEST_F(ReportTest, APageRangeSendsItsPagesWithTheirOwnNumbers) {
+    one_section_report({"one", "<page>", "two", "<page>", "three", "<page>", "four", "<page>", "five"});
+    prints_.add_ok(3, 4, 1);
+    reports::print_the_report("F");
+    ASSERT_EQ(jobs_.size(), 2u);
+    const auto& job = jobs_[1];
+    std::vector<std::string> shown;
+    for (const auto& c : job)
+        if (c.rfind("text_out", 0) == 0 && c.find("Pellavin") == std::string::npos && c.find("2026") == std::string::npos &&
+            c.find("June") == std::string::npos)
+            shown.push_back(c.substr(c.find('\'') + 1));
+    std::vector<std::string> pages;
+    for (const auto& c : job)
+        if (c.find("page") != std::string::npos) pages.push_back(c);
+    EXPECT_EQ(shown, (std::vector<std::string>{"three'", "-3-'", "four'", "-4-'"}));
+    // Pages 1 and 2 are cleared on the one open sheet; page 5 starts none (its end clears nothing).
+    EXPECT_EQ(pages, (std::vector<std::string>{"start_page", "clear_page", "clear_page", "end_page", "start_page",
+                                               "end_page", "clear_page"}));
+}
+
 TEST_F(ReportTest, CopiesAndAPageRangeSendTheSamePagesForEachCopy) {
     one_section_report({"one", "<page>", "two", "<page>", "three"});
     prints_.add_ok(2, 3, 2);

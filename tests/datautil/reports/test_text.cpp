@@ -215,6 +215,7 @@ TEST_F(Frame, PagesOutsideTheRangeOrInATextPrintoutAreClearedWithoutAFrame) {
         reports::assert_pg_num_info({1, 0, 2, 10, 1});
         auto& s = reports::report_state();
         s.no_need_to_end_pg = c.fresh;
+        s.page_num = c.page;
         s.first_page = c.first;
         s.last_page = c.last;
         plat::RecordingDC page(letter_600());
