@@ -6,6 +6,8 @@
 #include "REPORTS/rept_util.h"
 #include "pumps.h"
 
+#include "platform/rcscript.h"
+
 namespace {
 
 using namespace editor_test;
@@ -119,7 +121,8 @@ TEST_F(PumpPrint, AnUnsavedPumpPrintsWhatTheDialogShows) {
 
 TEST_F(PumpPrint, NoBasicRowMeansNoPrint) {
     // A dialog that does not answer the print request leaves no basic row.
-    plat::Dialog dlg(pumps::kDialog, nullptr, [](plat::Window&, const plat::Event&) { return false; });
+    plat::register_resource_script("29001 DIALOG 0, 0, 80, 40\nBEGIN\nEND\n", "silent.rc");
+    plat::Dialog dlg(29001, nullptr, [](plat::Window&, const plat::Event&) { return false; });
     datahandling::store().basic_data.add({"D", {"old"}});
     EXPECT_FALSE(rept_util::get_data_to_print("D", dlg, 0, nullptr));
     EXPECT_FALSE(datahandling::has_act_type("print"));
