@@ -66,6 +66,13 @@ bool text_file_run(const std::string& type) {
         o.not_real_print = false;
         return false;
     }
+    // A kind that cannot be laid out leaves the chosen file as it was.
+    const auto row = rept_defs::report(type);
+    if (!row || row->page_numbering.size() != 5) {
+        win->abort_doc();
+        o.not_real_print = false;
+        return false;
+    }
     while (!open_printout_file(file)) {
         error_box("Cannot Open File (" + file + ") For Writing.");
         if (!choose_printout_file(type, file)) {

@@ -193,7 +193,9 @@ bool change_font(plat::DC& win, const std::string& text) {
     if (!s.font_change.empty()) {
         const rept_defs::FontStuff f = s.font_change.front();
         s.font_change.erase(s.font_change.begin());
-        set_font(win, f);
+        // The line height stays the block's: only the font changes.
+        const double r = s.vpres.value_or(plat::screen_dpi());
+        win_setfont_sp(win, create_font(f.family, f.style, static_cast<int>(std::lround(f.size * r / plat::screen_dpi()))));
     }
     return true;
 }
@@ -238,7 +240,7 @@ bool make_rest_of_block(plat::DC& win, const std::string& type, int continuation
     rept_defs::each_line_detail(type, continuation, [&](const rept_defs::LineDetailRow& row) {
         if (!(row.font == font)) {
             s.font_change.push_back(row.font);
-            s.pline.push_back({0, 79, 0, "<font_chng>"});
+            s.pline.push_back({0, 0, 0, "<font_chng>"});
             set_font(win, row.font);
         }
         make_print_lines(win, row.lines, row.split);

@@ -112,15 +112,17 @@ TEST_F(ReportTest, AKindWithoutAReportRowOrWithABadPageLayoutCannotPrint) {
         reports::print_the_report(kind);
         EXPECT_EQ(box_texts(), std::vector<std::string>{"Cannot initialize a print job"}) << kind;
     }
-    // The layout failed after the job started: the job is ended and no printout stays open.
+    // To a text file: the job is ended, no printout stays open and the chosen file is untouched.
     print_to_file();
+    std::ofstream(dir_ / "bad.txt") << "kept";
     files_.add_file((dir_ / "bad.txt").string());
+    dialogs_.add(kAskBoxDialog, [](plat::Dialog& d) { d.press(kAskBoxFirstButton); });
     boxes_.clear_log();
     reports::print_the_report("P");
     EXPECT_EQ(box_texts(), std::vector<std::string>{"Cannot initialize a print job"});
     EXPECT_FALSE(reports::printout_open());
     EXPECT_EQ(jobs_.back().back(), "abort_doc");
-    EXPECT_EQ(read(dir_ / "bad.txt"), "");
+    EXPECT_EQ(read(dir_ / "bad.txt"), "kept");
 }
 
 TEST_F(ReportTest, ASectionOfAnUnknownKindPrintsNothingAndTheReportGoesOn) {

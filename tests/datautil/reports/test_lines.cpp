@@ -192,3 +192,34 @@ TEST_F(WordFitting, AFieldNarrowerThanOneCharacterStillMovesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace report_test;
+
+// A block that names a continuation section takes its rows, with a font change where a row's font
+// differs from the block's.
+TEST_F(PrintLines, AContinuationSectionJoinsTheBlock) {
+    templates_.line_detail = {text_row("F", 10000, {"same font", "<nl>"}), text_row("F", 10000, {"bold", "<nl>"})};
+    const rept_defs::FontStuff plain{0, 0xFFFFFF, 11, {}, 4};
+    templates_.line_detail[0].font = plain;
+    templates_.line_detail[1].font = rept_defs::FontStuff{0, 0xFFFFFF, 11, {1}, 4};
+    rept_defs::LineDetailRow row = text_row("F", 1, {"TITLE", "<nl>"});
+    row.font = plain;
+    row.continuation = 10000;
+    reports::print_line_detail(win_, "F", row);
+    EXPECT_EQ(plines(), (Lines{{0, 79, 0, "TITLE"}, {0, 79, 0, "<nl>"}, {0, 79, 0, ""}, {0, 79, 0, "same font"},
+                               {0, 79, 0, "<nl>"}, {0, 79, 0, ""}, {0, 0, 0, "<font_chng>"}, {0, 79, 0, "bold"},
+                               {0, 79, 0, "<nl>"}, {0, 79, 0, ""}}));
+    std::vector<plat::DrawCall> texts;
+    for (const auto& c : win_.log())
+        if (c.op == "text_out") texts.push_back(c);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[2].text, "bold");
+    EXPECT_EQ(texts[2].font.weight, plat::FW_BOLD);
+    EXPECT_EQ(texts[1].font.weight, plat::FW_NORMAL);
+    EXPECT_EQ(texts[2].args[1], 750 + 2 * 137);  // the block's line height throughout
+    EXPECT_TRUE(reports::report_state().font_change.empty());
+}
+
+}  // namespace
