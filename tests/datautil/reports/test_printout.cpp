@@ -108,3 +108,86 @@ TEST_F(ReportTest, CopiesAndAPageRangeSendTheSamePagesForEachCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace report_test;
+
+TEST_F(ReportTest, BitmapFilesAreNamedAfterThePrintout) {
+    struct Case {
+        const char* printout;
+        std::vector<std::string> bitmaps;
+    };
+    const Case cases[] = {
+        {"C:\\OUT\\PUMP.TXT", {"C:\\OUT\\PUMP1.bmp", "C:\\OUT\\PUMP2.bmp"}},
+        {"C:\\OUT\\REPORT", {"C:\\OUT\\REPORT1.bmp", "C:\\OUT\\REPORT2.bmp"}},
+        {"C:\\V1.5\\REPORT", {"C:\\V1.5\\REPORT1.bmp", "C:\\V1.5\\REPORT2.bmp"}},
+        {"C:\\OUT\\A..TXT", {"C:\\OUT\\A..TXT1.bmp", "C:\\OUT\\A..TXT2.bmp"}},
+    };
+    for (const auto& c : cases) {
+        reports::report_output() = reports::ReportOutput{};
+        reports::report_output().file_to_print = c.printout;
+        reports::report_output().graphic_file_nums = 0;
+        std::vector<std::string> names(2);
+        ASSERT_TRUE(reports::get_graphic_file_to_save(names[0]));
+        ASSERT_TRUE(reports::get_graphic_file_to_save(names[1]));
+        EXPECT_EQ(names, c.bitmaps) << c.printout;
+        EXPECT_EQ(reports::report_output().graphic_file_saved, c.bitmaps);
+    }
+    reports::report_output() = reports::ReportOutput{};
+    std::string name;
+    EXPECT_FALSE(reports::get_graphic_file_to_save(name));
+    int max = 0;
+    const std::pair<const char*, int> maxima[] = {{"S", 2}, {"T", 2}, {"W", 4}, {"D", 1}};
+    for (const auto& [kind, want] : maxima) {
+        ASSERT_TRUE(reports::max_num_of_graph(kind, max));
+        EXPECT_EQ(max, want);
+    }
+    EXPECT_FALSE(reports::max_num_of_graph("F", max));
+}
+
+TEST_F(ReportTest, TheListOfSavedBitmapsEndsThePrintout) {
+    const auto path = dir_ / "list.txt";
+    ASSERT_TRUE(reports::open_printout_file(path.string()));
+    reports::printout_write("last line");
+    reports::write_graphic_file_info();  // none saved: nothing
+    reports::report_output().graphic_file_saved = {"C:\\OUT\\PUMP1.bmp", "C:\\OUT\\PUMP2.bmp"};
+    reports::write_graphic_file_info();
+    reports::close_printout_file();
+    EXPECT_EQ(read(path), "last line\r\n\r\nGRAPHIC IMAGES SAVED IN THE FOLLOWING FILES\r\n    C:\\OUT\\PUMP1.bmp\r\n"
+                          "    C:\\OUT\\PUMP2.bmp");
+}
+
+TEST_F(ReportTest, TheOverwriteQuestionNamesTheTextFileAndTheBitmaps) {
+    print_to_file(true);
+    std::ofstream(dir_ / "pump.txt") << "old";
+    std::ofstream(dir_ / "pump1.bmp") << "old";  // the run saves ".bmp"; the test asks for ".BMP"
+    std::vector<std::string> asked;
+    dialogs_.add(kAskBoxDialog, [&](plat::Dialog& d) {
+        asked.push_back(d.item_text(kAskBoxText));
+        d.press(kAskBoxFirstButton + 1);  // No: the file dialog comes again
+    });
+    files_.add_file((dir_ / "pump.txt").string());
+    files_.add_file((dir_ / "other.txt").string());
+    std::string file;
+    ASSERT_TRUE(reports::choose_printout_file("D", file));
+    EXPECT_EQ(file, (dir_ / "other.txt").string());
+    ASSERT_EQ(asked.size(), 1u);
+    std::string upper_dir = dir_.string();
+    for (char& ch : upper_dir) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(asked[0], upper_dir + "/PUMP.TXT already exists and will be overwritten.\nGraphic file " + upper_dir +
+                            "/PUMP1.BMP already exists and may be overwritten\n\nDo You Want To Continue?");
+    EXPECT_EQ(read(dir_ / "pump.txt"), "old");
+    // A fluid report has no bitmaps to test.
+    asked.clear();
+    dialogs_.add(kAskBoxDialog, [&](plat::Dialog& d) {
+        asked.push_back(d.item_text(kAskBoxText));
+        d.press(kAskBoxFirstButton);
+    });
+    files_.add_file((dir_ / "pump.txt").string());
+    ASSERT_TRUE(reports::choose_printout_file("F", file));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].find("Graphic"), std::string::npos);
+}
+
+}  // namespace
