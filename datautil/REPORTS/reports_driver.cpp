@@ -161,7 +161,12 @@ void reset() {
 }
 
 std::unique_ptr<plat::DC> start_printer_job(const std::string& title) {
-    auto dc = plat::create_printer_dc(plat::print_setup());
+    plat::PrintSetup setup = plat::print_setup();
+    // The engine lays every copy out itself, so the printer makes one; and every section of the
+    // report templates is portrait.
+    setup.copies = 1;
+    setup.landscape = false;
+    auto dc = plat::create_printer_dc(setup);
     if (!dc || dc->start_doc(title) <= 0) return nullptr;
     return dc;
 }

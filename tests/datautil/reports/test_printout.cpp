@@ -63,6 +63,21 @@ TEST_F(ReportTest, AFixtureReportGoesToATextFileAndToTheDefaultPrinter) {
     run_command("pdftoppm -r 30 -png '" + pdf.string() + "' '" + (dir_ / "page").string() + "'");
 }
 
+TEST_F(ReportTest, TheEngineMakesTheCopiesOnPortraitPages) {
+    one_section_report({"only page"});
+    reports::start_print_job = reports::start_printer_job;
+    plat::print_setup().landscape = true;
+    prints_.add_ok(0, 0, 2);
+    reports::print_the_report("F");
+    const auto pdf = dir_ / "printout.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::string info = run_command("pdfinfo '" + pdf.string() + "'");
+    const size_t at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info;
+    EXPECT_EQ(std::atoi(info.c_str() + at + 6), 2) << info;
+    EXPECT_NE(info.find("612 x 792"), std::string::npos) << info;
+}
+
 TEST_F(ReportTest, APageRangeSendsItsPagesWithTheirOwnNumbers) {
     one_section_report({"one", "<page>", "two", "<page>", "three", "<page>", "four", "<page>", "five"});
     prints_.add_ok(3, 4, 1);
