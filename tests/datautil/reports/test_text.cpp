@@ -151,6 +151,10 @@ TEST_F(Frame, PagesSentCarryTheirNumberTheProductAndTheDate) {
         EXPECT_EQ(pvn.font.height, -100);  // 12 points on a 600-dpi page: size 75 on the screen
         const auto& date = drawn[i++];
         EXPECT_EQ(date.text, "June 7, 2024 9:5:3");
+        plat::RecordingDC measure(letter_600());
+        measure.select_font(date.font);
+        EXPECT_EQ(date.args[0], 350 + 4200 - measure.text_extent(date.text).cx);  // ends at the right margin
+        EXPECT_EQ(date.args[1], 600);
         EXPECT_FALSE(date.font.italic);
         EXPECT_EQ(date.font.weight, plat::FW_BOLD);
         EXPECT_EQ(page.briefs().back(), "end_page");
