@@ -157,6 +157,10 @@ public:
     int end_doc();
     int abort_doc();
     int page_count() const;  // pages ended so far in this document
+    // Paints the whole page white and keeps it open, so that the next page is drawn on the same
+    // sheet (a page that is left out of the printout rather than ended).
+    bool clear_page();
+    bool in_page() const;  // a page was started and not yet ended
 
     struct Impl;
 

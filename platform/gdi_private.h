@@ -92,7 +92,8 @@ template <class F>
 bool DC::Impl::paint(F&& draw) {
     if (kind == Kind::Measure) return true;
     if (kind == Kind::Printer) {
-        if (!printer_painter || !printer_painter->isActive()) return false;
+        // Between pages there is no sheet to draw on (an ended page is finished).
+        if (!printer_painter || !printer_painter->isActive() || !page_open) return false;
         QPainter& p = *printer_painter;
         p.save();
         begin_painter(p);

@@ -222,6 +222,24 @@ int DC::abort_doc() {
 
 int DC::page_count() const { return impl_->pages_ended; }
 
+bool DC::in_page() const { return impl_->page_open; }
+
+bool DC::clear_page() {
+    Impl& d = *impl_;
+    d.record("clear_page", {});
+    Rect r = d.device_rect();
+    if (d.kind == Impl::Kind::Printer) {
+        // The whole sheet, its unprintable edges included.
+        r = Rect{-d.dev.offset_x, -d.dev.offset_y, std::max(d.dev.physical_width, d.dev.width),
+                 std::max(d.dev.physical_height, d.dev.height)};
+    }
+    return d.paint([&](QPainter& p) {
+        p.setClipping(false);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(qrect_of(r), QColor(255, 255, 255));
+    });
+}
+
 // ---------------------------------------------------------------- dialogs
 
 PrintDialogScript::PrintDialogScript() {

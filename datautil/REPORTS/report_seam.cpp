@@ -1,33 +1,18 @@
 // The defaults of the report seam.
 #include "REPORTS/report_seam.h"
 
-#include "CORE/boxes.h"
+#include "REPORTS/reports.h"
+#include "REPORTS/rept_util.h"
 #include "datahandling.h"
-#include "utilfunc.h"
-
-#include "platform/msgbox.h"
-#include "platform/winui_types.h"
-#include "platform/winui_window.h"
 
 namespace report_seam {
 
-bool gather_editor_data(const std::string& type, plat::Window& dialog, int, plat::Window* ctl) {
-    datahandling::store().act_type.remove_if([](const datahandling::ActType& a) { return a.text == "print"; });
-    datahandling::add_act_type("print");
-    dialog.send(plat::Event::command(plat::IDOK, plat::BN_CLICKED, ctl));
-    datahandling::remove_act_type("print");
-    return get_table_data(type, dialog);
+bool gather_editor_data(const std::string& type, plat::Window& dialog, int ctl_type, plat::Window* ctl) {
+    return rept_util::get_data_to_print(type, dialog, ctl_type, ctl);
 }
-
-namespace {
-bool no_report(const std::string&) {
-    note_box("Data reports cannot be printed in this version of the utility.");
-    return false;
-}
-}  // namespace
 
 GatherData get_data_to_print = gather_editor_data;
-PrintReport print_the_report = no_report;
+PrintReport print_the_report = reports::print_the_report;
 
 bool print_editor_report(const std::string& type, plat::Window& dialog, int ctl_type, plat::Window* ctl) {
     auto& store = datahandling::store();
@@ -41,7 +26,7 @@ bool print_editor_report(const std::string& type, plat::Window& dialog, int ctl_
 
 void reset() {
     get_data_to_print = gather_editor_data;
-    print_the_report = no_report;
+    print_the_report = reports::print_the_report;
 }
 
 }  // namespace report_seam

@@ -1,0 +1,150 @@
+// The report templates: per catalogue kind the page-number layout, the ordered sections, and the
+// rows that fill each section (text blocks, tables with their titles, graphs). The tables are
+// constant; a row may carry a condition that is tried when the engine reaches the row (after
+// everything printed for the rows before it), and that may fill the row's computed fields.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rept_defs {
+
+// font_stuff(text colour, background colour, size in points, styles, family)
+struct FontStuff {
+    std::uint32_t text_color = 0;
+    std::uint32_t bk_color = 0xFFFFFF;
+    int size = 10;
+    std::vector<int> style;  // 1 bold, 2 italic, 4 underline
+    int family = 4;          // 2 Courier New, 3 Times New Roman, 4 Arial, else System
+    bool operator==(const FontStuff&) const = default;
+};
+
+// line(start column, end column, justification, pieces)
+struct TLine {
+    int start = 0;
+    int end = 79;
+    int just = 0;
+    std::vector<std::string> pieces;
+};
+
+// split(mode, keep lines)
+struct Split {
+    int mode = 1;
+    int keep = 0;
+};
+
+struct TData {  // t_dat(table, column)
+    int table = 1;
+    int column = 1;
+};
+struct FData {  // f_dat(decimals, width, justification)
+    int decimals = 0;
+    int width = 0;
+    int just = 2;
+};
+
+struct ReportRow {
+    std::string kind;
+    std::vector<int> page_numbering;  // five integers when well formed
+};
+
+struct ReportSectionRow {
+    std::string kind;
+    int section = 0;
+    int orientation = 0;
+    double hmargins = 1.5;
+    double vmargins = 2.25;
+    std::string section_kind;  // "line", "table" or "graphic"
+    std::function<bool(ReportSectionRow&)> when;
+};
+
+struct LineDetailRow {
+    std::string kind;
+    int section = 0;
+    int continuation = 0;
+    FontStuff font;
+    std::vector<TLine> lines;
+    Split split;
+    std::function<bool(LineDetailRow&)> when;
+};
+
+struct TableDetailRow {
+    std::string kind;
+    int section = 0;
+    std::vector<int> title_ids;
+    FontStuff font;
+    std::vector<int> column_bounds;
+    std::vector<std::string> headers;
+    std::vector<TData> cells;
+    std::vector<FData> formats;
+    Split split{0, 2};
+    std::function<bool(TableDetailRow&)> when;
+};
+
+struct TblTitleRow {
+    std::string kind;
+    int title_id = 0;
+    FontStuff font;
+    std::vector<std::string> texts;
+    int just = 2;
+};
+
+struct GraphicDetailRow {
+    std::string kind;
+    int section = 0;
+    std::string graph_id;
+    int break_before = 0;
+    int break_after = 0;
+    int graph_number = 1;
+    int place = 1;
+    std::function<bool(GraphicDetailRow&)> when;
+};
+
+// The six tables. The report and section rows of all kinds are here; the detail rows come with the
+// sources of each kind's report.
+struct Templates {
+    std::vector<ReportRow> report;
+    std::vector<ReportSectionRow> report_section;
+    std::vector<LineDetailRow> line_detail;
+    std::vector<TableDetailRow> table_detail;
+    std::vector<TblTitleRow> tbl_title;
+    std::vector<GraphicDetailRow> graphic_detail;
+};
+
+// The program's templates.
+const Templates& builtin();
+// While a test's templates are installed the lookups read them instead; nullptr goes back.
+void use_templates_for_tests(const Templates* t);
+const Templates& templates();
+
+// ---- lookups, in table order; conditions are tried only as the walk reaches each row ----
+std::optional<ReportRow> report(const std::string& kind);
+// Calls f with each row of the key whose condition holds; f answers false to stop the walk.
+void each_report_section(const std::string& kind, const std::function<bool(const ReportSectionRow&)>& f);
+void each_line_detail(const std::string& kind, int section, const std::function<bool(const LineDetailRow&)>& f);
+void each_table_detail(const std::string& kind, int section, const std::function<bool(const TableDetailRow&)>& f);
+void each_graphic_detail(const std::string& kind, int section,
+                         const std::function<bool(const GraphicDetailRow&)>& f);
+std::optional<TblTitleRow> tbl_title(const std::string& kind, int title_id);
+
+// The unit text that follows a printed value of the kind and the style of its block: italic
+// without a unit when the value is "Not Specified".
+void no_units(const std::string& kind, int item, const std::string& item_text, std::string& unit_text,
+              std::vector<int>& style);
+// The first fifteen rows of section 1 of the fluid report.
+std::vector<LineDetailRow> fluid_rows_first();
+
+// ---- what the conditions read ----
+std::optional<std::string> workingfile(const std::string& kind);
+bool mod_data_pr(const std::string& kind);
+bool fact(const std::string& name, const std::string& text);
+std::vector<std::string> fact(const std::string& name);  // the texts of every fact of the name
+// Condition steps on data items (var): equal, different, begins with. A missing item holds for
+// none of them.
+bool item_is(int n, const std::string& text);
+bool item_is_not(int n, const std::string& text);
+bool item_begins(int n, const std::string& prefix);
+
+}  // namespace rept_defs
