@@ -1,7 +1,9 @@
 // The kinds' own editors, put where the task menu and the start argument find them.
 #include "editors.h"
 
+#include "c_comp.h"
 #include "datahandling.h"
+#include "fluid.h"
 #include "material.h"
 #include "pipes.h"
 #include "pumps.h"
@@ -19,6 +21,8 @@ void register_kind_editors() {
     registry()["D"] = [working_file](plat::Window* parent) { pumps::open_pump_editor(parent, working_file("D")); };
     registry()["M"] = [working_file](plat::Window* parent) { material::open_material_editor(parent, working_file("M")); };
     registry()["P"] = [working_file](plat::Window* parent) { pipes::open_pipe_editor(parent, working_file("P")); };
+    registry()["F"] = [working_file](plat::Window* parent) { Fluidbasic::open_fluid_editor(parent, working_file("F")); };
+    registry()["C"] = [working_file](plat::Window* parent) { c_comp::open_c_comp_editor(parent, working_file("C")); };
     registry()["U"] = [working_file](plat::Window* parent) { units::open_unit_editor(parent, working_file("U")); };
 }
 
