@@ -111,7 +111,11 @@ void Dialog::build(const DialogTemplate& t, Window* owner) {
     g_->widget = w;
     detail::attach_widget(*this, w);
     w->setWindowTitle(latin1_to_qstring(t.caption));
-    detail::apply_font(w, t.font_face, t.font_size, t.font_weight >= 600, t.font_italic);
+    std::string face = t.font_face;
+    for (char& c : face) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // The system font is bold whatever weight the template gives.
+    const bool system_font = face == "system";
+    detail::apply_font(w, t.font_face, t.font_size, system_font || t.font_weight >= 600, t.font_italic);
     // Base units from the dialog font, as Windows measures them.
     QFontMetrics fm(w->font());
     int avg = fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
@@ -119,9 +123,10 @@ void Dialog::build(const DialogTemplate& t, Window* owner) {
     g_->base.y = fm.height();
     // The classic dialog face is a bitmap font whose cell the stand-in face does not reproduce
     // (12 pixels high instead of 13): its known base units keep the templates' layout.
-    std::string face = t.font_face;
-    for (char& c : face) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (face == "ms sans serif" && t.font_size == 8 && screen_dpi() == 96) g_->base = DialogBaseUnits{6, 13};
+    // So is the system font, whose cell is 8 by 16 pixels at 96 dots per inch: a template laid
+    // out in it names it, and keeps its layout.
+    if (system_font) g_->base = DialogBaseUnits{(8 * screen_dpi() + 48) / 96, (16 * screen_dpi() + 48) / 96};
     Rect client = dialog_units_to_pixels(0, 0, t.cx, t.cy, g_->base);
     w->setFixedSize(client.width(), client.height());
     // The frame follows the template's style: a caption with or without the close box, or none.

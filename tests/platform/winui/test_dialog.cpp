@@ -444,6 +444,21 @@ TEST_F(DialogTest, UnknownControlClassIsReportedAtOnce) {
     }
 }
 
+// A template laid out in the system font keeps its layout in that font's 8 x 16 cell, whatever
+// the stand-in face measures, and its texts are bold.
+TEST_F(DialogTest, ATemplateInTheSystemFontTakesItsBaseUnits) {
+    register_resource_script("2003 DIALOG 0, 0, 100, 50\nFONT 10, \"System\"\nBEGIN\n"
+                             " EDITTEXT 7, 10, 10, 40, 10\nEND\n",
+                             "system_font.rc");
+    Dialog dlg(2003, nullptr);
+    EXPECT_EQ(dlg.base_units().x, 8);
+    EXPECT_EQ(dlg.base_units().y, 16);
+    EXPECT_EQ(dlg.client_rect().width(), 200);
+    EXPECT_EQ(dlg.client_rect().height(), 100);
+    EXPECT_EQ(dlg.control(7).rect(), (Rect{20, 20, 100, 40}));
+    EXPECT_TRUE(dlg.impl()->widget->font().bold());
+}
+
 TEST_F(DialogTest, OwnerDrawnListItemsAreDrawnByTheDialog) {
     constexpr int IDD_FILES = 104, IDC_FILES = 1301, IDC_LOOKIN = 1302;
     std::vector<std::pair<long, int>> draws;   // item, action
