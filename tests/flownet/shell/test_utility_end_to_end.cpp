@@ -31,6 +31,8 @@ protected:
         fs::create_symlink(built, install_ / "KDUTILS" / "w_pvutils");
         fs::create_directory_symlink(fs::path(PVN_TEST_INSTALL_DIR) / "KDUTILS" / "BITMAPS", install_ / "KDUTILS" / "BITMAPS");
         fs::create_directories(install_ / "FLUIDS");
+        // PVN4 beside the type folders, as the editors' save-location check finds it.
+        std::ofstream(install_ / "PVN4.EXE") << "x";
         fs::create_directories(install_ / "PUMPS");
         fs::copy_file(fs::path(PVN_TEST_INSTALL_DIR) / "FLUIDS" / "AIR.FLD", install_ / "FLUIDS" / "AIR.FLD");
         set_env("PVN_INSTALL_DIR", install_.string() + "/");
