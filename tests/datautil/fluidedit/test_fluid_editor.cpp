@@ -285,6 +285,42 @@ TEST_F(FluidEditorTest, InvalidDataGiveOneErrorBoxAndCancelledWarningsKeepTheDia
     EXPECT_TRUE(new_file("C:\\INST\\FLUIDS", ".fld").empty());
 }
 
+// The five pictures the dialog names are shipped at their size and depth, each different, and
+// the picture control draws the one chosen: dark ink on white in the middle of the control.
+TEST_F(FluidEditorTest, TheEquationPicturesAreShippedAndDrawn) {
+    auto ink_in = [](const plat::Bitmap& b, int left, int right) {
+        int dark = 0;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = left; x < right; ++x) {
+                const plat::Color c = b.pixel(x, y);
+                if (plat::red_of(c) + plat::green_of(c) + plat::blue_of(c) < 200) ++dark;
+            }
+        return dark;
+    };
+    run([&](plat::Dialog& d) {
+        plat::Control& pic = d.control(F::kDensityPicture);
+        pic.update();
+        plat::pump_waiting_messages();
+        const plat::Bitmap& shown = pic.buffer();
+        ASSERT_GT(shown.width(), 100);
+        EXPECT_GT(ink_in(shown, shown.width() / 3, shown.width() * 2 / 3), 20);
+        d.press(plat::IDCANCEL);
+    });
+    std::vector<plat::Bitmap> pictures;
+    for (int id : {10515, 10516, 10517, 10518, 10519}) {
+        const plat::FileResource* file = plat::resources().bitmap(id);
+        ASSERT_NE(file, nullptr) << id;
+        plat::Bitmap b;
+        ASSERT_TRUE(b.load(file->host_path())) << file->host_path();
+        EXPECT_EQ(b.width(), 510) << id;
+        EXPECT_EQ(b.height(), 25) << id;
+        EXPECT_EQ(b.bits_per_pixel(), 24) << id;
+        EXPECT_GT(ink_in(b, 0, 510), 100) << id;
+        for (const auto& other : pictures) EXPECT_FALSE(b.same_pixels(other)) << id;
+        pictures.push_back(b);
+    }
+}
+
 TEST_F(FluidEditorTest, ColumnWidthIsTheColumnsOwnAndMissingWithoutOne) {
     plat::Column c;
     c.width = 57;
