@@ -59,7 +59,11 @@ TEST_F(CCompEditorTest, ANewFileIsLDBothWaysWithEverythingEnabled) {
             EXPECT_LT(depth(order, id), depth(order, 10311)) << id;
             EXPECT_LT(depth(order, id), depth(order, 10312)) << id;
         }
-        EXPECT_EQ(order.front(), 10320);
+        // Raised in the run's order: the last of it on top, the rest beneath in reverse.
+        const auto run_ids = static_fields("C");
+        ASSERT_GE(order.size(), run_ids.size());
+        EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + static_cast<long>(run_ids.size())),
+                  std::vector<int>(run_ids.rbegin(), run_ids.rend()));
         EXPECT_FALSE(d.control(C::kDefaultButton).is_visible());
         EXPECT_FALSE(d.control(C::kDefaultButton).is_enabled());
         EXPECT_GE(d.control(C::kUnusedLabel).rect().top, d.client_rect().bottom);

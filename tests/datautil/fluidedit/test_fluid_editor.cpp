@@ -233,6 +233,29 @@ TEST_F(FluidEditorTest, ALiquidSavedAfterGasValuesWereTypedStoresNoGasConstantsA
     EXPECT_EQ(basic[1], "Typed Oil");
 }
 
+// What does not apply to a gas is still handed to the writer, which decides what it keeps.
+TEST_F(FluidEditorTest, AGasIsSavedWithWhatItsHiddenDensityPartsHold) {
+    write_gas();
+    const bool saved = run([&](plat::Dialog& d) {
+        d.set_item_text(10366, "40");   // density Min T, disabled for a gas
+        table(d, F::kTable).set_cell(1, 2, plat::Cell::r(0.075));
+        d.press(plat::IDOK);
+        EXPECT_FALSE(d.is_open());
+    }, kGas);
+    ASSERT_TRUE(saved);
+    // Two questions, for the density equation and for the density points, both answered OK.
+    ASSERT_EQ(boxes_.count(), 2u);
+    EXPECT_NE(boxes_.log()[0].text.find("Density Equation Cannot Be Used For A Compressible Fluid"), std::string::npos);
+    EXPECT_TRUE(boxes_.with_caption("FLUID DATA ERROR(S)").empty());
+    datahandling::TextTable basic, points;
+    ASSERT_TRUE(datahandling::table_data(-99, basic));
+    ASSERT_EQ(basic.at(0).size(), 30u);
+    EXPECT_EQ(basic[0][2], "Compressible");
+    EXPECT_EQ(basic[0][11], "40");
+    ASSERT_TRUE(datahandling::table_data(F::kTable, points));
+    EXPECT_EQ(std::stod(points.at(0).at(1)), 0.075);
+}
+
 TEST_F(FluidEditorTest, SortTableAndSaveOrderTheRowsByTemperature) {
     const bool saved = run([&](plat::Dialog& d) {
         fill_valid_liquid(d);
