@@ -1,8 +1,10 @@
 // The kinds' own editors, put where the task menu and the start argument find them.
 #include "editors.h"
 
+#include "c_comp.h"
 #include "datahandling.h"
 #include "flowdep.h"
+#include "fluid.h"
 #include "material.h"
 #include "parmdep.h"
 #include "pipes.h"
@@ -23,6 +25,8 @@ void register_kind_editors() {
     registry()["M"] = [working_file](plat::Window* parent) { material::open_material_editor(parent, working_file("M")); };
     registry()["P"] = [working_file](plat::Window* parent) { pipes::open_pipe_editor(parent, working_file("P")); };
     registry()["W"] = [working_file](plat::Window* parent) { flowdep::open_flowdep_editor(parent, working_file("W")); };
+    registry()["F"] = [working_file](plat::Window* parent) { Fluidbasic::open_fluid_editor(parent, working_file("F")); };
+    registry()["C"] = [working_file](plat::Window* parent) { c_comp::open_c_comp_editor(parent, working_file("C")); };
     registry()["U"] = [working_file](plat::Window* parent) { units::open_unit_editor(parent, working_file("U")); };
     registry()["S"] = [working_file](plat::Window* parent) { sizedep::open_size_dep_editor(parent, working_file("S")); };
     registry()["T"] = [working_file](plat::Window* parent) { parmdep::open_parm_dep_editor(parent, working_file("T")); };

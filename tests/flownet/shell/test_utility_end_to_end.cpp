@@ -31,6 +31,8 @@ protected:
         fs::create_symlink(built, install_ / "KDUTILS" / "w_pvutils");
         fs::create_directory_symlink(fs::path(PVN_TEST_INSTALL_DIR) / "KDUTILS" / "BITMAPS", install_ / "KDUTILS" / "BITMAPS");
         fs::create_directories(install_ / "FLUIDS");
+        // PVN4 beside the type folders, as the editors' save-location check finds it.
+        std::ofstream(install_ / "PVN4.EXE") << "x";
         fs::create_directories(install_ / "PUMPS");
         fs::copy_file(fs::path(PVN_TEST_INSTALL_DIR) / "FLUIDS" / "AIR.FLD", install_ / "FLUIDS" / "AIR.FLD");
         set_env("PVN_INSTALL_DIR", install_.string() + "/");
@@ -87,11 +89,13 @@ TEST_F(UtilityEndToEnd, PvnCreatesAFluidThroughTheUtilityAndListsIt) {
     list_fluid_files();
     ASSERT_EQ(FluidList.files.size(), 1u);
 
-    script("dialog * press 1\n");   // the fluid editor: OK
+    // The fluid editor checks what it saves: a liquid with its class, name and two equations.
+    script("dialog * set 10345 Water; set 10346 Scripted Water; choose 10365 0; set 10366 40; set 10367 200; "
+           "set 10368 62.4; choose 10383 0; set 10384 40; set 10385 200; set 10388 1.1; press 1\n");
     shell_seams().run_data_utility(1, "create", "F");
     EXPECT_FALSE(Shell.UtilityRunning);
     EXPECT_FALSE(plat::file_exists(signal())) << "the utility deleted it";
-    EXPECT_NE(log().find("\tFluid Data\t1\tscripted"), std::string::npos) << log();
+    EXPECT_NE(log().find("\tFluid Data  [New Fluid File]\t1\tscripted"), std::string::npos) << log();
 
     EXPECT_EQ(check_catalogue_marker('F'), 1) << "the marker changed";
     ASSERT_EQ(FluidList.files.size(), 2u);
