@@ -291,18 +291,18 @@ TEST_F(FileCommandsTest, SaveAsOfANetworkKeepsTheOldNameWhenTheWriteFails) {
 }
 
 
-TEST_F(FileCommandsTest, AChangedDiameterAndItsResultsSurviveSaveAndReopen) {
+// End to end as a user works, once with the branch-file cache on (as the program runs) and once
+// with it off (-F, the working files on disk).
+class DiameterSaveReopenTest : public FileCommandsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DiameterSaveReopenTest, AChangedDiameterAndItsResultsSurviveSaveAndReopen) {
+    const int cache = GetParam() ? 1 : 0;
     // The program's own services and the unit tables its calculations convert through, as at start.
     install_shell_services();
     fs::create_directory_symlink(fs::path(PVN_TEST_INSTALL_DIR) / "UNITS", install_ / "UNITS");
     load_unit_files();
-    // With the branch-file cache off (-F) this one-branch network now reaches the same figures,
-    // but its reference mismatch, read back from a working file's single-precision values,
-    // stays at 2^-19 and the solution says it did not converge; this test runs with the cache on,
-    // as the program does without -F. (Looped networks solve alike either way: see the demo
-    // tests of the cache off.)
-    BranchFiles.BranchCacheOn = 1;
-    Shell.BranchFileCacheOn = 1;
+    BranchFiles.BranchCacheOn = cache;
+    Shell.BranchFileCacheOn = cache;
     begin_built_network();
     BranchSpec supply;
     supply.name = "SUPPLY";
@@ -360,3 +360,6 @@ TEST_F(FileCommandsTest, AChangedDiameterAndItsResultsSurviveSaveAndReopen) {
     const double area = 3.14159265358979 / 4.0 * (3.068 / 12.0) * (3.068 / 12.0);
     EXPECT_NEAR(velocity, 200.0 * 0.133681 / 60.0 / area, 0.01);
 }
+
+INSTANTIATE_TEST_SUITE_P(CacheOnAndOff, DiameterSaveReopenTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "CacheOn" : "CacheOff"; });
