@@ -16,6 +16,7 @@
 #include "model/seams.h"
 #include "model/settings.h"
 #include "shell/main_window.h"
+#include "solver/solution_tables.h"
 #include "shell/report_output.h"
 #include "shell/report_seams.h"
 #include "shell/resources.h"
@@ -85,6 +86,8 @@ protected:
         reset_materials();
         reset_component_catalogue();
         reset_report_seams();
+        // A test that closed the program leaves the calculations' stop flag raised.
+        SolverControl.StopRequest = 0;
         // The shipped unit files are not part of a test installation.
         shell_seams().units_complete = [] { return 1; };
         shell_seams().load_unit_files = [] {};
