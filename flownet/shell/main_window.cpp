@@ -325,6 +325,8 @@ void init_main_window() {
     g_network = client.get();
     g_frame->set_client(std::move(client));
     g_frame->set_handler(on_frame_event);
+    // Drawn at build time; a missing picture leaves the toolkit's own icon.
+    g_frame->set_icon(123);
     fill_popup_menus();
     g_frame->set_menu(plat::Menu::from_resource(kMenuResource));
     g_frame->set_accelerators(kMenuResource);

@@ -25,6 +25,7 @@
 #include "shell/splash.h"
 #include "shell/startup.h"
 
+#include "platform/rcscript.h"
 #include "platform/winpath.h"
 #include "platform/winui_app.h"
 
@@ -95,6 +96,18 @@ protected:
 
     void set_env(const char* name, const std::string& value) {
         save_env(name, value);
+    }
+
+    // The button and cursor pictures drawn at build time, where the resources look for them: the
+    // scripts are registered once per test program, with the installation folder of its first
+    // test.
+    static void link_shipped_pictures() {
+        const plat::FileResource* cursor = plat::resources().cursor(312);
+        ASSERT_NE(cursor, nullptr);
+        const fs::path buttons = fs::path(cursor->host_path()).parent_path();
+        if (fs::exists(buttons / "CUR312.CUR")) return;
+        fs::create_directories(buttons.parent_path());
+        fs::create_directory_symlink(fs::path(PVN_TEST_INSTALL_DIR) / "BITMAPS" / "BUTTONS", buttons);
     }
 
     // Creates an empty file under the test folder.
