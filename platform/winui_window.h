@@ -244,6 +244,12 @@ public:
     };
     void add_button(const Button& b);
     void add_separator(int width = 8);
+    // Exchanges a button's picture while the program runs (a Windows path, or a BITMAP resource
+    // id); false, and the picture kept, when there is no such button or picture.
+    bool set_button_picture(int command, std::string_view picture);
+    bool set_button_picture(int command, int bitmap_resource);
+    // The picture a button shows, as it was named ("#915" for a resource).
+    std::string button_picture(int command) const;
     void set_background(Color c);
     void enable_button(int command, bool enabled);
     bool is_button_enabled(int command) const;

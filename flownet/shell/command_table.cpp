@@ -9,6 +9,7 @@
 #include "netwin/mouse_editor.h"
 #include "netwin/placement.h"
 #include "shell/branch_commands.h"
+#include "shell/calc_switch.h"
 #include "shell/current_branch.h"
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
@@ -60,10 +61,13 @@ void install_document_commands(TR537& w) {
     w.on_command(1379, [] { CmResetResults(); });
     for (int c = 1050; c <= 1061; ++c) w.on_command(c, [c] { select_tool(c); });
     for (int c = 1130; c <= 1141; ++c) w.on_command(c, [c] { select_tool(c); });
+    for (int c : {1086, 1091}) w.on_command(c, [] { CmCalcSwitch(); });
+    for (int c : {1064, 1144}) w.on_command(c, [] { reverse_highlighted_branch(); });
 }
 
 void install_command_services() {
     install_current_branch_services();
+    install_calculation_switch();
     ShellSeams& s = shell_seams();
     s.load_or_merge_file = [](int selector) { load_or_merge_file(selector); };
     s.save_document = [] { return CmFileSave(); };

@@ -142,13 +142,18 @@ void exchange_only(BRANCH* h) {
 }
 }  // namespace
 
-void show_solve_buttons() { SolverControl.SolveButtonsSwapped = 0; }
+void show_solve_buttons() {
+    if (!SolverControl.SolveButtonsSwapped) return;
+    SolverControl.SolveButtonsSwapped = 0;
+    solver_seams().solve_buttons_swapped(false);
+}
 
 void hide_solve_buttons() {
     if (SolverControl.SolveButtonsSwapped) return;
+    SolverControl.SolveButtonsSwapped = 1;
+    solver_seams().solve_buttons_swapped(true);
     invalidate();
     pump();
-    SolverControl.SolveButtonsSwapped = 1;
 }
 
 void apply_specified_values() {
