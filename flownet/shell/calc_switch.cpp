@@ -11,6 +11,7 @@
 #include "shell/current_branch.h"
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
+#include "shell/startup.h"
 #include "shell/view_keys.h"
 #include "solver/branch_predicates.h"
 #include "solver/connectivity.h"
@@ -118,5 +119,6 @@ void install_calculation_switch() {
     solver_seams().solve_buttons_swapped = [](bool running) {
         Shell.CalculationRunning = running;
         show_calculation_switch();
+        if (!running) calculation_stopped();
     };
 }
