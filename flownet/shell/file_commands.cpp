@@ -280,6 +280,14 @@ void load_or_merge_file(int selector) {
             r.min_x = r.min_y = 32000;
             r.max_x = r.max_y = -32000;
             open_network_file(0, 1, path, 1, nullptr, nullptr, nullptr, nullptr, 0, 0);
+            if (r.min_x > r.max_x || r.min_y > r.max_y) {
+                // Nothing to place: the file could not be read (the reader said why) or holds
+                // no elements. The network stays as it was.
+                ViewState.BlockMode = 0;
+                end_busy(old);
+                end_busy(outer);
+                return;
+            }
             r.min_x = static_cast<int16_t>(r.min_x + ViewState.item_width / 4);
             r.min_y = static_cast<int16_t>(r.min_y + ViewState.item_height / 4);
             int32_t a = pack_point(r.min_x, r.min_y), b = pack_point(r.max_x, r.max_y);

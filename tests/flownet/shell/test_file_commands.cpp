@@ -473,4 +473,16 @@ TEST_F(FileCommandsTest, AMergedNetworkFollowsTheMouseAndIsPlacedWhereTheUserCli
     EXPECT_FALSE(working_file_exists(4));
     EXPECT_EQ(find_element_by_number(3)->x, wx);
     EXPECT_NEAR(first_bore(3), 2.067, 1e-6);
+
+    // A file that cannot be read gives nothing to place: the reader says so and the network
+    // waits for no click.
+    {
+        plat::CommonDialogScript files;
+        files.add_file("C:\\NETS\\GONE.NET");
+        plat::MessageBoxScript answers({plat::IDYES});
+        load_or_merge_file(0);
+        EXPECT_EQ(texts(answers).back(), "Unable to open file 'C:\\NETS\\GONE.NET'.");
+    }
+    EXPECT_EQ(ViewState.BlockMode, 0);
+    EXPECT_EQ(Network.ElementCount, 3);
 }
