@@ -10,6 +10,7 @@
 #include "netwin/placement.h"
 #include "shell/branch_commands.h"
 #include "shell/calc_switch.h"
+#include "shell/click_modes.h"
 #include "shell/current_branch.h"
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
@@ -63,6 +64,9 @@ void install_document_commands(TR537& w) {
     for (int c = 1130; c <= 1141; ++c) w.on_command(c, [c] { select_tool(c); });
     for (int c : {1086, 1091}) w.on_command(c, [] { CmCalcSwitch(); });
     for (int c : {1064, 1144}) w.on_command(c, [] { reverse_highlighted_branch(); });
+    for (int c : {1043, 1153}) w.on_command(c, [] { CmDeleteTool(); });
+    for (int c : {1044, 1154}) w.on_command(c, [] { CmSelectBlock(); });
+    for (int c : {1082, 1151}) w.on_command(c, [] { CmElevationReference(); });
 }
 
 void install_command_services() {

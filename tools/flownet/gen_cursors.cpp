@@ -1,6 +1,7 @@
 // Draws PVN4's mouse cursors and the main frame's icon into a folder: "CUR312.CUR" (placing a
-// drawing tool), "CUR313.CUR" (pointing), "CUR323.CUR" (drawing a connecting line),
-// "CUR324.CUR" (selecting a block) and "PVN4.ICO" (32 and 16 pixels).
+// drawing tool), "CUR313.CUR" (pointing), "CUR318.CUR" (deleting), "CUR323.CUR" (drawing a
+// connecting line), "CUR324.CUR" (selecting a block), "CUR911.CUR" (setting the elevation
+// reference) and "PVN4.ICO" (32 and 16 pixels).
 // Usage: gen_cursors <output folder>
 #include "platform/app.h"
 #include "platform/bitmap.h"
@@ -93,6 +94,30 @@ std::vector<Drawn> cursors() {
                  d.move_to(x, 24);
                  d.line_to(x + 3, 24);
              }
+         }},
+        // Deleting: a red cross whose centre, 10 right and 12 down of the hot spot, is where the
+        // delete click takes effect.
+        {"CUR318.CUR", 0, 0,
+         [](DC& d) {
+             stroke(d, {{0, 0}, {5, 5}});
+             for (const auto& [colour, w] : {std::pair{kHalo, 5}, std::pair{rgb(200, 0, 0), 3}}) {
+                 d.select_pen(Pen{PS_SOLID, w, colour});
+                 d.move_to(4, 6);
+                 d.line_to(16, 18);
+                 d.move_to(16, 6);
+                 d.line_to(4, 18);
+             }
+         }},
+        // Setting the elevation reference: cross hairs with a level mark.
+        {"CUR911.CUR", 15, 15,
+         [](DC& d) {
+             cross_hairs(d);
+             d.select_pen(Pen{PS_SOLID, 1, kNavy});
+             d.select_brush(solid_brush(rgb(40, 160, 60)));
+             d.polygon({{20, 20}, {30, 20}, {25, 27}});
+             d.select_pen(Pen{PS_SOLID, 2, kNavy});
+             d.move_to(18, 29);
+             d.line_to(31, 29);
          }},
         // Selecting a block: cross hairs with a dotted box.
         {"CUR324.CUR", 15, 15,

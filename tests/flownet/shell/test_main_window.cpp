@@ -435,10 +435,12 @@ TEST_F(MainWindowTest, TheFrameShowsItsIconAndTheCursorsAreDrawn) {
     set_normal_cursor();
     EXPECT_EQ(network_window()->cursor(), pointing);
 
-    // A sheet of the icon and the four cursors, four times their size on grey, to look at.
-    const char* files[] = {"PVN4.ICO", "CUR312.CUR", "CUR313.CUR", "CUR323.CUR", "CUR324.CUR"};
-    plat::Bitmap sheet(5 * 136, 136, plat::rgb(160, 160, 160));
-    for (int i = 0; i < 5; ++i) {
+    // A sheet of the icon and the cursors, four times their size on grey, to look at.
+    const char* files[] = {"PVN4.ICO",   "CUR312.CUR", "CUR313.CUR", "CUR318.CUR",
+                           "CUR323.CUR", "CUR324.CUR", "CUR911.CUR"};
+    const int count = static_cast<int>(std::size(files));
+    plat::Bitmap sheet(count * 136, 136, plat::rgb(160, 160, 160));
+    for (int i = 0; i < count; ++i) {
         const auto pictures =
             plat::read_icon_file((fs::path(PVN_TEST_INSTALL_DIR) / "BITMAPS" / "BUTTONS" / files[i]).string());
         ASSERT_FALSE(pictures.empty()) << files[i];
