@@ -30,6 +30,13 @@ add_custom_command(OUTPUT ${PVN4_BUTTONS_DIR}/TB24331.BMP
 add_custom_target(pvn4_buttons DEPENDS ${PVN4_BUTTONS_DIR}/TB24331.BMP)
 add_dependencies(shipped_data pvn4_buttons)
 
+# The mouse cursors and the main frame's icon, drawn by gen_cursors beside the buttons.
+add_custom_command(OUTPUT ${PVN4_BUTTONS_DIR}/PVN4.ICO
+  COMMAND gen_cursors ${PVN4_BUTTONS_DIR}
+  DEPENDS gen_cursors VERBATIM)
+add_custom_target(pvn4_cursors DEPENDS ${PVN4_BUTTONS_DIR}/PVN4.ICO)
+add_dependencies(shipped_data pvn4_cursors)
+
 # The component pictures (library dialog, component strip, P&ID drawing), drawn by gen_pictures.
 set(PVN4_PICTURES_DIR ${PVN_INSTALL_DIR}/BITMAPS)
 add_custom_command(OUTPUT ${PVN4_PICTURES_DIR}/NOTHERE.BMP

@@ -705,6 +705,7 @@ const AcceleratorTable* ResourceSet::accelerator_table(int id) const { return fi
 const FileResource* ResourceSet::bitmap(int id) const { return find_by_id(bitmaps, id); }
 const FileResource* ResourceSet::bitmap(std::string_view name) const { return find_by_name(bitmaps, name); }
 const FileResource* ResourceSet::cursor(int id) const { return find_by_id(cursors, id); }
+const FileResource* ResourceSet::icon(int id) const { return find_by_id(icons, id); }
 
 long ResourceSet::define(std::string_view name, bool* found) const {
     auto it = defines.find(std::string(name));

@@ -108,6 +108,7 @@ struct ResourceSet {
     const FileResource* bitmap(int id) const;
     const FileResource* bitmap(std::string_view name) const;
     const FileResource* cursor(int id) const;
+    const FileResource* icon(int id) const;
     // The value of a #define or 0 with found false.
     long define(std::string_view name, bool* found = nullptr) const;
     void merge(ResourceSet other);

@@ -4,6 +4,8 @@
 #include "platform/winui_app.h"
 #include "platform/winui_private.h"
 
+#include <map>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -39,6 +41,7 @@ struct ToolBar::Impl {
     int row = 0, col = 0;
     bool exclusive = false;
     std::vector<std::pair<int, QToolButton*>> buttons;
+    std::map<int, std::string> pictures;   // the picture each button shows, as it was named
 
     void place(QWidget* w) {
         if (!box) {
@@ -125,7 +128,28 @@ void ToolBar::add_button(const Button& button) {
         frame->send(Event::command(command));
     });
     d_->buttons.emplace_back(command, b);
+    d_->pictures[command] = button.picture;
     d_->place(b);
+}
+
+bool ToolBar::set_button_picture(int command, std::string_view picture) {
+    QToolButton* b = d_->find(command);
+    if (!b) return false;
+    const QPixmap pm(QString::fromStdString(detail::picture_host_path(picture)));
+    if (pm.isNull()) return false;
+    b->setIcon(QIcon(pm));
+    b->setIconSize(pm.size());
+    d_->pictures[command] = std::string(picture);
+    return true;
+}
+
+bool ToolBar::set_button_picture(int command, int bitmap_resource) {
+    return set_button_picture(command, "#" + std::to_string(bitmap_resource));
+}
+
+std::string ToolBar::button_picture(int command) const {
+    auto it = d_->pictures.find(command);
+    return it == d_->pictures.end() ? std::string() : it->second;
 }
 
 void ToolBar::add_button(int command, int bitmap_resource, std::string_view tooltip) {

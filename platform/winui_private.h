@@ -50,6 +50,8 @@ struct Window::Impl {
     Color text_color = 0;
     bool has_background = false;
     Color background = 0;
+    std::unique_ptr<Cursor> cursor;   // the cursor last set on the window
+    Size icon_size;                   // the largest picture of the window's icon
 
     ~Impl();
 };

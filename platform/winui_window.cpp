@@ -3,15 +3,21 @@
 #include "platform/winui_window.h"
 #include "platform/bitmap.h"
 #include "platform/fonts.h"
+#include "platform/icon_file.h"
+#include "platform/rcscript.h"
 #include "platform/gdi.h"
 #include "platform/textcodec.h"
 #include "platform/winpath.h"
 #include "platform/winui_app.h"
 #include "platform/winui_private.h"
 
+#include <cctype>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -533,8 +539,56 @@ void Window::release_mouse() {
 }
 bool Window::has_capture() const { return d_->widget && QWidget::mouseGrabber() == d_->widget; }
 
+namespace {
+QImage icon_qimage(const IconImage& p) {
+    QImage img(p.width, p.height, QImage::Format_ARGB32);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) img.setPixel(x, y, p.argb[static_cast<size_t>(y) * p.width + x]);
+    return img;
+}
+bool is_icon_file(const std::string& host_path) {
+    const size_t dot = host_path.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string ext = host_path.substr(dot);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".cur" || ext == ".ico" || ext == ".ani";
+}
+}  // namespace
+
+Cursor Window::cursor() const { return d_->cursor ? *d_->cursor : Cursor(StdCursor::Arrow); }
+
+bool Window::set_icon(int icon_resource) {
+    const FileResource* r = resources().icon(icon_resource);
+    if (!r) return false;
+    const std::vector<IconImage> pictures = read_icon_file(r->host_path());
+    if (pictures.empty()) return false;
+    QIcon icon;
+    Size largest{0, 0};
+    for (const IconImage& p : pictures) {
+        icon.addPixmap(QPixmap::fromImage(icon_qimage(p)));
+        if (p.width * p.height > largest.cx * largest.cy) largest = Size{p.width, p.height};
+    }
+    if (d_->widget) d_->widget->setWindowIcon(icon);
+    d_->icon_size = largest;
+    return true;
+}
+
+Size Window::icon_size() const { return d_->icon_size; }
+
 void Window::set_cursor(const Cursor& cursor) {
+    d_->cursor = std::make_unique<Cursor>(cursor);
     if (!d_->widget) return;
+    if (cursor.is_picture() && is_icon_file(cursor.file())) {
+        const std::vector<IconImage> pictures = read_icon_file(cursor.file());
+        if (!pictures.empty()) {
+            // The 32-pixel picture where there is one, the first otherwise.
+            const IconImage* p = &pictures.front();
+            for (const IconImage& q : pictures)
+                if (q.width == 32) p = &q;
+            d_->widget->setCursor(QCursor(QPixmap::fromImage(icon_qimage(*p)), cursor.hot_spot().x, cursor.hot_spot().y));
+            return;
+        }
+    }
     if (cursor.is_picture()) {
         QPixmap pm(QString::fromStdString(cursor.file()));
         if (!pm.isNull()) {
@@ -711,6 +765,10 @@ Cursor Cursor::from_resource(int id, int hot_x, int hot_y) {
     Cursor c(StdCursor::Arrow);
     c.file_ = r->host_path();
     c.hot_ = Point{hot_x, hot_y};
+    if (hot_x == 0 && hot_y == 0 && is_icon_file(c.file_)) {
+        const std::vector<IconImage> pictures = read_icon_file(c.file_);
+        if (!pictures.empty()) c.hot_ = Point{pictures.front().hot_x, pictures.front().hot_y};
+    }
     return c;
 }
 

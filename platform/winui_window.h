@@ -96,6 +96,13 @@ public:
     void release_mouse();
     bool has_capture() const;
     void set_cursor(const Cursor& cursor);
+    // The cursor last set on the window (the arrow when none was).
+    Cursor cursor() const;
+    // The window's icon from an ICON resource (its pictures in their sizes); false, and the icon
+    // unchanged, when the resource or its file is missing or unreadable.
+    bool set_icon(int icon_resource);
+    // The largest picture of the window's icon, (0, 0) when it has none.
+    Size icon_size() const;
 
     // Asks the window to close (its handler may refuse); destroy() closes it regardless.
     void close();
@@ -202,7 +209,8 @@ public:
     Cursor(StdCursor kind = StdCursor::Arrow);
     // A cursor from a picture file (a Windows path) with its hot spot.
     static Cursor from_picture(std::string_view win_path, int hot_x, int hot_y);
-    // A cursor from a resource (CURSOR or BITMAP), hot spot given.
+    // A cursor from a resource (CURSOR or BITMAP). A cursor file brings its own hot spot unless
+    // one is given; a picture's hot spot is (0, 0) unless given.
     static Cursor from_resource(int id, int hot_x = 0, int hot_y = 0);
     StdCursor kind() const { return kind_; }
     bool is_picture() const { return !file_.empty(); }
@@ -236,6 +244,12 @@ public:
     };
     void add_button(const Button& b);
     void add_separator(int width = 8);
+    // Exchanges a button's picture while the program runs (a Windows path, or a BITMAP resource
+    // id); false, and the picture kept, when there is no such button or picture.
+    bool set_button_picture(int command, std::string_view picture);
+    bool set_button_picture(int command, int bitmap_resource);
+    // The picture a button shows, as it was named ("#915" for a resource).
+    std::string button_picture(int command) const;
     void set_background(Color c);
     void enable_button(int command, bool enabled);
     bool is_button_enabled(int command) const;

@@ -197,7 +197,11 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
             extend_merge_bounds(&scratch);
         }
         MergeRect& r = Network.MergeRectangle;
-        const ViewStateRecord& v = ViewState;
+        ViewStateRecord& v = ViewState;
+        // The block is placed by its top-left corner: the click that places it gives the world
+        // point this corner goes to.
+        v.block_ref_x = r.min_x;
+        v.block_ref_y = r.min_y;
         const int32_t width = r.max_x - r.min_x, height = r.max_y - r.min_y;
         r.min_x = static_cast<int16_t>((r.min_x - v.origin_x) * v.zoom_x / 500);
         r.min_y = static_cast<int16_t>((r.min_y - v.origin_y) * v.zoom_y / 500);

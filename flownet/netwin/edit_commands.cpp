@@ -426,6 +426,33 @@ void CmUndo() {
     --EditCommands.UndoLevel;
 }
 
+void place_merged_file(int32_t point) {
+    const std::string file = EditCommands.MergeFile;
+    const int16_t wx = static_cast<int16_t>(screen_to_world_x(point_x(point)));
+    const int16_t wy = static_cast<int16_t>(screen_to_world_y(point_y(point)));
+    int32_t p = 0, q = 10000, r = 10000, s = 15000;
+    highest_element_numbers(0, p, q, r, s);
+    // This run's block file merges from disk like any other file: the file holds the same
+    // network as the clipboard, with its branch files.
+    save_undo_snapshot();
+    const std::string name = document_name();
+    const bool merged = !file.empty() && open_network_file(0, 0, file, 0, &p, &q, &r, &s, wx, wy) == 1;
+    ViewState.BlockMode = 0;
+    EditCommands.MergeFile.clear();
+    NetWindow.PreviousCursorPoint = 0;
+    if (merged) {
+        editor_seams().mark_modified();
+        edit_command_seams().set_document_name(name);
+        editor_seams().refresh_title();
+    } else {
+        editor_seams().begin_busy(1);
+        CmUndo();
+        editor_seams().end_busy(0);
+    }
+    repaint();
+    set_normal_cursor();
+}
+
 void CmCut() { cut_or_copy(true); }
 void CmCopy() { cut_or_copy(false); }
 

@@ -18,6 +18,7 @@ struct EditCommandsRecord {
     int UndoLevel = 0;                  // undo levels saved, 0 to 10
     ClipboardStateRecord Clipboard;
     bool PasteAvailable = false;        // a Cut or Copy of this run filled the clipboard
+    std::string MergeFile;              // the network file whose box follows the mouse (BlockMode 9)
 };
 extern EditCommandsRecord EditCommands;
 void reset_edit_commands();
@@ -54,6 +55,11 @@ void block_operation(int32_t point, int32_t a, int32_t b);
 // Recalculates the moved branches that lack a flow or a differential pressure and makes the
 // branch that was current current again.
 void reload_current_branch();
+
+// The click that places a network file being merged (BlockMode 9): the file's top-left corner
+// goes to the click, its elements numbered above the network's highest numbers. A place that
+// overlaps or touches the network is refused and the network is put back from the undo level.
+void place_merged_file(int32_t point);
 
 void CmUndo();
 void CmCut();

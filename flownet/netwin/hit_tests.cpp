@@ -199,12 +199,17 @@ int can_edit_selection() {
     return 1;
 }
 
-void set_normal_cursor() {
+void set_window_cursor(int resource) {
     if (!NetworkPaintWindow) return;
-    if (netwin_seams().busy_level && netwin_seams().busy_level() != 0) return;
     try {
-        NetworkPaintWindow->set_cursor(plat::Cursor::from_resource(313));
+        NetworkPaintWindow->set_cursor(plat::Cursor::from_resource(resource));
     } catch (const std::exception&) {
         NetworkPaintWindow->set_cursor(plat::Cursor(plat::StdCursor::Arrow));
     }
+}
+
+void set_normal_cursor() {
+    if (!NetworkPaintWindow) return;
+    if (netwin_seams().busy_level && netwin_seams().busy_level() != 0) return;
+    set_window_cursor(313);
 }

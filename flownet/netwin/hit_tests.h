@@ -33,3 +33,5 @@ void find_links_to(int32_t number, int32_t& first, int32_t& second);
 int can_edit_selection();
 // The drawing cursor while nothing is busy.
 void set_normal_cursor();
+// The network window's cursor from a cursor resource (the arrow when the picture is missing).
+void set_window_cursor(int resource);

@@ -620,7 +620,7 @@ void net_left_button_down(unsigned, int x, int y) {
     const int32_t p = pk(x, y);
     if (component_tab_click(x, y)) return;
     switch (ViewState.BlockMode) {
-    case 9:
+    case 9: place_merged_file(p); return;
     case 3:
     case 4:
     case 5:

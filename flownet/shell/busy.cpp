@@ -5,6 +5,7 @@
 #include "model/file_state.h"
 #include "model/params.h"
 #include "model/seams.h"
+#include "netwin/hit_tests.h"
 #include "shell/main_window.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -59,6 +60,9 @@ void end_busy(int level) {
     Shell.BusyLevel = level;
     if (level != 0) return;
     restore_cursor();
+    // The wait cursor gives way to the window's own: the tool's, or the block cursor while a
+    // block is being selected.
+    if (ViewState.BlockMode == 1) set_window_cursor(324);
     if (Shell.Painting || shell_seams().dialog_open()) return;
     // The solver and the file code each mark branches left with errors.
     if (!Shell.BranchErrorsPending && !BranchFiles.BranchErrorFlag) return;

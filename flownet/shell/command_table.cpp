@@ -8,7 +8,10 @@
 #include "model/params.h"
 #include "netwin/mouse_editor.h"
 #include "netwin/placement.h"
+#include "netwin/window_state.h"
 #include "shell/branch_commands.h"
+#include "shell/calc_switch.h"
+#include "shell/click_modes.h"
 #include "shell/current_branch.h"
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
@@ -60,10 +63,23 @@ void install_document_commands(TR537& w) {
     w.on_command(1379, [] { CmResetResults(); });
     for (int c = 1050; c <= 1061; ++c) w.on_command(c, [c] { select_tool(c); });
     for (int c = 1130; c <= 1141; ++c) w.on_command(c, [c] { select_tool(c); });
+    for (int c : {1086, 1091}) w.on_command(c, [] { CmCalcSwitch(); });
+    for (int c : {1064, 1144}) w.on_command(c, [] { reverse_highlighted_branch(); });
+    for (int c : {1043, 1153}) w.on_command(c, [] { CmDeleteTool(); });
+    for (int c : {1044, 1154}) w.on_command(c, [] { CmSelectBlock(); });
+    for (int c : {1082, 1151}) w.on_command(c, [] { CmElevationReference(); });
+    w.on_command(1048, [] { CmInsertText(); });
+    w.on_command(1109, [] {
+        // The menu's picture is a new one.
+        NetWindow.PendingText.clear();
+        CmInsertPicture();
+    });
 }
 
 void install_command_services() {
     install_current_branch_services();
+    install_calculation_switch();
+    install_click_modes();
     ShellSeams& s = shell_seams();
     s.load_or_merge_file = [](int selector) { load_or_merge_file(selector); };
     s.save_document = [] { return CmFileSave(); };

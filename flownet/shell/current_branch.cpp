@@ -15,6 +15,7 @@
 #include "model/params.h"
 #include "model/settings.h"
 #include "netwin/branch_list.h"
+#include "netwin/hit_tests.h"
 #include "netwin/placement.h"
 #include "netwin/window_state.h"
 #include "shell/busy.h"
@@ -201,10 +202,17 @@ constexpr ToolRow kTools[] = {
 
 int tool_cursor() { return ViewState.BlockMode == 9 ? 324 : g_cursor; }
 
+namespace {
+void show_tool_cursor(int cursor) {
+    g_cursor = cursor;
+    set_window_cursor(cursor);
+}
+}  // namespace
+
 bool select_tool(int command) {
     const int base = command >= 1130 && command <= 1141 ? command - 80 : command;
     if (base == 1050) {
-        if (Shell.BusyLevel <= 1) g_cursor = 312;
+        if (Shell.BusyLevel <= 1) show_tool_cursor(312);
         return true;
     }
     for (const ToolRow& t : kTools) {
@@ -214,12 +222,12 @@ bool select_tool(int command) {
         if (t.event1) seams.tour_event(t.event1);
         if (t.event2) seams.tour_event(t.event2);
         if (t.mode == 11) {
-            g_cursor = 323;
+            show_tool_cursor(323);
             // The line tool leaves a selected block in place; only the pending tool ends.
             NetMode = 11;
             return true;
         }
-        if (t.mode != 8) g_cursor = 312;
+        if (t.mode != 8) show_tool_cursor(312);
         if (ViewState.BlockMode != 0 || NetMode != 0) {
             ViewState.BlockMode = 0;
             invalidate_network_area(true, 1);

@@ -11,6 +11,7 @@
 #include "model/network_file.h"
 #include "model/params.h"
 #include "model/settings.h"
+#include "netwin/edit_commands.h"
 #include "netwin/hit_tests.h"
 #include "netwin/placement.h"
 #include "netwin/window_state.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-std::string g_merge_file;
 bool g_network_written = false;
 
 plat::FrameWindow* frame() { return main_frame(); }
@@ -152,7 +152,7 @@ void fit_stored_view() {
 
 }  // namespace
 
-const std::string& pending_merge_file() { return g_merge_file; }
+const std::string& pending_merge_file() { return EditCommands.MergeFile; }
 
 bool save_before_discard() {
     if (!BranchFiles.NetworkModified && Shell.BranchModified != 1) return true;
@@ -280,6 +280,14 @@ void load_or_merge_file(int selector) {
             r.min_x = r.min_y = 32000;
             r.max_x = r.max_y = -32000;
             open_network_file(0, 1, path, 1, nullptr, nullptr, nullptr, nullptr, 0, 0);
+            if (r.min_x > r.max_x || r.min_y > r.max_y) {
+                // Nothing to place: the file could not be read (the reader said why) or holds
+                // no elements. The network stays as it was.
+                ViewState.BlockMode = 0;
+                end_busy(old);
+                end_busy(outer);
+                return;
+            }
             r.min_x = static_cast<int16_t>(r.min_x + ViewState.item_width / 4);
             r.min_y = static_cast<int16_t>(r.min_y + ViewState.item_height / 4);
             int32_t a = pack_point(r.min_x, r.min_y), b = pack_point(r.max_x, r.max_y);
@@ -287,7 +295,12 @@ void load_or_merge_file(int selector) {
             snap_to_grid(b, 1);
             EditorState.BlockCorner1 = a;
             EditorState.BlockCorner2 = b;
-            g_merge_file = path;
+            // The yellow box that follows the mouse until the click that places the file.
+            NetWindow.AnchorPoint = a;
+            NetWindow.CursorPoint = b;
+            NetWindow.PreviousCursorPoint = 0;
+            EditCommands.MergeFile = path;
+            set_window_cursor(324);
             end_busy(old);
             end_busy(outer);
             return;

@@ -13,6 +13,7 @@
 #include "netwin/mouse_editor.h"
 #include "netwin/network_paint.h"
 #include "netwin/window_state.h"
+#include "netwin/hit_tests.h"
 #include "model/branch.h"
 #include "netwin/edit_commands.h"
 #include "netwin/view_commands.h"
@@ -330,6 +331,9 @@ void init_main_window() {
     g_network = client.get();
     g_frame->set_client(std::move(client));
     g_frame->set_handler(on_frame_event);
+    // Drawn at build time; a missing picture leaves the toolkit's own icon and cursor.
+    g_frame->set_icon(123);
+    set_window_cursor(313);
     fill_popup_menus();
     g_frame->set_menu(plat::Menu::from_resource(kMenuResource));
     g_frame->set_accelerators(kMenuResource);

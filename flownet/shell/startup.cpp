@@ -103,23 +103,47 @@ int run_window() {
 
 }  // namespace
 
+namespace {
+// A close refused while a calculation ran, to be asked for again once it has stopped.
+bool g_close_after_calculation = false;
+}  // namespace
+
 TR537App::TR537App() { g_app = this; }
 TR537App::~TR537App() {
     if (g_app == this) g_app = nullptr;
 }
 
 TR537App* the_app() { return g_app; }
+
+void calculation_stopped() {
+    if (!g_close_after_calculation) return;
+    g_close_after_calculation = false;
+    if (plat::FrameWindow* frame = main_frame()) {
+        plat::Event close;
+        close.kind = plat::EventKind::Close;
+        frame->post(close);
+    }
+}
 bool app_can_close() { return g_app ? g_app->CanClose() : true; }
 
 void TR537App::InitMainWindow() { init_main_window(); }
 
 bool TR537App::CanClose() {
     // The calculation runs on this thread and looks at StopRequest while it processes messages.
-    while (Shell.CalculationRunning) {
+    // A close asked for from inside those messages cannot wait for it (the calculation goes on
+    // only once this returns): after a while the close is refused for now and asked for again
+    // when the calculation has stopped.
+    for (int round = 0; Shell.CalculationRunning; ++round) {
         request_stop();
         plat::pump_waiting_messages();
-        if (Shell.CalculationRunning) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!Shell.CalculationRunning) break;
+        if (round >= 200) {
+            g_close_after_calculation = true;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    g_close_after_calculation = false;
     plat::FrameWindow* frame = main_frame();
     const bool changed = Shell.BranchModified == 1 || BranchFiles.NetworkModified;
     std::string question;

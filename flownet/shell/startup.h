@@ -24,6 +24,8 @@ public:
 // The application object of the running program (nullptr outside a run).
 TR537App* the_app();
 bool app_can_close();
+// A calculation has stopped: a close that had to be refused while it ran is asked for again.
+void calculation_stopped();
 
 // The whole run; returns the exit code (-1 when the unit files are missing and the user gives up).
 int owl_main(int argc, const char* const* argv);

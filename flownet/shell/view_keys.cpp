@@ -2,7 +2,12 @@
 #include "shell/view_keys.h"
 
 #include "model/file_state.h"
+#include "model/elements.h"
+#include "netwin/branch_list.h"
 #include "netwin/context_menus.h"
+#include "netwin/hit_tests.h"
+#include "netwin/placement.h"
+#include "netwin/window_state.h"
 #include "netwin/view_commands.h"
 #include "shell/main_window.h"
 #include "platform/winui_window.h"
@@ -10,6 +15,7 @@
 #include "shell/shell_state.h"
 #include "solver/solution_tables.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -29,12 +35,41 @@ void after_view_change() {
     if (calculation_running()) Shell.ViewChanged = true;
 }
 
+// The positions the window holds in pixels (the selection rectangle of a block, the cursor mark
+// and its end) in world units across a change of scale, so that they stay on what they marked.
+struct HeldPositions {
+    int32_t* points[4] = {&EditorState.BlockCorner1, &EditorState.BlockCorner2, &NetWindow.AnchorPoint,
+                          &NetWindow.CursorPoint};
+    int world[4][2] = {};
+    bool held = false;
+
+    void to_world() {
+        const int mode = ViewState.BlockMode;
+        held = mode == 0 || mode == 3 || mode == 9;
+        if (!held) return;
+        for (int i = 0; i < 4; ++i) {
+            world[i][0] = point_x(*points[i]) * 500 / ViewState.zoom_x + ViewState.origin_x;
+            world[i][1] = point_y(*points[i]) * 500 / std::max<int32_t>(ViewState.zoom_y, 1) + ViewState.origin_y;
+        }
+    }
+    void to_screen() {
+        if (!held) return;
+        for (int i = 0; i < 4; ++i)
+            *points[i] = pack_point(static_cast<int16_t>((world[i][0] - ViewState.origin_x) * ViewState.zoom_x / 500),
+                                    static_cast<int16_t>((world[i][1] - ViewState.origin_y) * ViewState.zoom_y / 500));
+    }
+};
+
+void move_point(int32_t& p, int dx, int dy) { p = offset_point(p, dx, dy); }
+
 }  // namespace
 
 void zoom_view(bool zoom_in) {
     if (ViewState.BlockMode == 7) ViewState.BlockMode = 0;
     const int32_t old_x = ViewState.zoom_x, old_y = ViewState.zoom_y;
     if (old_x <= 25) return;
+    HeldPositions held;
+    held.to_world();
     const int32_t scale = zoom_in ? old_x * 3 / 2 : old_x * 2 / 3;
     const int32_t hw = ViewState.client_width / 2, hh = ViewState.client_height / 2;
     ViewState.origin_x = static_cast<int16_t>(ViewState.origin_x + hw * 500 / old_x - hw * 500 / scale);
@@ -42,6 +77,7 @@ void zoom_view(bool zoom_in) {
         static_cast<int16_t>(ViewState.origin_y + hh * 500 / (old_y > 0 ? old_y : old_x) - hh * 500 / scale);
     ViewState.zoom_x = ViewState.zoom_y = scale;
     scale_cells();
+    held.to_screen();
     after_view_change();
 }
 
@@ -60,15 +96,40 @@ void page_view(int direction) {
     const int rows = ViewState.client_height * 500 / zy / gy;
     const int columns = ViewState.client_width * 500 / zx / gx;
     int x = ViewState.origin_x, y = ViewState.origin_y;
+    // The unrounded distance, which a block's first corner moves the other way in pixels.
+    int corner_dx = 0, corner_dy = 0;
     switch (direction) {
-    case 1: y = (y - (rows + 1) * gy) / 45 * 45; break;
-    case 2: y = (y + (rows + 1) * gy + 44) / 45 * 45; break;
-    case 3: x = (x - (columns + 1) * gx) / 50 * 50; break;
-    case 4: x = (x + (columns + 1) * gx + 49) / 50 * 50; break;
+    case 1:
+        y = (y - (rows + 1) * gy) / 45 * 45;
+        corner_dy = (rows + 1) * gy * zy / 500;
+        break;
+    case 2:
+        y = (y + (rows + 1) * gy + 44) / 45 * 45;
+        corner_dy = -(rows + 1) * gy * zy / 500;
+        break;
+    case 3:
+        x = (x - (columns + 1) * gx) / 50 * 50;
+        corner_dx = (columns + 1) * gx * zx / 500;
+        break;
+    case 4:
+        x = (x + (columns + 1) * gx + 49) / 50 * 50;
+        corner_dx = -(columns + 1) * gx * zx / 500;
+        break;
     default: return;
     }
     ViewState.origin_x = static_cast<int16_t>(x);
     ViewState.origin_y = static_cast<int16_t>(y);
+    if (ViewState.BlockMode == 2) {
+        // The corner clicked first stays on its cell; the other follows the mouse.
+        move_point(EditorState.BlockCorner1, corner_dx, corner_dy);
+        move_point(NetWindow.AnchorPoint, corner_dx, corner_dy);
+        if (direction == 1) {
+            snap_to_grid(EditorState.BlockCorner1, 1);
+            snap_to_grid(NetWindow.AnchorPoint, 1);
+        }
+    }
+    set_normal_cursor();
+    NetMode = 8;
     invalidate_network_area(true, 1);
 }
 
@@ -89,13 +150,32 @@ void step_view(int command) {
     const int zx = ViewState.zoom_x > 0 ? ViewState.zoom_x : 500;
     const int zy = ViewState.zoom_y > 0 ? ViewState.zoom_y : 500;
     const int dx = ViewState.item_width * 500 / zx, dy = ViewState.item_height * 500 / zy;
+    int px = 0, py = 0;   // the held positions move one grid step in pixels the other way
     switch (command) {
-    case 24311: ViewState.origin_x = static_cast<int16_t>(ViewState.origin_x - dx); break;
-    case 24312: ViewState.origin_x = static_cast<int16_t>(ViewState.origin_x + dx); break;
-    case 24313: ViewState.origin_y = static_cast<int16_t>(ViewState.origin_y - dy); break;
-    case 24314: ViewState.origin_y = static_cast<int16_t>(ViewState.origin_y + dy); break;
+    case 24311:
+        ViewState.origin_x = static_cast<int16_t>(ViewState.origin_x - dx);
+        px = ViewState.item_width;
+        break;
+    case 24312:
+        ViewState.origin_x = static_cast<int16_t>(ViewState.origin_x + dx);
+        px = -ViewState.item_width;
+        break;
+    case 24313:
+        ViewState.origin_y = static_cast<int16_t>(ViewState.origin_y - dy);
+        py = ViewState.item_height;
+        break;
+    case 24314:
+        ViewState.origin_y = static_cast<int16_t>(ViewState.origin_y + dy);
+        py = -ViewState.item_height;
+        break;
     default: return;
     }
+    if (ViewState.BlockMode == 2) {
+        move_point(EditorState.BlockCorner1, px, py);
+        move_point(EditorState.BlockCorner2, px, py);
+    }
+    move_point(NetWindow.AnchorPoint, px, py);
+    move_point(NetWindow.CursorPoint, px, py);
     invalidate_network_area(true, 1);
 }
 
@@ -140,16 +220,30 @@ void escape_key() {
         SolverControl.CalculationsEnabled = 0;
         return;
     }
-    if (ViewState.BlockMode != 0) {
+    // Back to pointing: whatever tool, line or block was pending is dropped.
+    set_normal_cursor();
+    if (ViewState.BlockMode != 0 || NetMode != 8 || NetWindow.LineStarted) {
         ViewState.BlockMode = 0;
+        NetWindow.LineStarted = 0;
         invalidate_network_area(true, 1);
     }
+    NetMode = 8;
 }
 
 int network_key_command(int ch, bool ctrl) {
     if (ctrl && ch >= 'a' && ch <= 'z') ch = ch - 'a' + 1;
     if (ctrl && ch >= 'A' && ch <= 'Z') ch = ch - 'A' + 1;
     switch (ch) {
+    // The drawing tools.
+    case 'H': case 'h': return 1051;
+    case 'V': case 'v': return 1052;
+    case 'U': case 'u': return 1053;
+    case 'D': case 'd': return 1054;
+    case '<': return 1055;
+    case '>': return 1056;
+    case 'X': case 'x': return 1057;
+    case 'L': case 'l': return 1061;
+    case 'R': case 'r': return 1064;                       // reverse the highlighted branch
     case 'C': case 'c': return 1376;
     case 'W': case 'w': return 1377;
     case 'M': case 'm': return 1044;

@@ -11,6 +11,7 @@
 #include "model/branch_cache.h"
 #include "model/elements.h"
 #include "model/ext_file_name.h"
+#include "model/file_state.h"
 #include "model/network_services.h"
 #include "model/params.h"
 #include "model/seams.h"
@@ -141,13 +142,18 @@ void exchange_only(BRANCH* h) {
 }
 }  // namespace
 
-void show_solve_buttons() { SolverControl.SolveButtonsSwapped = 0; }
+void show_solve_buttons() {
+    if (!SolverControl.SolveButtonsSwapped) return;
+    SolverControl.SolveButtonsSwapped = 0;
+    solver_seams().solve_buttons_swapped(false);
+}
 
 void hide_solve_buttons() {
     if (SolverControl.SolveButtonsSwapped) return;
+    SolverControl.SolveButtonsSwapped = 1;
+    solver_seams().solve_buttons_swapped(true);
     invalidate();
     pump();
-    SolverControl.SolveButtonsSwapped = 1;
 }
 
 void apply_specified_values() {
@@ -408,7 +414,13 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
     bool propagate = true;
     if (target && is_set(get_param(h, target))) {
         c.LastTarget = saved_target;
-        const double computed = get_param(h, target);
+        double computed = get_param(h, target);
+        // With the cache off the branch's other end value comes back from its working file in
+        // single precision, so the recomputed end can miss the value the user gave by a rounding
+        // step of that precision; such a miss is no mismatch. With the cache on the values stay
+        // whole and nothing is forgiven.
+        if (!BranchFiles.BranchCacheOn && std::fabs(computed - saved_target) <= std::ldexp(std::fabs(saved_target), -20))
+            computed = saved_target;
         const double e = solution_method_matrix() ? computed - saved_target : (computed - saved_target) / saved_target;
         entry = register_end_mismatch(end_param, h, base, signed_marker_safe(e), 0);
         if (entry < 0) entry = 0;

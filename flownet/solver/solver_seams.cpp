@@ -78,6 +78,7 @@ void reset_solver_seams() {
     s.propagate_tee_flow = [](int32_t, int, double) {};
     s.fluid_density = [](const char*, double, double, double) { return -127.0; };
     s.invalidate_network = [] {};
+    s.solve_buttons_swapped = [](bool) {};
     s.repaint_network = [](int mode) {
         if (mode >= 0 && file_seams().repaint_network) file_seams().repaint_network();
     };

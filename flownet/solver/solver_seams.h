@@ -38,6 +38,9 @@ struct SolverSeams {
     // Window services.
     std::function<void()> invalidate_network;
     std::function<void(int mode)> repaint_network;
+    // The control bar's calculation switch gives way to its stop picture while a calculation
+    // chain runs (true) and comes back when it ends (false).
+    std::function<void(bool running)> solve_buttons_swapped;
 };
 
 SolverSeams& solver_seams();

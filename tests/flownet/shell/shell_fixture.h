@@ -16,6 +16,7 @@
 #include "model/seams.h"
 #include "model/settings.h"
 #include "shell/main_window.h"
+#include "solver/solution_tables.h"
 #include "shell/report_output.h"
 #include "shell/report_seams.h"
 #include "shell/resources.h"
@@ -24,6 +25,7 @@
 #include "shell/splash.h"
 #include "shell/startup.h"
 
+#include "platform/rcscript.h"
 #include "platform/winpath.h"
 #include "platform/winui_app.h"
 
@@ -85,6 +87,8 @@ protected:
         reset_materials();
         reset_component_catalogue();
         reset_report_seams();
+        // A test that closed the program leaves the calculations' stop flag raised.
+        SolverControl.StopRequest = 0;
         // The shipped unit files are not part of a test installation.
         shell_seams().units_complete = [] { return 1; };
         shell_seams().load_unit_files = [] {};
@@ -92,6 +96,18 @@ protected:
 
     void set_env(const char* name, const std::string& value) {
         save_env(name, value);
+    }
+
+    // The button and cursor pictures drawn at build time, where the resources look for them: the
+    // scripts are registered once per test program, with the installation folder of its first
+    // test.
+    static void link_shipped_pictures() {
+        const plat::FileResource* cursor = plat::resources().cursor(312);
+        ASSERT_NE(cursor, nullptr);
+        const fs::path buttons = fs::path(cursor->host_path()).parent_path();
+        if (fs::exists(buttons / "CUR312.CUR")) return;
+        fs::create_directories(buttons.parent_path());
+        fs::create_directory_symlink(fs::path(PVN_TEST_INSTALL_DIR) / "BITMAPS" / "BUTTONS", buttons);
     }
 
     // Creates an empty file under the test folder.

@@ -188,6 +188,9 @@ TEST_F(CurrentBranchTest, ABoxFitsTheDrawingAreasAspect) {
 }
 
 TEST_F(CurrentBranchTest, ToolsChooseWhatTheNextClickMakes) {
+    // The cursors drawn at build time, as the installation holds them.
+    link_shipped_pictures();
+    auto shown = [] { return fs::path(network_window()->cursor().file()).filename().string(); };
     std::vector<int> events;
     command_seams().tour_event = [&](int e) { events.push_back(e); };
     struct Case {
@@ -203,10 +206,14 @@ TEST_F(CurrentBranchTest, ToolsChooseWhatTheNextClickMakes) {
         EXPECT_TRUE(select_tool(c.command));
         EXPECT_EQ(NetMode, c.mode) << c.command;
         EXPECT_EQ(tool_cursor(), c.cursor) << c.command << " (pointing keeps the cursor)";
+        EXPECT_EQ(shown(), "CUR" + std::to_string(c.cursor) + ".CUR") << c.command;
+        // The click lands where the cross hairs meet.
+        EXPECT_EQ(network_window()->cursor().hot_spot(), (plat::Point{15, 15})) << c.command;
         EXPECT_EQ(events, c.events) << c.command;
     }
     EXPECT_TRUE(select_tool(1050));
     EXPECT_EQ(tool_cursor(), 312);
+    EXPECT_EQ(shown(), "CUR312.CUR");
     EXPECT_EQ(NetMode, 8);
     Shell.BusyLevel = 2;
     EXPECT_TRUE(select_tool(1051));

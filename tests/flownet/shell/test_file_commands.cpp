@@ -10,6 +10,11 @@
 #include "calc/branch_solver.h"
 #include "fluids/units.h"
 #include "solver/harness.h"
+#include "netwin/edit_commands.h"
+#include "netwin/network_paint.h"
+#include "netwin/view.h"
+#include "platform/bitmap.h"
+#include "platform/gdi.h"
 
 using namespace shell_test;
 
@@ -291,18 +296,18 @@ TEST_F(FileCommandsTest, SaveAsOfANetworkKeepsTheOldNameWhenTheWriteFails) {
 }
 
 
-TEST_F(FileCommandsTest, AChangedDiameterAndItsResultsSurviveSaveAndReopen) {
+// End to end as a user works, once with the branch-file cache on (as the program runs) and once
+// with it off (-F, the working files on disk).
+class DiameterSaveReopenTest : public FileCommandsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DiameterSaveReopenTest, AChangedDiameterAndItsResultsSurviveSaveAndReopen) {
+    const int cache = GetParam() ? 1 : 0;
     // The program's own services and the unit tables its calculations convert through, as at start.
     install_shell_services();
     fs::create_directory_symlink(fs::path(PVN_TEST_INSTALL_DIR) / "UNITS", install_ / "UNITS");
     load_unit_files();
-    // With the branch-file cache off (-F) this one-branch network now reaches the same figures,
-    // but its reference mismatch, read back from a working file's single-precision values,
-    // stays at 2^-19 and the solution says it did not converge; this test runs with the cache on,
-    // as the program does without -F. (Looped networks solve alike either way: see the demo
-    // tests of the cache off.)
-    BranchFiles.BranchCacheOn = 1;
-    Shell.BranchFileCacheOn = 1;
+    BranchFiles.BranchCacheOn = cache;
+    Shell.BranchFileCacheOn = cache;
     begin_built_network();
     BranchSpec supply;
     supply.name = "SUPPLY";
@@ -359,4 +364,125 @@ TEST_F(FileCommandsTest, AChangedDiameterAndItsResultsSurviveSaveAndReopen) {
     // pi/4 x (3.068/12)^2 ft2.
     const double area = 3.14159265358979 / 4.0 * (3.068 / 12.0) * (3.068 / 12.0);
     EXPECT_NEAR(velocity, 200.0 * 0.133681 / 60.0 / area, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(CacheOnAndOff, DiameterSaveReopenTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "CacheOn" : "CacheOff"; });
+
+namespace {
+
+// The two networks of a merge: the open one and, apart, a second with one branch named REMOTE.
+void save_remote_network(const std::string& path) {
+    begin_built_network();
+    BranchSpec r;
+    r.name = "REMOTE";
+    r.fluid = water_fluid(70.0, 90.0);
+    r.components = {pipe(2.067, 50.0)};
+    r.inlet_pressure = 90.0;
+    add_branch(r, 1, 1, Heading::East);
+    ASSERT_TRUE(save_network_file(0, 0, path));
+}
+
+// The bore of a branch's first pipe: 2.067 in on REMOTE, 4.026 in on the open network's branches.
+double first_bore(int32_t n) {
+    Network.CurrentElement = 0;
+    load_branch(n);
+    const BRANCH* first = current_branch_head.next;
+    return first && first->kind == 100 ? get_param(first, 11) : -127.0;
+}
+
+}  // namespace
+
+TEST_F(FileCommandsTest, AMergedNetworkFollowsTheMouseAndIsPlacedWhereTheUserClicks) {
+    save_remote_network("C:\\NETS\\R.NET");
+    save_two_branch_network("C:\\NETS\\X.NET");
+    reset_view(1);
+    {
+        plat::CommonDialogScript first;
+        first.add_file("C:\\NETS\\X.NET");
+        load_or_merge_file(0);
+    }
+    ASSERT_EQ(Network.ElementCount, 2);
+    const int16_t x1 = find_element_by_number(1)->x, y1 = find_element_by_number(1)->y;
+
+    // Yes to the merge question: the file is measured and waits as a yellow box under the mouse.
+    auto start_merge = [&] {
+        plat::CommonDialogScript files;
+        files.add_file("C:\\NETS\\R.NET");
+        plat::MessageBoxScript boxes({plat::IDYES});
+        load_or_merge_file(0);
+    };
+    start_merge();
+    ASSERT_EQ(ViewState.BlockMode, 9);
+    EXPECT_EQ(pending_merge_file(), "C:\\NETS\\R.NET");
+    EXPECT_EQ(Network.ElementCount, 2);
+    const int box_w = point_x(NetWindow.CursorPoint) - point_x(NetWindow.AnchorPoint);
+    const int box_h = point_y(NetWindow.CursorPoint) - point_y(NetWindow.AnchorPoint);
+    EXPECT_GT(box_w, 0);
+    EXPECT_GT(box_h, 0);
+
+    // The box follows the mouse with its size kept; the painter draws it in yellow.
+    const int16_t wx = static_cast<int16_t>(x1 + 6 * 50), wy = static_cast<int16_t>(y1 + 4 * 45);
+    const int sx = world_to_screen_x(wx), sy = world_to_screen_y(wy);
+    net_mouse_move(0, sx, sy);
+    EXPECT_EQ(NetWindow.AnchorPoint, pack_point(static_cast<int16_t>(sx), static_cast<int16_t>(sy)));
+    EXPECT_EQ(point_x(NetWindow.CursorPoint) - sx, box_w);
+    EXPECT_EQ(point_y(NetWindow.CursorPoint) - sy, box_h);
+    {
+        plat::Bitmap picture(640, 480);
+        {
+            plat::DC dc(picture);
+            const plat::Rect client{0, 0, 640, 480};
+            paint_network(dc, true, client, client);
+        }
+        const std::filesystem::path folder = std::filesystem::path(PVN_BINARY_DIR) / "screenshots";
+        std::filesystem::create_directories(folder);
+        picture.save_png((folder / "merge_box.png").string());
+        EXPECT_EQ(picture.pixel(sx + box_w / 2, sy + box_h / 2), plat::rgb(255, 255, 0));
+    }
+
+    // The click places the file's top-left corner there, numbered above the network's branches,
+    // with the branch file of the merged branch under its new number.
+    net_left_button_down(0, sx, sy);
+    EXPECT_EQ(ViewState.BlockMode, 0);
+    ASSERT_EQ(Network.ElementCount, 3);
+    const NetworkElement* placed = find_element_by_number(3);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->x, wx);
+    EXPECT_EQ(placed->y, wy);
+    EXPECT_EQ(find_element_by_number(1)->x, x1);
+    EXPECT_TRUE(working_file_exists(3));
+    EXPECT_NEAR(first_bore(3), 2.067, 1e-6);
+    EXPECT_NEAR(first_bore(1), 4.026, 1e-6);
+    EXPECT_EQ(BranchFiles.NetworkModified, 1);
+
+    // A second merge clicked onto the network's own first branch is refused, and the network is
+    // put back as it was before the click.
+    start_merge();
+    ASSERT_EQ(ViewState.BlockMode, 9);
+    const int undo_levels = EditCommands.UndoLevel;
+    plat::MessageBoxScript boxes;
+    net_mouse_move(0, world_to_screen_x(x1), world_to_screen_y(y1));
+    net_left_button_down(0, world_to_screen_x(x1), world_to_screen_y(y1));
+    EXPECT_EQ(texts(boxes),
+              std::vector<std::string>{"Unable to merge the files since they would overlap or be too close together."});
+    EXPECT_EQ(ViewState.BlockMode, 0);
+    EXPECT_EQ(Network.ElementCount, 3);
+    EXPECT_EQ(EditCommands.UndoLevel, undo_levels);
+    EXPECT_EQ(find_element_by_number(4), nullptr);
+    EXPECT_FALSE(working_file_exists(4));
+    EXPECT_EQ(find_element_by_number(3)->x, wx);
+    EXPECT_NEAR(first_bore(3), 2.067, 1e-6);
+
+    // A file that cannot be read gives nothing to place: the reader says so and the network
+    // waits for no click.
+    {
+        plat::CommonDialogScript files;
+        files.add_file("C:\\NETS\\GONE.NET");
+        plat::MessageBoxScript answers({plat::IDYES});
+        load_or_merge_file(0);
+        EXPECT_EQ(texts(answers).back(), "Unable to open file 'C:\\NETS\\GONE.NET'.");
+    }
+    EXPECT_EQ(ViewState.BlockMode, 0);
+    EXPECT_EQ(Network.ElementCount, 3);
 }

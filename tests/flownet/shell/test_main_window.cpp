@@ -5,6 +5,9 @@
 #include "shell/busy.h"
 #include "shell/registry_settings.h"
 
+#include "netwin/hit_tests.h"
+#include "platform/bitmap.h"
+#include "platform/icon_file.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "platform/seams.h"
@@ -419,4 +422,47 @@ TEST_F(MainWindowTest, ClosingTheBranchWindow) {
     ASSERT_EQ(boxes.count(), 2u);
     EXPECT_EQ(boxes.log()[0].text, "Changes have been made to this branch.  Should this branch be save before it is closed?");
     EXPECT_FALSE(network_window()->command_enabled(24331)) << "no component in the current branch";
+}
+
+TEST_F(MainWindowTest, TheFrameShowsItsIconAndTheCursorsAreDrawn) {
+    // The pictures drawn at build time, as the installation holds them.
+    link_shipped_pictures();
+    open_window();
+    EXPECT_EQ(main_frame()->icon_size(), (plat::Size{32, 32}));
+    // Pointing: the arrow's tip is the hot spot and the corners away from the arrow are clear.
+    const plat::Cursor pointing = plat::Cursor::from_resource(313);
+    EXPECT_EQ(pointing.hot_spot(), (plat::Point{0, 0}));
+    set_normal_cursor();
+    EXPECT_EQ(network_window()->cursor(), pointing);
+
+    // A sheet of the icon and the cursors, four times their size on grey, to look at.
+    const char* files[] = {"PVN4.ICO",   "CUR312.CUR", "CUR313.CUR", "CUR318.CUR",
+                           "CUR323.CUR", "CUR324.CUR", "CUR911.CUR"};
+    const int count = static_cast<int>(std::size(files));
+    plat::Bitmap sheet(count * 136, 136, plat::rgb(160, 160, 160));
+    for (int i = 0; i < count; ++i) {
+        const auto pictures =
+            plat::read_icon_file((fs::path(PVN_TEST_INSTALL_DIR) / "BITMAPS" / "BUTTONS" / files[i]).string());
+        ASSERT_FALSE(pictures.empty()) << files[i];
+        const plat::IconImage& p = pictures.front();
+        ASSERT_EQ(p.width, 32) << files[i];
+        int opaque = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const uint32_t c = p.argb[static_cast<size_t>(y) * p.width + x];
+                if ((c >> 24) == 0) continue;
+                ++opaque;
+                for (int k = 0; k < 16; ++k)
+                    sheet.set_pixel(i * 136 + 4 + x * 4 + k % 4, 4 + y * 4 + k / 4,
+                                    plat::rgb((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
+            }
+        // Every picture shows something, and a cursor leaves most of its square clear.
+        EXPECT_GT(opaque, 20) << files[i];
+        if (i > 0) {
+            EXPECT_LT(opaque, 32 * 32 / 2) << files[i];
+        }
+    }
+    const fs::path folder = fs::path(PVN_BINARY_DIR) / "screenshots";
+    fs::create_directories(folder);
+    EXPECT_TRUE(sheet.save_png((folder / "cursors_and_icon.png").string()));
 }

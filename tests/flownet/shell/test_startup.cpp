@@ -3,7 +3,10 @@
 #include "shell_fixture.h"
 
 #include "model/network_file.h"
+#include "shell/calc_switch.h"
 #include "shell/defaults_file.h"
+#include "shell/startup.h"
+#include "solver/solver_seams.h"
 #include "shell/registry_settings.h"
 #include "shell/report_output.h"
 
@@ -266,6 +269,24 @@ TEST_F(StartupTest, ClosingWaitsForARunningCalculation) {
     EXPECT_TRUE(app.CanClose());
     EXPECT_FALSE(Shell.CalculationRunning);
     EXPECT_EQ(polls, 3);
+}
+
+TEST_F(StartupTest, AClosePutOffByACalculationComesBackWhenItStops) {
+    // The user closes the window while a calculation runs: the close arrives through the
+    // calculation's own message processing, so the calculation cannot stop before it returns.
+    init_main_window();
+    install_calculation_switch();
+    ASSERT_NE(main_frame(), nullptr);
+    Shell.CalculationRunning = true;
+    TR537App app;
+    EXPECT_FALSE(app.CanClose());
+    EXPECT_TRUE(Shell.StopRequest);
+    EXPECT_FALSE(main_frame()->is_destroyed());
+    // The calculation sees the stop request and ends; the close is asked for again and done.
+    solver_seams().solve_buttons_swapped(false);
+    EXPECT_FALSE(Shell.CalculationRunning);
+    plat::pump_waiting_messages();
+    EXPECT_TRUE(main_frame() == nullptr || main_frame()->is_destroyed());
 }
 
 TEST_F(StartupTest, StartupNetworkArgumentOpensWhenTheSplashCloses) {

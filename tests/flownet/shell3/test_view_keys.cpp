@@ -166,3 +166,95 @@ TEST_F(ViewKeys, KeysOfTheNetworkWindow) {
 }
 
 }  // namespace
+
+#include "model/elements.h"
+#include "netwin/branch_list.h"
+#include "netwin/placement.h"
+#include "netwin/window_state.h"
+
+namespace {
+
+TEST_F(ViewKeys, TheDrawingToolLettersAndEscBackToPointing) {
+    struct Case {
+        int ch;
+        int command;
+    } cases[] = {{'H', 1051}, {'v', 1052}, {'U', 1053}, {'d', 1054}, {'<', 1055}, {'>', 1056},
+                 {'x', 1057}, {'L', 1061}, {'R', 1064}, {'h' - 'a' + 1, 1049}};
+    for (const Case& c : cases) EXPECT_EQ(network_key_command(c.ch, false), c.command) << static_cast<char>(c.ch);
+    // With Ctrl the letters are the Ctrl keys, not the tools.
+    EXPECT_EQ(network_key_command('x', true), 1115);
+    EXPECT_EQ(network_key_command('h', true), 1049);
+
+    // Esc drops a pending tool, a line half drawn and a block being chosen.
+    NetMode = 11;
+    NetWindow.LineStarted = 1;
+    ViewState.BlockMode = 2;
+    escape_key();
+    EXPECT_EQ(NetMode, 8);
+    EXPECT_EQ(NetWindow.LineStarted, 0);
+    EXPECT_EQ(ViewState.BlockMode, 0);
+
+    // During a calculation Esc only stops it: the tool stays.
+    NetMode = 1;
+    SolverControl.SolveActive = 1;
+    escape_key();
+    EXPECT_EQ(NetMode, 1);
+    EXPECT_EQ(SolverControl.StopRequest, 1);
+    NetMode = 8;
+    NetWindow = NetWindowRecord{};
+}
+
+// A point held in pixels stays on the world point it marked, whatever the view does.
+TEST_F(ViewKeys, TheCursorMarkAndASelectedBlockStayOnTheDrawing) {
+    auto screen_of = [](int wx, int wy) {
+        return pack_point(static_cast<int16_t>((wx - ViewState.origin_x) * ViewState.zoom_x / 500),
+                          static_cast<int16_t>((wy - ViewState.origin_y) * ViewState.zoom_y / 500));
+    };
+    ViewState.client_width = 900;
+    ViewState.client_height = 600;
+    ViewState.item_width = 50;
+    ViewState.item_height = 45;
+
+    // Zoom with no block: the cursor mark at the world point (300, 270) follows it.
+    ViewState.BlockMode = 0;
+    NetWindow.AnchorPoint = screen_of(300, 270);
+    NetWindow.CursorPoint = screen_of(350, 315);
+    zoom_view(true);
+    EXPECT_EQ(ViewState.zoom_x, 750);
+    EXPECT_NEAR(point_x(NetWindow.AnchorPoint), point_x(screen_of(300, 270)), 1);
+    EXPECT_NEAR(point_y(NetWindow.AnchorPoint), point_y(screen_of(300, 270)), 1);
+    EXPECT_NEAR(point_x(NetWindow.CursorPoint), point_x(screen_of(350, 315)), 1);
+    zoom_view(false);
+    EXPECT_NEAR(point_x(NetWindow.AnchorPoint), point_x(screen_of(300, 270)), 1);
+
+    // Arrow keys with a block being chosen: its corners and the mark move one cell the other way.
+    reset();
+    ViewState.client_width = 900;
+    ViewState.client_height = 600;
+    ViewState.item_width = 50;
+    ViewState.item_height = 45;
+    ViewState.BlockMode = 2;
+    EditorState.BlockCorner1 = pack_point(101, 91);
+    EditorState.BlockCorner2 = pack_point(240, 200);
+    NetWindow.AnchorPoint = pack_point(101, 91);
+    NetWindow.CursorPoint = pack_point(240, 200);
+    step_view(24312);
+    step_view(24314);
+    EXPECT_EQ(EditorState.BlockCorner1, pack_point(51, 46));
+    EXPECT_EQ(EditorState.BlockCorner2, pack_point(190, 155));
+    EXPECT_EQ(NetWindow.AnchorPoint, pack_point(51, 46));
+    EXPECT_EQ(NetWindow.CursorPoint, pack_point(190, 155));
+
+    // Page down with a block being chosen (13 rows shown, 14 scrolled): the first corner moves
+    // those rows up, the other one stays with the mouse.
+    page_view(2);
+    EXPECT_EQ(ViewState.origin_y, 45 + 14 * 45);
+    EXPECT_EQ(point_y(EditorState.BlockCorner1), 46 - 14 * 45);
+    EXPECT_EQ(point_y(NetWindow.AnchorPoint), 46 - 14 * 45);
+    EXPECT_EQ(NetWindow.CursorPoint, pack_point(190, 155));
+    EXPECT_EQ(NetMode, 8);
+    EditorState = EditorStateRecord{};
+    NetWindow = NetWindowRecord{};
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The calculation switch on the control bar: its picture says on or off, a running calculation
+// shows the stop picture and marks itself running, and switching on calculates the branches the
+// user has given end pressures; R turns the highlighted branch round.
+#include "commands_fixture.h"
+
+#include "shell/branch_commands.h"
+#include "shell/calc_switch.h"
+#include "shell/startup.h"
+#include "fluids/units.h"
+
+#include <cmath>
+#include "shell/file_commands.h"
+#include "shell/view_keys.h"
+#include "solver/solution_tables.h"
+#include "solver/solver_seams.h"
+
+using namespace shell_test;
+
+namespace {
+
+using CalcSwitchTest = CommandsTest;
+
+TEST_F(CalcSwitchTest, TheSwitchShowsItsStateAndARunningCalculationItsStopPicture) {
+    link_shipped_pictures();
+    // The program's own services and the unit tables its calculations convert through, as at start.
+    install_shell_services();
+    fs::create_directory_symlink(fs::path(PVN_TEST_INSTALL_DIR) / "UNITS", install_ / "UNITS");
+    load_unit_files();
+    // The frame again, now that its button pictures are there, wide enough to show the switch.
+    destroy_main_window();
+    init_main_window();
+    main_frame()->move(plat::Rect{0, 0, 1600, 500});
+    plat::ToolBar& bar = main_frame()->tool_bar();
+    EXPECT_EQ(bar.button_picture(1086), "#915");
+
+    // A network as the user leaves it, opened, with its results not yet worked out.
+    save_two_branch_network("C:\\NETS\\X.NET");
+    reset_view(1);
+    {
+        plat::CommonDialogScript open;
+        open.add_file("C:\\NETS\\X.NET");
+        load_or_merge_file(0);
+    }
+    ASSERT_EQ(Network.ElementCount, 2);
+
+    // Off: the picture changes and nothing is calculated.
+    main_frame()->send_command(1086);
+    EXPECT_EQ(SolverControl.CalculationsEnabled, 0);
+    EXPECT_EQ(bar.button_picture(1086), "#916");
+    EXPECT_FALSE(Shell.CalculationRunning);
+
+    // On: the branches with given end pressures are calculated; while the calculation runs the
+    // switch shows the stop picture and the program knows a calculation runs.
+    std::vector<std::pair<bool, std::string>> seen;
+    auto& seam = solver_seams().solve_buttons_swapped;
+    const auto shell_seam = seam;
+    seam = [&](bool running) {
+        shell_seam(running);
+        seen.emplace_back(Shell.CalculationRunning, bar.button_picture(1086));
+    };
+    main_frame()->send_command(1091);
+    EXPECT_EQ(SolverControl.CalculationsEnabled, 1);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), (std::pair<bool, std::string>{true, "#60"}));
+    EXPECT_EQ(seen.back(), (std::pair<bool, std::string>{false, "#915"}));
+    EXPECT_FALSE(Shell.CalculationRunning);
+    EXPECT_EQ(bar.button_picture(1086), "#915");
+    // The supply branch, given its inlet pressure, now carries an outlet pressure between the
+    // two given ends, the one the delivery starts from, and both carry the same flow.
+    Network.CurrentElement = 0;
+    load_branch(1);
+    const double supply_out = get_param(&current_branch_head, 26), supply_flow = get_param(&current_branch_head, 13);
+    Network.CurrentElement = 0;
+    load_branch(2);
+    EXPECT_GT(supply_out, 50.0);
+    EXPECT_LT(supply_out, 100.0);
+    EXPECT_NEAR(get_param(&current_branch_head, 1), supply_out, 1e-3);
+    EXPECT_NEAR(get_param(&current_branch_head, 13), supply_flow, 1e-3 * std::fabs(supply_flow));
+    EXPECT_GT(supply_flow, 0.0);
+
+    // A click on the stop picture while a calculation runs switches off and asks it to stop.
+    seam = [&](bool running) {
+        shell_seam(running);
+        if (running) main_frame()->send_command(1086);
+    };
+    Network.CurrentElement = 0;
+    load_branch(1);
+    calculate_current_branch();
+    EXPECT_EQ(SolverControl.CalculationsEnabled, 0);
+    EXPECT_FALSE(Shell.CalculationRunning);
+    EXPECT_EQ(bar.button_picture(1086), "#916");
+
+    const std::string png = (fs::path(PVN_BINARY_DIR) / "screenshots" / "calc_switch_off.png").string();
+    fs::create_directories(fs::path(png).parent_path());
+    EXPECT_TRUE(main_frame()->grab_to_png(png));
+}
+
+TEST_F(CalcSwitchTest, RTurnsTheHighlightedBranchRound) {
+    save_two_branch_network("C:\\NETS\\X.NET");
+    reset_view(1);
+    {
+        plat::CommonDialogScript open;
+        open.add_file("C:\\NETS\\X.NET");
+        load_or_merge_file(0);
+    }
+    // Nothing highlighted: R does nothing.
+    reverse_highlighted_branch();
+    EXPECT_EQ(find_element_by_number(2)->reversed, 0);
+    EXPECT_EQ(BranchFiles.NetworkModified, 0);
+
+    set_highlighted_branch(2);
+    EXPECT_EQ(network_key_command('r', false), 1064);
+    main_frame()->send_command(1064);
+    EXPECT_EQ(find_element_by_number(2)->reversed, 1);
+    EXPECT_EQ(find_element_by_number(1)->reversed, 0);
+    EXPECT_EQ(BranchFiles.NetworkModified, 1);
+    // The working file holds the turned list: its head says the flow runs the other way.
+    Network.CurrentElement = 0;
+    load_branch(2);
+    EXPECT_EQ(current_branch_head.reverse_flow, 1);
+}
+
+}  // namespace
