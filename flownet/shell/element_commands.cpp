@@ -22,6 +22,7 @@
 #include "netwin/window_state.h"
 #include "shell/branch_commands.h"
 #include "shell/busy.h"
+#include "shell/click_modes.h"
 #include "shell/command_seams.h"
 #include "shell/current_branch.h"
 #include "shell/current_component.h"
@@ -312,7 +313,7 @@ void CmDelete() {
     }
     const int32_t n = NetWindow.SelectedElement;
     if (n <= 0 || !find_element_by_number(n)) {
-        NetMode = 13;   // the next click deletes
+        CmDeleteTool();   // the next click deletes
         return;
     }
     const int kept = begin_busy(5);
