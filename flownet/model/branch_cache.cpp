@@ -304,6 +304,33 @@ bool same_record(const BRANCH* target, const BRANCH* source) {
     return true;
 }
 
+// A list of records for one store or load, its storage kept for the next: loads and stores come
+// hundreds of thousands of times in a solution. Taken from a pool, so that a nested use gets its
+// own.
+class RecordList {
+public:
+    RecordList() {
+        std::vector<std::vector<BRANCH*>>& p = pool();
+        if (!p.empty()) {
+            list_ = std::move(p.back());
+            p.pop_back();
+            list_.clear();
+        }
+    }
+    ~RecordList() { pool().push_back(std::move(list_)); }
+    RecordList(const RecordList&) = delete;
+    RecordList& operator=(const RecordList&) = delete;
+    std::vector<BRANCH*>& operator*() { return list_; }
+    std::vector<BRANCH*>* operator->() { return &list_; }
+
+private:
+    static std::vector<std::vector<BRANCH*>>& pool() {
+        static std::vector<std::vector<BRANCH*>> p;
+        return p;
+    }
+    std::vector<BRANCH*> list_;
+};
+
 // The records of a list after its head, as far as a store or load follows them.
 void list_records(BRANCH* head, std::vector<BRANCH*>& out) {
     out.clear();
@@ -373,7 +400,9 @@ void store_current_into(Entry entry) {
     BRANCH* head = &current_branch_head;
     if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) set_param(head, 54, BranchFiles.FluidFamilyValue);
     CopyBusy busy;
-    std::vector<BRANCH*> kept, source;
+    RecordList kept_list, source_list;
+    std::vector<BRANCH*>& kept = *kept_list;
+    std::vector<BRANCH*>& source = *source_list;
     if (!entry->head) {
         entry->head = std::make_unique<BRANCH>();
         kept.clear();
@@ -429,14 +458,17 @@ void load_entry(int append, Entry it) {
     BRANCH* eh = it->head.get();
     CopyBusy busy;
     BRANCH* after = head;
-    std::vector<BRANCH*> spare;
-    spare.clear();
+    RecordList spare_list;
+    std::vector<BRANCH*>& spare = *spare_list;
     if (!append) {
-        // What releasing the list would free is written over instead.
+        // What releasing the list would free is written over instead, where it differs: a branch
+        // loaded again after a trial often finds its records as they are.
         releasable_records(head, spare);
         head->next = head->previous = nullptr;
-        busy.begin();
-        assign_record(head, eh);
+        if (!same_record(head, eh)) {
+            busy.begin();
+            assign_record(head, eh);
+        }
         head->next = head->previous = nullptr;
         if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) {
             BranchFiles.FluidFamilyValue = get_param(head, 54);
@@ -456,13 +488,16 @@ void load_entry(int append, Entry it) {
     BRANCH* last = after;
     size_t used = 0;
     for (BRANCH* r = eh->next; r && r != eh && r->kind != 10; r = r->next) {
-        busy.begin();
         BRANCH* copy;
         if (used < spare.size()) {
             copy = spare[used++];
-            assign_record(copy, r);
+            if (!same_record(copy, r)) {
+                busy.begin();
+                assign_record(copy, r);
+            }
             copy->next = copy->previous = nullptr;
         } else {
+            busy.begin();
             copy = copy_record(r);
         }
         last->next = copy;

@@ -32,7 +32,7 @@ BRANCH* head() { return &current_branch_head; }
 void make_current(int32_t n, int copy) { load_branch(n, copy); }
 
 void log_exit(int csmode, int site, int mode) {
-    if (csmode != 0) return;
+    if (csmode != 0 || !diagnostic_log_keeps(kLogSolvability)) return;
     char text[160];
     std::snprintf(text, sizeof text, "C_NETB About to leave can_solve at %d, mode=%d,csmode=%d,extra=%d,SolveLevel=%d",
                   site, mode, 0, WalkState.extra, WalkState.SolveLevel);
