@@ -286,24 +286,6 @@ void assign_record(BRANCH* target, const BRANCH* source) {
     static_cast<BRANCH_DATA&>(*target) = static_cast<const BRANCH_DATA&>(*source);
 }
 
-// Whether assigning source to target would leave target as it is: the plain data bit for bit
-// (links aside), the texts by content. Differences in padding only make a needless copy.
-bool same_record(const BRANCH* target, const BRANCH* source) {
-    const auto* a = reinterpret_cast<const unsigned char*>(static_cast<const BRANCH_DATA*>(target));
-    const auto* b = reinterpret_cast<const unsigned char*>(static_cast<const BRANCH_DATA*>(source));
-    constexpr size_t links = offsetof(BRANCH_DATA, next);
-    constexpr size_t after_links = offsetof(BRANCH_DATA, previous) + sizeof(BRANCH*);
-    constexpr size_t texts = offsetof(BRANCH_DATA, owned_text_1);
-    if (std::memcmp(a, b, links) != 0 || std::memcmp(a + after_links, b + after_links, texts - after_links) != 0)
-        return false;
-    for (int n = 1; n <= 6; ++n) {
-        const char* s = owned_text(const_cast<BRANCH&>(*source), n);
-        const char* t = owned_text(const_cast<BRANCH&>(*target), n);
-        if (!s != !t || (s && std::strcmp(s, t) != 0)) return false;
-    }
-    return true;
-}
-
 // A list of records for one store or load, its storage kept for the next: loads and stores come
 // hundreds of thousands of times in a solution. Taken from a pool, so that a nested use gets its
 // own.
@@ -395,7 +377,8 @@ struct CopyBusy {
 };
 
 // The current branch into an entry: a new entry's records are made, an existing entry's records
-// are written over where they differ.
+// are written over. (Comparing a record before writing it costs more than the library's copy of
+// it, so even a branch that did not change is written over in place.)
 void store_current_into(Entry entry) {
     BRANCH* head = &current_branch_head;
     if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) set_param(head, 54, BranchFiles.FluidFamilyValue);
@@ -410,10 +393,8 @@ void store_current_into(Entry entry) {
         copy_branch_record(entry->head.get(), head);
     } else {
         list_records(entry->head.get(), kept);
-        if (!same_record(entry->head.get(), head)) {
-            busy.begin();
-            assign_record(entry->head.get(), head);
-        }
+        busy.begin();
+        assign_record(entry->head.get(), head);
     }
     save_description(entry->description);
     save_settings(*entry);
@@ -428,10 +409,8 @@ void store_current_into(Entry entry) {
         BRANCH* copy;
         if (i < kept.size()) {
             copy = kept[i];
-            if (!same_record(copy, source[i])) {
-                busy.begin();
-                assign_record(copy, source[i]);
-            }
+            busy.begin();
+            assign_record(copy, source[i]);
         } else {
             busy.begin();
             copy = copy_record(source[i]);
@@ -461,14 +440,11 @@ void load_entry(int append, Entry it) {
     RecordList spare_list;
     std::vector<BRANCH*>& spare = *spare_list;
     if (!append) {
-        // What releasing the list would free is written over instead, where it differs: a branch
-        // loaded again after a trial often finds its records as they are.
+        // What releasing the list would free is written over instead.
         releasable_records(head, spare);
         head->next = head->previous = nullptr;
-        if (!same_record(head, eh)) {
-            busy.begin();
-            assign_record(head, eh);
-        }
+        busy.begin();
+        assign_record(head, eh);
         head->next = head->previous = nullptr;
         if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) {
             BranchFiles.FluidFamilyValue = get_param(head, 54);
@@ -491,10 +467,8 @@ void load_entry(int append, Entry it) {
         BRANCH* copy;
         if (used < spare.size()) {
             copy = spare[used++];
-            if (!same_record(copy, r)) {
-                busy.begin();
-                assign_record(copy, r);
-            }
+            busy.begin();
+            assign_record(copy, r);
             copy->next = copy->previous = nullptr;
         } else {
             busy.begin();
