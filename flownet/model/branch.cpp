@@ -26,8 +26,6 @@ namespace {
 // the copy field by field left them.
 constexpr size_t kPlainBytes = offsetof(BRANCH_DATA, owned_text_1);
 
-// The library's copy, called rather than expanded in place: for a block of this size the compiler
-// emits a string-move loop of one word per step, where the library moves wide vectors.
 void* (*volatile library_copy)(void*, const void*, size_t) = std::memcpy;
 
 void copy_plain_part(BRANCH_DATA& target, const BRANCH_DATA& source) {
@@ -39,6 +37,8 @@ inline void copy_text(OwnedText& target, const OwnedText& source) {
     if (target.get() || source.get()) target = source;
 }
 }  // namespace
+
+void copy_bytes(void* to, const void* from, size_t n) { library_copy(to, from, n); }
 
 BRANCH_DATA::BRANCH_DATA(const BRANCH_DATA& other)
     : owned_text_1(other.owned_text_1), owned_text_2(other.owned_text_2), owned_text_3(other.owned_text_3),

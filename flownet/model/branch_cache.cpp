@@ -250,7 +250,7 @@ std::vector<BRANCH*>& spare_records() {
     static auto* pool = new std::vector<BRANCH*>;
     return *pool;
 }
-constexpr size_t kSpareRecords = 64;
+constexpr size_t kSpareRecords = 1024;
 
 void retire_record(BRANCH* r) {
     r->next = r->previous = nullptr;
@@ -332,24 +332,24 @@ void releasable_records(BRANCH* head, std::vector<BRANCH*>& out) {
     }
 }
 
-void save_description(std::array<char, 1000>& block) {
-    const BranchDescriptionTexts& t = BranchDescription;
-    std::memcpy(block.data(), t.branch_name, 80);
-    std::memcpy(block.data() + 80, t.description, 800);
-    std::memcpy(block.data() + 880, t.created_by, 40);
-    std::memcpy(block.data() + 920, t.creation_date, 20);
-    std::memcpy(block.data() + 940, t.revised_by, 40);
-    std::memcpy(block.data() + 980, t.revision_date, 20);
-}
+// The six texts lie one after the other: the block is one copy.
+static_assert(sizeof(BranchDescriptionTexts) == 1000 && offsetof(BranchDescriptionTexts, description) == 80 &&
+                  offsetof(BranchDescriptionTexts, created_by) == 880 &&
+                  offsetof(BranchDescriptionTexts, creation_date) == 920 &&
+                  offsetof(BranchDescriptionTexts, revised_by) == 940 &&
+                  offsetof(BranchDescriptionTexts, revision_date) == 980,
+              "the description block is the six texts in order");
 
-void restore_description(const std::array<char, 1000>& block) {
-    BranchDescriptionTexts& t = BranchDescription;
-    std::memcpy(t.branch_name, block.data(), 80);
-    std::memcpy(t.description, block.data() + 80, 800);
-    std::memcpy(t.created_by, block.data() + 880, 40);
-    std::memcpy(t.creation_date, block.data() + 920, 20);
-    std::memcpy(t.revised_by, block.data() + 940, 40);
-    std::memcpy(t.revision_date, block.data() + 980, 20);
+void save_description(std::array<char, 1000>& block) { copy_bytes(block.data(), &BranchDescription, 1000); }
+
+void restore_description(const std::array<char, 1000>& block) { copy_bytes(&BranchDescription, block.data(), 1000); }
+
+// Two entries' description blocks trade places.
+void swap_descriptions(std::array<char, 1000>& a, std::array<char, 1000>& b) {
+    std::array<char, 1000> held;
+    copy_bytes(held.data(), a.data(), 1000);
+    copy_bytes(a.data(), b.data(), 1000);
+    copy_bytes(b.data(), held.data(), 1000);
 }
 
 void save_settings(BranchCacheEntry& entry) {
@@ -793,7 +793,7 @@ void rename_cached_copy(int copy_a, int copy_b, int32_t key) {
         } else {
             if (there != old) {
                 std::swap(there->head, old->head);
-                std::swap(there->description, old->description);
+                swap_descriptions(there->description, old->description);
                 std::swap(there->settings16, old->settings16);
                 std::swap(there->settings_f, old->settings_f);
                 holder = there;

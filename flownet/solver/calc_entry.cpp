@@ -318,8 +318,9 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
         return lower_walk_depth();
     }
     ElementSolution& es = element_solution(element);
-    auto scratch = std::make_unique<BRANCH>();
-    clear_branch_record(scratch.get());
+    // The copy of the branch handed to its neighbours, made when there is a neighbour; each use
+    // writes every field of it first.
+    std::unique_ptr<BRANCH> scratch;
     // 16: blocked branch.
     if (mode == 0) {
         const double in = get_param(h, 13);
@@ -470,6 +471,7 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
     auto run_end = [&](int end, bool repeat) {
         const int32_t nb = branch_end_neighbours(end, branch, &links[0], &links[2], &links[1], &links[3]);
         if (nb <= 0) return true;
+        if (!scratch) scratch = std::make_unique<BRANCH>();
         copy_branch_record(scratch.get(), h);
         load_branch(nb, level);
         for (int guard = 0; guard < 10000; ++guard) {

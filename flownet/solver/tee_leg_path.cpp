@@ -145,7 +145,6 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
     L.tee = Network.CurrentElement;
     const int32_t tee = L.tee;
     auto work = std::make_unique<BRANCH>();
-    clear_branch_record(work.get());
     auto leave = [&]() {
         make_current(tee, C);
         lower_walk_depth();
@@ -155,7 +154,9 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
         return;
     }
     make_current(tee, C);
+    // A copy writes every field: the record is cleared only when there is no leg to copy.
     if (BRANCH* r = branch_item(leg)) copy_branch_record(work.get(), r);
+    else clear_branch_record(work.get());
     BRANCH* legrec = work.get();
     NetworkElement* first = find_element_by_number(neighbour);
     if (!first) {

@@ -224,8 +224,6 @@ int exchange_tee_end_values(int mode, int side, int copy, void* origin, int path
     auto& t = SolutionTables;
     auto& sc = SolverControl;
     TeeSeams& ts = tee_seams();
-    auto work = std::make_unique<BRANCH>();
-    clear_branch_record(work.get());
     const int32_t u = last_unset_solution_entry(sc.CurrentEntry);
     const int32_t number = Network.CurrentElement;
     NetworkElement* e = find_element_by_number(number);
@@ -312,7 +310,11 @@ int exchange_tee_end_values(int mode, int side, int copy, void* origin, int path
         ts.propagate_tee_flow(static_cast<int>(reinterpret_cast<intptr_t>(origin)), number, g, copy, w);
     }
     leg = branch_item(g);
+    // The leg's copy is made here, where it is used; a copy writes every field, so only a tee
+    // without the leg needs the record cleared.
+    auto work = std::make_unique<BRANCH>();
     if (leg) copy_branch_record(work.get(), leg);
+    else clear_branch_record(work.get());
     solve_tee(copy, mode, origin, path_flag, number, work.get(), g);
     store_branch(Network.CurrentElement, copy);
     return 1;
