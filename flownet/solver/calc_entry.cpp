@@ -212,7 +212,9 @@ int32_t solve_from_node(int end, void* window, int progress, int level, BRANCH* 
         result = solver_seams().solve_network(end, window, progress, level, scratch, branch, neighbour, link_a, link_b);
     }
     if (!SolverControl.StopRequest && SolverControl.CalculationsEnabled) {
-        for_each_network_element([&](NetworkElement* e) {
+        // Only a marked element can have a pending solution; a mark made while these are solved
+        // brings the next look.
+        if (take_pending_solution_mark()) for_each_network_element([&](NetworkElement* e) {
             ElementSolution& s = element_solution(e);
             if (s.pending <= 0) return;
             Network.CurrentElement = 0;
@@ -269,7 +271,7 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
         reload(branch, level);
         if (level == 0 && c.CalcNesting == 0) {
             if (!c.CheckValveChange) invalidate();
-            for (int m : {4, 9, 10, 12}) reset_solution_state(level, m);
+            reset_solution_states(level, {4, 9, 10, 12});
             int32_t counter = 1;
             can_solve(1, &counter, 1, level, -1, branch);
             number_loops(4, branch);

@@ -107,7 +107,9 @@ double leg_inlet_flow(int32_t leg_index) {
     return item ? get_param(item, 13) : kNotSet;
 }
 
-void reset_solution_state(int32_t level, int32_t type) {
+namespace {
+// The program-wide part of a reset of the given type.
+void reset_walk_values(int32_t type) {
     auto& w = WalkState;
     switch (type) {
     case 0: w.extra = 0; [[fallthrough]];
@@ -118,13 +120,11 @@ void reset_solution_state(int32_t level, int32_t type) {
     case 10: clear_free_end_table(false); break;
     default: break;
     }
-    // The commonest reset, several times for every tee of every pass: only the elements whose
-    // visit marks were set need clearing.
-    if (type == 0) {
-        clear_visit_marks();
-        return;
-    }
-    for_each_network_element([&](NetworkElement* e) {
+}
+
+// The part of a reset of the given type that falls on one element; it reads and writes that
+// element's own marks only, so resets of several types may visit each element once.
+void reset_element_marks(NetworkElement* e, int32_t level, int32_t type) {
         ElementSolution& s = element_solution(e);
         const bool tee = e->kind >= 3 && e->kind <= 7;
         switch (type) {
@@ -179,6 +179,31 @@ void reset_solution_state(int32_t level, int32_t type) {
         case 11: s.second_value = -127; break;
         default: break;
         }
+}
+}  // namespace
+
+void reset_solution_state(int32_t level, int32_t type) {
+    reset_walk_values(type);
+    // The commonest reset, several times for every tee of every pass: only the elements whose
+    // visit marks were set need clearing.
+    if (type == 0) {
+        clear_visit_marks();
+        return;
+    }
+    for_each_network_element([&](NetworkElement* e) { reset_element_marks(e, level, type); });
+}
+
+void reset_solution_states(int32_t level, std::initializer_list<int32_t> types) {
+    bool walk = false;
+    for (int32_t type : types) {
+        reset_walk_values(type);
+        if (type == 0) clear_visit_marks();
+        else walk = true;
+    }
+    if (!walk) return;
+    for_each_network_element([&](NetworkElement* e) {
+        for (int32_t type : types)
+            if (type != 0) reset_element_marks(e, level, type);
     });
 }
 

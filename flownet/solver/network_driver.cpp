@@ -696,7 +696,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         set_param(head(), 13, f);
         // 26
         if (check_valve_blocks_branch()) {
-            if (ref_element) element_solution(ref_element).pending = guess <= 0 ? 2 : 1;
+            if (ref_element) mark_pending_solution(element_solution(ref_element), guess <= 0 ? 2 : 1);
             if (status_dialog) ds.show_progress(-1);
             --sc.SolveActive;
             sc.RepeatSolution = 1;

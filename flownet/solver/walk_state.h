@@ -82,6 +82,12 @@ struct ElementSolution {
     double second_value = -127;
     bool on_visit_list = false;        // listed by note_visit_mark
 };
+// Marks an element's pending solution (1 or 2) and notes that one may be waiting: the look for
+// pending solutions after every node's solution visits the elements only then.
+void mark_pending_solution(ElementSolution& s, int32_t pending);
+// Whether a pending solution was marked since the last call; the caller then looks at every
+// element.
+bool take_pending_solution_mark();
 ElementSolution& element_solution_slow(const NetworkElement* e);
 void reset_element_solutions();
 // The walks mark elements visited (visit_level) or changed (leg_values_changed) one at a time,
