@@ -271,7 +271,7 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
         reload(branch, level);
         if (level == 0 && c.CalcNesting == 0) {
             if (!c.CheckValveChange) invalidate();
-            reset_solution_states(level, {4, 9, 10, 12});
+            reset_solution_states({{level, 4}, {level, 9}, {level, 10}, {level, 12}});
             int32_t counter = 1;
             can_solve(1, &counter, 1, level, -1, branch);
             number_loops(4, branch);

@@ -130,7 +130,7 @@ void register_free_end(int type, int reversed, int32_t element, int32_t leg, int
     ElementSolution& s = element_solution(e);
     if (s.pass_number != WalkState.FluidPass) {
         WalkState.FluidPass = s.pass_number != 0 ? static_cast<int32_t>(s.pass_number) : WalkState.FluidPass + 1;
-        reset_solution_states(mode, {7, 10});
+        reset_solution_states({{mode, 7}, {mode, 10}});
         int32_t counter = 1;
         can_solve(-8, &counter, 1, mode, -1, element);
         make_current(element, mode);

@@ -193,17 +193,17 @@ void reset_solution_state(int32_t level, int32_t type) {
     for_each_network_element([&](NetworkElement* e) { reset_element_marks(e, level, type); });
 }
 
-void reset_solution_states(int32_t level, std::initializer_list<int32_t> types) {
+void reset_solution_states(std::initializer_list<SolutionReset> resets) {
     bool walk = false;
-    for (int32_t type : types) {
-        reset_walk_values(type);
-        if (type == 0) clear_visit_marks();
+    for (const SolutionReset& r : resets) {
+        reset_walk_values(r.type);
+        if (r.type == 0) clear_visit_marks();
         else walk = true;
     }
     if (!walk) return;
     for_each_network_element([&](NetworkElement* e) {
-        for (int32_t type : types)
-            if (type != 0) reset_element_marks(e, level, type);
+        for (const SolutionReset& r : resets)
+            if (r.type != 0) reset_element_marks(e, r.level, r.type);
     });
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 
@@ -34,8 +34,10 @@ int32_t RedrawDepth = 0;
 
 namespace {
 BRANCH* head() { return &current_branch_head; }
-std::map<int32_t, TeeMarks>& marks() {
-    static std::map<int32_t, TeeMarks> m;
+// Looked up for every tee of every reset of a trial: hashed, not ordered (nothing walks them in
+// order, and a mark keeps its place while others are added).
+std::unordered_map<int32_t, TeeMarks>& marks() {
+    static std::unordered_map<int32_t, TeeMarks> m;
     return m;
 }
 TeeSeams& storage() {
