@@ -67,6 +67,10 @@ struct ElementSolution {
     double block_mark = 0;
     int32_t end_order = 0;
     int32_t redraw_counter = 0;        // also the stored search score of a tee
+    // known_pressure, second_counter, tee_flag and level_field are set only by the resets of
+    // reset_solution_state, to these start values: the trial resets (types 2 and 8 above level 0)
+    // therefore visit the tees alone. Whoever gives one of them another value must make those
+    // resets visit every element again.
     double known_pressure = -127;
     double junction_pressure = -127;
     int32_t solution_counter = 0;
