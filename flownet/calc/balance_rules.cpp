@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -34,12 +35,37 @@ double count_of(const BRANCH* rec) { return rec->count >= 1 ? rec->count : 1; }
 double pconv(double x) { return convert_units(3, 0, 1, x, 1); }
 double pback(double x) { return convert_units(3, 1, 0, x, 1); }
 
-std::unique_ptr<BRANCH> copy_of_calc_record() {
-    auto copy = std::make_unique<BRANCH>();
-    init_blank_record(copy.get(), 1);
-    copy_branch_record(copy.get(), C());
-    return copy;
-}
+// A copy of the calc record as it was, for a second try. Every component's own solution keeps one,
+// so the records are kept for the next (one per nesting level) instead of made and blanked each
+// time; the copy writes every field, and a record put back holds no texts.
+class CalcRecordCopy {
+public:
+    CalcRecordCopy() {
+        std::vector<std::unique_ptr<BRANCH>>& p = pool();
+        if (p.empty()) {
+            rec_ = std::make_unique<BRANCH>();
+        } else {
+            rec_ = std::move(p.back());
+            p.pop_back();
+        }
+        copy_branch_record(rec_.get(), C());
+    }
+    ~CalcRecordCopy() {
+        for (int n = 1; n <= 6; ++n) owned_text(*rec_, n) = nullptr;
+        pool().push_back(std::move(rec_));
+    }
+    CalcRecordCopy(const CalcRecordCopy&) = delete;
+    CalcRecordCopy& operator=(const CalcRecordCopy&) = delete;
+    BRANCH* get() const { return rec_.get(); }
+
+private:
+    static std::vector<std::unique_ptr<BRANCH>>& pool() {
+        // Never destroyed: at exit the records it holds stay reachable.
+        static auto* p = new std::vector<std::unique_ptr<BRANCH>>;
+        return *p;
+    }
+    std::unique_ptr<BRANCH> rec_;
+};
 
 void fill(CompletionPass& pass, int id, double v) {
     put(id, v);
@@ -91,7 +117,7 @@ void resistance_forms(CompletionPass& pass, BRANCH* c) {
 // The component's own solution; a flow found running against the component is solved once more
 // from the record as it was.
 void own_solution(CompletionPass& pass) {
-    auto scratch = copy_of_calc_record();
+    const CalcRecordCopy scratch;
     const int remembered = pass.changed;
     if (solve_component(C(), pass.network_fluid, &pass.changed) != 0) {
         copy_branch_record(C(), scratch.get());
@@ -138,7 +164,7 @@ void incompressible_balance(CompletionPass& pass, const BRANCH* c) {
 }  // namespace
 
 void inlet_flow_search(CompletionPass& pass) {
-    auto saved = copy_of_calc_record();
+    const CalcRecordCopy saved;
     const double target = get_param(saved.get(), 39);
     double lo = kNotSet, hi = kNotSet, q = target;
     int n = 0;

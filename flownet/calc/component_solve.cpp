@@ -302,7 +302,7 @@ void mach_numbers(int* changed) {
     }
 }
 
-int solve_in_frame(BRANCH* scratch, int with_mach, int* changed) {
+int solve_in_frame(int with_mach, int* changed) {
     BRANCH* c = C();
     const std::string fluid = get_ext_file_name_part(c, 1);
     if (fluid == "CUSTOMGAS") custom_gas_default_k(changed);
@@ -336,7 +336,11 @@ int solve_in_frame(BRANCH* scratch, int with_mach, int* changed) {
     } else if (blower && has(39) && !has(91)) {
         blower_from_outlet_flow(changed);
     } else if (!liquid && !(has(13) && has(91)) && c->kind != 1200 && c->kind != 9996) {
-        if (solve_compressible_component(scratch, changed) != 0) return 1;
+        // Only the gas solution keeps a copy of the record between its trials: the blank record
+        // is made here, not for every component.
+        auto scratch = std::make_unique<BRANCH>();
+        init_blank_record(scratch.get(), 1);
+        if (solve_compressible_component(scratch.get(), changed) != 0) return 1;
     }
     if (!liquid || with_mach != 0) mach_numbers(changed);
     return 0;
@@ -347,9 +351,6 @@ int solve_in_frame(BRANCH* scratch, int with_mach, int* changed) {
 int solve_component(BRANCH* rec, int with_mach, int* changed) {
     (void)rec;   // always calc_record
     BRANCH* c = C();
-    auto scratch = std::make_unique<BRANCH>();
-    init_blank_record(scratch.get(), 1);
-
     c->reverse_flow = 0;
     if (has(13) && p(13) < 0.0) {
         c->reverse_flow = 1;
@@ -358,8 +359,7 @@ int solve_component(BRANCH* rec, int with_mach, int* changed) {
         c->reverse_flow = 1;
     }
     const int reversed = reverse_if_flagged(0);
-    const int result = solve_in_frame(scratch.get(), with_mach, changed);
-    scratch.reset();
+    const int result = solve_in_frame(with_mach, changed);
     reverse_if_flagged(reversed);
     return result;
 }

@@ -4,6 +4,7 @@
 #include "calc/describe.h"
 
 #include "calc/record_fields.h"
+#include "calc/text_format.h"
 #include "fluids/param_units.h"
 #include "fluids/pipe_specs.h"
 #include "fluids/units.h"
@@ -11,7 +12,6 @@
 #include "model/ext_file_name.h"
 #include "model/params.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -19,22 +19,16 @@ namespace {
 
 #define DEG "\xF8"
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-    char buf[512];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
-
 std::string text_of(BRANCH* rec, int id) {
     const char* t = get_param_text(rec, id);
     return t ? t : "";
 }
 
-std::string three_decimals(double v) { return format("%.3f", v); }
+std::string three_decimals(double v) {
+    std::string text;
+    append_fixed(text, v, 3);
+    return text;
+}
 
 // A value of parameter id in its display unit, with the unit's name.
 double to_display(int id, double value) {
@@ -69,16 +63,16 @@ void describe_pipe(DescribeWork& w, const std::string& P, const std::string& U) 
     const std::string sched = text_of(r, 89);
     const std::string nps = text_of(r, 88);
     if (r->status[11] == kStatusGiven && nps.empty())
-        w.text = format("%s%sPipe, %.3f\" custom", P.c_str(), U.c_str(), get_param(r, 11));
+        w.text = describe_format("%s%sPipe, %.3f\" custom", P.c_str(), U.c_str(), get_param(r, 11));
     else if (r->status[66] == kStatusGiven || w.size_text == "NONE")
-        w.text = sched == "NONE" ? format("%s%sPipe, %.3f\" OD", P.c_str(), U.c_str(), get_param(r, 66))
-                                 : format("%s%sPipe, %.3f\" OD, class %s", P.c_str(), U.c_str(), get_param(r, 66), sched.c_str());
+        w.text = sched == "NONE" ? describe_format("%s%sPipe, %.3f\" OD", P.c_str(), U.c_str(), get_param(r, 66))
+                                 : describe_format("%s%sPipe, %.3f\" OD, class %s", P.c_str(), U.c_str(), get_param(r, 66), sched.c_str());
     else
-        w.text = sched == "NONE" ? format("%s%sPipe, NPS %s", P.c_str(), U.c_str(), w.size_text.c_str())
-                                 : format("%s%sPipe, NPS %s, sched %s", P.c_str(), U.c_str(), w.size_text.c_str(), sched.c_str());
+        w.text = sched == "NONE" ? describe_format("%s%sPipe, NPS %s", P.c_str(), U.c_str(), w.size_text.c_str())
+                                 : describe_format("%s%sPipe, NPS %s, sched %s", P.c_str(), U.c_str(), w.size_text.c_str(), sched.c_str());
     const double length = get_param(r, 80);
     if (is_set(length) && !w.short_form)
-        w.text += format(", %.2f %s", to_display(80, length), display_unit_name(80).c_str());
+        w.text += describe_format(", %.2f %s", to_display(80, length), display_unit_name(80).c_str());
     set_type_code(r, "P");
     w.symbol = 0;
 }
@@ -95,47 +89,47 @@ void describe_valve(DescribeWork& w, const std::string& P, const std::string& Z)
     const char* zc = Z.c_str();
     bool reducible = false;
     switch (g) {
-    case 10: w.text = format("%sGate valve%s", pc, zc); set_type_code(r, "Va"); w.symbol = 11; reducible = true; break;
+    case 10: w.text = describe_format("%sGate valve%s", pc, zc); set_type_code(r, "Va"); w.symbol = 11; reducible = true; break;
     case 20: {
-        w.text = format("%sGlobe valve%s, %s", pc, zc, pick(kPositions, 6, p));
+        w.text = describe_format("%sGlobe valve%s, %s", pc, zc, pick(kPositions, 6, p));
         char code[5] = {'V', 'G', p >= 0 && p < 3 ? kGlobe[p] : '\0', '\0', '\0'};
         set_type_code(r, code);
         w.symbol = static_cast<int16_t>(8 + p);
         reducible = true;
         break;
     }
-    case 30: w.text = format("%sBall valve%s", pc, zc); set_type_code(r, "VB"); w.symbol = 12; reducible = true; break;
-    case 40: w.text = format("%sButterfly valve%s", pc, zc); set_type_code(r, "Vu"); w.symbol = 13; break;
+    case 30: w.text = describe_format("%sBall valve%s", pc, zc); set_type_code(r, "VB"); w.symbol = 12; reducible = true; break;
+    case 40: w.text = describe_format("%sButterfly valve%s", pc, zc); set_type_code(r, "Vu"); w.symbol = 13; break;
     case 50:
-        w.text = format("%sPlug valve%s, %s", pc, zc, pick(kPlug, 3, p));
+        w.text = describe_format("%sPlug valve%s, %s", pc, zc, pick(kPlug, 3, p));
         set_type_code(r, p == 0 ? "VPT" : "VPe");
         w.symbol = static_cast<int16_t>(14 + p);
         reducible = true;
         break;
     case 60:
-        w.text = format("%sStop check valve%s, %s", pc, zc, pick(kPositions, 6, p));
+        w.text = describe_format("%sStop check valve%s, %s", pc, zc, pick(kPositions, 6, p));
         set_type_code(r, "VCS");
         w.symbol = static_cast<int16_t>(17 + p);
         reducible = true;
         break;
     case 70:
-        w.text = format("%sLift check valve%s, %s", pc, zc, pick(kPositions, 6, p));
+        w.text = describe_format("%sLift check valve%s, %s", pc, zc, pick(kPositions, 6, p));
         set_type_code(r, "VCL");
         w.symbol = static_cast<int16_t>(17 + p);
         reducible = true;
         break;
     case 80:
-        w.text = format("%sSwing check valve%s, %s", pc, zc, pick(kSwing, 2, p));
+        w.text = describe_format("%sSwing check valve%s, %s", pc, zc, pick(kSwing, 2, p));
         set_type_code(r, "VCW");
         w.symbol = static_cast<int16_t>(22 + p);
         break;
     case 90:
-        w.text = format("%s%s" DEG " tilt disc check valve%s", pc, pick(kTilt, 2, p), zc);
+        w.text = describe_format("%s%s" DEG " tilt disc check valve%s", pc, pick(kTilt, 2, p), zc);
         set_type_code(r, "VCT");
         w.symbol = static_cast<int16_t>(24 + p);
         break;
-    case 100: w.text = format("%sPoppet foot check valve%s", pc, zc); set_type_code(r, "VCP"); w.symbol = 26; break;
-    case 110: w.text = format("%sHinged foot check valve%s", pc, zc); set_type_code(r, "VCH"); w.symbol = 27; break;
+    case 100: w.text = describe_format("%sPoppet foot check valve%s", pc, zc); set_type_code(r, "VCP"); w.symbol = 26; break;
+    case 110: w.text = describe_format("%sHinged foot check valve%s", pc, zc); set_type_code(r, "VCH"); w.symbol = 27; break;
     default: break;
     }
     if (reducible && w.reduced_seat) w.text += ", rdc st";
@@ -147,11 +141,11 @@ void describe_orifice(DescribeWork& w, const std::string& P) {
     const char* m = s >= 310 && s <= 319 ? "Meter " : s >= 320 && s <= 329 ? "Flow " : "";
     const std::string e = orifice_edge_word(s);
     const std::string throat =
-        format("%.3f %s", to_display(104, get_param(r, 104)), display_unit_name(104).c_str());
+        describe_format("%.3f %s", to_display(104, get_param(r, 104)), display_unit_name(104).c_str());
     if (!text_of(r, 88).empty())
-        w.text = format("%s%sOrifice%s NPS %s X %s", P.c_str(), m, e.c_str(), w.size_text.c_str(), throat.c_str());
+        w.text = describe_format("%s%sOrifice%s NPS %s X %s", P.c_str(), m, e.c_str(), w.size_text.c_str(), throat.c_str());
     else
-        w.text = format("%s%sOrifice%s %.3f %s X %s", P.c_str(), m, e.c_str(), to_display(11, get_param(r, 11)),
+        w.text = describe_format("%s%sOrifice%s %.3f %s X %s", P.c_str(), m, e.c_str(), to_display(11, get_param(r, 11)),
                         display_unit_name(11).c_str(), throat.c_str());
     set_type_code(r, s == 322 ? "FOB" : s == 323 ? "FOT" : s == 324 ? "FOR" : "FO");
     w.symbol = s == 322 ? 50 : s == 323 ? 52 : s == 324 ? 51 : s == 310 ? 28 : 29;
@@ -167,14 +161,14 @@ void describe_reducer(DescribeWork& w, const std::string& P, bool enlarger) {
     const char* out = w.outlet_text.c_str();
     if (!w.inlet_text.empty() && !w.outlet_text.empty()) {
         if (graded)
-            w.text = format("%s%s, %s X %s\" X %-.0f" DEG, pc, word, in, out,
+            w.text = describe_format("%s%s, %s X %s\" X %-.0f" DEG, pc, word, in, out,
                             get_param(r, 73) * 180.0 * 0.3183098865475127);
         else
-            w.text = format("%s%s, %s X %s\" sud", pc, word, in, out);
+            w.text = describe_format("%s%s, %s X %s\" sud", pc, word, in, out);
     } else if (!w.inlet_text.empty()) {
-        w.text = graded ? format("%s%s, %s\"", pc, word, in) : format("%s%s, %s\" sud", pc, word, in);
+        w.text = graded ? describe_format("%s%s, %s\"", pc, word, in) : describe_format("%s%s, %s\" sud", pc, word, in);
     } else {
-        w.text = graded ? format("%s%s", pc, word) : format("%s%s, sud", pc, word);
+        w.text = graded ? describe_format("%s%s", pc, word) : describe_format("%s%s, sud", pc, word);
     }
     set_type_code(r, enlarger ? (graded ? "FEG" : "FES") : (graded ? "FRG" : "FRS"));
     w.symbol = enlarger ? 32 : 31;
@@ -187,17 +181,17 @@ void describe_bend(DescribeWork& w, const std::string& P) {
     const char* f = w.size_text.c_str();
     switch (r->sub_kind) {
     case 0:
-        if (is_set(a) && is_set(x)) w.text = format("%sBend, %s\" X %-.0f" DEG ", r/d= %.1f", pc, f, a, x);
+        if (is_set(a) && is_set(x)) w.text = describe_format("%sBend, %s\" X %-.0f" DEG ", r/d= %.1f", pc, f, a, x);
         set_type_code(r, "FBS");
         w.symbol = 1;
         break;
     case 1:
-        if (is_set(a)) w.text = format("%sBend, %s\" %2.0f" DEG " mitre", pc, f, a);
+        if (is_set(a)) w.text = describe_format("%sBend, %s\" %2.0f" DEG " mitre", pc, f, a);
         set_type_code(r, "FBM");
         w.symbol = 2;
         break;
     case 2:
-        w.text = format("%sBend, %s\" 180" DEG " close ptrn", pc, f);
+        w.text = describe_format("%sBend, %s\" 180" DEG " close ptrn", pc, f);
         set_type_code(r, "FBC");
         w.symbol = 3;
         break;
@@ -210,7 +204,7 @@ void describe_elbow(DescribeWork& w, const std::string& P) {
     static const char* const kCodes[] = {"FL4", "FL9", "FLFS", "FLFL"};
     const int s = w.rec->sub_kind;
     if (s < 0 || s > 3) return;
-    w.text = format("%sElbow, %s\" %s", P.c_str(), w.size_text.c_str(), kForms[s]);
+    w.text = describe_format("%sElbow, %s\" %s", P.c_str(), w.size_text.c_str(), kForms[s]);
     set_type_code(w.rec, kCodes[s]);
     w.symbol = static_cast<int16_t>(4 + s);
 }
@@ -221,9 +215,9 @@ void describe_tee(DescribeWork& w, const std::string& P) {
     const bool run = s == 1 || s == 3;
     const char* f = w.size_text.c_str();
     if (w.short_form)
-        w.text = s == 4 ? format("Tee, %s\"", f) : format("%sTee, %s\"", P.c_str(), f);
+        w.text = s == 4 ? describe_format("Tee, %s\"", f) : describe_format("%sTee, %s\"", P.c_str(), f);
     else
-        w.text = format("%sTee, %s\" %s", P.c_str(), f, run ? "Thru Run" : "Thru Branch");
+        w.text = describe_format("%sTee, %s\" %s", P.c_str(), f, run ? "Thru Run" : "Thru Branch");
     set_type_code(w.rec, run ? "FTR" : "FTB");
     if (s == 1) w.symbol = 33;
     if (s == 2) w.symbol = 34;
@@ -234,17 +228,17 @@ void describe_entrance_exit(DescribeWork& w, const std::string& P) {
     const char* pc = P.c_str();
     const char* f = w.size_text.c_str();
     if (kind == 1000) {
-        w.text = format("%sEntrance, %s\" proj", pc, f);
+        w.text = describe_format("%sEntrance, %s\" proj", pc, f);
         set_type_code(w.rec, "II");
         w.symbol = 37;
     } else if (kind == 1010 && (s == 1 || s == 2)) {
-        w.text = format("%sEntrance, %s\" %s", pc, f, s == 1 ? "sharp-edged" : "rnd flsh");
+        w.text = describe_format("%sEntrance, %s\" %s", pc, f, s == 1 ? "sharp-edged" : "rnd flsh");
         set_type_code(w.rec, s == 1 ? "IS" : "IR");
         w.symbol = static_cast<int16_t>(37 + s);
     } else if (kind == 1100 && s >= 0 && s <= 2) {
         static const char* const kForms[] = {"proj", "sharp-edged", "flush"};
         static const char* const kCodes[] = {"OP", "OS", "OR"};
-        w.text = format("%sExit, %s\" %s", pc, f, kForms[s]);
+        w.text = describe_format("%sExit, %s\" %s", pc, f, kForms[s]);
         set_type_code(w.rec, kCodes[s]);
         w.symbol = static_cast<int16_t>(37 + s);
     }
@@ -304,11 +298,11 @@ void describe_named(DescribeWork& w, const std::string& P, const std::string& Z)
 
 std::string component_count_prefix(const BRANCH* rec) {
     if (!rec || rec->count < 2) return "";
-    return format("[%d] ", rec->count);
+    return describe_format("[%d] ", rec->count);
 }
 
 std::string size_suffix(int short_form, const std::string& size_text) {
-    return short_form ? format(", %s\"", size_text.c_str()) : "";
+    return short_form ? describe_format(", %s\"", size_text.c_str()) : "";
 }
 
 std::string length_unit_prefix(int short_form) {
@@ -444,8 +438,8 @@ void build_tee_leg_description(DescribeWork& w) {
     BRANCH* r = w.rec;
     const double id = get_param(r, 11);
     std::string nps = nominal_size_of(r, id);
-    if (!nps.empty()) w.text = format("Tee, %s\"", nps.c_str());
-    else if (is_set(id)) w.text = format("Tee, %0.3f\"", id);
+    if (!nps.empty()) w.text = describe_format("Tee, %s\"", nps.c_str());
+    else if (is_set(id)) w.text = describe_format("Tee, %0.3f\"", id);
     else w.text = "Tee, Size Not Determined";
     w.symbol = r->kind == 9998 ? 45 : 40;
 }
@@ -471,8 +465,8 @@ void build_description(DescribeWork& w) {
     case 300: describe_orifice(w, P); break;
     case 400: {
         const double id = get_param(r, 11), throat = id * get_param(r, 72);
-        if (text_of(r, 88).empty()) w.text = format("%sNozzle, %s X %.3f\"", P.c_str(), w.size_text.c_str(), throat);
-        else w.text = format("%sNozzle, %.3f X %.3f\"", P.c_str(), id, throat);
+        if (text_of(r, 88).empty()) w.text = describe_format("%sNozzle, %s X %.3f\"", P.c_str(), w.size_text.c_str(), throat);
+        else w.text = describe_format("%sNozzle, %.3f X %.3f\"", P.c_str(), id, throat);
         set_type_code(r, "FN");
         w.symbol = 30;
         break;

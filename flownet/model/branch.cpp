@@ -26,10 +26,19 @@ namespace {
 // the copy field by field left them.
 constexpr size_t kPlainBytes = offsetof(BRANCH_DATA, owned_text_1);
 
+void* (*volatile library_copy)(void*, const void*, size_t) = std::memcpy;
+
 void copy_plain_part(BRANCH_DATA& target, const BRANCH_DATA& source) {
-    std::memcpy(static_cast<void*>(&target), static_cast<const void*>(&source), kPlainBytes);
+    library_copy(static_cast<void*>(&target), static_cast<const void*>(&source), kPlainBytes);
+}
+
+// Most records carry no text in most of the six places: those pairs need no call at all.
+inline void copy_text(OwnedText& target, const OwnedText& source) {
+    if (target.get() || source.get()) target = source;
 }
 }  // namespace
+
+void copy_bytes(void* to, const void* from, size_t n) { library_copy(to, from, n); }
 
 BRANCH_DATA::BRANCH_DATA(const BRANCH_DATA& other)
     : owned_text_1(other.owned_text_1), owned_text_2(other.owned_text_2), owned_text_3(other.owned_text_3),
@@ -40,12 +49,12 @@ BRANCH_DATA::BRANCH_DATA(const BRANCH_DATA& other)
 BRANCH_DATA& BRANCH_DATA::operator=(const BRANCH_DATA& other) {
     if (this == &other) return *this;
     copy_plain_part(*this, other);
-    owned_text_1 = other.owned_text_1;
-    owned_text_2 = other.owned_text_2;
-    owned_text_3 = other.owned_text_3;
-    owned_text_4 = other.owned_text_4;
-    owned_text_5 = other.owned_text_5;
-    owned_text_6 = other.owned_text_6;
+    copy_text(owned_text_1, other.owned_text_1);
+    copy_text(owned_text_2, other.owned_text_2);
+    copy_text(owned_text_3, other.owned_text_3);
+    copy_text(owned_text_4, other.owned_text_4);
+    copy_text(owned_text_5, other.owned_text_5);
+    copy_text(owned_text_6, other.owned_text_6);
     return *this;
 }
 

@@ -253,6 +253,11 @@ struct BranchDescriptionTexts {
 extern BranchDescriptionTexts BranchDescription;
 void reset_branch_description();
 
+// n bytes from `from` to `to` by the C library's copy, called rather than expanded in place: for
+// the blocks of records and descriptions the compiler emits a string move of one word per step,
+// where the library moves wide vectors.
+void copy_bytes(void* to, const void* from, size_t n);
+
 // ---- template definitions ----
 #include <cmath>
 #include <cstring>

@@ -250,7 +250,7 @@ std::vector<BRANCH*>& spare_records() {
     static auto* pool = new std::vector<BRANCH*>;
     return *pool;
 }
-constexpr size_t kSpareRecords = 64;
+constexpr size_t kSpareRecords = 1024;
 
 void retire_record(BRANCH* r) {
     r->next = r->previous = nullptr;
@@ -286,23 +286,32 @@ void assign_record(BRANCH* target, const BRANCH* source) {
     static_cast<BRANCH_DATA&>(*target) = static_cast<const BRANCH_DATA&>(*source);
 }
 
-// Whether assigning source to target would leave target as it is: the plain data bit for bit
-// (links aside), the texts by content. Differences in padding only make a needless copy.
-bool same_record(const BRANCH* target, const BRANCH* source) {
-    const auto* a = reinterpret_cast<const unsigned char*>(static_cast<const BRANCH_DATA*>(target));
-    const auto* b = reinterpret_cast<const unsigned char*>(static_cast<const BRANCH_DATA*>(source));
-    constexpr size_t links = offsetof(BRANCH_DATA, next);
-    constexpr size_t after_links = offsetof(BRANCH_DATA, previous) + sizeof(BRANCH*);
-    constexpr size_t texts = offsetof(BRANCH_DATA, owned_text_1);
-    if (std::memcmp(a, b, links) != 0 || std::memcmp(a + after_links, b + after_links, texts - after_links) != 0)
-        return false;
-    for (int n = 1; n <= 6; ++n) {
-        const char* s = owned_text(const_cast<BRANCH&>(*source), n);
-        const char* t = owned_text(const_cast<BRANCH&>(*target), n);
-        if (!s != !t || (s && std::strcmp(s, t) != 0)) return false;
+// A list of records for one store or load, its storage kept for the next: loads and stores come
+// hundreds of thousands of times in a solution. Taken from a pool, so that a nested use gets its
+// own.
+class RecordList {
+public:
+    RecordList() {
+        std::vector<std::vector<BRANCH*>>& p = pool();
+        if (!p.empty()) {
+            list_ = std::move(p.back());
+            p.pop_back();
+            list_.clear();
+        }
     }
-    return true;
-}
+    ~RecordList() { pool().push_back(std::move(list_)); }
+    RecordList(const RecordList&) = delete;
+    RecordList& operator=(const RecordList&) = delete;
+    std::vector<BRANCH*>& operator*() { return list_; }
+    std::vector<BRANCH*>* operator->() { return &list_; }
+
+private:
+    static std::vector<std::vector<BRANCH*>>& pool() {
+        static std::vector<std::vector<BRANCH*>> p;
+        return p;
+    }
+    std::vector<BRANCH*> list_;
+};
 
 // The records of a list after its head, as far as a store or load follows them.
 void list_records(BRANCH* head, std::vector<BRANCH*>& out) {
@@ -323,24 +332,24 @@ void releasable_records(BRANCH* head, std::vector<BRANCH*>& out) {
     }
 }
 
-void save_description(std::array<char, 1000>& block) {
-    const BranchDescriptionTexts& t = BranchDescription;
-    std::memcpy(block.data(), t.branch_name, 80);
-    std::memcpy(block.data() + 80, t.description, 800);
-    std::memcpy(block.data() + 880, t.created_by, 40);
-    std::memcpy(block.data() + 920, t.creation_date, 20);
-    std::memcpy(block.data() + 940, t.revised_by, 40);
-    std::memcpy(block.data() + 980, t.revision_date, 20);
-}
+// The six texts lie one after the other: the block is one copy.
+static_assert(sizeof(BranchDescriptionTexts) == 1000 && offsetof(BranchDescriptionTexts, description) == 80 &&
+                  offsetof(BranchDescriptionTexts, created_by) == 880 &&
+                  offsetof(BranchDescriptionTexts, creation_date) == 920 &&
+                  offsetof(BranchDescriptionTexts, revised_by) == 940 &&
+                  offsetof(BranchDescriptionTexts, revision_date) == 980,
+              "the description block is the six texts in order");
 
-void restore_description(const std::array<char, 1000>& block) {
-    BranchDescriptionTexts& t = BranchDescription;
-    std::memcpy(t.branch_name, block.data(), 80);
-    std::memcpy(t.description, block.data() + 80, 800);
-    std::memcpy(t.created_by, block.data() + 880, 40);
-    std::memcpy(t.creation_date, block.data() + 920, 20);
-    std::memcpy(t.revised_by, block.data() + 940, 40);
-    std::memcpy(t.revision_date, block.data() + 980, 20);
+void save_description(std::array<char, 1000>& block) { copy_bytes(block.data(), &BranchDescription, 1000); }
+
+void restore_description(const std::array<char, 1000>& block) { copy_bytes(&BranchDescription, block.data(), 1000); }
+
+// Two entries' description blocks trade places.
+void swap_descriptions(std::array<char, 1000>& a, std::array<char, 1000>& b) {
+    std::array<char, 1000> held;
+    copy_bytes(held.data(), a.data(), 1000);
+    copy_bytes(a.data(), b.data(), 1000);
+    copy_bytes(b.data(), held.data(), 1000);
 }
 
 void save_settings(BranchCacheEntry& entry) {
@@ -368,12 +377,15 @@ struct CopyBusy {
 };
 
 // The current branch into an entry: a new entry's records are made, an existing entry's records
-// are written over where they differ.
+// are written over. (Comparing a record before writing it costs more than the library's copy of
+// it, so even a branch that did not change is written over in place.)
 void store_current_into(Entry entry) {
     BRANCH* head = &current_branch_head;
     if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) set_param(head, 54, BranchFiles.FluidFamilyValue);
     CopyBusy busy;
-    std::vector<BRANCH*> kept, source;
+    RecordList kept_list, source_list;
+    std::vector<BRANCH*>& kept = *kept_list;
+    std::vector<BRANCH*>& source = *source_list;
     if (!entry->head) {
         entry->head = std::make_unique<BRANCH>();
         kept.clear();
@@ -381,10 +393,8 @@ void store_current_into(Entry entry) {
         copy_branch_record(entry->head.get(), head);
     } else {
         list_records(entry->head.get(), kept);
-        if (!same_record(entry->head.get(), head)) {
-            busy.begin();
-            assign_record(entry->head.get(), head);
-        }
+        busy.begin();
+        assign_record(entry->head.get(), head);
     }
     save_description(entry->description);
     save_settings(*entry);
@@ -399,10 +409,8 @@ void store_current_into(Entry entry) {
         BRANCH* copy;
         if (i < kept.size()) {
             copy = kept[i];
-            if (!same_record(copy, source[i])) {
-                busy.begin();
-                assign_record(copy, source[i]);
-            }
+            busy.begin();
+            assign_record(copy, source[i]);
         } else {
             busy.begin();
             copy = copy_record(source[i]);
@@ -429,8 +437,8 @@ void load_entry(int append, Entry it) {
     BRANCH* eh = it->head.get();
     CopyBusy busy;
     BRANCH* after = head;
-    std::vector<BRANCH*> spare;
-    spare.clear();
+    RecordList spare_list;
+    std::vector<BRANCH*>& spare = *spare_list;
     if (!append) {
         // What releasing the list would free is written over instead.
         releasable_records(head, spare);
@@ -456,13 +464,14 @@ void load_entry(int append, Entry it) {
     BRANCH* last = after;
     size_t used = 0;
     for (BRANCH* r = eh->next; r && r != eh && r->kind != 10; r = r->next) {
-        busy.begin();
         BRANCH* copy;
         if (used < spare.size()) {
             copy = spare[used++];
+            busy.begin();
             assign_record(copy, r);
             copy->next = copy->previous = nullptr;
         } else {
+            busy.begin();
             copy = copy_record(r);
         }
         last->next = copy;
@@ -784,7 +793,7 @@ void rename_cached_copy(int copy_a, int copy_b, int32_t key) {
         } else {
             if (there != old) {
                 std::swap(there->head, old->head);
-                std::swap(there->description, old->description);
+                swap_descriptions(there->description, old->description);
                 std::swap(there->settings16, old->settings16);
                 std::swap(there->settings_f, old->settings_f);
                 holder = there;

@@ -58,17 +58,21 @@ std::string diagnostic_log_file_name() {
 
 void delete_diagnostic_log() { plat::delete_file(kMainLog); }
 
+bool diagnostic_log_keeps(uint32_t level) {
+    if (level == 0) return false;
+    if (DiagnosticLog.log_mask == kLogExclusiveMask) return level == kLogExclusiveMask;
+    return (level & DiagnosticLog.log_mask) || level == kLogAlways;
+}
+
 void write_diagnostic_log(const char* text, uint32_t level) {
-    if (level == 0) return;
+    if (!diagnostic_log_keeps(level)) return;
     if (!text) text = "";
     const std::string name = diagnostic_log_file_name();
     std::string line;
     if (DiagnosticLog.log_mask == kLogExclusiveMask) {
-        if (level != kLogExclusiveMask) return;
         line = "W" + std::to_string(Network.CurrentElement) + ",A" + std::to_string(Network.ActiveElement) + "," +
                text + "\n";
     } else {
-        if (!(level & DiagnosticLog.log_mask) && level != kLogAlways) return;
         line = std::to_string(Network.CurrentElement) + "[" + std::to_string(current_branch_head.limited_flow) +
                "]," + text + "\n";
     }

@@ -30,6 +30,8 @@ std::string diagnostic_log_file_name();
 void delete_diagnostic_log();
 
 void write_diagnostic_log(const char* text, uint32_t level);
+// Whether a line of that level would be written: a caller skips making a line the log drops.
+bool diagnostic_log_keeps(uint32_t level);
 
 // ---- benchmark dump (-T) ----
 struct BenchmarkRunRecord {

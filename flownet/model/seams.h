@@ -41,14 +41,17 @@ void reset_model_seams();
 // that is not installed leaves the level alone.
 class BusyScope {
 public:
-    explicit BusyScope(int level) : previous_(model_seams().begin_busy ? model_seams().begin_busy(level) : 0) {}
+    // The seams are found once: a scope opens around every file-name read of a solution.
+    explicit BusyScope(int level)
+        : seams_(model_seams()), previous_(seams_.begin_busy ? seams_.begin_busy(level) : 0) {}
     ~BusyScope() {
-        if (model_seams().end_busy) model_seams().end_busy(previous_);
+        if (seams_.end_busy) seams_.end_busy(previous_);
     }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
 private:
+    ModelSeams& seams_;
     int previous_;
 };
 

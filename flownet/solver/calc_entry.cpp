@@ -218,7 +218,9 @@ int32_t solve_from_node(int end, void* window, int progress, int level, BRANCH* 
         result = solver_seams().solve_network(end, window, progress, level, scratch, branch, neighbour, link_a, link_b);
     }
     if (!SolverControl.StopRequest && SolverControl.CalculationsEnabled) {
-        for_each_network_element([&](NetworkElement* e) {
+        // Only a marked element can have a pending solution; a mark made while these are solved
+        // brings the next look.
+        if (take_pending_solution_mark()) for_each_network_element([&](NetworkElement* e) {
             ElementSolution& s = element_solution(e);
             if (s.pending <= 0) return;
             Network.CurrentElement = 0;
@@ -275,7 +277,7 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
         reload(branch, level);
         if (level == 0 && c.CalcNesting == 0) {
             if (!c.CheckValveChange) invalidate();
-            for (int m : {4, 9, 10, 12}) reset_solution_state(level, m);
+            reset_solution_states({{level, 4}, {level, 9}, {level, 10}, {level, 12}});
             int32_t counter = 1;
             can_solve(1, &counter, 1, level, -1, branch);
             number_loops(4, branch);
@@ -324,8 +326,9 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
         return lower_walk_depth();
     }
     ElementSolution& es = element_solution(element);
-    auto scratch = std::make_unique<BRANCH>();
-    clear_branch_record(scratch.get());
+    // The copy of the branch handed to its neighbours, made when there is a neighbour; each use
+    // writes every field of it first.
+    std::unique_ptr<BRANCH> scratch;
     // 16: blocked branch.
     if (mode == 0) {
         const double in = get_param(h, 13);
@@ -482,6 +485,7 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
     auto run_end = [&](int end, bool repeat) {
         const int32_t nb = branch_end_neighbours(end, branch, &links[0], &links[2], &links[1], &links[3]);
         if (nb <= 0) return true;
+        if (!scratch) scratch = std::make_unique<BRANCH>();
         copy_branch_record(scratch.get(), h);
         load_branch(nb, level);
         for (int guard = 0; guard < 10000; ++guard) {

@@ -32,7 +32,7 @@ BRANCH* head() { return &current_branch_head; }
 void make_current(int32_t n, int copy) { load_branch(n, copy); }
 
 void log_exit(int csmode, int site, int mode) {
-    if (csmode != 0) return;
+    if (csmode != 0 || !diagnostic_log_keeps(kLogSolvability)) return;
     char text[160];
     std::snprintf(text, sizeof text, "C_NETB About to leave can_solve at %d, mode=%d,csmode=%d,extra=%d,SolveLevel=%d",
                   site, mode, 0, WalkState.extra, WalkState.SolveLevel);
@@ -130,8 +130,7 @@ void register_free_end(int type, int reversed, int32_t element, int32_t leg, int
     ElementSolution& s = element_solution(e);
     if (s.pass_number != WalkState.FluidPass) {
         WalkState.FluidPass = s.pass_number != 0 ? static_cast<int32_t>(s.pass_number) : WalkState.FluidPass + 1;
-        reset_solution_state(mode, 7);
-        reset_solution_state(mode, 10);
+        reset_solution_states({{mode, 7}, {mode, 10}});
         int32_t counter = 1;
         can_solve(-8, &counter, 1, mode, -1, element);
         make_current(element, mode);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "model/branch.h"
 #include "model/branch_cache.h"
@@ -107,7 +108,9 @@ double leg_inlet_flow(int32_t leg_index) {
     return item ? get_param(item, 13) : kNotSet;
 }
 
-void reset_solution_state(int32_t level, int32_t type) {
+namespace {
+// The program-wide part of a reset of the given type.
+void reset_walk_values(int32_t type) {
     auto& w = WalkState;
     switch (type) {
     case 0: w.extra = 0; [[fallthrough]];
@@ -118,13 +121,11 @@ void reset_solution_state(int32_t level, int32_t type) {
     case 10: clear_free_end_table(false); break;
     default: break;
     }
-    // The commonest reset, several times for every tee of every pass: only the elements whose
-    // visit marks were set need clearing.
-    if (type == 0) {
-        clear_visit_marks();
-        return;
-    }
-    for_each_network_element([&](NetworkElement* e) {
+}
+
+// The part of a reset of the given type that falls on one element; it reads and writes that
+// element's own marks only, so resets of several types may visit each element once.
+void reset_element_marks(NetworkElement* e, int32_t level, int32_t type) {
         ElementSolution& s = element_solution(e);
         const bool tee = e->kind >= 3 && e->kind <= 7;
         switch (type) {
@@ -179,7 +180,54 @@ void reset_solution_state(int32_t level, int32_t type) {
         case 11: s.second_value = -127; break;
         default: break;
         }
-    });
+}
+// Whether a reset changes tees alone. Above level 0 the resets of types 2 and 8 meet, on any
+// element, only values that nothing but the resets themselves sets (the known pressure, the tee
+// flag, the counter and the level field keep their start values, see ElementSolution): what
+// they change is the junction state of a tee. They come at every trial of every path, so they
+// visit the tees instead of the whole ring.
+bool tees_only(const SolutionReset& r) { return r.level >= 1 && (r.type == 2 || r.type == 8); }
+
+// The tees and crosses of the ring in ring order, made again when the ring changes.
+const std::vector<NetworkElement*>& ring_tee_elements() {
+    static std::vector<NetworkElement*> list;
+    static uint64_t version = 0;
+    static int32_t count = -1;
+    if (version != element_ring_version() || count != Network.ElementCount) {
+        list.clear();
+        for_each_network_element([&](NetworkElement* e) {
+            if (e->kind >= 3 && e->kind <= 7) list.push_back(e);
+        });
+        version = element_ring_version();
+        count = Network.ElementCount;
+    }
+    return list;
+}
+}  // namespace
+
+void reset_solution_state(int32_t level, int32_t type) { reset_solution_states({{level, type}}); }
+
+void reset_solution_states(std::initializer_list<SolutionReset> resets) {
+    bool walk = false, whole_ring = false;
+    for (const SolutionReset& r : resets) {
+        reset_walk_values(r.type);
+        // The commonest reset, several times for every tee of every pass: only the elements
+        // whose visit marks were set need clearing.
+        if (r.type == 0) {
+            clear_visit_marks();
+            continue;
+        }
+        walk = true;
+        if (!tees_only(r)) whole_ring = true;
+    }
+    if (!walk) return;
+    auto reset = [&](NetworkElement* e) {
+        for (const SolutionReset& r : resets)
+            if (r.type != 0) reset_element_marks(e, r.level, r.type);
+    };
+    if (whole_ring) for_each_network_element(reset);
+    else
+        for (NetworkElement* e : ring_tee_elements()) reset(e);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // the leg that points back, the tee-leg items of a tee's own list, the reset of the solver's
 // solution state by type, and the merging of path numbers at tees.
 #pragma once
+#include <initializer_list>
 #include <cstdint>
 
 #include "calc/describe.h"   // is_tee_leg_name: both spellings of the tee-leg item name
@@ -21,6 +22,13 @@ void mark_connected_elements(int32_t element);
 void make_tee_leg_item(BRANCH* record, int32_t tee_kind, int32_t leg);
 double leg_inlet_flow(int32_t leg_index);
 void reset_solution_state(int32_t level, int32_t type);
+// Several resets in one visit of the elements, as the resets one after the other would leave
+// them (each element's part of a reset touches that element alone).
+struct SolutionReset {
+    int32_t level;
+    int32_t type;
+};
+void reset_solution_states(std::initializer_list<SolutionReset> resets);
 void number_loops(int32_t call_code, int32_t start);
 int32_t find_leg_with_path(int32_t skip, int32_t path, NetworkElement* tee);
 // The path number of the first leg of the tee that is numbered and has neither p's nor q's

@@ -131,13 +131,21 @@ int propagate_tee_flow(int /*origin*/, int32_t t, int c, int copy, double w) {
     if (p != 0) {
         const std::shared_ptr<const std::vector<RingTee>> ring = ring_tees();
         std::vector<std::pair<int32_t, NetworkElement*>> tees;
+        tees.reserve(ring->size());
         for (const RingTee& r : *ring)
             if (static_cast<int32_t>(group_number(r.in_ring)) == group) tees.emplace_back(r.number, r.element);
+        // Most legs of the ring lie on other paths: a leg is looked at further only when its path
+        // number has the magnitude of p.
+        const int32_t magnitude = std::abs(p);
         for (const auto& [number, other] : tees) {
+            if (!other) continue;
+            const int32_t* legs = other->leg_values;
+            if (std::abs(legs[0]) != magnitude && std::abs(legs[1]) != magnitude && std::abs(legs[2]) != magnitude &&
+                std::abs(legs[3]) != magnitude)
+                continue;
             for (int j = 1; j <= 4; ++j) {
-                if (!other) break;
                 const int32_t q = path_number(other, j);
-                if (std::abs(q) != std::abs(p) || (number == t && j == c)) continue;
+                if (std::abs(q) != magnitude || (number == t && j == c)) continue;
                 load_branch(number, copy);
                 BRANCH* item = branch_item(j);
                 if (!item || is_set(get_param(item, 13))) continue;

@@ -520,8 +520,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         // ends before it starts still decide whether the balance fixes the reference's flow.
         if (static_cast<int32_t>(es.pass_number) != WalkState.FluidPass || WalkState.FluidPass == 0 || matrix) {
             WalkState.FluidPass = es.pass_number != 0 ? static_cast<int32_t>(es.pass_number) : WalkState.FluidPass + 1;
-            reset_solution_state(level, 7);
-            reset_solution_state(level, 10);
+            reset_solution_states({{level, 7}, {level, 10}});
             counter = 0;
             if (matrix) {
                 // Both ends of the reference, as a registration started at an open end walks.
@@ -580,9 +579,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         if (is_set(k) && k > 0) exponent = 2 * k / (k + 1);
     }
     hide_solve_buttons();
-    reset_solution_state(0, 4);
-    reset_solution_state(0, 11);
-    reset_solution_state(0, 2);
+    reset_solution_states({{0, 4}, {0, 11}, {0, 2}});
     sc.CurrentEntry = 0;
     t.leg_entry_count = 0;
     t.value[0] = kNotSet;
@@ -665,8 +662,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         // 21-23
         t.largest_error = 0;
         if (status_dialog) ds.show_progress(0);
-        reset_solution_state(level, 2);
-        reset_solution_state(trial, 8);
+        reset_solution_states({{level, 2}, {trial, 8}});
         t.error[0] = kNotSet;
         t.first_error[0] = 0;
         if (t.state[0] != 5 && t.state[0] != 8) t.state[0] = 0;
@@ -696,7 +692,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         set_param(head(), 13, f);
         // 26
         if (check_valve_blocks_branch()) {
-            if (ref_element) element_solution(ref_element).pending = guess <= 0 ? 2 : 1;
+            if (ref_element) mark_pending_solution(element_solution(ref_element), guess <= 0 ? 2 : 1);
             if (status_dialog) ds.show_progress(-1);
             --sc.SolveActive;
             sc.RepeatSolution = 1;

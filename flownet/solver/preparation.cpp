@@ -44,8 +44,7 @@ void new_registration_pass(NetworkElement* e, int32_t* pass, bool change_p) {
             w.FluidPass = w.FluidPass + 1;
             if (change_p) *pass = w.FluidPass;
         }
-        reset_solution_state(working_copy(), 7);
-        reset_solution_state(working_copy(), 10);
+        reset_solution_states({{working_copy(), 7}, {working_copy(), 10}});
         int32_t counter = 1;
         can_solve(-8, &counter, 1, working_copy(), -1, e->number);
     }

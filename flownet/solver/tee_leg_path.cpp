@@ -145,7 +145,6 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
     L.tee = Network.CurrentElement;
     const int32_t tee = L.tee;
     auto work = std::make_unique<BRANCH>();
-    clear_branch_record(work.get());
     auto leave = [&]() {
         make_current(tee, C);
         lower_walk_depth();
@@ -155,7 +154,9 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
         return;
     }
     make_current(tee, C);
+    // A copy writes every field: the record is cleared only when there is no leg to copy.
     if (BRANCH* r = branch_item(leg)) copy_branch_record(work.get(), r);
+    else clear_branch_record(work.get());
     BRANCH* legrec = work.get();
     NetworkElement* first = find_element_by_number(neighbour);
     if (!first) {
@@ -223,8 +224,7 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
     bool outer = false;
     // 10: a tee-rooted solution of the Single Loop method.
     if (solution_method_single_loop() && t.reference_diameter == 0 && sc.TeeRootSolution == 0) {
-        reset_solution_state(0, 4);
-        reset_solution_state(1, 2);
+        reset_solution_states({{0, 4}, {1, 2}});
         t.leg_entry_count = 0;
         sc.BranchCalcCount = 0;
         sc.FlowDirection = 0;
@@ -282,8 +282,7 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
         if (solution_method_matrix() && sc.TeeRootSolution == 1 && e == 1) {
             sc.CurrentEntry = 1;
             remove_branch_backups(1, 0);
-            reset_solution_state(0, 4);
-            reset_solution_state(1, 11);
+            reset_solution_states({{0, 4}, {1, 11}});
             t.leg_entry_count = 0;
             sc.BranchCalcCount = 0;
             sc.FlowDirection = 0;
@@ -346,8 +345,7 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
             if (!is_set(t.loop_flow[e])) t.loop_flow[e] = x0;
             else x0 = t.loop_flow[e];
             if (solution_method_matrix()) t.loop_flow[e] = x0;
-            reset_solution_state(N, 2);
-            reset_solution_state(N, 8);
+            reset_solution_states({{N, 2}, {N, 8}});
             t.error[e] = kNotSet;
             // A loop that closes on a tee met before this path registers its mismatch in an entry
             // below this one (an outer search's). Each trial walks the loop again and registers it

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 
@@ -34,8 +34,10 @@ int32_t RedrawDepth = 0;
 
 namespace {
 BRANCH* head() { return &current_branch_head; }
-std::map<int32_t, TeeMarks>& marks() {
-    static std::map<int32_t, TeeMarks> m;
+// Looked up for every tee of every reset of a trial: hashed, not ordered (nothing walks them in
+// order, and a mark keeps its place while others are added).
+std::unordered_map<int32_t, TeeMarks>& marks() {
+    static std::unordered_map<int32_t, TeeMarks> m;
     return m;
 }
 TeeSeams& storage() {
@@ -224,8 +226,6 @@ int exchange_tee_end_values(int mode, int side, int copy, void* origin, int path
     auto& t = SolutionTables;
     auto& sc = SolverControl;
     TeeSeams& ts = tee_seams();
-    auto work = std::make_unique<BRANCH>();
-    clear_branch_record(work.get());
     const int32_t u = last_unset_solution_entry(sc.CurrentEntry);
     const int32_t number = Network.CurrentElement;
     NetworkElement* e = find_element_by_number(number);
@@ -312,7 +312,11 @@ int exchange_tee_end_values(int mode, int side, int copy, void* origin, int path
         ts.propagate_tee_flow(static_cast<int>(reinterpret_cast<intptr_t>(origin)), number, g, copy, w);
     }
     leg = branch_item(g);
+    // The leg's copy is made here, where it is used; a copy writes every field, so only a tee
+    // without the leg needs the record cleared.
+    auto work = std::make_unique<BRANCH>();
     if (leg) copy_branch_record(work.get(), leg);
+    else clear_branch_record(work.get());
     solve_tee(copy, mode, origin, path_flag, number, work.get(), g);
     store_branch(Network.CurrentElement, copy);
     return 1;

@@ -64,6 +64,21 @@ void lower_walk_depth() {
 
 ElementSolutionBlocks ElementSolutionIndex;
 
+namespace {
+bool g_pending_solution_marked = false;
+}
+
+void mark_pending_solution(ElementSolution& s, int32_t pending) {
+    s.pending = pending;
+    g_pending_solution_marked = true;
+}
+
+bool take_pending_solution_mark() {
+    const bool marked = g_pending_solution_marked;
+    g_pending_solution_marked = false;
+    return marked;
+}
+
 ElementSolution& element_solution_slow(const NetworkElement* e) {
     static ElementSolution scratch;
     if (!e) {

@@ -67,6 +67,10 @@ struct ElementSolution {
     double block_mark = 0;
     int32_t end_order = 0;
     int32_t redraw_counter = 0;        // also the stored search score of a tee
+    // known_pressure, second_counter, tee_flag and level_field are set only by the resets of
+    // reset_solution_state, to these start values: the trial resets (types 2 and 8 above level 0)
+    // therefore visit the tees alone. Whoever gives one of them another value must make those
+    // resets visit every element again.
     double known_pressure = -127;
     double junction_pressure = -127;
     int32_t solution_counter = 0;
@@ -82,6 +86,12 @@ struct ElementSolution {
     double second_value = -127;
     bool on_visit_list = false;        // listed by note_visit_mark
 };
+// Marks an element's pending solution (1 or 2) and notes that one may be waiting: the look for
+// pending solutions after every node's solution visits the elements only then.
+void mark_pending_solution(ElementSolution& s, int32_t pending);
+// Whether a pending solution was marked since the last call; the caller then looks at every
+// element.
+bool take_pending_solution_mark();
 ElementSolution& element_solution_slow(const NetworkElement* e);
 void reset_element_solutions();
 // The walks mark elements visited (visit_level) or changed (leg_values_changed) one at a time,
