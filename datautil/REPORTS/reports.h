@@ -1,6 +1,7 @@
 // The report engine: the driver of a print request, its two stores, the page geometry, the
 // value formatting and the small text services of the print lines.
 #pragma once
+#include "REPORTS/graphic_reports.h"
 #include "REPORTS/rept_defs.h"
 
 #include <array>
@@ -124,6 +125,22 @@ void print_header_lines(plat::DC& win);
 void draw_hdr_text(plat::DC& win, int text_x, int rule_end_x, int y, const std::string& text);
 // The whole of a table row: titles, headers, data lines, plan and printing.
 bool print_table_detail(plat::DC& win, const std::string& type, const rept_defs::TableDetailRow& row);
+
+// ---- graphs ----
+// The box of a graph at place 1 (upper half) or 2 (lower half), in screen pixels; false for any
+// other place.
+bool calculate_gr_box(int place, double fraction, plat::Rect& box);
+// Calls the editor's print-graph entry of the graph name; false for an unknown name or when the
+// entry fails.
+bool draw_the_graphic(const std::string& id, plat::Window* editor, plat::DC& dc, const plat::Rect& client, int ctl,
+                      const std::vector<double>& coefs, const std::vector<double>& points, const std::string& unit);
+// The graph on the printer page, or into a bitmap file of a text-and-graphics printout.
+bool draw_the_graphic_pr_or_file(const std::string& id, const graphic_reports::GrData& g, plat::DC& win,
+                                 const plat::Rect& frame, const plat::Rect& graph);
+// The whole of a graphic row for the graph being printed: boxes, frame, graph.
+bool draw_graphic_detail(plat::DC& win, const rept_defs::GraphicDetailRow& row, const std::string& type);
+const graphic_reports::GrData* graph_being_printed();
+void set_graph_being_printed(const graphic_reports::GrData* g);
 
 // ---- table titles ----
 bool make_title_lines(const std::string& type, const rept_defs::FontStuff& table_font, const std::vector<int>& columns,

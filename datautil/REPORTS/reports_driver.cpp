@@ -20,7 +20,6 @@ namespace reports {
 namespace {
 constexpr const char* kJobTitle = "Printing...";
 
-bool no_graph(plat::DC&, const rept_defs::GraphicDetailRow&, const std::string&) { return false; }
 
 void info_box(const std::string& text) {
     plat::message_box(nullptr, text, "", plat::MB_OK | plat::MB_ICONINFORMATION);
@@ -132,7 +131,7 @@ bool printer_run(const std::string& type) {
 
 LineRowPrinter print_line_row = print_line_detail;
 TableRowPrinter print_table_row = print_table_detail;
-GraphDrawer draw_graphic_row = no_graph;
+GraphDrawer draw_graphic_row = draw_graphic_detail;
 JobStarter start_print_job = start_printer_job;
 
 void reset() {
@@ -141,7 +140,7 @@ void reset() {
     clear_report_state();
     print_line_row = print_line_detail;
     print_table_row = print_table_detail;
-    draw_graphic_row = no_graph;
+    draw_graphic_row = draw_graphic_detail;
     start_print_job = start_printer_job;
 }
 
@@ -218,7 +217,9 @@ void print_section_details(plat::DC& win, const std::string& type, int section, 
             for (const auto& g : graphs) {
                 if (!assert_other_facts(g.names, g.values)) continue;
                 if (!force_new_page(win, row.break_before)) continue;
+                set_graph_being_printed(&g);
                 draw_graphic_row(win, row, type);
+                set_graph_being_printed(nullptr);
                 auto& gr = graphic_reports::store();
                 gr.graph_for_print.clear();
                 gr.graph_rect.clear();
