@@ -191,7 +191,10 @@ void draw_hdr_text(plat::DC& win, int text_x, int rule_end_x, int y, const std::
     const auto& s = report_state();
     const int page = s.page_num.value_or(1);
     if ((s.first_page && page < *s.first_page) || !not_past_last_page(page)) return;
-    const int ry = y - s.line_ht.value_or(0) / 2;
+    // Half a line below the foot of the texts above it: texts hang down from their position by
+    // the height of the font, and a rule half a line under that position would strike through
+    // them.
+    const int ry = y - s.line_ht.value_or(0) / 2 + win.text_extent(text).cy;
     win.move_to(text_x, ry);
     win.line_to(rule_end_x, ry);
 }

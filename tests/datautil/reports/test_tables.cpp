@@ -211,6 +211,38 @@ TEST_F(Tables, HeadersBecomeRowsOfCentredTextsAndARule) {
     }
 }
 
+TEST_F(Tables, TheHeaderBlockIsDrawnRowByRowWithItsRulesUnderTheTexts) {
+    reports::set_font(win_, table_font());
+    ASSERT_TRUE(reports::make_header_lines(kFluidColumns, kFluidHeaders));
+    auto& s = reports::report_state();
+    s.no_need_to_end_pg = true;
+    win_.clear_log();
+    reports::print_header_lines(win_);
+    std::vector<plat::DrawCall> texts, rules;
+    for (const auto& c : win_.log()) {
+        if (c.op == "text_out") texts.push_back(c);
+        if (c.op == "line_to") rules.push_back(c);
+    }
+    ASSERT_EQ(texts.size(), 8u);
+    ASSERT_EQ(rules.size(), 4u);
+    // Names on the first line, units one line (125 dots) lower, each centred in its column.
+    const int w = win_.text_extent("Temperature").cx;
+    EXPECT_EQ(texts[0].args[0], 300 + (1080 - 120 - w) / 2 + 120);  // columns 2 to 17: 120 to 1080
+    EXPECT_EQ(texts[0].args[1], 600);
+    EXPECT_EQ(texts[4].text, "(F)");
+    EXPECT_EQ(texts[4].args[1], 725);
+    // Each rule spans its column, below the foot of the units and above the line after it.
+    const int foot = 725 + win_.text_extent("(F)").cy;
+    EXPECT_EQ(rules[0].args[0], 300 + 1080);
+    for (const auto& r : rules) {
+        EXPECT_GT(r.args[1], foot);
+        EXPECT_LT(r.args[1], 600 + 3 * 125);
+    }
+    EXPECT_EQ(s.cur_vpos, 600 + 3 * 125);
+    EXPECT_EQ(s.lines_printed, 3);
+    EXPECT_FALSE(s.no_need_to_end_pg);
+}
+
 TEST_F(Tables, DataLinesComeFromThePrintTableOfTheFirstCell) {
     auto& dh = datahandling::store();
     dh.table_data_pr.add({2, {"other", "table"}});
@@ -468,6 +500,54 @@ TEST_F(TableReport, ATableThatCannotBeLaidOutIsLeftOutAndTheReportGoesOn) {
     for (size_t at = text.find("DATA POINTS"); at != std::string::npos; at = text.find("DATA POINTS", at + 1)) ++n;
     EXPECT_EQ(n, 1u) << text;
     EXPECT_EQ(text.find(" A "), std::string::npos) << text;
+}
+
+TEST_F(TableReport, AFluidReportWithItsDataPointsOnThePdfPrinter) {
+    templates_ = rept_defs::builtin();
+    templates_.table_detail = {fluid_table(2)};
+    templates_.tbl_title = {data_points_title()};
+    reports::print_line_row = reports::print_line_detail;
+    std::vector<std::string> water(30, "");
+    water[0] = "Liquids";
+    water[1] = "Water";
+    water[2] = "Incompressible";
+    water[3] = "18.015";
+    water[8] = "60";
+    datahandling::store().basic_data.add({"F", water});
+    datahandling::replace_table_data(10414, data_points(60));
+    reports::start_print_job = reports::start_printer_job;
+    prints_.add_answer([](const plat::PrintDialogRequest& r) {
+        EXPECT_EQ(r.max_page, 2);
+        plat::PrintDialogResult ok;
+        ok.setup = plat::print_setup();
+        return std::optional<plat::PrintDialogResult>(ok);
+    });
+    reports::print_the_report("F");
+    EXPECT_TRUE(boxes_.log().empty());
+    const auto pdf = dir_ / "printout.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    auto text_of = [&](int page) {
+        std::string out;
+        const std::string cmd = "pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                                pdf.string() + "' -";
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+            pclose(p);
+        }
+        return out;
+    };
+    const std::string page1 = text_of(1), page2 = text_of(2);
+    EXPECT_NE(page1.find("DATA POINTS"), std::string::npos) << page1;
+    EXPECT_NE(page1.find("Sat. Pressure"), std::string::npos) << page1;
+    EXPECT_EQ(page2.find("DATA POINTS"), std::string::npos) << page2;
+    EXPECT_NE(page2.find("Sat. Pressure"), std::string::npos) << page2;
+    EXPECT_NE(page2.find("630.000"), std::string::npos) << page2;
+    const auto png = std::filesystem::path(PVN_BINARY_DIR) / "screenshots" / "report_fluid_table";
+    std::filesystem::create_directories(png.parent_path());
+    const std::string cmd = "pdftoppm -r 50 -png '" + pdf.string() + "' '" + png.string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
 }  // namespace
