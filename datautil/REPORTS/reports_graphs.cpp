@@ -102,13 +102,14 @@ bool draw_the_graphic_pr_or_file(const std::string& id, const graphic_reports::G
     const auto& s = report_state();
     if (d.print_to_file.empty()) {
         // On the printer: the picture laid over the frame, scaled from screen pixels to dots.
+        // The counting pass and the pages outside the range to print need no picture.
+        const int page = s.page_num.value_or(1);
+        if (report_output().not_real_print || (s.first_page && page < *s.first_page) || !not_past_last_page(page))
+            return true;
         plat::Bitmap picture;
         if (!draw_picture(picture, id, g, frame, graph)) return true;
         const double sx = static_cast<double>(s.hpres.value_or(plat::screen_dpi())) / plat::screen_dpi();
         const double sy = static_cast<double>(s.vpres.value_or(plat::screen_dpi())) / plat::screen_dpi();
-        const int page = s.page_num.value_or(1);
-        if (report_output().not_real_print || (s.first_page && page < *s.first_page) || !not_past_last_page(page))
-            return true;
         win.draw_bitmap(picture, round_half_away((frame.left - 3) * sx), round_half_away((frame.top - 3) * sy),
                         round_half_away(picture.width() * sx), round_half_away(picture.height() * sy));
         return true;

@@ -241,6 +241,7 @@ TEST_F(Graphs, OnThePrinterTheGraphLiesInItsFrame) {
     for (const auto& c : sent)
         if (c.op == "draw_bitmap") pictures.push_back(c);
     ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(calls_.size(), 2u) << "the counting pass draws no graph";
     // Each picture covers its frame box and three screen pixels around it, in printer dots.
     const auto& s = reports::report_state();
     for (int place : {1, 2}) {
