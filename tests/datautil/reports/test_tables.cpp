@@ -211,6 +211,19 @@ TEST_F(Tables, HeadersBecomeRowsOfCentredTextsAndARule) {
     }
 }
 
+TEST_F(Tables, HeaderValueCodesShowTheirValues) {
+    auto& dh = datahandling::store();
+    dh.current_data_type.add({"U"});
+    dh.basic_data.add({"U", {"Length", "feet\ninches"}});
+    ASSERT_TRUE(reports::make_header_lines({0, 9, 20, 29}, {"$1|0|0", "$2|0|0", "$9|0|0", "Per"}));
+    EXPECT_EQ(lines_of(reports::report_state().hline),
+              (Lines{{0, 9, 2, "Length"}, {20, 29, 2, "feet"}, {0, 0, 0, "<nl>"},
+                     {0, 9, 2, "$9|0|0"}, {20, 29, 2, ""}, {0, 0, 0, "<nl>"},
+                     {0, 9, 2, ""}, {20, 29, 2, "inches"}, {0, 0, 0, "<nl>"},
+                     {0, 9, 2, ""}, {20, 29, 2, "Per"}, {0, 0, 0, "<nl>"},
+                     {0, 9, 0, "<line>"}, {20, 29, 0, "<line>"}, {0, 0, 0, "<nl>"}}));
+}
+
 TEST_F(Tables, TheHeaderBlockIsDrawnRowByRowWithItsRulesUnderTheTexts) {
     reports::set_font(win_, table_font());
     ASSERT_TRUE(reports::make_header_lines(kFluidColumns, kFluidHeaders));
