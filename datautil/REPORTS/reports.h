@@ -1,6 +1,7 @@
 // The report engine: the driver of a print request, its two stores, the page geometry, the
 // value formatting and the small text services of the print lines.
 #pragma once
+#include "REPORTS/graphic_reports.h"
 #include "REPORTS/rept_defs.h"
 
 #include <array>
@@ -98,8 +99,59 @@ std::unique_ptr<plat::DC> start_printer_job(const std::string& title);  // the d
 // Ends a job: a job that sent no page is dropped so that it leaves no sheet and no file.
 void end_print_job(plat::DC& win);
 
-// Operations completed by later work; minimal here.
+// ---- tables ----
+// The numbered print tables (table_data_pr) of the kind, blank rows left out; each table is
+// compared with its rows as loaded. Fails when a table of the kind has no rows stored.
 bool generate_table_data(const std::string& type);
+bool do_each_table(const std::string& type, const std::vector<int>& controls, int number);
+void assert_table_data(int number, const std::vector<std::vector<std::string>>& rows);
+std::vector<std::vector<std::string>> delete_all_blank_rows(const std::vector<std::vector<std::string>>& rows);
+bool not_blank_line(const std::vector<std::string>& row);
+// The centred "NO DATA SPECIFIED FOR THIS TABLE" line of a table without data lines.
+bool assert_no_data(const std::vector<int>& columns);
+bool find_col_range(const std::vector<int>& list, int& last);
+// Marks the kind's data as changed when the table's rows differ from its rows as loaded.
+bool compare_to_base_data(const std::string& type, int control, const std::vector<std::vector<std::string>>& rows);
+// Texts equal as numbers (1.50 and 1.5) or else character by character.
+bool same_text(const std::string& a, const std::string& b);
+bool same_texts(const std::vector<std::string>& a, const std::vector<std::string>& b);
+// The header lines (hline) of a table: header rows split at line feeds, then the rules.
+bool make_header_lines(const std::vector<int>& columns, const std::vector<std::string>& headers);
+// The data lines (pline) of the table's print rows.
+bool make_table_lines(const std::vector<int>& columns, const std::vector<rept_defs::TData>& cells,
+                      const std::vector<rept_defs::FData>& formats);
+// Draws the header lines from the current position; again at the top of continued pages.
+void print_header_lines(plat::DC& win);
+void draw_hdr_text(plat::DC& win, int text_x, int rule_end_x, int y, const std::string& text);
+// The whole of a table row: titles, headers, data lines, plan and printing.
+bool print_table_detail(plat::DC& win, const std::string& type, const rept_defs::TableDetailRow& row);
+
+// ---- graphs ----
+// The box of a graph at place 1 (upper half) or 2 (lower half), in screen pixels; false for any
+// other place.
+bool calculate_gr_box(int place, double fraction, plat::Rect& box);
+// Calls the editor's print-graph entry of the graph name; false for an unknown name or when the
+// entry fails.
+bool draw_the_graphic(const std::string& id, plat::Window* editor, plat::DC& dc, const plat::Rect& client, int ctl,
+                      const std::vector<double>& coefs, const std::vector<double>& points, const std::string& unit);
+// The graph on the printer page, or into a bitmap file of a text-and-graphics printout.
+bool draw_the_graphic_pr_or_file(const std::string& id, const graphic_reports::GrData& g, plat::DC& win,
+                                 const plat::Rect& frame, const plat::Rect& graph);
+// The whole of a graphic row for the graph being printed: boxes, frame, graph.
+bool draw_graphic_detail(plat::DC& win, const rept_defs::GraphicDetailRow& row, const std::string& type);
+const graphic_reports::GrData* graph_being_printed();
+void set_graph_being_printed(const graphic_reports::GrData* g);
+
+// ---- table titles ----
+bool make_title_lines(const std::string& type, const rept_defs::FontStuff& table_font, const std::vector<int>& columns,
+                      const std::vector<int>& title_ids);
+void make_titles(int first, int last, int just, const std::vector<std::string>& texts);
+void assert_font_change_title(const rept_defs::FontStuff& table_font, const rept_defs::FontStuff& title_font);
+void print_title_lines(plat::DC& win);
+void count_title_lines();
+bool increment_title_ct();
+int add_title_ct(int n);
+
 // Marks the kind's data as changed (mod_data_pr) when the gathered basic record differs from
 // the one loaded or last saved.
 bool test_for_mods(const std::string& type);
@@ -156,9 +208,6 @@ void need_hdrs(plat::DC& win);
 bool make_rest_of_block(plat::DC& win, const std::string& type, int continuation, const rept_defs::FontStuff& font);
 // The whole of a line row: font, print lines, continuation, plan and printing.
 bool print_line_detail(plat::DC& win, const std::string& type, const rept_defs::LineDetailRow& row);
-// The header lines of the current table drawn again on a fresh page (tables come later).
-using HeaderPrinter = std::function<void(plat::DC&)>;
-extern HeaderPrinter print_header_lines;
 
 // ---- pages ----
 bool not_past_last_page(int page);

@@ -20,21 +20,6 @@ namespace reports {
 namespace {
 constexpr const char* kJobTitle = "Printing...";
 
-void remove_page_breaks_of_current_page() {
-    auto& s = report_state();
-    const int page = s.page_num.value_or(1);
-    std::erase_if(s.page_break_after, [&](const std::pair<int, int>& b) { return b.first == page; });
-}
-
-// The table rows' printer comes with the tables; until then a row only clears the stores of the
-// row before it.
-bool plain_table_row(plat::DC&, const std::string&, const rept_defs::TableDetailRow&) {
-    retractall_stuff();
-    remove_page_breaks_of_current_page();
-    report_state().lines_printed = 0;
-    return true;
-}
-bool no_graph(plat::DC&, const rept_defs::GraphicDetailRow&, const std::string&) { return false; }
 
 void info_box(const std::string& text) {
     plat::message_box(nullptr, text, "", plat::MB_OK | plat::MB_ICONINFORMATION);
@@ -145,8 +130,8 @@ bool printer_run(const std::string& type) {
 }  // namespace
 
 LineRowPrinter print_line_row = print_line_detail;
-TableRowPrinter print_table_row = plain_table_row;
-GraphDrawer draw_graphic_row = no_graph;
+TableRowPrinter print_table_row = print_table_detail;
+GraphDrawer draw_graphic_row = draw_graphic_detail;
 JobStarter start_print_job = start_printer_job;
 
 void reset() {
@@ -154,9 +139,8 @@ void reset() {
     report_output() = ReportOutput{};
     clear_report_state();
     print_line_row = print_line_detail;
-    print_header_lines = [](plat::DC&) {};
-    print_table_row = plain_table_row;
-    draw_graphic_row = no_graph;
+    print_table_row = print_table_detail;
+    draw_graphic_row = draw_graphic_detail;
     start_print_job = start_printer_job;
 }
 
@@ -233,7 +217,9 @@ void print_section_details(plat::DC& win, const std::string& type, int section, 
             for (const auto& g : graphs) {
                 if (!assert_other_facts(g.names, g.values)) continue;
                 if (!force_new_page(win, row.break_before)) continue;
+                set_graph_being_printed(&g);
                 draw_graphic_row(win, row, type);
+                set_graph_being_printed(nullptr);
                 auto& gr = graphic_reports::store();
                 gr.graph_for_print.clear();
                 gr.graph_rect.clear();
@@ -245,10 +231,8 @@ void print_section_details(plat::DC& win, const std::string& type, int section, 
     }
 }
 
-// ---------------------------------------------------------------- minimal parts of later work
+// ---------------------------------------------------------------- the change mark
 
-bool generate_table_data(const std::string&) { return true; }
-namespace {
 // Texts are equal when both read as the same number (1 and 1.0), else only when identical.
 bool same_text(const std::string& a, const std::string& b) {
     if (a == b) return true;
@@ -273,12 +257,24 @@ bool same_texts(const std::vector<std::string>& a, const std::vector<std::string
     return true;
 }
 
+namespace {
 void set_modified(const std::string& type) {
     auto& m = datahandling::store().mod_data_pr;
     m.remove_if([&](const datahandling::ModDataPr& r) { return r.file_type == type; });
     m.add({type});
 }
 }  // namespace
+
+bool compare_to_base_data(const std::string& type, int control, const std::vector<std::vector<std::string>>& rows) {
+    auto base = datahandling::store().table_data_base.first(
+        [&](const datahandling::TableDataBase& b) { return b.control == control; });
+    if (!base) return true;
+    const auto stored = delete_all_blank_rows(base->rows);
+    bool same = stored.size() == rows.size();
+    for (size_t i = 0; same && i < rows.size(); ++i) same = same_texts(stored[i], rows[i]);
+    if (!same) set_modified(type);
+    return true;
+}
 
 std::vector<std::string> replace_outlet(const std::vector<std::string>& texts) {
     std::vector<std::string> out = texts;

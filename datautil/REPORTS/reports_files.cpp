@@ -88,7 +88,7 @@ bool choose_printout_file(const std::string& type, std::string& file) {
         options.title = "Save Printout To:";
         options.filter = "Text Files|*.txt";
         options.file_name = "*.txt";
-        options.confirm_overwrite = true;
+        options.confirm_overwrite = false;  // the overwrite question below names the bitmaps too
         auto chosen = plat::save_file_dialog(nullptr, options);
         if (!chosen) {
             report_output().file_to_print.reset();

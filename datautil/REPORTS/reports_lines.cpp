@@ -20,11 +20,7 @@ int grid(double columns) {
 }
 
 int width_of(const plat::DC& win, const std::string& text) { return win.text_extent(text).cx; }
-
-void no_headers(plat::DC&) {}
 }  // namespace
-
-HeaderPrinter print_header_lines = no_headers;
 
 int set_font(plat::DC& win, const rept_defs::FontStuff& font) {
     auto& s = report_state();
