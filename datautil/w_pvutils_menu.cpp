@@ -6,6 +6,7 @@
 #include "CORE/boxes.h"
 #include "CORE/gen_util.h"
 #include "CORE/hlp.h"
+#include "REPORTS/pr_ops.h"
 #include "datahandling.h"
 #include "dbasedom.h"
 #include "editors.h"
@@ -158,8 +159,8 @@ bool kind_menu_choice(plat::Window& task, const plat::Event& e) {
 
 }  // namespace
 
-std::function<void(plat::Window* parent)> print_options_dialog = [](plat::Window*) {
-    note_box("The print options are not available in this version of the utility.");
+std::function<void(plat::Window* parent)> print_options_dialog = [](plat::Window* parent) {
+    dlg_print_options_Create(parent);
 };
 
 bool translate_to_menu_action(const std::string& act_type, int item, int& command) {

@@ -3,6 +3,7 @@
 // and About windows. The editors are the plain editor (or a fake registered for a kind).
 #include "../shell/shell_fixture.h"
 
+#include "REPORTS/pr_ops.h"
 #include "editors.h"
 #include "rules_db.h"
 #include "tablestuff.h"
@@ -376,8 +377,13 @@ TEST_F(TaskCommands, HelpPrintOptionsAndTwoAboutWindows) {
     ASSERT_EQ(documents.size(), 1u);
     EXPECT_NE(documents[0].find("PVUSERMAN.pdf"), std::string::npos);
 
-    win->send_command(10466);
-    ASSERT_EQ(boxes_.count(), 1u) << "the print options are not there yet: said so";
+    {
+        plat::DialogScript options;
+        options.add(pr_ops::kPrintOptionsDialog, [](plat::Dialog& d) { d.press(plat::IDCANCEL); });
+        win->send_command(10466);
+        ASSERT_EQ(options.log().size(), 1u) << "File > Print Options opens its dialog";
+        EXPECT_EQ(boxes_.count(), 0u);
+    }
     int print_options = 0;
     auto saved = w_pvutils::print_options_dialog;
     w_pvutils::print_options_dialog = [&](plat::Window* parent) {
