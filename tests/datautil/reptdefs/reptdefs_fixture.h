@@ -69,6 +69,47 @@ protected:
         EXPECT_TRUE(boxes_.log().empty());
         return read(path);
     }
+    // The texts drawn on the printer's pages, in order.
+    std::vector<plat::DrawCall> printed(const std::string& kind) {
+        dbasedom::reset();
+        jobs_.clear();
+        std::vector<plat::DrawCall> texts;
+        reports::start_print_job = [&](const std::string& title) -> std::unique_ptr<plat::DC> {
+            struct Kept : KeptPage {
+                Kept(std::vector<std::vector<std::string>>& jobs, std::vector<plat::DrawCall>& out)
+                    : KeptPage(jobs), out_(out) {}
+                ~Kept() override {
+                    if (count(briefs(), "end_page") == 0) return;  // the counting pass
+                    for (const auto& c : log())
+                        if (c.op == "text_out") out_.push_back(c);
+                }
+                std::vector<plat::DrawCall>& out_;
+            };
+            auto page = std::make_unique<Kept>(jobs_, texts);
+            page->start_doc(title);
+            return page;
+        };
+        reports::print_the_report(kind);
+        return texts;
+    }
+    static const plat::DrawCall* drawn(const std::vector<plat::DrawCall>& texts, const std::string& prefix) {
+        for (const auto& t : texts)
+            if (t.text.rfind(prefix, 0) == 0) return &t;
+        return nullptr;
+    }
+    // Prints on the PDF printer and renders its first page for a look.
+    std::filesystem::path on_pdf_printer(const std::string& kind, const std::string& name) {
+        dbasedom::reset();
+        reports::start_print_job = reports::start_printer_job;
+        const auto pdf = dir_ / (name + ".pdf");
+        plat::print_setup().pdf_file = pdf.string();
+        reports::print_the_report(kind);
+        EXPECT_TRUE(boxes_.log().empty());
+        EXPECT_TRUE(std::filesystem::exists(pdf));
+        const auto png = dir_ / name;
+        std::system(("pdftoppm -r 80 -png -f 1 -l 1 '" + pdf.string() + "' '" + png.string() + "'").c_str());
+        return dir_ / (name + "-1.png");
+    }
     static size_t occurrences(const std::string& text, const std::string& what) {
         size_t n = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
