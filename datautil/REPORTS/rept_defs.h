@@ -140,6 +140,9 @@ std::vector<LineDetailRow> fluid_rows_rest();
 // Section 1 of the pipe specification and of the constant-component report.
 std::vector<LineDetailRow> pipe_rows();
 std::vector<LineDetailRow> ccomp_rows();
+// The data tables of every kind's table sections, and the title lines they name.
+std::vector<TableDetailRow> table_rows();
+std::vector<TblTitleRow> table_titles();
 
 // ---- what the conditions read ----
 std::optional<std::string> workingfile(const std::string& kind);
