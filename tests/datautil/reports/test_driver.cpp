@@ -173,7 +173,10 @@ TEST_F(ReportTest, ATextOnlyRunOfAPumpReportSavesNoGraph) {
     EXPECT_EQ(rules_db::fact("Umax"), "40");
     EXPECT_FALSE(graphic_reports::graph_for_print());
     EXPECT_TRUE(graphic_reports::store().graph_rect.empty());
-    EXPECT_EQ(read(dir_ / "pump.txt"), "PUMP\r\n");
+    // The text holds the report and its (empty) data table, and no list of saved pictures.
+    const std::string text = read(dir_ / "pump.txt");
+    EXPECT_EQ(text.rfind("PUMP\r\n", 0), 0u) << text;
+    EXPECT_EQ(text.find("GRAPHIC IMAGES SAVED"), std::string::npos) << text;
     EXPECT_TRUE(reports::report_output().graphic_file_saved.empty());
     for (const auto& e : std::filesystem::directory_iterator(dir_)) EXPECT_NE(e.path().extension(), ".bmp");
     // The graph row's break before still applies: the graph stands on page 2.

@@ -65,8 +65,9 @@ TEST_F(DataReport, FluidCurveCases) {
         {"one limit blank prints nothing under the heading",
          {"Polynomial", "40", "", "1"},
          {"Polynomial", "", "200", "1"},
-         {"DENSITY CURVE\r\n                                VISCOSITY CURVE\r\n"},
-         {"Curve Type", "Not Specified\r\n\r\n                                VISCOSITY", "VISCOSITY CURVE\r\n "}},
+         // the data table's title follows the empty viscosity block at once
+         {"DENSITY CURVE\r\n                                VISCOSITY CURVE\r\n                                  DATA POINTS"},
+         {"Curve Type", "Not Specified\r\n\r\n                                VISCOSITY"}},
         {"no range", {"Polynomial", "", "", "1"}, {"", "", "", "1"}, {"Not Specified"}, {"Curve Type", " = "}},
         {"a type of neither form ends after the range",
          {"polynomial", "40", "200", "1"},
