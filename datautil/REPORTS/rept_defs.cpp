@@ -154,4 +154,19 @@ bool item_begins(int n, const std::string& prefix) {
     return v && v->compare(0, prefix.size(), prefix) == 0;
 }
 
+FontStuff arial(int size, std::vector<int> style) { return FontStuff{0, 0xFFFFFF, size, std::move(style), 4}; }
+
+LineDetailRow line_row(const std::string& kind, int section, FontStuff font, Split split, std::vector<TLine> lines,
+                       std::function<bool(LineDetailRow&)> when, int continuation) {
+    LineDetailRow r;
+    r.kind.assign(kind);
+    r.section = section;
+    r.continuation = continuation;
+    r.font = std::move(font);
+    r.split = split;
+    r.lines = std::move(lines);
+    r.when = std::move(when);
+    return r;
+}
+
 }  // namespace rept_defs

@@ -119,6 +119,12 @@ const Templates& builtin();
 void use_templates_for_tests(const Templates* t);
 const Templates& templates();
 
+// The building blocks of every kind's line rows: the Arial font record of a size and style, and a
+// line row of a kind's section.
+FontStuff arial(int size, std::vector<int> style = {});
+LineDetailRow line_row(const std::string& kind, int section, FontStuff font, Split split, std::vector<TLine> lines,
+                       std::function<bool(LineDetailRow&)> when = {}, int continuation = 0);
+
 // ---- lookups, in table order; conditions are tried only as the walk reaches each row ----
 std::optional<ReportRow> report(const std::string& kind);
 // Calls f with each row of the key whose condition holds; f answers false to stop the walk.

@@ -8,18 +8,8 @@
 namespace rept_defs {
 
 namespace {
-FontStuff arial(int size, std::vector<int> style = {}) { return FontStuff{0, 0xFFFFFF, size, std::move(style), 4}; }
-
 LineDetailRow row(FontStuff font, Split split, std::vector<TLine> lines, std::function<bool(LineDetailRow&)> when = {}) {
-    LineDetailRow r;
-    r.kind = "F";
-    r.section = 1;
-    r.continuation = 0;
-    r.font = std::move(font);
-    r.split = split;
-    r.lines = std::move(lines);
-    r.when = std::move(when);
-    return r;
+    return line_row("F", 1, std::move(font), split, std::move(lines), std::move(when));
 }
 
 // A property value: its style (italic when not specified) and, for rows that print one, the unit

@@ -10,19 +10,9 @@ namespace rept_defs {
 namespace {
 const std::string kNotSpecified = "Not Specified";
 
-FontStuff arial(std::vector<int> style = {}) { return FontStuff{0, 0xFFFFFF, 11, std::move(style), 4}; }
-
 LineDetailRow row(int section, std::vector<int> style, std::vector<TLine> lines,
                   std::function<bool(LineDetailRow&)> when = {}, int following = 0) {
-    LineDetailRow r;
-    r.kind = "F";
-    r.section = section;
-    r.continuation = following;
-    r.font = arial(std::move(style));
-    r.split = {1, 0};
-    r.lines = std::move(lines);
-    r.when = std::move(when);
-    return r;
+    return line_row("F", section, arial(11, std::move(style)), {1, 0}, std::move(lines), std::move(when), following);
 }
 
 // A value row: its style from the value, and its unit after the value code when it prints one.
