@@ -135,6 +135,14 @@ void no_units(const std::string& kind, int item, const std::string& item_text, s
               std::vector<int>& style);
 // The first fifteen rows of section 1 of the fluid report.
 std::vector<LineDetailRow> fluid_rows_first();
+// The rest of the fluid report's section 1 and its curve blocks (sections 10000 and 10001).
+std::vector<LineDetailRow> fluid_rows_rest();
+// Section 1 of the pipe specification and of the constant-component report.
+std::vector<LineDetailRow> pipe_rows();
+std::vector<LineDetailRow> ccomp_rows();
+// The data tables of every kind's table sections, and the title lines they name.
+std::vector<TableDetailRow> table_rows();
+std::vector<TblTitleRow> table_titles();
 
 // ---- what the conditions read ----
 std::optional<std::string> workingfile(const std::string& kind);

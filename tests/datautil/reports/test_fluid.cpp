@@ -135,7 +135,9 @@ TEST_F(FluidReport, ValuesNotSpecifiedPrintInItalicsWithoutTheirUnit) {
             EXPECT_FALSE(t.font.italic);
         }
     }
-    EXPECT_EQ(italic_not_specified, 2);
+    // Molecular weight and critical pressure, Sutherland's constant and the reference viscosity,
+    // and the two curves without a temperature range.
+    EXPECT_EQ(italic_not_specified, 6);
 }
 
 TEST_F(FluidReport, TheChangeMarkFollowsTheBasicRecord) {
