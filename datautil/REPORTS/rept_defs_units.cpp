@@ -40,7 +40,7 @@ std::vector<LineDetailRow> unit_rows() {
                        [](LineDetailRow&) { return mod_data_pr("U") && workingfile("U").has_value(); }));
     // The category is a free text: printed as typed, never as a number.
     rows.push_back(row(arial(11), together,
-                       {0, 79, 0, {"Unit Type:  ", "$1|-1|0", "<nl>", "Base Units:  ", "$1001|-1|0", "<nl>", "<nl>"}}));
+                       {0, 79, 0, {"Unit Type:  ", "$1|-1|0", "<nl>", "Base Units:  ", "$1001|0|0", "<nl>", "<nl>"}}));
     rows.push_back(row(arial(11, {1}), free,
                        {0, 79, 2, {"Value In Unit = Value In Base Unit * Multiplier/Base Unit Multiplier", "<nl>", "<nl>"}},
                        [](LineDetailRow&) { return item_is(2, "0"); }));
