@@ -59,6 +59,7 @@ protected:
         d.set_item_text(pumps::kMaxFlow, "40");
     }
     plat::CommonDialogScript files_;
+    plat::PrintDialogScript prints_;
 };
 
 TEST_F(PumpEditorReport, ACentrifugalPumpWithItsCurveAndGraph) {
@@ -84,6 +85,25 @@ TEST_F(PumpEditorReport, APumpWithoutPointsWarnsOfNothingAndDrawsNoGraph) {
     EXPECT_EQ(text.find("DATA DOES NOT DESCRIBE"), std::string::npos) << text;
     EXPECT_EQ(text.find("CALCULATED HEAD FLOW CURVE"), std::string::npos) << text;
     EXPECT_FALSE(std::filesystem::exists(dir_ / "Empty1.bmp"));
+}
+
+TEST_F(PumpEditorReport, OnThePdfPrinterTheGraphStandsOnTheSecondPage) {
+    dbasedom::reset();
+    script_.add(pumps::kDialog, [&](plat::Dialog& d) {
+        basic(d);
+        type_rows(d, pumps::kTable, {{"0", "100"}, {"10", "80"}, {"20", "60"}, {"40", "10"}});
+        d.press(pumps::kPrint);
+        d.press(plat::IDCANCEL);
+    });
+    pumps::open_pump_editor(nullptr, "");
+    const auto pdf = dir_ / "printout.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const auto shots = std::filesystem::path(PVN_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(shots);
+    const auto png = shots / "report_pump_editor";
+    ASSERT_EQ(std::system(("pdftoppm -r 60 -png '" + pdf.string() + "' '" + png.string() + "'").c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(shots / "report_pump_editor-1.png"));
+    EXPECT_TRUE(std::filesystem::exists(shots / "report_pump_editor-2.png")) << "the graph's page";
 }
 
 }  // namespace
