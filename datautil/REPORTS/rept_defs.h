@@ -149,6 +149,15 @@ std::vector<LineDetailRow> ccomp_rows();
 // The data tables of every kind's table sections, and the title lines they name.
 std::vector<TableDetailRow> table_rows();
 std::vector<TblTitleRow> table_titles();
+// Section 1 of the material and of the unit conversion report.
+std::vector<LineDetailRow> material_rows();
+std::vector<LineDetailRow> unit_rows();
+// The pump report's text sections: 1, the fit warning 3, the curve 4 and its rest 10000.
+std::vector<LineDetailRow> pump_rows();
+// The size-dependent report's text sections: 1, the curves 3 and 5 and their rests 10000, 10001.
+std::vector<LineDetailRow> sizedep_rows();
+// The graphs of the pump, size-, parameter- and flow-dependent reports.
+std::vector<GraphicDetailRow> graphic_rows();
 
 // ---- what the conditions read ----
 std::optional<std::string> workingfile(const std::string& kind);

@@ -141,7 +141,9 @@ TEST_F(ReportTest, ASectionOfAnUnknownKindPrintsNothingAndTheReportGoesOn) {
 
 TEST_F(ReportTest, ATextOnlyRunOfAPumpReportSavesNoGraph) {
     templates_ = rept_defs::builtin();
-    templates_.line_detail.push_back(text_row("D", 1, {"PUMP"}));
+    templates_.line_detail = {text_row("D", 1, {"PUMP"})};
+    templates_.table_detail.clear();
+    templates_.graphic_detail.clear();
     rept_defs::GraphicDetailRow g;
     g.kind = "D";
     g.section = 5;
@@ -189,7 +191,10 @@ class SectionWalk : public ReportTest {
 protected:
     std::vector<int> walk(const std::string& kind, const std::vector<std::string>& values) {
         templates_ = rept_defs::builtin();
-        templates_.table_detail.clear();  // one traced row per section, not the kinds' own tables
+        // One traced row per section, not the kinds' own rows.
+        templates_.line_detail.clear();
+        templates_.table_detail.clear();
+        templates_.graphic_detail.clear();
         for (const auto& s : templates_.report_section) {
             if (s.section_kind == "line") templates_.line_detail.push_back(text_row(s.kind, s.section, {}));
             if (s.section_kind == "table") {

@@ -517,6 +517,7 @@ TEST_F(TableReport, ATableThatCannotBeLaidOutIsLeftOutAndTheReportGoesOn) {
 
 TEST_F(TableReport, AFluidReportWithItsDataPointsOnThePdfPrinter) {
     templates_ = rept_defs::builtin();
+    templates_.line_detail = rept_defs::fluid_rows_first();  // the table starts at the same place on page 1
     templates_.table_detail = {fluid_table(2)};
     templates_.tbl_title = {data_points_title()};
     reports::print_line_row = reports::print_line_detail;
