@@ -156,6 +156,10 @@ bool item_begins(int n, const std::string& prefix) {
     return v && v->compare(0, prefix.size(), prefix) == 0;
 }
 
+const std::string kModifiedNotice =
+    "Data has been modified since the date and time above without being saved.  Therefore, printed data may not "
+    "reflect the data stored in the file.";
+
 FontStuff arial(int size, std::vector<int> style) { return FontStuff{0, 0xFFFFFF, size, std::move(style), 4}; }
 
 LineDetailRow line_row(const std::string& kind, int section, FontStuff font, Split split, std::vector<TLine> lines,

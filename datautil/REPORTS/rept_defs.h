@@ -124,6 +124,8 @@ const Templates& templates();
 FontStuff arial(int size, std::vector<int> style = {});
 LineDetailRow line_row(const std::string& kind, int section, FontStuff font, Split split, std::vector<TLine> lines,
                        std::function<bool(LineDetailRow&)> when = {}, int continuation = 0);
+// The notice under the file line of a report whose data differ from the file's.
+extern const std::string kModifiedNotice;
 
 // ---- lookups, in table order; conditions are tried only as the walk reaches each row ----
 std::optional<ReportRow> report(const std::string& kind);

@@ -47,9 +47,6 @@ std::function<bool(LineDetailRow&)> resistance(int value_item, const char* kind)
     };
 }
 
-const std::string kNotice =
-    "Data has been modified since the date and time above without being saved.  Therefore, printed data may not "
-    "reflect the data stored in the file.";
 }  // namespace
 
 std::vector<LineDetailRow> ccomp_rows() {
@@ -60,7 +57,7 @@ std::vector<LineDetailRow> ccomp_rows() {
                        [](LineDetailRow&) { return item_is(1000, ""); }));
     rows.push_back(row(arial(11), free, {{0, 79, 2, {"$0|0|0", "<nl>", "$1000|0|0", "<nl>", "<nl>"}}},
                        [](LineDetailRow&) { return item_is_not(1000, ""); }));
-    rows.push_back(row(arial(11, {2, 1}), together, {{0, 79, 0, {kNotice, "<nl>", "<nl>"}}},
+    rows.push_back(row(arial(11, {2, 1}), together, {{0, 79, 0, {kModifiedNotice, "<nl>", "<nl>"}}},
                        [](LineDetailRow&) { return mod_data_pr("C") && workingfile("C").has_value(); }));
     rows.push_back(row(arial(11, {1}), free, {{0, 79, 2, {"BASE DATA", "<nl>", "<nl>"}}}));
     // Category and name are free texts: printed as typed, never as numbers.

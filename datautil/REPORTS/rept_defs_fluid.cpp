@@ -27,9 +27,6 @@ std::function<bool(LineDetailRow&)> value_of(int item, bool with_unit) {
     };
 }
 
-const std::string kNotice =
-    "Data has been modified since the date and time above without being saved.  Therefore, printed data may not "
-    "reflect the data stored in the file.";
 }  // namespace
 
 void no_units(const std::string& kind, int item, const std::string& item_text, std::string& unit_text,
@@ -63,7 +60,7 @@ std::vector<LineDetailRow> fluid_rows_first() {
                        [](LineDetailRow&) { return item_is(1000, ""); }));
     rows.push_back(row(plain, {0, 0}, {{0, 79, 2, {"$0|0|0", "<nl>", "$1000|0|0", "<nl>", "<nl>"}}},
                        [](LineDetailRow&) { return item_is_not(1000, ""); }));
-    rows.push_back(row(notice, {1, 0}, {{0, 79, 0, {kNotice, "<nl>", "<nl>"}}},
+    rows.push_back(row(notice, {1, 0}, {{0, 79, 0, {kModifiedNotice, "<nl>", "<nl>"}}},
                        [](LineDetailRow&) { return mod_data_pr("F") && workingfile("F").has_value(); }));
     rows.push_back(row(heading, {0, 0}, {{0, 79, 2, {"BASE DATA", "<nl>", "<nl>"}}}));
     rows.push_back(row(plain, {1, 0},

@@ -9,23 +9,9 @@
 namespace rept_defs {
 
 namespace {
-FontStuff arial(int size, std::vector<int> style = {}) { return FontStuff{0, 0xFFFFFF, size, std::move(style), 4}; }
-
 LineDetailRow row(FontStuff font, Split split, std::vector<TLine> lines, std::function<bool(LineDetailRow&)> when = {}) {
-    LineDetailRow r;
-    r.kind = "M";
-    r.section = 1;
-    r.continuation = 0;
-    r.font = std::move(font);
-    r.split = split;
-    r.lines = std::move(lines);
-    r.when = std::move(when);
-    return r;
+    return line_row("M", 1, std::move(font), split, std::move(lines), std::move(when));
 }
-
-const std::string kNotice =
-    "Data has been modified since the date and time above without being saved.  Therefore, printed data may not "
-    "reflect the data stored in the file.";
 
 // Data never saved to a file have no stored data to differ from.
 bool notice_due() { return mod_data_pr("M") && workingfile("M").has_value(); }
@@ -39,7 +25,7 @@ std::vector<LineDetailRow> material_rows() {
                        [](LineDetailRow&) { return item_is(1000, ""); }));
     rows.push_back(row(arial(11), free, {{0, 79, 2, {"$0|0|0", "<nl>", "$1000|0|0", "<nl>", "<nl>"}}},
                        [](LineDetailRow&) { return item_is_not(1000, ""); }));
-    rows.push_back(row(arial(11, {2, 1}), together, {{0, 79, 0, {kNotice, "<nl>", "<nl>"}}},
+    rows.push_back(row(arial(11, {2, 1}), together, {{0, 79, 0, {kModifiedNotice, "<nl>", "<nl>"}}},
                        [](LineDetailRow&) { return notice_due(); }));
     rows.push_back(row(arial(11, {2, 1}), together, {{0, 79, 0, {"<nl>"}}},
                        [](LineDetailRow&) { return !notice_due(); }));

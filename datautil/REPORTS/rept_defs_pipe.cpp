@@ -12,9 +12,6 @@ LineDetailRow row(FontStuff font, Split split, std::vector<TLine> lines, std::fu
     return line_row("P", 1, std::move(font), split, std::move(lines), std::move(when));
 }
 
-const std::string kNotice =
-    "Data has been modified since the date and time above without being saved.  Therefore, printed data may not "
-    "reflect the data stored in the file.";
 }  // namespace
 
 std::vector<LineDetailRow> pipe_rows() {
@@ -25,7 +22,7 @@ std::vector<LineDetailRow> pipe_rows() {
                        [](LineDetailRow&) { return item_is(1000, ""); }));
     rows.push_back(row(arial(11), free, {{0, 79, 2, {"$0|0|0", "<nl>", "$1000|0|0", "<nl>", "<nl>"}}},
                        [](LineDetailRow&) { return item_is_not(1000, ""); }));
-    rows.push_back(row(arial(11, {2, 1}), together, {{0, 79, 0, {kNotice, "<nl>", "<nl>"}}},
+    rows.push_back(row(arial(11, {2, 1}), together, {{0, 79, 0, {kModifiedNotice, "<nl>", "<nl>"}}},
                        [](LineDetailRow&) { return mod_data_pr("P") && workingfile("P").has_value(); }));
     rows.push_back(row(arial(11, {1}), free, {{0, 79, 2, {"BASE DATA", "<nl>", "<nl>"}}}));
     // The pipe type and the surface condition are free texts: printed as typed, never as numbers.

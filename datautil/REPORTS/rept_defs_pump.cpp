@@ -9,24 +9,10 @@
 namespace rept_defs {
 
 namespace {
-FontStuff arial(int size, std::vector<int> style = {}) { return FontStuff{0, 0xFFFFFF, size, std::move(style), 4}; }
-
 LineDetailRow row(int section, FontStuff font, Split split, std::vector<TLine> lines,
                   std::function<bool(LineDetailRow&)> when = {}, int continuation = 0) {
-    LineDetailRow r;
-    r.kind = "D";
-    r.section = section;
-    r.continuation = continuation;
-    r.font = std::move(font);
-    r.split = split;
-    r.lines = std::move(lines);
-    r.when = std::move(when);
-    return r;
+    return line_row("D", section, std::move(font), split, std::move(lines), std::move(when), continuation);
 }
-
-const std::string kNotice =
-    "Data has been modified since the date and time above without being saved.  Therefore, printed data may not "
-    "reflect the data stored in the file.";
 
 // A value block: the value in italics without a unit when not specified, else plain with the unit
 // that the pump's unit type gives for the code.
@@ -60,7 +46,7 @@ std::vector<LineDetailRow> pump_rows() {
     rows.push_back(row(1, plain, free, {{0, 79, 2, {"$0|0|0", "<nl>", "$1000|0|0", "<nl>", "<nl>"}}},
                        [](LineDetailRow&) { return item_is_not(1000, ""); }));
     // Data never saved to a file have no stored data to differ from.
-    rows.push_back(row(1, arial(11, {2, 1}), together, {{0, 79, 0, {kNotice, "<nl>", "<nl>"}}},
+    rows.push_back(row(1, arial(11, {2, 1}), together, {{0, 79, 0, {kModifiedNotice, "<nl>", "<nl>"}}},
                        [](LineDetailRow&) { return mod_data_pr("D") && workingfile("D").has_value(); }));
     rows.push_back(row(1, arial(11, {1}), free, {{0, 79, 2, {"BASE DATA", "<nl>", "<nl>"}}}));
     // Class, name and creator are free texts: printed as typed, never as numbers.

@@ -11,26 +11,12 @@
 namespace rept_defs {
 
 namespace {
-FontStuff arial(int size, std::vector<int> style = {}) { return FontStuff{0, 0xFFFFFF, size, std::move(style), 4}; }
-
 LineDetailRow row(int section, FontStuff font, Split split, std::vector<TLine> lines,
                   std::function<bool(LineDetailRow&)> when = {}, int continuation = 0) {
-    LineDetailRow r;
-    r.kind = "S";
-    r.section = section;
-    r.continuation = continuation;
-    r.font = std::move(font);
-    r.split = split;
-    r.lines = std::move(lines);
-    r.when = std::move(when);
-    return r;
+    return line_row("S", section, std::move(font), split, std::move(lines), std::move(when), continuation);
 }
 TLine after(std::vector<std::string> pieces, int just = 0) { return {-1, 79, just, std::move(pieces)}; }
 TLine at(int column, std::vector<std::string> pieces, int width = 79) { return {column, width, 0, std::move(pieces)}; }
-
-const std::string kNotice =
-    "Data has been modified since the date and time above without being saved.  Therefore, printed data may not "
-    "reflect the data stored in the file.";
 
 // Joins the sentences with two blanks between them, none before the first or after the last.
 std::string joined(const std::vector<std::string>& sentences) {
@@ -101,7 +87,7 @@ std::vector<LineDetailRow> sizedep_rows() {
     rows.push_back(row(1, plain, free, {{0, 79, 2, {"$0|0|0", "<nl>", "$1000|0|0", "<nl>", "<nl>"}}},
                        [](LineDetailRow&) { return item_is_not(1000, ""); }));
     // Data never saved to a file have no stored data to differ from.
-    rows.push_back(row(1, arial(11, {2, 1}), together, {at(0, {kNotice, "<nl>", "<nl>"})},
+    rows.push_back(row(1, arial(11, {2, 1}), together, {at(0, {kModifiedNotice, "<nl>", "<nl>"})},
                        [](LineDetailRow&) { return mod_data_pr("S") && workingfile("S").has_value(); }));
     rows.push_back(row(1, arial(11, {2, 1}), together, {at(0, {kVersionNote, "<nl>", "<nl>"})},
                        [](LineDetailRow&) { return !mod_data_pr("S") && !fact("codever").empty(); }));

@@ -7,23 +7,10 @@
 namespace rept_defs {
 
 namespace {
-FontStuff arial(int size, std::vector<int> style = {}) { return FontStuff{0, 0xFFFFFF, size, std::move(style), 4}; }
-
 LineDetailRow row(FontStuff font, Split split, TLine line, std::function<bool(LineDetailRow&)> when = {}) {
-    LineDetailRow r;
-    r.kind = "U";
-    r.section = 1;
-    r.continuation = 0;
-    r.font = std::move(font);
-    r.split = split;
-    r.lines = {std::move(line)};
-    r.when = std::move(when);
-    return r;
+    return line_row("U", 1, std::move(font), split, {std::move(line)}, std::move(when));
 }
 
-const std::string kNotice =
-    "Data has been modified since the date and time above without being saved.  Therefore, printed data may not "
-    "reflect the data stored in the file.";
 }  // namespace
 
 std::vector<LineDetailRow> unit_rows() {
@@ -36,7 +23,7 @@ std::vector<LineDetailRow> unit_rows() {
     rows.push_back(row(arial(11), free, {0, 79, 2, {"$0|0|0", "<nl>", "$1000|0|0", "<nl>", "<nl>"}},
                        [](LineDetailRow&) { return item_is_not(1000, ""); }));
     // Data never saved to a file have no stored data to differ from.
-    rows.push_back(row(arial(11, {2, 1}), together, {0, 79, 0, {kNotice, "<nl>", "<nl>"}},
+    rows.push_back(row(arial(11, {2, 1}), together, {0, 79, 0, {kModifiedNotice, "<nl>", "<nl>"}},
                        [](LineDetailRow&) { return mod_data_pr("U") && workingfile("U").has_value(); }));
     // The category is a free text: printed as typed, never as a number.
     rows.push_back(row(arial(11), together,

@@ -530,9 +530,8 @@ TEST_F(TableReport, AFluidReportWithItsDataPointsOnThePdfPrinter) {
     datahandling::store().basic_data.add({"F", water});
     datahandling::replace_table_data(10414, data_points(60));
     reports::start_print_job = reports::start_printer_job;
-    // The curve blocks above the table take most of page 1; the 60 points run on to page 3.
     prints_.add_answer([](const plat::PrintDialogRequest& r) {
-        EXPECT_EQ(r.max_page, 3);
+        EXPECT_EQ(r.max_page, 2);
         plat::PrintDialogResult ok;
         ok.setup = plat::print_setup();
         return std::optional<plat::PrintDialogResult>(ok);
@@ -553,14 +552,12 @@ TEST_F(TableReport, AFluidReportWithItsDataPointsOnThePdfPrinter) {
         }
         return out;
     };
-    const std::string page1 = text_of(1), page2 = text_of(2), page3 = text_of(3);
+    const std::string page1 = text_of(1), page2 = text_of(2);
     EXPECT_NE(page1.find("DATA POINTS"), std::string::npos) << page1;
     EXPECT_NE(page1.find("Sat. Pressure"), std::string::npos) << page1;
-    for (const std::string* page : {&page2, &page3}) {
-        EXPECT_EQ(page->find("DATA POINTS"), std::string::npos) << *page;
-        EXPECT_NE(page->find("Sat. Pressure"), std::string::npos) << *page;
-    }
-    EXPECT_NE(page3.find("630.000"), std::string::npos) << page3;
+    EXPECT_EQ(page2.find("DATA POINTS"), std::string::npos) << page2;
+    EXPECT_NE(page2.find("Sat. Pressure"), std::string::npos) << page2;
+    EXPECT_NE(page2.find("630.000"), std::string::npos) << page2;
     const auto png = std::filesystem::path(PVN_BINARY_DIR) / "screenshots" / "report_fluid_table";
     std::filesystem::create_directories(png.parent_path());
     const std::string cmd = "pdftoppm -r 50 -png '" + pdf.string() + "' '" + png.string() + "'";

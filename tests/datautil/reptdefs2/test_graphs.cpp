@@ -152,8 +152,12 @@ TEST_F(ReportGraphs, FlowDependentGraphsByTestFluid) {
     EXPECT_EQ(got, want);
     // Every page of graphs starts with its upper graph and ends after its lower one.
     for (const auto& g : rept_defs::builtin().graphic_detail) {
-        if (g.place == 2) EXPECT_EQ(g.break_after, 1) << g.graph_id;
-        if (g.break_before == 1) EXPECT_EQ(g.place, 1) << g.graph_id;
+        if (g.place == 2) {
+            EXPECT_EQ(g.break_after, 1) << g.graph_id;
+        }
+        if (g.break_before == 1) {
+            EXPECT_EQ(g.place, 1) << g.graph_id;
+        }
     }
 }
 

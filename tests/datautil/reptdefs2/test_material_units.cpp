@@ -111,7 +111,9 @@ TEST_F(MaterialAndUnits, MaterialStylesOnThePrinter) {
             EXPECT_TRUE(t.font.italic) << t.text;
             ++italic;
         }
-        if (t.text.rfind("Revision:", 0) == 0 || t.text.rfind("Apply B31.1", 0) == 0) EXPECT_FALSE(t.font.italic);
+        if (t.text.rfind("Revision:", 0) == 0 || t.text.rfind("Apply B31.1", 0) == 0) {
+            EXPECT_FALSE(t.font.italic);
+        }
     }
     EXPECT_EQ(italic, 2);
     const auto* title = drawn(texts, "MATERIAL DATA");
