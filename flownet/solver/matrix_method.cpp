@@ -542,10 +542,24 @@ void solve_simultaneous(int sign) {
                 // Only rows with the same fingerprint can be equal; those are compared in full.
                 const uint64_t print = row_fingerprint(&s.at(R, 0), N);
                 bool repeated = false;
+                int holds_nan = -1;   // whether row R holds a NaN, found when first needed
                 for (int r = 0; r < R && !repeated; ++r) {
                     if (prints[static_cast<size_t>(r)] != print) continue;
+                    // Rows of the same bytes are equal value for value unless a NaN is among them;
+                    // rows that differ in bytes (a 0 against a -0) are compared value by value.
+                    const double* a = &s.at(r, 0);
+                    const double* b = &s.at(R, 0);
                     bool equal = true;
-                    for (int c = 0; c < N && equal; ++c) equal = s.at(r, c) == s.at(R, c);
+                    if (std::memcmp(a, b, static_cast<size_t>(N) * sizeof(double)) == 0) {
+                        if (holds_nan < 0) {
+                            holds_nan = 0;
+                            for (int c = 0; c < N; ++c)
+                                if (std::isnan(b[c])) holds_nan = 1;
+                        }
+                        equal = holds_nan == 0;
+                    } else {
+                        for (int c = 0; c < N && equal; ++c) equal = a[c] == b[c];
+                    }
                     repeated = equal;
                 }
                 if (repeated) {
