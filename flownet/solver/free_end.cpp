@@ -1,7 +1,9 @@
 // Free-end balance and tee flow propagation.
 #include "solver/free_end.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -134,13 +136,21 @@ int propagate_tee_flow(int /*origin*/, int32_t t, int c, int copy, double w) {
         // its path numbers has the magnitude of p, and only then is its group asked (a group
         // depends on the tee alone, so asking it later picks the same tees in the same order).
         const int32_t magnitude = std::abs(p);
+        using Legs4 = int32_t __attribute__((vector_size(16)));
+        static_assert(sizeof(Legs4) == sizeof(NetworkElement::leg_values));
+        const Legs4 plus = {magnitude, magnitude, magnitude, magnitude};
+        const Legs4 minus = -plus;
         for (const RingTee& r : *ring) {
             const int32_t number = r.number;
             NetworkElement* const other = r.element;
             if (!other) continue;
-            const int32_t* legs = other->leg_values;
-            const bool on_path = (std::abs(legs[0]) == magnitude) | (std::abs(legs[1]) == magnitude) |
-                                 (std::abs(legs[2]) == magnitude) | (std::abs(legs[3]) == magnitude);
+            // The four path numbers compared side by side with +|p| and -|p|.
+            Legs4 legs;
+            std::memcpy(&legs, other->leg_values, sizeof legs);
+            const Legs4 hits = (legs == plus) | (legs == minus);
+            uint64_t halves[2];
+            std::memcpy(halves, &hits, sizeof halves);
+            const bool on_path = (halves[0] | halves[1]) != 0;
             if (!on_path || static_cast<int32_t>(group_number(r.in_ring)) != group) continue;
             for (int j = 1; j <= 4; ++j) {
                 const int32_t q = path_number(other, j);
