@@ -4,8 +4,11 @@
 #include "calc/text_format.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -34,9 +37,62 @@ bool plain_format(const char* fmt) {
     return true;
 }
 
+// The common case without the library's general conversion: a double is m * 2^e exactly, so
+// v * 10^precision is m * 10^precision * 2^e, worked out in 128-bit integers and rounded to the
+// nearest with halves to even on its exact remainder, as printf rounds. False where the figure
+// would not fit (huge or tiny values, long precisions, NaN and infinities): the caller converts
+// those the general way.
+bool append_fixed_exact(std::string& out, double v, int precision) {
+    static constexpr uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
+                                          100000, 1000000, 10000000, 100000000, 1000000000};
+    if (precision < 0 || precision > 9 || !std::isfinite(v)) return false;
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    int exponent = -1074;
+    if (biased != 0) {
+        mantissa |= uint64_t{1} << 52;
+        exponent = biased - 1075;
+    }
+    using u128 = unsigned __int128;
+    const u128 product = static_cast<u128>(mantissa) * kPow10[precision];   // below 2^83
+    u128 units;
+    if (exponent >= 0) {
+        if (exponent > 40) return false;
+        units = product << exponent;
+    } else {
+        const int shift = -exponent;
+        if (shift > 120) return false;
+        units = product >> shift;
+        const u128 rest = product - (units << shift);
+        const u128 half = u128{1} << (shift - 1);
+        if (rest > half || (rest == half && (units & 1) != 0)) ++units;
+    }
+    if ((units >> 64) != 0) return false;
+    uint64_t q = static_cast<uint64_t>(units);
+    char buf[40];
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    for (int i = 0; i < precision; ++i) {
+        *--p = static_cast<char>('0' + q % 10);
+        q /= 10;
+    }
+    if (precision > 0) *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + q % 10);
+        q /= 10;
+    } while (q != 0);
+    if (negative) *--p = '-';
+    out.append(p, end);
+    return true;
+}
+
 }  // namespace
 
 void append_fixed(std::string& out, double v, int precision) {
+    if (append_fixed_exact(out, v, precision)) return;
     char buf[512];
     const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
     if (r.ec == std::errc()) {

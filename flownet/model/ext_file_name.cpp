@@ -76,8 +76,8 @@ const char* get_ext_file_name_part(BRANCH* rec, int part) {
     // The extended name is taken apart only when the short field defers to it: most reads during
     // a solution find the name in the short field.
     auto pick = [&](const char* field, int n) {
-        if (std::strcmp(field, "::") != 0) {
-            g_result = field;
+        if (field[0] != ':' || field[1] != ':' || field[2] != '\0') {
+            g_result.assign(field, std::strlen(field));
             return;
         }
         if (!rec->owned_text_4) return;

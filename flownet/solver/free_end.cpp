@@ -1,7 +1,9 @@
 // Free-end balance and tee flow propagation.
 #include "solver/free_end.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -130,19 +132,26 @@ int propagate_tee_flow(int /*origin*/, int32_t t, int c, int copy, double w) {
     // Each tee is looked up by its number once (loading and storing legs does not change the ring).
     if (p != 0) {
         const std::shared_ptr<const std::vector<RingTee>> ring = ring_tees();
-        std::vector<std::pair<int32_t, NetworkElement*>> tees;
-        tees.reserve(ring->size());
-        for (const RingTee& r : *ring)
-            if (static_cast<int32_t>(group_number(r.in_ring)) == group) tees.emplace_back(r.number, r.element);
-        // Most legs of the ring lie on other paths: a leg is looked at further only when its path
-        // number has the magnitude of p.
+        // Most legs of the ring lie on other paths: a tee is looked at further only when one of
+        // its path numbers has the magnitude of p, and only then is its group asked (a group
+        // depends on the tee alone, so asking it later picks the same tees in the same order).
         const int32_t magnitude = std::abs(p);
-        for (const auto& [number, other] : tees) {
+        using Legs4 = int32_t __attribute__((vector_size(16)));
+        static_assert(sizeof(Legs4) == sizeof(NetworkElement::leg_values));
+        const Legs4 plus = {magnitude, magnitude, magnitude, magnitude};
+        const Legs4 minus = -plus;
+        for (const RingTee& r : *ring) {
+            const int32_t number = r.number;
+            NetworkElement* const other = r.element;
             if (!other) continue;
-            const int32_t* legs = other->leg_values;
-            if (std::abs(legs[0]) != magnitude && std::abs(legs[1]) != magnitude && std::abs(legs[2]) != magnitude &&
-                std::abs(legs[3]) != magnitude)
-                continue;
+            // The four path numbers compared side by side with +|p| and -|p|.
+            Legs4 legs;
+            std::memcpy(&legs, other->leg_values, sizeof legs);
+            const Legs4 hits = (legs == plus) | (legs == minus);
+            uint64_t halves[2];
+            std::memcpy(halves, &hits, sizeof halves);
+            const bool on_path = (halves[0] | halves[1]) != 0;
+            if (!on_path || static_cast<int32_t>(group_number(r.in_ring)) != group) continue;
             for (int j = 1; j <= 4; ++j) {
                 const int32_t q = path_number(other, j);
                 if (std::abs(q) != magnitude || (number == t && j == c)) continue;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "dialogs/status_dialog.h"
@@ -64,17 +65,6 @@ bool path_listed(int32_t value) {
     for (int i = 0; i < q.PathListCount; ++i)
         if (q.PathList[static_cast<size_t>(i)] == value) return true;
     return false;
-}
-
-// A digest of a row that equal rows share: a zero counts alike whatever its sign, as == compares.
-uint64_t row_fingerprint(const double* row, int n) {
-    uint64_t h = 1469598103934665603ull;
-    for (int c = 0; c < n; ++c) {
-        uint64_t bits = 0;
-        if (row[c] != 0.0) std::memcpy(&bits, &row[c], sizeof bits);
-        h = (h ^ bits) * 1099511628211ull;
-    }
-    return h;
 }
 
 double damped_error(double error, int passes, double loops) {
@@ -504,6 +494,9 @@ void solve_simultaneous(int sign) {
     // 6: coefficient rows.
     int f = N;
     std::vector<uint64_t> prints(static_cast<size_t>(N), 0);
+    // The zero-folded bytes of each row kept below, and which rows have them.
+    const std::unique_ptr<uint64_t[]> canon(new uint64_t[static_cast<size_t>(N) * static_cast<size_t>(N) + 1]);
+    std::vector<char> kept(static_cast<size_t>(N), 0);
     {
         int R = D;
         const int shift = L < K ? L - K : 0;
@@ -539,19 +532,37 @@ void solve_simultaneous(int sign) {
             // A junction row (state 6 or 7) already holds the difference of its two routes, so no
             // column of it is cleared here.
             if (set_entry || !is_set(t.loop_flow[i]) || j >= L) {
-                // Only rows with the same fingerprint can be equal; those are compared in full.
-                const uint64_t print = row_fingerprint(&s.at(R, 0), N);
+                // Only rows with the same fingerprint can be equal; those are compared in full. A
+                // row's bytes are kept with every zero made +0 (the fingerprint's own view), so two
+                // rows without a NaN are equal value for value exactly when those bytes are equal.
+                const double* mine = &s.at(R, 0);
+                uint64_t* bytes = canon.get() + static_cast<size_t>(R) * static_cast<size_t>(N);
+                bool holds_nan = false;
+                uint64_t print = 1469598103934665603ull;
+                for (int c = 0; c < N; ++c) {
+                    uint64_t bits = 0;
+                    if (mine[c] != 0.0) std::memcpy(&bits, &mine[c], sizeof bits);
+                    bytes[c] = bits;
+                    holds_nan |= std::isnan(mine[c]);
+                    print = (print ^ bits) * 1099511628211ull;
+                }
                 bool repeated = false;
                 for (int r = 0; r < R && !repeated; ++r) {
                     if (prints[static_cast<size_t>(r)] != print) continue;
                     bool equal = true;
-                    for (int c = 0; c < N && equal; ++c) equal = s.at(r, c) == s.at(R, c);
+                    if (kept[static_cast<size_t>(r)]) {
+                        const uint64_t* theirs = canon.get() + static_cast<size_t>(r) * static_cast<size_t>(N);
+                        equal = !holds_nan && std::memcmp(theirs, bytes, static_cast<size_t>(N) * sizeof(uint64_t)) == 0;
+                    } else {
+                        for (int c = 0; c < N && equal; ++c) equal = s.at(r, c) == mine[c];
+                    }
                     repeated = equal;
                 }
                 if (repeated) {
                     for (int c = 0; c < N; ++c) s.at(R, c) = 0;
                 } else {
                     prints[static_cast<size_t>(R)] = print;
+                    kept[static_cast<size_t>(R)] = 1;
                     ++R;
                 }
             }

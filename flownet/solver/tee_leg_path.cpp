@@ -77,10 +77,17 @@ void set_membership(int32_t entry, bool on) {
     auto& t = SolutionTables;
     if (entry < 0 || entry >= kSolutionEntries) return;
     const uint16_t bit = static_cast<uint16_t>(1u << (entry % 16));
-    for (int i = 0; i < kSolutionEntries; ++i) {
-        if (is_set(t.error[i])) continue;
-        if (on) t.loop_members[i][entry / 16] |= bit;
-        else t.loop_members[i][entry / 16] &= static_cast<uint16_t>(~bit);
+    const int word = entry / 16;
+    // Without a branch per row: a taken row gets an empty mask and keeps its word. The test is
+    // is_set's own (a NaN counts as free there as here).
+    auto free_mask = [&](int i) {
+        const bool taken = std::fabs(t.error[i] + 127.0) > 1e-8;
+        return static_cast<uint16_t>(bit & static_cast<uint16_t>(-static_cast<int>(!taken)));
+    };
+    if (on) {
+        for (int i = 0; i < kSolutionEntries; ++i) t.loop_members[i][word] |= free_mask(i);
+    } else {
+        for (int i = 0; i < kSolutionEntries; ++i) t.loop_members[i][word] &= static_cast<uint16_t>(~free_mask(i));
     }
 }
 void clear_all_members() {

@@ -61,6 +61,11 @@ std::vector<double> values() {
         const double unit = std::pow(10.0, -precision);
         for (int k = -2000; k <= 2000; ++k) out.push_back((k + 0.5) * unit);
     }
+    // Around the largest figures worked out in 64 bits at nine decimals, and whole numbers near
+    // the largest exponent taken that way.
+    for (double x : {18446744073.709551, 18446744073.709553, 18446744073.70955, 9.9e9, 1.0e10, 0x1.fffffffffffffp+92,
+                     0x1p+93, 0x1.fffffffffffffp+63, 0x1p+64})
+        for (double v : {x, -x, std::nextafter(x, 0.0), std::nextafter(x, 1e300)}) out.push_back(v);
     // Eighths and sixteenths: halves that are exact in binary.
     for (int k = -4000; k <= 4000; ++k) out.push_back(k / 16.0);
     std::mt19937_64 rng(28);
@@ -76,7 +81,7 @@ std::vector<double> values() {
 }
 
 TEST(TextFormat, FixedPointMatchesPrintf) {
-    const char* const formats[] = {"%.3f", "%.2f", "%.1f", "%-.0f", "%0.3f", "%f", "%.10f"};
+    const char* const formats[] = {"%.3f", "%.2f", "%.1f", "%-.0f", "%0.3f", "%f", "%.9f", "%.10f"};
     int checked = 0;
     for (double v : values())
         for (const char* fmt : formats) {
