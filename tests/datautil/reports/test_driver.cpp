@@ -190,6 +190,7 @@ protected:
     std::vector<int> walk(const std::string& kind, const std::vector<std::string>& values) {
         templates_ = rept_defs::builtin();
         templates_.table_detail.clear();  // one traced row per section, not the kinds' own tables
+        templates_.line_detail.clear();
         for (const auto& s : templates_.report_section) {
             if (s.section_kind == "line") templates_.line_detail.push_back(text_row(s.kind, s.section, {}));
             if (s.section_kind == "table") {
