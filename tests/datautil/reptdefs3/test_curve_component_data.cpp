@@ -199,4 +199,84 @@ TEST_F(DataReport, FlowDependentEmptyAndMetric) {
     EXPECT_NE(metric.find("User Specified Maximum Flow: 400.000 m3/hr\r\n"), std::string::npos);
 }
 
+// ---- parameter-dependent fitted curves ----
+
+// What the editor records of its fits just before it prints: which tables hold data, which fits
+// failed, and the fitted values of each direction (A to E, lower and upper limit).
+void print_fits(bool forward_data, bool forward_fitted, bool reverse_data, bool reverse_fitted) {
+    for (const char* name : {"data_avail", "invalid_fit"}) rules_db::remove_facts(name);
+    rules_db::remove_facts_r();
+    if (forward_data) rules_db::add_fact("data_avail", "1");
+    if (reverse_data) rules_db::add_fact("data_avail", "2");
+    if (forward_data && !forward_fitted) rules_db::add_fact("invalid_fit", "1");
+    if (reverse_data && !reverse_fitted) rules_db::add_fact("invalid_fit", "2");
+    if (forward_data && forward_fitted)
+        for (int k = 0; k < 7; ++k) rules_db::add_fact_r(1 + k, std::vector<double>{1.5, -2.25, 0.125, 0.0625, -0.001, 1, 6.00002}[k]);
+    if (reverse_data && reverse_fitted)
+        for (int k = 0; k < 7; ++k) rules_db::add_fact_r(8 + k, std::vector<double>{2.5, 1, 0, 0.5, 0.002, 20, 80}[k]);
+}
+
+std::string curves_of(const std::string& text) {
+    const auto at = text.find("Description:");
+    return text.substr(text.find("\r\n\r\n", at) + 4);
+}
+
+TEST_F(DataReport, ParameterDependentBothCurvesFitted) {
+    new_data("T", parm("1", "", "English"));
+    change(13, "psig");
+    print_fits(true, true, true, true);
+    const std::string text = printout("T", "parm_curves");
+    expect_golden("parm_curves.txt", curves_of(text));
+    EXPECT_NE(text.find("CALCULATED FORWARD FLOW RESISTANCE CURVE"), std::string::npos);
+    EXPECT_NE(text.find("CALCULATED REVERSE FLOW RESISTANCE CURVE"), std::string::npos);
+    EXPECT_EQ(occurrences(text, "Cv = A + B/P + C/P^2 + D*P + E*P^2 gpm/psi  (P is the parameter value in psig)"), 2u);
+    EXPECT_NE(text.find("Curve valid from 1.00000 to 6.00002psig"), std::string::npos);
+    EXPECT_NE(text.find("Curve valid from 20.00000 to 80.00000psig"), std::string::npos);
+    EXPECT_EQ(text.find("No Reverse Flow Data"), std::string::npos);
+    EXPECT_EQ(text.find("DATA DOES NOT DESCRIBE"), std::string::npos);
+}
+
+TEST_F(DataReport, ParameterDependentCurveCases) {
+    struct Case {
+        const char* what;
+        const char* type;
+        const char* units;
+        const char* parameter_units;
+        bool fwd_data, fwd_fit, rev_data, rev_fit;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    };
+    const Case cases[] = {
+        {"metric Cv", "1", "Metric", "bar", true, true, false, false,
+         {" m3/hr/bar  (P is the parameter value in bar)", "No Reverse Flow Data\r\n",
+          "Reverse Resistance Will Be Assumed To Be The Same As For Forward Flow."},
+         {"CALCULATED REVERSE"}},
+        {"L/D English", "2", "English", "%", true, true, true, true, {"L/D = A + B/P", " diameters  (P is"}, {}},
+        {"L/D metric", "2", "Metric", "%", true, true, false, false, {" diameters  (P is"}, {}},
+        {"K has no unit", "0", "English", "%", true, true, false, false, {"K = A + B/P", "2  (P is the parameter value in %)"}, {}},
+        {"failed forward fit", "0", "English", "%", true, false, false, false,
+         {"DATA DOES NOT DESCRIBE A VALID RESISTANCE CURVE", "No Reverse Flow Data"},
+         {"CALCULATED FORWARD", "K = A"}},
+        {"failed reverse fit", "0", "English", "%", true, true, true, false,
+         {"CALCULATED FORWARD", "DATA DOES NOT DESCRIBE A VALID RESISTANCE CURVE"},
+         {"CALCULATED REVERSE", "No Reverse Flow Data"}},
+        {"reverse data only", "0", "English", "%", false, false, true, true, {"CALCULATED REVERSE"},
+         {"CALCULATED FORWARD", "No Reverse Flow Data"}},
+        {"no data at all", "0", "English", "%", false, false, false, false, {"No Reverse Flow Data"},
+         {"CALCULATED", "DATA DOES NOT"}},
+        {"empty resistance type", "", "English", "%", true, true, false, false, {"CALCULATED FORWARD"}, {"A + B/P"}},
+        {"empty parameter units", "0", "English", "", true, true, false, false,
+         {"(P is the parameter value in Not Specified)", "6.00002Not Specified"}, {}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        new_data("T", parm(c.type, "", c.units));
+        change(13, c.parameter_units);
+        print_fits(c.fwd_data, c.fwd_fit, c.rev_data, c.rev_fit);
+        const std::string text = curves_of(printout("T", "curve" + std::to_string(++n)));
+        for (const char* p : c.present) EXPECT_NE(text.find(p), std::string::npos) << c.what << ": " << p << "\n" << text;
+        for (const char* a : c.absent) EXPECT_EQ(text.find(a), std::string::npos) << c.what << ": " << a;
+    }
+}
+
 }  // namespace
