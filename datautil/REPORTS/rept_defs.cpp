@@ -69,7 +69,7 @@ Templates make_builtin() {
     s.push_back(section("W", 7, "graphic", compressible));
     t.line_detail = fluid_rows_first();
     for (auto rows : {fluid_rows_rest(), pipe_rows(), ccomp_rows()}) t.line_detail.insert(t.line_detail.end(), rows.begin(), rows.end());
-    for (auto rows : {parmdep_rows(), parmdep_curve_rows(), flowdep_rows()}) t.line_detail.insert(t.line_detail.end(), rows.begin(), rows.end());
+    for (auto rows : {parmdep_rows(), parmdep_curve_rows(), flowdep_rows(), flowdep_curve_rows()}) t.line_detail.insert(t.line_detail.end(), rows.begin(), rows.end());
     t.table_detail = table_rows();
     t.tbl_title = table_titles();
     return t;

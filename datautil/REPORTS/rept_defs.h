@@ -151,6 +151,7 @@ std::vector<LineDetailRow> parmdep_rows();
 std::vector<LineDetailRow> flowdep_rows();
 // The fitted-curve sections of the parameter-dependent report with their equation blocks.
 std::vector<LineDetailRow> parmdep_curve_rows();
+std::vector<LineDetailRow> flowdep_curve_rows();
 // What the curve components' data sections share: the notices, and the conditions that give a
 // row the style of its value ("Not Specified" in italics) or put in the unit after a value code
 // "$N|0|3" in the file's unit system (the unit type is item unit_type_item).

@@ -279,4 +279,88 @@ TEST_F(DataReport, ParameterDependentCurveCases) {
     }
 }
 
+// ---- flow-dependent fitted curves ----
+
+// What the flow-dependent editor records of its fits before it prints: twelve values per fitted
+// direction from entry 51 (forward) and 63 (reverse).
+void flow_fits(bool forward_data, bool forward_fitted, bool reverse_data, bool reverse_fitted) {
+    for (const char* name : {"data_avail", "invalid_fit"}) rules_db::remove_facts(name);
+    rules_db::remove_facts_r();
+    const std::vector<double> fwd = {0.1, 2, -3, 0.004, 0.00014, 20, 400, 1.25, 0.5, -0.25, 0.125, 0.0625};
+    const std::vector<double> rev = {0.2, 1, 0, 0.008, 0.00028, 30, 300, 2.5, 0, 0, 0, 0};
+    if (forward_data) rules_db::add_fact("data_avail", "1");
+    if (reverse_data) rules_db::add_fact("data_avail", "2");
+    if (forward_data && !forward_fitted) rules_db::add_fact("invalid_fit", "1");
+    if (reverse_data && !reverse_fitted) rules_db::add_fact("invalid_fit", "2");
+    if (forward_data && forward_fitted)
+        for (int k = 0; k < 12; ++k) rules_db::add_fact_r(51 + k, fwd[static_cast<size_t>(k)]);
+    if (reverse_data && reverse_fitted)
+        for (int k = 0; k < 12; ++k) rules_db::add_fact_r(63 + k, rev[static_cast<size_t>(k)]);
+}
+
+TEST_F(DataReport, FlowDependentIncompressibleForwardCurve) {
+    new_data("W", flow("Incompressible"));
+    flow_fits(true, true, false, false);
+    const std::string text = curves_of(printout("W", "flow_curve"));
+    expect_golden("flow_curve.txt", text);
+    const char* in_order[] = {"CALCULATED FORWARD FLOW RESISTANCE CURVE",
+                              "DP = A + B/Q + C/Q^2+D*Q +E*Q^2  (Q is flow in  gpm)",
+                              "A = 0.10000",
+                              "E = 0.00014",
+                              "K = K1 + K2/Q + K3/Q^2+K4/Q^3+K5/Q^4  (Q is flow in  gpm)",
+                              "K1 = 1.25000",
+                              "K5 = 0.06250",
+                              "Curve valid from 20.00000 to 400.00000 gpm",
+                              "No Reverse Flow Data",
+                              "Reverse Resistance Will Be Assumed To Be The Same As For Forward Flow."};
+    size_t at = 0;
+    for (const char* p : in_order) {
+        const size_t next = text.find(p, at);
+        ASSERT_NE(next, std::string::npos) << p << "\n" << text;
+        at = next;
+    }
+    EXPECT_EQ(text.find("REVERSE FLOW RESISTANCE CURVE"), std::string::npos);
+}
+
+TEST_F(DataReport, FlowDependentCurveCases) {
+    struct Case {
+        const char* what;
+        const char* fluid;
+        const char* units;
+        bool fwd_data, fwd_fit, rev_data, rev_fit;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    };
+    const Case cases[] = {
+        {"compressible: only the pressure drop", "Compressible", "English", true, true, false, false,
+         {"DP = A + B/Q", "Curve valid from 20.00000 to 400.00000 gpm"}, {"K = K1", "K1 = "}},
+        {"lower-case compressible is another fluid", "compressible", "English", true, true, false, false,
+         {"DP = A + B/Q", "K = K1 + K2/Q"}, {}},
+        {"metric", "Water", "Metric", true, true, false, false,
+         {"(Q is flow in  m3/hr)", "to 400.00000 m3/hr\r\n"}, {" gpm"}},
+        {"no unit type", "Water", "", true, true, false, false, {"(Q is flow in )", "to 400.00000\r\n"}, {}},
+        {"failed forward fit", "Water", "English", true, false, false, false,
+         {"DATA DOES NOT DESCRIBE A VALID RESISTANCE CURVE", "No Reverse Flow Data"}, {"DP = ", "CALCULATED"}},
+        {"both fitted", "Water", "English", true, true, true, true,
+         {"CALCULATED FORWARD", "CALCULATED REVERSE", "K1 = 2.50000", "Curve valid from 30.00000 to 300.00000 gpm"},
+         {"No Reverse Flow Data", "DATA DOES NOT"}},
+        {"forward failed, reverse fitted", "Water", "English", true, false, true, true,
+         {"DATA DOES NOT DESCRIBE", "CALCULATED REVERSE"}, {"CALCULATED FORWARD"}},
+        {"reverse data only", "Water", "English", false, false, true, true, {"CALCULATED REVERSE"},
+         {"CALCULATED FORWARD", "No Reverse Flow Data", "DATA DOES NOT"}},
+        // A failed reverse fit says so in section 5.
+        {"reverse fit failed", "Water", "English", true, true, true, false,
+         {"CALCULATED FORWARD", "REVERSE FLOW DATA POINTS", "DATA DOES NOT DESCRIBE A VALID RESISTANCE CURVE"},
+         {"CALCULATED REVERSE", "No Reverse Flow Data"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        new_data("W", flow(c.fluid, c.units));
+        flow_fits(c.fwd_data, c.fwd_fit, c.rev_data, c.rev_fit);
+        const std::string text = curves_of(printout("W", "wcurve" + std::to_string(++n)));
+        for (const char* p : c.present) EXPECT_NE(text.find(p), std::string::npos) << c.what << ": " << p << "\n" << text;
+        for (const char* a : c.absent) EXPECT_EQ(text.find(a), std::string::npos) << c.what << ": " << a;
+    }
+}
+
 }  // namespace
