@@ -70,6 +70,7 @@ Templates make_builtin() {
     t.line_detail = fluid_rows_first();
     for (auto rows : {fluid_rows_rest(), pipe_rows(), ccomp_rows()}) t.line_detail.insert(t.line_detail.end(), rows.begin(), rows.end());
     for (auto rows : {material_rows(), unit_rows(), pump_rows(), sizedep_rows()}) t.line_detail.insert(t.line_detail.end(), rows.begin(), rows.end());
+    for (auto rows : {parmdep_rows(), parmdep_curve_rows(), flowdep_rows(), flowdep_curve_rows()}) t.line_detail.insert(t.line_detail.end(), rows.begin(), rows.end());
     t.table_detail = table_rows();
     t.tbl_title = table_titles();
     t.graphic_detail = graphic_rows();

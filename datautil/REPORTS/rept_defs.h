@@ -148,6 +148,18 @@ std::vector<LineDetailRow> fluid_rows_rest();
 // Section 1 of the pipe specification and of the constant-component report.
 std::vector<LineDetailRow> pipe_rows();
 std::vector<LineDetailRow> ccomp_rows();
+// Section 1 of the parameter- and flow-dependent component reports.
+std::vector<LineDetailRow> parmdep_rows();
+std::vector<LineDetailRow> flowdep_rows();
+// The fitted-curve sections of the parameter-dependent report with their equation blocks.
+std::vector<LineDetailRow> parmdep_curve_rows();
+std::vector<LineDetailRow> flowdep_curve_rows();
+// What the curve components' data sections share: the notices, and the conditions that give a
+// row the style of its value ("Not Specified" in italics) or put in the unit after a value code
+// "$N|0|3" in the file's unit system (the unit type is item unit_type_item).
+const std::string& version_notice();
+std::function<bool(LineDetailRow&)> plain_rule_style(const std::string& kind, int item);
+std::function<bool(LineDetailRow&)> with_unit(const std::string& kind, int item, int unit_type_item, bool take_style);
 // The data tables of every kind's table sections, and the title lines they name.
 std::vector<TableDetailRow> table_rows();
 std::vector<TblTitleRow> table_titles();
