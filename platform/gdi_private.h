@@ -52,6 +52,10 @@ struct DC::Impl {
     bool page_open = false;
     int pages_started = 0;
     int pages_ended = 0;
+    // A started page gets its sheet when it is first drawn on or ended, so that a page started
+    // and left empty at the end of a document makes no blank sheet.
+    bool sheet_pending = false;
+    bool take_pending_sheet();
 
     DrawState st;
     std::vector<DrawState> saved;
@@ -94,6 +98,7 @@ bool DC::Impl::paint(F&& draw) {
     if (kind == Kind::Printer) {
         // Between pages there is no sheet to draw on (an ended page is finished).
         if (!printer_painter || !printer_painter->isActive() || !page_open) return false;
+        if (!take_pending_sheet()) return false;
         QPainter& p = *printer_painter;
         p.save();
         begin_painter(p);

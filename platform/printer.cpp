@@ -166,11 +166,18 @@ int DC::start_page() {
     }
     if (!d.doc_open) return -1;
     if (d.page_open) return 1;
-    // The first page comes with the document; each further one is a new sheet.
-    if (d.pages_started > 0 && !d.printer->newPage()) return -1;
+    // The first page comes with the document; each further one is a new sheet, taken when the page
+    // is drawn on or ended.
+    d.sheet_pending = d.pages_started > 0;
     ++d.pages_started;
     d.page_open = true;
     return 1;
+}
+
+bool DC::Impl::take_pending_sheet() {
+    if (!sheet_pending) return true;
+    sheet_pending = false;
+    return printer->newPage();
 }
 
 int DC::end_page() {
@@ -178,6 +185,7 @@ int DC::end_page() {
     d.record("end_page", {});
     if (d.kind == Impl::Kind::Printer && !d.doc_open) return -1;
     if (!d.page_open) return -1;
+    if (d.kind == Impl::Kind::Printer && !d.take_pending_sheet()) return -1;
     d.page_open = false;
     ++d.pages_ended;
     return 1;
@@ -190,6 +198,7 @@ int DC::end_doc() {
     if (!d.doc_open) return -1;
     d.doc_open = false;
     d.page_open = false;
+    d.sheet_pending = false;   // a page started but never drawn on nor ended is no sheet
     bool ok = d.printer_painter->end();
     d.printer_painter.reset();
     if (!d.temp_file.empty()) {

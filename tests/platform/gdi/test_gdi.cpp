@@ -664,6 +664,36 @@ TEST_F(GdiTest, PdfPrinterWritesTwoPagesWithTextWhereItWasPlaced) {
     EXPECT_NEAR(ymin, 144.0, 3.0);
 }
 
+// A report ends its last page and may start the next before it knows nothing follows: a page
+// started and left empty at the end of the document is no sheet, a page ended empty is one.
+TEST_F(GdiTest, APageStartedAndLeftEmptyAtTheEndMakesNoSheet) {
+    if (!have_tool("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    const fs::path dir = pvn_test::scratch_dir();
+    struct Case { const char* name; bool end_the_empty_page; int pages; };
+    const Case kCases[] = {{"left empty", false, 1}, {"ended empty", true, 2}};
+    for (const Case& c : kCases) {
+        PrintSetup setup;
+        setup.pdf_file = (dir / (std::string(c.name) + ".pdf")).string();
+        auto dc = create_printer_dc(setup);
+        ASSERT_TRUE(dc);
+        ASSERT_GT(dc->start_doc("Pellavin"), 0);
+        ASSERT_GT(dc->start_page(), 0);
+        dc->text_out(600, 1200, "Pressure");
+        ASSERT_GT(dc->end_page(), 0);
+        ASSERT_GT(dc->start_page(), 0);
+        if (c.end_the_empty_page) {
+            ASSERT_GT(dc->end_page(), 0);
+        }
+        ASSERT_GT(dc->end_doc(), 0);
+        const std::string info = run("pdfinfo '" + setup.pdf_file + "'");
+        int pages = 0;
+        const auto pages_at = info.find("Pages:");
+        ASSERT_NE(pages_at, std::string::npos) << info;
+        std::sscanf(info.c_str() + pages_at, "Pages: %d", &pages);
+        EXPECT_EQ(pages, c.pages) << c.name;
+    }
+}
+
 TEST_F(GdiTest, AbortedDocumentLeavesTheEarlierFile) {
     const fs::path dir = pvn_test::scratch_dir();
     PrintSetup setup;
