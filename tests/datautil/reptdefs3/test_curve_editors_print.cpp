@@ -110,6 +110,13 @@ TEST_F(FlowEditorReport, AnIncompressibleValveWithBothDirectionsSavesFourGraphsI
         before = written;
     }
     EXPECT_FALSE(std::filesystem::exists(dir_ / "Base5.bmp"));
+    // Nothing but the four names follows the list's heading.
+    std::istringstream tail(text.substr(list));
+    std::string line;
+    int lines = 0;
+    while (std::getline(tail, line))
+        if (line.find_first_not_of(" \r") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 5) << text.substr(list);
     // One saved graph as a PNG to look at.
     plat::Bitmap first;
     ASSERT_TRUE(first.load((dir_ / "Base1.bmp").string()));
@@ -135,6 +142,14 @@ TEST_F(FlowEditorReport, OnThePdfPrinterTheFourGraphsTakeTwoPagesAfterTheText) {
     ASSERT_TRUE(std::filesystem::exists(pdf));
     const auto pages = pdf_pages(pdf, "report_flowdep_editor");
     ASSERT_GE(pages.size(), 3u) << "text, then two pages of graphs";
+}
+
+TEST_F(FlowEditorReport, OnThePdfPrinterACompressibleValvesTwoGraphsShareOnePage) {
+    print(saved_valve("Compressible"), "");
+    const auto pdf = dir_ / "printout.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const auto pages = pdf_pages(pdf, "report_flowdep_gas");
+    ASSERT_GE(pages.size(), 2u) << "text, then one page of graphs";
 }
 
 class ParmEditorReport : public resdep_test::ResdepTest {
