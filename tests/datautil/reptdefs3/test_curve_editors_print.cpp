@@ -141,7 +141,7 @@ TEST_F(FlowEditorReport, OnThePdfPrinterTheFourGraphsTakeTwoPagesAfterTheText) {
     const auto pdf = dir_ / "printout.pdf";
     ASSERT_TRUE(std::filesystem::exists(pdf));
     const auto pages = pdf_pages(pdf, "report_flowdep_editor");
-    ASSERT_GE(pages.size(), 3u) << "text, then two pages of graphs";
+    EXPECT_EQ(pages.size(), 5u) << "three pages of text, then two of graphs";
 }
 
 TEST_F(FlowEditorReport, OnThePdfPrinterACompressibleValvesTwoGraphsShareOnePage) {
@@ -149,7 +149,7 @@ TEST_F(FlowEditorReport, OnThePdfPrinterACompressibleValvesTwoGraphsShareOnePage
     const auto pdf = dir_ / "printout.pdf";
     ASSERT_TRUE(std::filesystem::exists(pdf));
     const auto pages = pdf_pages(pdf, "report_flowdep_gas");
-    ASSERT_GE(pages.size(), 2u) << "text, then one page of graphs";
+    EXPECT_EQ(pages.size(), 3u) << "two pages of text, then one of graphs";
 }
 
 class ParmEditorReport : public resdep_test::ResdepTest {
