@@ -193,3 +193,25 @@ TEST_F(MaterialAndUnits, UnitFormulaIsBoldAndTheNoticeItalicBold) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both reports of saved files on the PDF printer, rendered for a look.
+TEST_F(MaterialAndUnits, BothReportsOnThePdfPrinter) {
+    const auto shots = std::filesystem::path(PVN_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(shots);
+    open_saved("M", "A106B.MAT", {"ASME B31.1", "2022", "A106 Grade B", "B31.1", "1"}, kMaterialTables);
+    as_gathered();
+    tables_shown(kMaterialTables);
+    const auto material_png = on_pdf_printer("M", "material");
+    ASSERT_TRUE(std::filesystem::exists(material_png));
+    std::filesystem::copy_file(material_png, shots / "report_material.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    open_saved("U", "TEMP.UNI", {"Temperature", "1", "30"}, {{10063, {{"K", "1", "0"}, {"C", "1", "-273.15"}}}});
+    tables_shown({{10063, {{"K", "1", "0"}, {"C", "1", "-273.15"}}}});
+    const auto units_png = on_pdf_printer("U", "units");
+    ASSERT_TRUE(std::filesystem::exists(units_png));
+    std::filesystem::copy_file(units_png, shots / "report_units.png", std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
