@@ -33,13 +33,7 @@ std::vector<LineDetailRow> material_rows() {
     // Title, revision and material are free texts: printed as typed, never as numbers.
     rows.push_back(row(arial(11), together,
                        {{0, 79, 0, {"Specification:  ", "$1|-1|0", "<nl>"}}, {0, 79, 0, {"Revision:  "}}}));
-    rows.push_back(row(arial(11), together, {{-1, 79, 0, {"$2|-1|0", "<nl>"}}}, [](LineDetailRow& r) {
-        auto text = var(2);
-        if (!text) return false;
-        std::string unit;
-        no_units("M", 2, *text, unit, r.font.style);
-        return true;
-    }));
+    rows.push_back(row(arial(11), together, {{-1, 79, 0, {"$2|-1|0", "<nl>"}}}, plain_rule_style("M", 2)));
     rows.push_back(row(arial(11), together,
                        {{0, 79, 0, {"Material:  ", "$3|-1|0", "<nl>"}},
                         {0, 79, 0, {"Apply B31.1 Low Temp. Correction:  "}}}));

@@ -44,13 +44,7 @@ std::vector<LineDetailRow> pipe_rows() {
                            return true;
                        }));
     rows.push_back(row(arial(11), together, {{0, 79, 0, {"Specification Rev/Date:  "}}}));
-    rows.push_back(row(arial(11), together, {{-1, 79, 0, {"$5|-1|0", "<nl>", "<nl>"}}}, [](LineDetailRow& r) {
-                           auto text = var(5);
-                           if (!text) return false;
-                           std::string unit;
-                           no_units("P", 5, *text, unit, r.font.style);
-                           return true;
-                       }));
+    rows.push_back(row(arial(11), together, {{-1, 79, 0, {"$5|-1|0", "<nl>", "<nl>"}}}, plain_rule_style("P", 5)));
     return rows;
 }
 

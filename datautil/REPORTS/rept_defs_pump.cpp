@@ -53,13 +53,7 @@ std::vector<LineDetailRow> pump_rows() {
     rows.push_back(row(1, plain, together,
                        {at(0, {"Pump Class (Component Category):  ", "$1|-1|0", "<nl>"}),
                         at(0, {"Component Name:  ", "$2|-1|0", "<nl>"}), at(0, {"Created By:  "})}));
-    rows.push_back(row(1, plain, together, {after({"$3|-1|0", "<nl>"})}, [](LineDetailRow& r) {
-        auto text = var(3);
-        if (!text) return false;
-        std::string unit;
-        no_units("D", 3, *text, unit, r.font.style);
-        return true;
-    }));
+    rows.push_back(row(1, plain, together, {after({"$3|-1|0", "<nl>"})}, plain_rule_style("D", 3)));
     rows.push_back(row(1, plain, together,
                        {at(0, {"Pump Type:  ", "$6|0|0", "<nl>"}), at(0, {"Unit For Data:  ", "$5|0|0", "<nl>"}),
                         at(0, {"Inlet ID:  ", "$7|0|3"}), after({"<nl>"}), at(0, {"Outlet ID:  "})},
@@ -105,13 +99,7 @@ std::vector<LineDetailRow> pump_rows() {
     rows.push_back(row(1, plain, together, {after({"$13|0|0"}), after({"<nl>"})},
                        [pressure](LineDetailRow& r) { return pump_is("Positive Displacement") && pressure(r); }));
     rows.push_back(row(1, plain, {0, 2}, {at(0, {"Description:  "})}));
-    rows.push_back(row(1, plain, {0, 2}, {at(11, {"$4|-1|0", "<nl>", "<nl>"})}, [](LineDetailRow& r) {
-        auto text = var(4);
-        if (!text) return false;
-        std::string unit;
-        no_units("D", 4, *text, unit, r.font.style);
-        return true;
-    }));
+    rows.push_back(row(1, plain, {0, 2}, {at(11, {"$4|-1|0", "<nl>", "<nl>"})}, plain_rule_style("D", 4)));
 
     // The fit: a warning when it failed on data the table showed, else the curve.
     rows.push_back(row(3, arial(11, {2, 1}), together,

@@ -96,13 +96,7 @@ std::vector<LineDetailRow> sizedep_rows() {
     rows.push_back(row(1, plain, together,
                        {at(0, {"Component Class (Category):  ", "$1|-1|0", "<nl>", "Component Name:  ", "$2|-1|0",
                                "<nl>", "Created By: "})}));
-    rows.push_back(row(1, plain, free, {after({"$3|-1|0", "<nl>"})}, [](LineDetailRow& r) {
-        auto text = var(3);
-        if (!text) return false;
-        std::string unit;
-        no_units("S", 3, *text, unit, r.font.style);
-        return true;
-    }));
+    rows.push_back(row(1, plain, free, {after({"$3|-1|0", "<nl>"})}, plain_rule_style("S", 3)));
     rows.push_back(row(1, plain, together,
                        {at(0, {"Data Input For (Resistance Type):  ", "$4|0|0", "<nl>", "Units For Data:  ", "$6|0|0",
                                "<nl>", "Elevation Change: "})}));
@@ -121,13 +115,7 @@ std::vector<LineDetailRow> sizedep_rows() {
     rows.push_back(row(1, plain, together, {at(0, {"User Specified Maximum ID:  "})}));
     rows.push_back(row(1, plain, together, {after({"$9|0|3", "<nl>"})}, value_with_unit(9, 0, 1)));
     rows.push_back(row(1, plain, {0, 2}, {at(0, {"Description:  "})}));
-    rows.push_back(row(1, plain, {0, 2}, {at(11, {"$5|-1|0", "<nl>", "<nl>"})}, [](LineDetailRow& r) {
-        auto text = var(5);
-        if (!text) return false;
-        std::string unit;
-        no_units("S", 5, *text, unit, r.font.style);
-        return true;
-    }));
+    rows.push_back(row(1, plain, {0, 2}, {at(11, {"$5|-1|0", "<nl>", "<nl>"})}, plain_rule_style("S", 5)));
 
     // The forward curve, or why there is none; the note when the reverse table is empty. The
     // warning ends its line, so the centred note that may follow is not drawn over it.
