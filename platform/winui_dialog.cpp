@@ -113,9 +113,11 @@ void Dialog::build(const DialogTemplate& t, Window* owner) {
     w->setWindowTitle(latin1_to_qstring(t.caption));
     std::string face = t.font_face;
     for (char& c : face) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    // The system font is a bold face with a 16-pixel cell whatever size the template names.
+    // The system font is a bold face with a 16-pixel cell whatever size the template names; three
+    // of those pixels are leading, so its letters are those of a 10-point face, not a 12-point one
+    // (at 12 points "Incompressible" no longer fits the fluid-type box it was laid out for).
     const bool system_font = face == "system";
-    if (system_font) detail::apply_font(w, t.font_face, 12, true, false);
+    if (system_font) detail::apply_font(w, t.font_face, 10, true, false);
     else detail::apply_font(w, t.font_face, t.font_size, t.font_weight >= 600, t.font_italic);
     // Base units from the dialog font, as Windows measures them.
     QFontMetrics fm(w->font());
