@@ -201,6 +201,17 @@ TEST_F(Mapping, EveryDrawingCallGoesThroughTheMapping) {
         {"arc", [](DC& dc) { dc.arc(10, 10, 30, 30, 30, 20, 30, 20); }, {20, 140, 60, 180}, 1},
         {"pat_blt", [](DC& dc) { dc.pat_blt(10, 10, 20, 20, BLACKNESS); }, {20, 140, 60, 180}, 0},
         {"draw_bitmap", [&](DC& dc) { dc.draw_bitmap(black, 10, 10, 20, 20); }, {20, 140, 60, 180}, 0},
+        {"stretch_blt from a memory context in its own units",
+         [&](DC& dc) {
+             Bitmap source(40, 40);  // black on its right half only
+             DC memory(source);
+             memory.fill_rect({20, 0, 40, 40}, solid_brush(kBlack));
+             memory.set_map_mode(MM_ANISOTROPIC);
+             memory.set_window_ext(1, 1);
+             memory.set_viewport_ext(4, 4);  // its 10 units are all 40 pixels
+             dc.stretch_blt(10, 10, 20, 20, memory, 0, 0, 10, 10);
+         },
+         {40, 140, 60, 180}, 0},
         {"frame_rect, one unit wide", [](DC& dc) { dc.frame_rect({10, 10, 30, 30}, solid_brush(kBlack)); },
          {20, 140, 60, 180}, 0},
         {"set_pixel", [](DC& dc) { dc.set_pixel(10, 10, kBlack); }, {20, 180, 21, 181}, 0},
