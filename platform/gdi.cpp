@@ -19,16 +19,20 @@ namespace plat {
 QColor qcolor(Color c) { return QColor(red_of(c), green_of(c), blue_of(c)); }
 Color from_qcolor(const QColor& c) { return rgb(c.red(), c.green(), c.blue()); }
 
-QPen qpen(const Pen& pen) {
+QPen qpen(const Pen& pen, double scale) {
     if (pen.style == PS_NULL) return QPen(Qt::NoPen);
     QPen p(qcolor(pen.color));
     int width = pen.width <= 0 ? 1 : pen.width;
-    p.setWidth(width);
+    const int pixels = pen.width <= 0 ? 1 : std::max(1, static_cast<int>(std::lround(width * std::abs(scale))));
+    p.setWidth(pixels);
     // One-pixel pens leave out the last point of a line, as the window system did; wider pens
-    // have round ends and joins, and only one-pixel pens draw the broken styles.
+    // have round ends and joins, and only pens one unit wide draw the broken styles (their
+    // dashes grow with the pen on a scaled page).
     if (width == 1) {
-        p.setCapStyle(Qt::FlatCap);
-        p.setJoinStyle(Qt::MiterJoin);
+        const bool solid = pen.style != PS_DASH && pen.style != PS_DOT && pen.style != PS_DASHDOT &&
+                           pen.style != PS_DASHDOTDOT;
+        p.setCapStyle(pixels > 1 && solid ? Qt::RoundCap : Qt::FlatCap);
+        p.setJoinStyle(pixels > 1 && solid ? Qt::RoundJoin : Qt::MiterJoin);
         // The window system's patterns, in pixels on and off.
         switch (pen.style) {
         case PS_DASH: p.setDashPattern({18, 6}); break;
@@ -58,11 +62,12 @@ QBrush qbrush(const Brush& brush, Color) {
 QRect qrect_of(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
 namespace {
-// The rectangle Qt outlines for a figure whose right and bottom edges lie outside it.
-QRect figure_rect(int l, int t, int r, int b) {
-    if (r < l) std::swap(l, r);
-    if (b < t) std::swap(t, b);
-    return QRect(l, t, std::max(r - l - 1, 0), std::max(b - t - 1, 0));
+// The rectangle Qt outlines for a figure whose right and bottom edges lie outside it (in device
+// pixels: the corners are mapped first).
+QRect figure_rect(const DC::Impl& d, int l, int t, int r, int b) {
+    const Point a = d.to_device(l, t), c = d.to_device(r, b);
+    const Rect dev{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
+    return QRect(dev.left, dev.top, std::max(dev.width() - 1, 0), std::max(dev.height() - 1, 0));
 }
 
 }  // namespace
@@ -83,7 +88,7 @@ void DC::Impl::begin_painter(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.setPen(qpen(st.pen));
+    p.setPen(qpen(st.pen, scale_x()));
     p.setBrush(qbrush(st.brush, st.bk_color));
     p.setBackground(QBrush(qcolor(st.bk_color)));
     p.setBackgroundMode(st.bk_mode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
@@ -102,6 +107,60 @@ void DC::Impl::begin_painter(QPainter& p) {
             if (p.brush().style() != Qt::NoBrush) p.setBrush(QBrush(c, p.brush().style()));
         }
     }
+}
+
+// ---------------------------------------------------------------- mapping
+
+namespace {
+int round_int(double v) { return static_cast<int>(std::lround(v)); }
+}  // namespace
+
+double DC::Impl::scale_x() const {
+    return st.map_mode == MM_TEXT ? 1.0 : static_cast<double>(st.viewport_ext.cx) / st.window_ext.cx;
+}
+double DC::Impl::scale_y() const {
+    return st.map_mode == MM_TEXT ? 1.0 : static_cast<double>(st.viewport_ext.cy) / st.window_ext.cy;
+}
+
+Point DC::Impl::to_device(int x, int y) const {
+    return Point{round_int((static_cast<double>(x) - st.window_org.x) * scale_x()) + st.viewport_org.x,
+                 round_int((static_cast<double>(y) - st.window_org.y) * scale_y()) + st.viewport_org.y};
+}
+
+Point DC::Impl::to_logical(int x, int y) const {
+    return Point{round_int((static_cast<double>(x) - st.viewport_org.x) / scale_x()) + st.window_org.x,
+                 round_int((static_cast<double>(y) - st.viewport_org.y) / scale_y()) + st.window_org.y};
+}
+
+// A rectangle keeps its sides in order through a mapping that flips an axis: that axis's two
+// sides change places. (A rectangle given the wrong way round stays so.)
+Rect DC::Impl::to_device(const Rect& r) const {
+    const Point a = to_device(r.left, r.top), b = to_device(r.right, r.bottom);
+    Rect out{a.x, a.y, b.x, b.y};
+    if (scale_x() < 0) std::swap(out.left, out.right);
+    if (scale_y() < 0) std::swap(out.top, out.bottom);
+    return out;
+}
+Rect DC::Impl::to_logical(const Rect& r) const {
+    const Point a = to_logical(r.left, r.top), b = to_logical(r.right, r.bottom);
+    Rect out{a.x, a.y, b.x, b.y};
+    if (scale_x() < 0) std::swap(out.left, out.right);
+    if (scale_y() < 0) std::swap(out.top, out.bottom);
+    return out;
+}
+
+int DC::Impl::device_dx(double logical) const { return round_int(std::abs(logical * scale_x())); }
+int DC::Impl::device_dy(double logical) const { return round_int(std::abs(logical * scale_y())); }
+int DC::Impl::logical_dx(double device) const { return round_int(std::abs(device / scale_x())); }
+int DC::Impl::logical_dy(double device) const { return round_int(std::abs(device / scale_y())); }
+
+Font DC::Impl::device_font() const {
+    Font f = st.font;
+    if (!scaled()) return f;
+    // A font asked for by size keeps a size of at least one pixel.
+    if (f.height != 0) f.height = (f.height < 0 ? -1 : 1) * std::max(1, device_dy(f.height));
+    if (f.width > 0) f.width = std::max(1, device_dx(f.width));
+    return f;
 }
 
 void DC::Impl::after_drawing() {
@@ -235,10 +294,59 @@ int DC::bk_mode() const { return impl_->st.bk_mode; }
 unsigned DC::set_text_align(unsigned align) { return std::exchange(impl_->st.text_align, align); }
 unsigned DC::text_align() const { return impl_->st.text_align; }
 int DC::set_map_mode(int mode) {
-    if (mode != MM_TEXT) return 0;
-    return std::exchange(impl_->st.map_mode, mode);
+    Impl& d = *impl_;
+    d.record("set_map_mode", {mode});
+    if (mode != MM_TEXT && mode != MM_ANISOTROPIC) return 0;
+    if (mode == MM_TEXT) d.st.window_ext = d.st.viewport_ext = Size{1, 1};
+    return std::exchange(d.st.map_mode, mode);
 }
 int DC::map_mode() const { return impl_->st.map_mode; }
+
+bool DC::set_window_org(int x, int y, Point* previous) {
+    Impl& d = *impl_;
+    d.record("set_window_org", {x, y});
+    if (previous) *previous = d.st.window_org;
+    d.st.window_org = Point{x, y};
+    return true;
+}
+
+bool DC::set_viewport_org(int x, int y, Point* previous) {
+    Impl& d = *impl_;
+    d.record("set_viewport_org", {x, y});
+    if (previous) *previous = d.st.viewport_org;
+    d.st.viewport_org = Point{x, y};
+    return true;
+}
+
+namespace {
+// The text mode has fixed extents: a new extent is taken (and the call succeeds) only in the
+// anisotropic mode.
+bool set_extent(int mode, Size& extent, int cx, int cy, Size* previous) {
+    if (cx == 0 || cy == 0) return false;
+    if (previous) *previous = extent;
+    if (mode == MM_ANISOTROPIC) extent = Size{cx, cy};
+    return true;
+}
+}  // namespace
+
+bool DC::set_window_ext(int cx, int cy, Size* previous) {
+    Impl& d = *impl_;
+    d.record("set_window_ext", {cx, cy});
+    return set_extent(d.st.map_mode, d.st.window_ext, cx, cy, previous);
+}
+
+bool DC::set_viewport_ext(int cx, int cy, Size* previous) {
+    Impl& d = *impl_;
+    d.record("set_viewport_ext", {cx, cy});
+    return set_extent(d.st.map_mode, d.st.viewport_ext, cx, cy, previous);
+}
+
+Point DC::window_org() const { return impl_->st.window_org; }
+Size DC::window_ext() const { return impl_->st.window_ext; }
+Point DC::viewport_org() const { return impl_->st.viewport_org; }
+Size DC::viewport_ext() const { return impl_->st.viewport_ext; }
+Point DC::lp_to_dp(Point logical) const { return impl_->to_device(logical); }
+Point DC::dp_to_lp(Point device) const { return impl_->to_logical(device.x, device.y); }
 int DC::set_rop2(int mode) {
     if (mode < R2_BLACK || mode > R2_WHITE) return 0;
     return std::exchange(impl_->st.rop2, mode);
@@ -272,8 +380,8 @@ Point DC::move_to(int x, int y) {
 Point DC::current_position() const { return impl_->st.pos; }
 
 bool DC::line_to(int x, int y) {
-    Point from = impl_->st.pos;
-    bool ok = impl_->paint([&](QPainter& p) { p.drawLine(QPoint(from.x, from.y), QPoint(x, y)); });
+    const Point from = impl_->to_device(impl_->st.pos), to = impl_->to_device(x, y);
+    bool ok = impl_->paint([&](QPainter& p) { p.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y)); });
     impl_->st.pos = Point{x, y};
     impl_->record("line_to", {x, y});
     return ok;
@@ -288,43 +396,47 @@ std::vector<int> flatten(const std::vector<Point>& pts) {
     }
     return out;
 }
-QPolygon qpolygon(const std::vector<Point>& pts) {
+QPolygon qpolygon(const DC::Impl& d, const std::vector<Point>& pts) {
     QPolygon poly;
-    for (const Point& p : pts) poly << QPoint(p.x, p.y);
+    for (const Point& p : pts) {
+        const Point q = d.to_device(p);
+        poly << QPoint(q.x, q.y);
+    }
     return poly;
 }
 }  // namespace
 
 bool DC::polyline(const std::vector<Point>& points) {
     if (points.size() < 2) return false;
-    bool ok = impl_->paint([&](QPainter& p) { p.drawPolyline(qpolygon(points)); });
+    bool ok = impl_->paint([&](QPainter& p) { p.drawPolyline(qpolygon(*impl_, points)); });
     impl_->record("polyline", flatten(points));
     return ok;
 }
 
 bool DC::polygon(const std::vector<Point>& points) {
     if (points.size() < 2) return false;
-    bool ok = impl_->paint([&](QPainter& p) { p.drawPolygon(qpolygon(points), Qt::OddEvenFill); });
+    bool ok = impl_->paint([&](QPainter& p) { p.drawPolygon(qpolygon(*impl_, points), Qt::OddEvenFill); });
     impl_->record("polygon", flatten(points));
     return ok;
 }
 
 bool DC::rectangle(int left, int top, int right, int bottom) {
-    bool ok = impl_->paint([&](QPainter& p) { p.drawRect(figure_rect(left, top, right, bottom)); });
+    bool ok = impl_->paint([&](QPainter& p) { p.drawRect(figure_rect(*impl_, left, top, right, bottom)); });
     impl_->record("rectangle", {left, top, right, bottom});
     return ok;
 }
 
 bool DC::round_rect(int left, int top, int right, int bottom, int ew, int eh) {
     bool ok = impl_->paint([&](QPainter& p) {
-        p.drawRoundedRect(figure_rect(left, top, right, bottom), ew / 2.0, eh / 2.0, Qt::AbsoluteSize);
+        p.drawRoundedRect(figure_rect(*impl_, left, top, right, bottom), impl_->device_dx(ew) / 2.0,
+                          impl_->device_dy(eh) / 2.0, Qt::AbsoluteSize);
     });
     impl_->record("round_rect", {left, top, right, bottom, ew, eh});
     return ok;
 }
 
 bool DC::ellipse(int left, int top, int right, int bottom) {
-    bool ok = impl_->paint([&](QPainter& p) { p.drawEllipse(figure_rect(left, top, right, bottom)); });
+    bool ok = impl_->paint([&](QPainter& p) { p.drawEllipse(figure_rect(*impl_, left, top, right, bottom)); });
     impl_->record("ellipse", {left, top, right, bottom});
     return ok;
 }
@@ -347,8 +459,10 @@ std::pair<double, double> arc_angles(const QRectF& r, int xs, int ys, int xe, in
     return {a1, span};
 }
 
-QPainterPath arc_path(ArcKind kind, const QRectF& r, int xs, int ys, int xe, int ye) {
-    auto [a1, span] = arc_angles(r, xs, ys, xe, ye);
+// The rays' points are mapped like the corners; the arc runs counter-clockwise on the device.
+QPainterPath arc_path(const DC::Impl& d, ArcKind kind, const QRectF& r, int xs, int ys, int xe, int ye) {
+    const Point s = d.to_device(xs, ys), e = d.to_device(xe, ye);
+    auto [a1, span] = arc_angles(r, s.x, s.y, e.x, e.y);
     QPainterPath path;
     if (kind == ArcKind::Pie) {
         path.moveTo(r.center());
@@ -366,7 +480,7 @@ QPainterPath arc_path(ArcKind kind, const QRectF& r, int xs, int ys, int xe, int
 bool DC::arc(int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
     bool ok = impl_->paint([&](QPainter& p) {
         p.setBrush(Qt::NoBrush);
-        p.drawPath(arc_path(ArcKind::Arc, QRectF(figure_rect(l, t, r, b)), xs, ys, xe, ye));
+        p.drawPath(arc_path(*impl_, ArcKind::Arc, QRectF(figure_rect(*impl_, l, t, r, b)), xs, ys, xe, ye));
     });
     impl_->record("arc", {l, t, r, b, xs, ys, xe, ye});
     return ok;
@@ -374,34 +488,38 @@ bool DC::arc(int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
 
 bool DC::pie(int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
     bool ok = impl_->paint(
-        [&](QPainter& p) { p.drawPath(arc_path(ArcKind::Pie, QRectF(figure_rect(l, t, r, b)), xs, ys, xe, ye)); });
+        [&](QPainter& p) { p.drawPath(arc_path(*impl_, ArcKind::Pie, QRectF(figure_rect(*impl_, l, t, r, b)), xs, ys, xe, ye)); });
     impl_->record("pie", {l, t, r, b, xs, ys, xe, ye});
     return ok;
 }
 
 bool DC::chord(int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
     bool ok = impl_->paint(
-        [&](QPainter& p) { p.drawPath(arc_path(ArcKind::Chord, QRectF(figure_rect(l, t, r, b)), xs, ys, xe, ye)); });
+        [&](QPainter& p) { p.drawPath(arc_path(*impl_, ArcKind::Chord, QRectF(figure_rect(*impl_, l, t, r, b)), xs, ys, xe, ye)); });
     impl_->record("chord", {l, t, r, b, xs, ys, xe, ye});
     return ok;
 }
 
 bool DC::fill_rect(const Rect& r, const Brush& brush) {
+    const Rect dev = impl_->to_device(r);
     bool ok = impl_->paint([&](QPainter& p) {
-        if (!r.empty()) p.fillRect(qrect_of(r), qbrush(brush, impl_->st.bk_color));
+        if (!dev.empty()) p.fillRect(qrect_of(dev), qbrush(brush, impl_->st.bk_color));
     });
     impl_->record("fill_rect", {r.left, r.top, r.right, r.bottom}, {}, brush.color);
     return ok;
 }
 
 bool DC::frame_rect(const Rect& r, const Brush& brush) {
+    // The frame is one logical unit wide.
+    const Rect d = impl_->to_device(r);
+    const int bx = std::max(1, impl_->device_dx(1)), by = std::max(1, impl_->device_dy(1));
     bool ok = impl_->paint([&](QPainter& p) {
-        if (r.empty()) return;
+        if (d.empty()) return;
         QBrush b = qbrush(brush, impl_->st.bk_color);
-        p.fillRect(QRect(r.left, r.top, r.width(), 1), b);
-        p.fillRect(QRect(r.left, r.bottom - 1, r.width(), 1), b);
-        p.fillRect(QRect(r.left, r.top, 1, r.height()), b);
-        p.fillRect(QRect(r.right - 1, r.top, 1, r.height()), b);
+        p.fillRect(QRect(d.left, d.top, d.width(), by), b);
+        p.fillRect(QRect(d.left, d.bottom - by, d.width(), by), b);
+        p.fillRect(QRect(d.left, d.top, bx, d.height()), b);
+        p.fillRect(QRect(d.right - bx, d.top, bx, d.height()), b);
     });
     impl_->record("frame_rect", {r.left, r.top, r.right, r.bottom}, {}, brush.color);
     return ok;
@@ -411,16 +529,18 @@ bool DC::invert_rect(const Rect& r) {
     bool ok = impl_->paint([&](QPainter& p) {
         if (impl_->kind != Impl::Kind::Picture) return;
         p.setCompositionMode(QPainter::RasterOp_NotDestination);
-        p.fillRect(qrect_of(r), Qt::black);
+        p.fillRect(qrect_of(impl_->to_device(r)), Qt::black);
     });
     impl_->record("invert_rect", {r.left, r.top, r.right, r.bottom});
     return ok;
 }
 
-Color DC::set_pixel(int x, int y, Color c) {
+Color DC::set_pixel(int lx, int ly, Color c) {
     Impl& d = *impl_;
-    d.record("set_pixel", {x, y}, {}, c);
+    d.record("set_pixel", {lx, ly}, {}, c);
     if (d.kind == Impl::Kind::Measure) return c;
+    const Point dev = d.to_device(lx, ly);
+    const int x = dev.x, y = dev.y;
     if (d.st.clip && !d.st.clip->contains(Point{x, y})) return CLR_INVALID;
     if (d.kind == Impl::Kind::Picture) {
         if (x < 0 || y < 0 || x >= d.target->width() || y >= d.target->height()) return CLR_INVALID;
@@ -434,14 +554,17 @@ Color DC::set_pixel(int x, int y, Color c) {
 
 Color DC::get_pixel(int x, int y) const {
     if (impl_->kind != Impl::Kind::Picture) return CLR_INVALID;
-    return impl_->target->pixel(x, y);
+    const Point dev = impl_->to_device(x, y);
+    return impl_->target->pixel(dev.x, dev.y);
 }
 
-bool DC::flood_fill(int x, int y, Color boundary) {
+bool DC::flood_fill(int lx, int ly, Color boundary) {
     Impl& d = *impl_;
-    d.record("flood_fill", {x, y}, {}, boundary);
+    d.record("flood_fill", {lx, ly}, {}, boundary);
     if (d.kind == Impl::Kind::Measure) return true;
     if (d.kind != Impl::Kind::Picture) return false;
+    const Point dev = d.to_device(lx, ly);
+    const int x = dev.x, y = dev.y;
     Bitmap& bmp = *d.target;
     const int w = bmp.width(), h = bmp.height();
     Rect area{0, 0, w, h};
@@ -504,7 +627,10 @@ QImage source_part(const QImage& src, int sx, int sy, int sw, int sh) {
     return part;
 }
 
-bool raster_copy(DC::Impl& d, const QImage& part, int x, int y, int w, int h, std::uint32_t rop) {
+// x, y, w, h: the destination in logical units of d, mapped here (a flipped axis mirrors).
+bool raster_copy(DC::Impl& d, const QImage& part, int lx, int ly, int lw, int lh, std::uint32_t rop) {
+    const Point a = d.to_device(lx, ly), b = d.to_device(lx + lw, ly + lh);
+    const int x = a.x, y = a.y, w = b.x - a.x, h = b.y - a.y;
     if (w == 0 || h == 0) return true;
     QImage img = part;
     if (w < 0 || h < 0) img = img.mirrored(w < 0, h < 0);
@@ -555,7 +681,9 @@ bool DC::stretch_blt(int x, int y, int w, int h, const DC& source, int sx, int s
         return unlogged(d, [&] { return pat_blt(x, y, w, h, rop); });
     const Bitmap* src = source.bitmap();
     if (!src || src->empty()) return d.kind == Impl::Kind::Measure;
-    return raster_copy(d, source_part(src->qimage(), sx, sy, sw, sh), x, y, w, h, rop);
+    // The source rectangle is in the source's own logical units.
+    const Point s0 = source.impl_->to_device(sx, sy), s1 = source.impl_->to_device(sx + sw, sy + sh);
+    return raster_copy(d, source_part(src->qimage(), s0.x, s0.y, s1.x - s0.x, s1.y - s0.y), x, y, w, h, rop);
 }
 
 bool DC::draw_bitmap(const Bitmap& bitmap, int x, int y, int width, int height, std::uint32_t rop) {
@@ -573,7 +701,8 @@ bool DC::draw_bitmap(const Bitmap& bitmap, int x, int y, int w, int h, int sx, i
 bool DC::pat_blt(int x, int y, int w, int h, std::uint32_t rop) {
     Impl& d = *impl_;
     d.record("pat_blt", {x, y, w, h}, {}, rop);
-    QRect r(w < 0 ? x + w : x, h < 0 ? y + h : y, std::abs(w), std::abs(h));
+    const Point a = d.to_device(x, y), b = d.to_device(x + w, y + h);
+    const QRect r(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
     return d.paint([&](QPainter& p) {
         switch (rop) {
         case BLACKNESS: p.fillRect(r, Qt::black); break;
@@ -597,7 +726,7 @@ bool DC::pat_blt(int x, int y, int w, int h, std::uint32_t rop) {
 
 int DC::intersect_clip_rect(int left, int top, int right, int bottom) {
     Impl& d = *impl_;
-    Rect r{left, top, right, bottom};
+    Rect r = d.to_device(Rect{left, top, right, bottom});
     Rect base = d.st.clip ? *d.st.clip : d.device_rect();
     Rect c{std::max(base.left, r.left), std::max(base.top, r.top), std::min(base.right, r.right),
            std::min(base.bottom, r.bottom)};
@@ -616,7 +745,7 @@ void DC::select_clip_rect(const Rect* r) {
     d.record("select_clip_rect", r ? std::vector<int>{r->left, r->top, r->right, r->bottom} : std::vector<int>{});
 }
 
-Rect DC::clip_box() const { return impl_->st.clip ? *impl_->st.clip : impl_->device_rect(); }
+Rect DC::clip_box() const { return impl_->to_logical(impl_->st.clip ? *impl_->st.clip : impl_->device_rect()); }
 
 // ---------------------------------------------------------------- recording
 

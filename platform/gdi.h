@@ -1,7 +1,8 @@
 // Device contexts: one drawing interface over a picture in memory (a window's buffer, a memory DC,
 // an image saved as PNG or BMP), a printer page, and a recording context that logs every drawing
-// call for tests. Coordinates are device pixels (the text mapping mode), y downward; texts are
-// single-byte Windows Latin-1 and are converted only to be shown.
+// call for tests. Coordinates are logical units, mapped to device pixels by the mapping mode with
+// its window and viewport origins and extents (by default one unit per pixel, y downward); texts
+// are single-byte Windows Latin-1 and are converted only to be shown.
 #pragma once
 #include "platform/bitmap.h"
 #include "platform/gdi_types.h"
@@ -87,11 +88,26 @@ public:
     int bk_mode() const;
     unsigned set_text_align(unsigned align);
     unsigned text_align() const;
-    int set_map_mode(int mode);  // MM_TEXT only; returns the previous mode, 0 when refused
+    // MM_TEXT or MM_ANISOTROPIC; returns the previous mode, 0 when refused. The text mode puts
+    // both extents back to 1 and ignores any extents set while it holds; origins hold in both.
+    int set_map_mode(int mode);
     int map_mode() const;
+    // Each set returns the previous value through `previous` (when given); an extent with a zero
+    // part is refused (false, nothing changed).
+    bool set_window_org(int x, int y, Point* previous = nullptr);
+    bool set_window_ext(int cx, int cy, Size* previous = nullptr);
+    bool set_viewport_org(int x, int y, Point* previous = nullptr);
+    bool set_viewport_ext(int cx, int cy, Size* previous = nullptr);
+    Point window_org() const;
+    Size window_ext() const;
+    Point viewport_org() const;
+    Size viewport_ext() const;
+    // The mapping applied to one point, rounded to the nearest unit (halves away from zero).
+    Point lp_to_dp(Point logical) const;
+    Point dp_to_lp(Point device) const;
     int set_rop2(int mode);      // R2_COPYPEN, R2_XORPEN, R2_NOT, R2_BLACK, R2_WHITE
     int rop2() const;
-    // Saves the whole drawing state (objects, colours, modes, position, clipping); returns its
+    // Saves the whole drawing state (objects, colours, modes, mapping, position, clipping); returns its
     // level (1, 2, ...). restore_dc(level) goes back to that level, -1 to the last one saved.
     int save_dc();
     bool restore_dc(int level);
@@ -147,8 +163,9 @@ public:
 
     // ---- clipping ----
     int intersect_clip_rect(int left, int top, int right, int bottom);  // 1 null, 2 simple region
-    void select_clip_rect(const Rect* r);  // nullptr removes clipping
-    Rect clip_box() const;                 // the device area when nothing clips
+    // In device pixels, as the window system's clip regions are; nullptr removes clipping.
+    void select_clip_rect(const Rect* r);
+    Rect clip_box() const;  // logical units; the device area when nothing clips
 
     // ---- documents (printers; on other contexts they are logged and succeed) ----
     int start_doc(std::string_view name);  // > 0 on success
@@ -172,7 +189,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Logs every drawing call (with the state it was made in). Without a bitmap it only measures
+// Logs every drawing call (with the state it was made in) and every mapping call (set_map_mode,
+// set_window_org, ...: their arguments as given). Without a bitmap it only measures
 // (fonts measured at the device's resolution); with one it also draws into it.
 class RecordingDC : public DC {
 public:

@@ -27,6 +27,12 @@ struct DrawState {
     int bk_mode = OPAQUE;
     unsigned text_align = TA_LEFT | TA_TOP | TA_NOUPDATECP;
     int map_mode = MM_TEXT;
+    // Logical to device: d = (l - window_org) * viewport_ext / window_ext + viewport_org, per axis;
+    // the extents stay 1 in the text mode.
+    Point window_org;
+    Size window_ext{1, 1};
+    Point viewport_org;
+    Size viewport_ext{1, 1};
     int rop2 = R2_COPYPEN;
     Point pos;
     std::optional<Rect> clip;  // device coordinates
@@ -70,6 +76,23 @@ struct DC::Impl {
     QImage* image() { return kind == Kind::Picture ? &target->qimage() : nullptr; }
     Rect device_rect() const;
 
+    // The mapping of the state (gdi.cpp). Scales are device units per logical unit, signed.
+    double scale_x() const;
+    double scale_y() const;
+    bool scaled() const { return scale_x() != 1.0 || scale_y() != 1.0; }
+    Point to_device(int x, int y) const;
+    Point to_device(Point p) const { return to_device(p.x, p.y); }
+    Point to_logical(int x, int y) const;
+    Rect to_device(const Rect& r) const;   // corners mapped, then put in order
+    Rect to_logical(const Rect& r) const;
+    // Lengths along an axis, without sign, for sizes that the mapping scales (fonts, pens).
+    int device_dx(double logical) const;
+    int device_dy(double logical) const;
+    int logical_dx(double device) const;
+    int logical_dy(double device) const;
+    // The selected font at the device's scale (its height and width are logical units).
+    Font device_font() const;
+
     // Runs a drawing with a painter set up for the state (clip, mix mode); false when the device
     // cannot be drawn on. A measuring context draws nothing and succeeds.
     template <class F>
@@ -88,7 +111,8 @@ struct DC::Impl {
 // Conversions to Qt values.
 QColor qcolor(Color c);
 Color from_qcolor(const QColor& c);
-QPen qpen(const Pen& pen);
+// scale: device pixels per logical unit of the pen's width (a width of 0 is always one pixel).
+QPen qpen(const Pen& pen, double scale = 1.0);
 QBrush qbrush(const Brush& brush, Color bk_color);
 QRect qrect_of(const Rect& r);  // right and bottom excluded
 

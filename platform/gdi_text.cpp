@@ -132,10 +132,18 @@ QFont DC::Impl::qfont_of(const Font& f) const {
     return q;
 }
 
+// The Qt font is made at the device's size: a font on a scaled page is drawn and measured at
+// the device's resolution, and its measures are given back in logical units.
 QFont DC::Impl::qfont() const {
-    if (!font_cache || font_cache->first != st.font) font_cache.emplace(st.font, qfont_of(st.font));
+    const Font f = device_font();
+    if (!font_cache || font_cache->first != f) font_cache.emplace(f, qfont_of(f));
     return font_cache->second;
 }
+
+namespace {
+// The cell height of the selected font in device pixels, as text_metrics rounds it.
+int device_cell_height(const QFontMetricsF& m) { return round_int(m.ascent()) + round_int(m.descent()); }
+}  // namespace
 
 TextMetrics DC::text_metrics() const {
     const Impl& d = impl();
@@ -150,6 +158,15 @@ TextMetrics DC::text_metrics() const {
     const bool fixed = is_fixed_pitch_family(host_font_family(d.st.font.face, d.st.font.pitch_and_family));
     tm.ave_char_width = fixed ? round_int(m.horizontalAdvance(QChar(u'M'))) : round_int(weighted_char_width(m));
     tm.max_char_width = std::max(round_int(m.maxWidth()), tm.ave_char_width);
+    if (d.scaled()) {
+        tm.ascent = d.logical_dy(tm.ascent);
+        tm.descent = d.logical_dy(tm.descent);
+        tm.height = d.logical_dy(tm.height);
+        tm.internal_leading = d.logical_dy(tm.internal_leading);
+        tm.external_leading = d.logical_dy(tm.external_leading);
+        tm.ave_char_width = d.logical_dx(tm.ave_char_width);
+        tm.max_char_width = d.logical_dx(tm.max_char_width);
+    }
     tm.weight = d.st.font.weight <= 0 ? FW_NORMAL : d.st.font.weight;
     tm.italic = d.st.font.italic;
     tm.underlined = d.st.font.underline;
@@ -161,8 +178,11 @@ TextMetrics DC::text_metrics() const {
 }
 
 Size DC::text_extent(std::string_view text) const {
-    QFontMetricsF m(impl().qfont());
-    return Size{round_int(m.horizontalAdvance(latin1_to_qstring(text))), text_metrics().height};
+    const Impl& d = impl();
+    QFontMetricsF m(d.qfont());
+    const double w = m.horizontalAdvance(latin1_to_qstring(text));
+    if (!d.scaled()) return Size{round_int(w), text_metrics().height};
+    return Size{d.logical_dx(w), d.logical_dy(device_cell_height(m))};
 }
 
 std::string DC::face_name() const { return impl().st.font.face; }
@@ -178,6 +198,9 @@ bool DC::text_out(int x, int y, std::string_view text) {
         x = d.st.pos.x;
         y = d.st.pos.y;
     }
+    // Laid out in device pixels from the mapped reference point; the text itself is never
+    // mirrored by a flipped axis.
+    const Point at = d.to_device(x, y);
     const QFont q = d.qfont();
     const QFontMetricsF m(q);
     const QString s = latin1_to_qstring(text);
@@ -195,7 +218,7 @@ bool DC::text_out(int x, int y, std::string_view text) {
         baseline = -descent;
     const double angle = d.st.font.escapement / 10.0;
     bool ok = d.paint([&](QPainter& p) {
-        p.translate(x, y);
+        p.translate(at.x, at.y);
         if (angle != 0) p.rotate(-angle);  // counter-clockwise on the page
         if (d.st.bk_mode == OPAQUE)
             p.fillRect(QRectF(dx, baseline - ascent, w, ascent + descent), qcolor(d.st.bk_color));
@@ -208,7 +231,7 @@ bool DC::text_out(int x, int y, std::string_view text) {
         // The position moves along the line by the text's width (for left-aligned text).
         double rad = angle * std::numbers::pi / 180.0;
         if ((align & TA_CENTER) != TA_CENTER && !(align & TA_RIGHT))
-            d.st.pos = Point{x + round_int(w * std::cos(rad)), y - round_int(w * std::sin(rad))};
+            d.st.pos = Point{x + round_int(w * std::cos(rad) / d.scale_x()), y - round_int(w * std::sin(rad) / d.scale_y())};
     }
     d.record("text_out", {x, y}, text);
     return ok;
@@ -219,8 +242,10 @@ int DC::draw_text(std::string_view text, Rect& rect, unsigned flags) {
     d.record("draw_text", {rect.left, rect.top, rect.right, rect.bottom}, text, flags);
     const QFont q = d.qfont();
     const QFontMetricsF m(q);
-    const TextMetrics tm = text_metrics();
-    const int line_height = tm.height;
+    // Laid out in device pixels inside the mapped rectangle; sizes go back in logical units.
+    const int ascent = round_int(m.ascent());
+    const int line_height = device_cell_height(m);
+    const Rect drect = d.to_device(rect);
 
     struct Line {
         QString text;
@@ -241,7 +266,7 @@ int DC::draw_text(std::string_view text, Rect& rect, unsigned flags) {
         int mn = -1;
         QString shown = (flags & DT_NOPREFIX) ? para : strip_prefix(para, mn);
         if ((flags & DT_WORDBREAK) && !(flags & DT_SINGLELINE)) {
-            QStringList pieces = wrap(shown, rect.width(), m);
+            QStringList pieces = wrap(shown, drect.width(), m);
             for (qsizetype i = 0; i < pieces.size(); ++i) lines.push_back(Line{pieces[i], i == 0 ? mn : -1});
         } else {
             lines.push_back(Line{shown, mn});
@@ -251,19 +276,25 @@ int DC::draw_text(std::string_view text, Rect& rect, unsigned flags) {
     double widest = 0;
     for (const Line& l : lines) widest = std::max(widest, m.horizontalAdvance(l.text));
     const int total = line_height * static_cast<int>(lines.size());
-    int top = rect.top;
+    int top = drect.top;
     if (flags & DT_SINGLELINE) {
         if (flags & DT_VCENTER)
-            top = rect.top + (rect.height() - line_height) / 2;
+            top = drect.top + (drect.height() - line_height) / 2;
         else if (flags & DT_BOTTOM)
-            top = rect.bottom - line_height;
+            top = drect.bottom - line_height;
     }
     if (flags & DT_CALCRECT) {
-        rect.right = rect.left + round_int(widest);
-        rect.bottom = rect.top + total;
-        return total;
+        if (!d.scaled()) {
+            rect.right = rect.left + round_int(widest);
+            rect.bottom = rect.top + total;
+            return total;
+        }
+        // Along the logical axes: a flipped axis measures the other way.
+        rect.right = rect.left + (d.scale_x() < 0 ? -1 : 1) * d.logical_dx(widest);
+        rect.bottom = rect.top + (d.scale_y() < 0 ? -1 : 1) * d.logical_dy(total);
+        return d.logical_dy(total);
     }
-    const Rect box = rect;
+    const Rect box = drect;
     d.paint([&](QPainter& p) {
         if (!(flags & DT_NOCLIP)) p.setClipRect(qrect_of(box), p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         p.setFont(q);
@@ -279,7 +310,7 @@ int DC::draw_text(std::string_view text, Rect& rect, unsigned flags) {
             x = std::floor(x);
             if (d.st.bk_mode == OPAQUE) p.fillRect(QRectF(x, y, w, line_height), qcolor(d.st.bk_color));
             p.setPen(qcolor(d.st.text_color));
-            const double base = y + tm.ascent;
+            const double base = y + ascent;
             p.drawText(QPointF(x, base), l.text);
             if (l.mnemonic >= 0) {
                 double x0 = x + m.horizontalAdvance(l.text.left(l.mnemonic));
@@ -289,8 +320,9 @@ int DC::draw_text(std::string_view text, Rect& rect, unsigned flags) {
             y += line_height;
         }
     });
-    if ((flags & DT_SINGLELINE) && (flags & (DT_VCENTER | DT_BOTTOM))) return top - rect.top + line_height;
-    return total;
+    if ((flags & DT_SINGLELINE) && (flags & (DT_VCENTER | DT_BOTTOM)))
+        return d.scaled() ? d.logical_dy(top - drect.top + line_height) : top - drect.top + line_height;
+    return d.scaled() ? d.logical_dy(total) : total;
 }
 
 }  // namespace plat

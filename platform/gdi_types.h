@@ -157,9 +157,11 @@ constexpr unsigned DT_NOCLIP = 0x0100;
 constexpr unsigned DT_CALCRECT = 0x0400;
 constexpr unsigned DT_NOPREFIX = 0x0800;
 
-// Mapping modes: only the text mode (one logical unit per device pixel, y downward) is offered;
+// Mapping modes: the text mode (one logical unit per device pixel, y downward, only the origins
+// move it) and the anisotropic mode (the window and viewport extents scale each axis on its own).
 // set_map_mode refuses the others.
 constexpr int MM_TEXT = 1;
+constexpr int MM_ANISOTROPIC = 8;
 
 // Mix modes of pens and brushes (set_rop2).
 constexpr int R2_BLACK = 1;

@@ -3,8 +3,9 @@
 // picture saved as a bitmap file beside the text printout.
 //
 // Boxes are in screen pixels, so that a graph comes out on paper at its size in inches on the
-// screen. The graph is always drawn into a picture at screen resolution; on the printer that
-// picture is laid on the page, scaled to the printer's dots.
+// screen: while a graph row is printed the page is mapped so that one logical unit is one screen
+// pixel, and the graph is drawn on it as lines and text at the printer's own resolution. For a
+// text-and-graphics printout the same graph is drawn into a picture at screen resolution.
 #include "REPORTS/reports.h"
 
 #include "REPORTS/graphic_reports.h"
@@ -64,6 +65,47 @@ bool draw_picture(plat::Bitmap& picture, const std::string& id, const graphic_re
     dc.rectangle(3, 3, pw - 3, ph - 3);  // once more with the picture's own pen and brush
     return draw_the_graphic(id, g.win, dc, {0, 0, pw, ph}, g.ctl, g.coefs, g.points, g.unit_type);
 }
+
+// The print window mapped to screen pixels for the life of a graph row; its earlier mapping is
+// put back at the end, so that the lines after the graph are placed in printer dots again.
+class ScreenPixelPage {
+public:
+    explicit ScreenPixelPage(plat::DC& dc)
+        : dc_(dc), mode_(dc.map_mode()), window_org_(dc.window_org()), window_ext_(dc.window_ext()),
+          viewport_org_(dc.viewport_org()), viewport_ext_(dc.viewport_ext()) {
+        const auto& s = report_state();
+        dc.set_map_mode(plat::MM_ANISOTROPIC);
+        dc.set_window_org(0, 0);
+        dc.set_window_ext(plat::screen_dpi(), plat::screen_dpi());
+        dc.set_viewport_org(0, 0);
+        dc.set_viewport_ext(s.hpres.value_or(plat::screen_dpi()), s.vpres.value_or(plat::screen_dpi()));
+    }
+    ~ScreenPixelPage() {
+        dc_.set_map_mode(mode_);
+        dc_.set_window_org(window_org_.x, window_org_.y);
+        dc_.set_window_ext(window_ext_.cx, window_ext_.cy);
+        dc_.set_viewport_org(viewport_org_.x, viewport_org_.y);
+        dc_.set_viewport_ext(viewport_ext_.cx, viewport_ext_.cy);
+    }
+    ScreenPixelPage(const ScreenPixelPage&) = delete;
+    ScreenPixelPage& operator=(const ScreenPixelPage&) = delete;
+
+private:
+    plat::DC& dc_;
+    int mode_;
+    plat::Point window_org_;
+    plat::Size window_ext_;
+    plat::Point viewport_org_;
+    plat::Size viewport_ext_;
+};
+
+// Whether this pass sends the current page to the printer (not the counting pass, nor a page
+// outside the range asked for).
+bool page_is_printed() {
+    const auto& s = report_state();
+    const int page = s.page_num.value_or(1);
+    return !report_output().not_real_print && !(s.first_page && page < *s.first_page) && not_past_last_page(page);
+}
 }  // namespace
 
 const graphic_reports::GrData* graph_being_printed() { return g_current; }
@@ -99,19 +141,11 @@ bool draw_the_graphic(const std::string& id, plat::Window* editor, plat::DC& dc,
 bool draw_the_graphic_pr_or_file(const std::string& id, const graphic_reports::GrData& g, plat::DC& win,
                                  const plat::Rect& frame, const plat::Rect& graph) {
     const auto& d = dbasedom::store();
-    const auto& s = report_state();
     if (d.print_to_file.empty()) {
-        // On the printer: the picture laid over the frame, scaled from screen pixels to dots.
-        // The counting pass and the pages outside the range to print need no picture.
-        const int page = s.page_num.value_or(1);
-        if (report_output().not_real_print || (s.first_page && page < *s.first_page) || !not_past_last_page(page))
-            return true;
-        plat::Bitmap picture;
-        if (!draw_picture(picture, id, g, frame, graph)) return true;
-        const double sx = static_cast<double>(s.hpres.value_or(plat::screen_dpi())) / plat::screen_dpi();
-        const double sy = static_cast<double>(s.vpres.value_or(plat::screen_dpi())) / plat::screen_dpi();
-        win.draw_bitmap(picture, round_half_away((frame.left - 3) * sx), round_half_away((frame.top - 3) * sy),
-                        round_half_away(picture.width() * sx), round_half_away(picture.height() * sy));
+        // On the printer: drawn on the page itself, whose mapping puts the graph box (graph_rect)
+        // where it belongs. The graph box is also the area the drawing may clear: the text
+        // around the graph stays. The counting pass and the pages outside the range draw nothing.
+        if (page_is_printed()) draw_the_graphic(id, g.win, win, graph, g.ctl, g.coefs, g.points, g.unit_type);
         return true;
     }
     if (d.print_save_graphic.empty()) return true;
@@ -131,23 +165,15 @@ bool draw_the_graphic_pr_or_file(const std::string& id, const graphic_reports::G
 bool draw_graphic_detail(plat::DC& win, const rept_defs::GraphicDetailRow& row, const std::string&) {
     const graphic_reports::GrData* g = graph_being_printed();
     if (!g) return false;
+    const ScreenPixelPage mapped(win);
     plat::Rect graph, frame;
     if (!calculate_gr_box(row.place, 0.9, graph) || !calculate_gr_box(row.place, 0.95, frame)) return false;
     auto& gr = graphic_reports::store();
     gr.graph_for_print.clear();
     gr.graph_for_print.add({});
     replace_graph_rect(graph);
-    // The frame on the printer page, in its dots: two screen pixels wide.
-    const auto& s = report_state();
-    const double sx = static_cast<double>(s.hpres.value_or(plat::screen_dpi())) / plat::screen_dpi();
-    const double sy = static_cast<double>(s.vpres.value_or(plat::screen_dpi())) / plat::screen_dpi();
-    const int page = s.page_num.value_or(1);
-    if (dbasedom::store().print_to_file.empty() && !report_output().not_real_print &&
-        !(s.first_page && page < *s.first_page) && not_past_last_page(page))
-        white_box(win,
-                  {round_half_away(frame.left * sx), round_half_away(frame.top * sy), round_half_away(frame.right * sx),
-                   round_half_away(frame.bottom * sy)},
-                  round_half_away(2 * sx));
+    // The frame on the printer page: two screen pixels wide.
+    if (dbasedom::store().print_to_file.empty() && page_is_printed()) white_box(win, frame, 2);
     draw_the_graphic_pr_or_file(row.graph_id, *g, win, frame, graph);
     return true;
 }

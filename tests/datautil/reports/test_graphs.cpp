@@ -4,6 +4,7 @@
 
 #include "platform/bitmap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -237,25 +238,99 @@ TEST_F(Graphs, OnThePrinterTheGraphLiesInItsFrame) {
         return page;
     };
     reports::print_the_report("S");
-    std::vector<plat::DrawCall> pictures;
-    for (const auto& c : sent)
-        if (c.op == "draw_bitmap") pictures.push_back(c);
-    ASSERT_EQ(pictures.size(), 2u);
     EXPECT_EQ(calls_.size(), 2u) << "the counting pass draws no graph";
-    // Each picture covers its frame box and three screen pixels around it, in printer dots.
-    const auto& s = reports::report_state();
+    // Each graph row maps the page to screen pixels, draws its frame and the graph in those units
+    // (the graph boxes of the page in the upper and lower half), and puts the printer dots back.
+    std::vector<std::string> briefs;
+    for (const auto& c : sent) briefs.push_back(c.brief());
+    const std::vector<std::string> mapped = {"set_map_mode 8", "set_window_org 0,0", "set_window_ext 96,96",
+                                             "set_viewport_org 0,0", "set_viewport_ext 600,600"};
+    const std::vector<std::string> restored = {"set_map_mode 1", "set_window_org 0,0", "set_window_ext 1,1",
+                                               "set_viewport_org 0,0", "set_viewport_ext 1,1"};
+    size_t at = 0;
     for (int place : {1, 2}) {
-        plat::Rect frame{};
-        reports::calculate_gr_box(place, 0.95, frame);
-        const auto& c = pictures[static_cast<size_t>(place - 1)];
-        ASSERT_GE(c.args.size(), 4u);
-        EXPECT_EQ(c.args[0], static_cast<int>(std::lround((frame.left - 3) * 6.25))) << place;
-        EXPECT_EQ(c.args[1], static_cast<int>(std::lround((frame.top - 3) * 6.25))) << place;
-        EXPECT_EQ(c.args[2], static_cast<int>(std::lround((frame.right - frame.left + 6) * 6.25))) << place;
-        EXPECT_EQ(s.vpres, 600);
+        struct {
+            plat::Rect frame, graph;
+        } p;
+        ASSERT_TRUE(reports::calculate_gr_box(place, 0.95, p.frame));
+        ASSERT_TRUE(reports::calculate_gr_box(place, 0.9, p.graph));
+        const auto it = std::search(briefs.begin() + static_cast<long>(at), briefs.end(), mapped.begin(), mapped.end());
+        ASSERT_NE(it, briefs.end()) << "a graph row maps the page";
+        at = static_cast<size_t>(it - briefs.begin()) + mapped.size();
+        std::vector<std::string> want = {
+            "rectangle " + std::to_string(p.frame.left) + "," + std::to_string(p.frame.top) + "," +
+                std::to_string(p.frame.right) + "," + std::to_string(p.frame.bottom),
+            "move_to " + std::to_string(p.graph.left) + "," + std::to_string(p.graph.bottom),
+            "line_to " + std::to_string(p.graph.right) + "," + std::to_string(p.graph.top)};
+        want.insert(want.end(), restored.begin(), restored.end());
+        ASSERT_LE(at + want.size(), briefs.size());
+        EXPECT_EQ(std::vector<std::string>(briefs.begin() + static_cast<long>(at),
+                                           briefs.begin() + static_cast<long>(at + want.size())),
+                  want);
+        // The frame: a white box with a black pen two screen pixels wide.
+        EXPECT_EQ(sent[at].pen, (plat::Pen{plat::PS_SOLID, 2, plat::rgb(0, 0, 0)}));
+        EXPECT_EQ(sent[at].brush, plat::solid_brush(plat::rgb(255, 255, 255)));
+        at += want.size();
     }
+    EXPECT_EQ(count(briefs, "draw_bitmap"), 0) << "no picture is laid on the page";
+    EXPECT_EQ(count(briefs, "set_map_mode"), 4) << "each graph mapped and put back";
     EXPECT_FALSE(graphic_reports::graph_for_print());
     EXPECT_FALSE(graphic_reports::graph_rect(*std::make_unique<plat::Rect>()));
+}
+
+// One graph row on a printer page of the geometry above: the page mapped from 96 screen pixels
+// to 600 dots an inch, the frame box drawn, the graph drawn in the graph box in those units, and
+// the page put back in dots for the lines that follow.
+TEST_F(Graphs, AGraphRowMapsThePageToScreenPixelsAndBack) {
+    graphic_reports::GrData g;
+    g.type = "S";
+    g.n = 1;
+    g.ctl = 10270;
+    struct Case {
+        int place;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {1, {"rectangle 67,107,797,517", "move_to 86,506", "line_to 778,118"}},
+        {2, {"rectangle 67,539,797,949", "move_to 86,938", "line_to 778,550"}},
+    };
+    for (const Case& c : cases) {
+        plat::RecordingDC page{letter_600()};
+        page.start_page();
+        page.clear_log();
+        rept_defs::GraphicDetailRow row;
+        row.kind = "S";
+        row.graph_id = "SD_FWD_RES";
+        row.place = c.place;
+        reports::set_graph_being_printed(&g);
+        ASSERT_TRUE(reports::draw_graphic_detail(page, row, "S"));
+        reports::set_graph_being_printed(nullptr);
+        std::vector<std::string> want = {"set_map_mode 8", "set_window_org 0,0", "set_window_ext 96,96",
+                                         "set_viewport_org 0,0", "set_viewport_ext 600,600"};
+        want.insert(want.end(), c.want.begin(), c.want.end());
+        for (const char* back : {"set_map_mode 1", "set_window_org 0,0", "set_window_ext 1,1", "set_viewport_org 0,0",
+                                 "set_viewport_ext 1,1"})
+            want.push_back(back);
+        EXPECT_EQ(page.briefs(), want) << c.place;
+        EXPECT_EQ(page.map_mode(), plat::MM_TEXT);
+        EXPECT_EQ(page.lp_to_dp({600, 600}), (plat::Point{600, 600})) << "printer dots again";
+        ASSERT_EQ(calls_.size(), 1u);
+        EXPECT_EQ(calls_[0].rect, (plat::Rect{c.want[1] == "move_to 86,506" ? plat::Rect{86, 118, 778, 506}
+                                                                           : plat::Rect{86, 550, 778, 938}}));
+        calls_.clear();
+    }
+    // A place outside the page's halves draws nothing and leaves the mapping as it was.
+    plat::RecordingDC page{letter_600()};
+    page.start_page();
+    rept_defs::GraphicDetailRow row;
+    row.graph_id = "SD_FWD_RES";
+    row.place = 3;
+    reports::set_graph_being_printed(&g);
+    EXPECT_FALSE(reports::draw_graphic_detail(page, row, "S"));
+    reports::set_graph_being_printed(nullptr);
+    EXPECT_EQ(page.map_mode(), plat::MM_TEXT);
+    EXPECT_EQ(page.viewport_ext(), (plat::Size{1, 1}));
+    EXPECT_TRUE(calls_.empty());
 }
 
 TEST_F(Graphs, AGraphReportOnThePdfPrinter) {
