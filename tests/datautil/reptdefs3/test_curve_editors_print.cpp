@@ -4,9 +4,13 @@
 #include "../flowdep/flowdep_fixture.h"
 #include "../resdep/resdep_fixture.h"
 
+#include "../reports/report_fixture.h"
+
 #include "REPORTS/reports.h"
 #include "REPORTS/rept_defs.h"
+#include "data_desc.h"
 #include "dbasedom.h"
+#include "utilfunc.h"
 
 #include "platform/bitmap.h"
 #include "platform/common_dialogs.h"
@@ -199,6 +203,206 @@ TEST_F(ParmEditorReport, ALoadedComponentWithBothDirectionsPrintsItsCurvesAndGra
     EXPECT_TRUE(std::filesystem::exists(dir_ / "Opening1.bmp"));
     EXPECT_TRUE(std::filesystem::exists(dir_ / "Opening2.bmp"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "Opening3.bmp"));
+}
+
+// ---- Loaded files printed from their editors, the text printouts kept as golden files ----
+
+// Whether a printed line, its leading blanks taken off, starts with the text.
+bool has_line(const std::string& text, const std::string& start) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(line.find_first_not_of(' ') == std::string::npos ? line.size() : line.find_first_not_of(' '),
+                         start.size(), start) == 0)
+            return true;
+    return false;
+}
+
+// A component file as the catalogue writer leaves it: the basic record as the editor's store holds
+// it (for "T" the resistance type as its three buttons, the marked one "X"), and the two tables.
+struct CurveFile {
+    std::string kind;  // "T" parameter-dependent, "W" flow-dependent
+    datahandling::Texts basic;
+    datahandling::TextTable forward, reverse;
+};
+
+class CurveEditorPrintout : public resdep_test::ResdepTest {
+protected:
+    void SetUp() override {
+        ResdepTest::SetUp();
+        kcoef::reset();
+        folder("C:\\INST\\FLIBRARY");
+        folder("C:\\PRINTOUT");
+        rept_defs::use_templates_for_tests(nullptr);
+    }
+    void TearDown() override {
+        reports::reset();
+        dbasedom::reset();
+        plat::reset_print_setup();
+        ResdepTest::TearDown();
+    }
+    // Writes the file through the catalogue writer under the installation's folder of its kind.
+    // The drive is the test's own folder and the clock is fixed, so the file's path and save time
+    // print the same wherever the tests run.
+    static std::string write_file(const CurveFile& f, const std::string& stem) {
+        const bool parm = f.kind == "T";
+        const std::string path =
+            std::string(parm ? "C:\\INST\\PLIBRARY\\" : "C:\\INST\\FLIBRARY\\") + stem + (parm ? ".lpd" : ".lfd");
+        datahandling::clear();
+        rules_db::reset();
+        datahandling::replace_workingfile(f.kind, path);
+        datahandling::replace_table_data(data_desc::kBasicControl, {f.basic});
+        datahandling::replace_table_data(parm ? 10181 : flowdep::kForwardTable, f.forward);
+        datahandling::replace_table_data(parm ? 10183 : flowdep::kReverseTable, f.reverse);
+        // The curves the editor fitted before its save, valid over the flows or parameter values of
+        // their tables (flows in gpm); a print fits the tables afresh.
+        const bool metric = f.basic[parm ? 7 : 4] == "Metric";
+        const double to_english = !parm && metric ? 4.402867288 : 1.0;
+        int n = parm ? 1 : 11;
+        const datahandling::TextTable* tables[] = {&f.forward, f.reverse.empty() ? &f.forward : &f.reverse};
+        for (const auto* table : tables) {
+            for (double v : {0.5, 0.01, 0.002, 0.0003, 0.00004}) rules_db::add_fact_r(n++, v);
+            rules_db::add_fact_r(n++, std::stod(table->front()[0]) * to_english);
+            rules_db::add_fact_r(n++, std::stod(table->back()[0]) * to_english);
+        }
+        EXPECT_FALSE(test_access(f.kind));
+        datahandling::set_filemodified();
+        EXPECT_TRUE(write_results(f.kind, 1));
+        datahandling::clear();
+        rules_db::reset();
+        return path;
+    }
+    // Opens the file in its editor, presses Print and closes the editor; to a text file with its
+    // graphs when a name is given, to the printer otherwise.
+    void print(const std::string& kind, const std::string& path, const std::string& text_file) {
+        dbasedom::reset();
+        if (!text_file.empty()) {
+            dbasedom::store().print_to_file.add({});
+            dbasedom::store().print_save_graphic.add({});
+            files_.add_file(text_file);
+        }
+        const auto step = [](plat::Dialog& d) {
+            d.press(flowdep::kPrint);
+            d.press(plat::IDCANCEL);
+        };
+        if (kind == "T") {
+            run(T(), step, path);
+        } else {
+            script_.add(flowdep::kDialog, step);
+            flowdep::open_flowdep_editor(nullptr, path);
+        }
+    }
+    plat::CommonDialogScript files_;
+};
+
+TEST_F(CurveEditorPrintout, LoadedFilesPrintToTextAndGraphicsFilesAndToThePdfPrinter) {
+    struct Case {
+        const char* name;  // the file's, the printout's and the golden's
+        CurveFile file;
+        int graphs;        // bitmaps saved beside the text printout
+        size_t pdf_pages;  // text pages, then pages of graphs
+        std::vector<std::string> lines;  // lines of the printout that the case is about
+    };
+    const datahandling::TextTable none;
+    const std::vector<Case> cases = {
+        {"CVENG",
+         {"T",
+          {"Valves", "Control Valve", "J. Smith", "", "X", "", "Globe body, equal percentage trim", "English", "2",
+           "", "", "10", "90", "Valve Position", "psig"},
+          {{"10", "2"}, {"30", "8"}, {"50", "20"}, {"70", "45"}, {"90", "80"}},
+          {{"10", "1.8"}, {"30", "7.5"}, {"50", "19"}, {"70", "43"}, {"90", "76"}}},
+         2,
+         3,
+         {"Data Input For (Resistance Tyype):  CV",
+          "Elevation Change: Not Specified  (Elevation change is not allowed for components"}},
+        {"CVMET",
+         {"T",
+          {"Valves", "Butterfly Valve", "A. Jones", "", "X", "", "Wafer body", "Metric", "15", "", "", "10",
+           "90", "Disc Angle", "degrees"},
+          {{"10", "5"}, {"30", "40"}, {"50", "120"}, {"70", "300"}, {"90", "600"}},
+          none},
+         1,
+         3,
+         {"Data Input For (Resistance Tyype):  CV", "No Reverse Flow Data"}},
+        {"LDENG",
+         {"T",
+          {"Fittings", "Swing Check", "J. Smith", "", "", "X", "", "English", "4", "4", "1.5", "1", "10",
+           "Flow Velocity", "ft/s"},
+          {{"1", "400"}, {"3", "200"}, {"5", "135"}, {"8", "100"}, {"10", "90"}},
+          none},
+         1,
+         3,
+         {"Data Input For (Resistance Tyype):  L/D", "Description:  NONE",
+          "Elevation Change: 1.500 ft  (Positive Elevation Change Means Outlet"}},
+        {"LDMET",
+         {"T",
+          {"Fittings", "Plug Valve", "A. Jones", "", "", "X", "Lubricated plug", "Metric", "5", "4", "50", "10",
+           "90", "Opening", "%"},
+          {{"10", "900"}, {"30", "300"}, {"50", "120"}, {"70", "60"}, {"90", "35"}},
+          {{"10", "1000"}, {"30", "330"}, {"50", "130"}, {"70", "65"}, {"90", "38"}}},
+         2,
+         3,
+         {"Data Input For (Resistance Tyype):  L/D"}},
+        {"WATERENG",
+         {"W",
+          {"Valves", "Gate Valve 2", "RWS", "", "English", "2", "2", "0", "10", "50", "Incompressible", "62.4"},
+          {{"10", "0.6"}, {"20", "1.8"}, {"30", "3.8"}, {"40", "6.6"}, {"50", "10.2"}},
+          {{"10", "0.7"}, {"20", "2.05"}, {"30", "4.3"}, {"40", "7.45"}, {"50", "11.5"}}},
+         4,
+         5,
+         {"Data Based On Fluid Type: Incompressible", "Data Based On Fluid Of Density: 62.400 lbm/ft3"}},
+        {"WATERMET",
+         {"W",
+          {"Strainers", "Y Strainer", "A. Jones", "Basket type", "Metric", "10", "10", "", "5", "50",
+           "Incompressible", "1"},
+          {{"5", "0.015"}, {"15", "0.055"}, {"25", "0.135"}, {"35", "0.255"}, {"50", "0.51"}},
+          {{"5", "0.02625"}, {"15", "0.07625"}, {"25", "0.17625"}, {"35", "0.32625"}, {"50", "0.645"}}},
+         4,
+         5,
+         {"Data Based On Fluid Type: Incompressible",
+          "Elevation Change: Not Specified  (If Not Specified, elevation difference"}},
+        {"GASMET",
+         {"W",
+          {"Valves", "Gas Regulator", "A. Jones", "", "Metric", "5", "5", "20", "10", "100", "Compressible",
+           "0.0012"},
+          {{"10", "0.053"}, {"30", "0.077"}, {"50", "0.125"}, {"70", "0.197"}, {"100", "0.35"}},
+          {{"10", "0.0636"}, {"30", "0.0924"}, {"50", "0.15"}, {"70", "0.2364"}, {"100", "0.42"}}},
+         2,
+         3,
+         {"Data Based On Fluid Type: Compressible"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write_file(c.file, c.name);
+        ASSERT_TRUE(plat::file_exists(path));
+        for (const auto& box : boxes_.log()) ADD_FAILURE() << "writing: " << box.caption << ": " << box.text;
+        boxes_.clear_log();
+
+        // To "Files (Text And Graphics)": the text printout and its graphs beside it.
+        const std::string text_file = std::string("C:\\PRINTOUT\\") + c.name + ".txt";
+        print(c.file.kind, path, text_file);
+        const std::string text = read_text(plat::to_host_path(text_file));
+        report_test::expect_golden(std::string("editor_") + c.name + ".txt", text);
+        for (const auto& line : c.lines) EXPECT_TRUE(has_line(text, line)) << line << "\n" << text;
+        EXPECT_EQ(text.find(" Invalid"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Data has been modified"), std::string::npos) << "nothing was changed\n" << text;
+        for (int n = 1; n <= c.graphs + 1; ++n) {
+            const std::string bmp = std::string("C:\\PRINTOUT\\") + c.name + std::to_string(n) + ".bmp";
+            plat::Bitmap saved;
+            EXPECT_EQ(saved.load(plat::to_host_path(bmp)), n <= c.graphs) << bmp;
+            EXPECT_EQ(text.find(bmp) != std::string::npos, n <= c.graphs) << bmp << " listed\n" << text;
+        }
+
+        // To the PDF printer: rendered page by page for a look.
+        const auto pdf = dir_ / (std::string(c.name) + ".pdf");
+        plat::print_setup().pdf_file = pdf.string();
+        print(c.file.kind, path, "");
+        ASSERT_TRUE(std::filesystem::exists(pdf));
+        const auto pages = pdf_pages(pdf, std::string("report_editor_") + c.name);
+        EXPECT_EQ(pages.size(), c.pdf_pages);
+        for (const auto& box : boxes_.log()) ADD_FAILURE() << box.caption << ": " << box.text;
+        boxes_.clear_log();
+    }
 }
 
 }  // namespace
