@@ -6,6 +6,7 @@
 
 #include "../reports/report_fixture.h"
 
+#include "REPORTS/pr_ops.h"
 #include "REPORTS/reports.h"
 #include "REPORTS/rept_defs.h"
 #include "data_desc.h"
@@ -272,15 +273,23 @@ protected:
         rules_db::reset();
         return path;
     }
-    // Opens the file in its editor, presses Print and closes the editor; to a text file with its
-    // graphs when a name is given, to the printer otherwise.
+    // Chooses the printout's destination in the Print Options dialog, then opens the file in its
+    // editor, presses Print and closes the editor: to "Files (Text And Graphics)" under the name
+    // given to the file dialog, to the "Printer" when no name is given.
     void print(const std::string& kind, const std::string& path, const std::string& text_file) {
-        dbasedom::reset();
-        if (!text_file.empty()) {
-            dbasedom::store().print_to_file.add({});
-            dbasedom::store().print_save_graphic.add({});
-            files_.add_file(text_file);
+        const int destination = text_file.empty() ? pr_ops::kPrinter : pr_ops::kFilesTextAndGraphics;
+        {
+            plat::DialogScript options;
+            options.add(pr_ops::kPrintOptionsDialog, [&](plat::Dialog& d) {
+                d.press(destination);
+                d.press(plat::IDOK);
+            });
+            dlg_print_options_Create(nullptr);
+            ASSERT_EQ(options.log().size(), 1u);
         }
+        ASSERT_EQ(dbasedom::store().print_to_file.empty(), text_file.empty());
+        ASSERT_EQ(dbasedom::store().print_save_graphic.empty(), text_file.empty());
+        if (!text_file.empty()) files_.add_file(text_file);
         const auto step = [](plat::Dialog& d) {
             d.press(flowdep::kPrint);
             d.press(plat::IDCANCEL);
