@@ -17,6 +17,7 @@
 #include "platform/common_dialogs.h"
 #include "platform/printer.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -311,7 +312,15 @@ TEST_F(CurveEditorPrintout, LoadedFilesPrintToTextAndGraphicsFilesAndToThePdfPri
         int graphs;        // bitmaps saved beside the text printout
         size_t pdf_pages;  // text pages, then pages of graphs
         std::vector<std::string> lines;  // lines of the printout that the case is about
+        std::vector<std::pair<std::string, double>> figures;  // forward coefficients printed as "name = value"
     };
+    // The resistance coefficient from its definition, DP = K rho v^2 / 2 with v = Q / area: a fitted
+    // DP = A + E Q^2 is K = E / f + (A / f) / Q^2 with f the pressure drop of K = 1 at unit flow.
+    const double pi = 3.14159265358979;
+    // English: 2 in pipe, 62.4 lbm/ft3 (g_c = 32.174), gpm = 0.133680556 ft3/min, psi = 144 lbf/ft2.
+    const double f_english = 62.4 / (2 * 32.174) * std::pow(0.133680556 / 60 / (pi / 4 * std::pow(2.0 / 12, 2)), 2) / 144;
+    // Metric: 10 cm pipe, 1 gm/cc = 1000 kg/m3, flow in m3/hr, bar = 100000 Pa.
+    const double f_metric = 1000.0 / 2 * std::pow(1.0 / 3600 / (pi / 4 * 0.1 * 0.1), 2) / 1e5;
     const datahandling::TextTable none;
     const std::vector<Case> cases = {
         {"CVENG",
@@ -359,7 +368,8 @@ TEST_F(CurveEditorPrintout, LoadedFilesPrintToTextAndGraphicsFilesAndToThePdfPri
           {{"10", "0.7"}, {"20", "2.05"}, {"30", "4.3"}, {"40", "7.45"}, {"50", "11.5"}}},
          4,
          5,
-         {"Data Based On Fluid Type: Incompressible", "Data Based On Fluid Of Density: 62.400 lbm/ft3"}},
+         {"Data Based On Fluid Type: Incompressible", "Data Based On Fluid Of Density: 62.400 lbm/ft3"},
+         {{"A", 0.2}, {"E", 0.004}, {"K1", 0.004 / f_english}, {"K3", 0.2 / f_english}}},
         {"WATERMET",
          {"W",
           {"Strainers", "Y Strainer", "A. Jones", "Basket type", "Metric", "10", "10", "", "5", "50",
@@ -369,7 +379,8 @@ TEST_F(CurveEditorPrintout, LoadedFilesPrintToTextAndGraphicsFilesAndToThePdfPri
          4,
          5,
          {"Data Based On Fluid Type: Incompressible",
-          "Elevation Change: Not Specified  (If Not Specified, elevation difference"}},
+          "Elevation Change: Not Specified  (If Not Specified, elevation difference"},
+         {{"A", 0.01}, {"E", 0.0002}, {"K1", 0.0002 / f_metric}, {"K3", 0.01 / f_metric}}},
         {"GASMET",
          {"W",
           {"Valves", "Gas Regulator", "A. Jones", "", "Metric", "5", "5", "20", "10", "100", "Compressible",
@@ -395,6 +406,13 @@ TEST_F(CurveEditorPrintout, LoadedFilesPrintToTextAndGraphicsFilesAndToThePdfPri
         for (const auto& line : c.lines) EXPECT_TRUE(has_line(text, line)) << line << "\n" << text;
         EXPECT_EQ(text.find(" Invalid"), std::string::npos) << text;
         EXPECT_EQ(text.find("Data has been modified"), std::string::npos) << "nothing was changed\n" << text;
+        for (const auto& [name, expected] : c.figures) {
+            const size_t at = text.find(" " + name + " = ");
+            ASSERT_NE(at, std::string::npos) << name;
+            std::string figure = text.substr(at + name.size() + 4, text.find(' ', at + name.size() + 4) - at - name.size() - 4);
+            std::erase(figure, ',');
+            EXPECT_NEAR(std::stod(figure), expected, 1e-4 * std::fabs(expected) + 1e-9) << name;
+        }
         for (int n = 1; n <= c.graphs + 1; ++n) {
             const std::string bmp = std::string("C:\\PRINTOUT\\") + c.name + std::to_string(n) + ".bmp";
             plat::Bitmap saved;
