@@ -49,6 +49,8 @@ protected:
         FlowdepDialogTest::SetUp();
         rept_defs::use_templates_for_tests(nullptr);
         plat::print_setup().pdf_file = (dir_ / "printout.pdf").string();
+        folder("C:\\PRINTOUT");
+        out_ = plat::to_host_path("C:\\PRINTOUT");
     }
     void TearDown() override {
         reports::reset();
@@ -56,7 +58,9 @@ protected:
         plat::reset_print_setup();
         FlowdepDialogTest::TearDown();
     }
-    // Saves a valve with both tables in the fluid given and returns its file.
+    // Saves a valve with both tables in the fluid given and returns its file, named as on the
+    // user's drive (the drive is the test's own folder), so that the printouts read the same
+    // wherever the tests run.
     std::string saved_valve(const std::string& fluid) {
         EXPECT_TRUE(run([&](plat::Dialog& d) {
             choose(d, flowdep::kFluidType, fluid);
@@ -66,17 +70,17 @@ protected:
         }));
         const auto files = files_in("C:\\INST\\FLIBRARY", ".lfd");
         EXPECT_EQ(files.size(), 1u);
-        return files.empty() ? std::string() : files[0].string();
+        return files.empty() ? std::string() : "C:\\INST\\FLIBRARY\\" + files[0].filename().string();
     }
     // Opens the file and presses Print; to a text file with its graphs when a name is given.
     std::string print(const std::string& path, const std::string& name) {
         dbasedom::reset();
-        std::filesystem::path text;
+        std::string text;
         if (!name.empty()) {
             dbasedom::store().print_to_file.add({});
             dbasedom::store().print_save_graphic.add({});
-            text = dir_ / (name + ".txt");
-            files_.add_file(text.string());
+            text = "C:\\PRINTOUT\\" + name + ".txt";
+            files_.add_file(text);
         }
         run(
             [&](plat::Dialog& d) {
@@ -84,13 +88,15 @@ protected:
                 d.press(plat::IDCANCEL);
             },
             path);
-        return name.empty() ? std::string() : read_text(text);
+        return name.empty() ? std::string() : read_text(plat::to_host_path(text));
     }
     plat::CommonDialogScript files_;
+    std::filesystem::path out_;  // where the printouts and their graphs go
 };
 
 TEST_F(FlowEditorReport, AnIncompressibleValveWithBothDirectionsSavesFourGraphsInPrintOrder) {
     const std::string text = print(saved_valve("Incompressible"), "Base");
+    report_test::expect_golden("editor_saved_incompressible.txt", text);
     for (const char* s : {"FLOW DEPENDENT COMPONENT DATA", "Component Name:  Gate Valve 2", "Created By: RWS",
                           "FORWARD FLOW DATA POINTS", "CALCULATED FORWARD FLOW RESISTANCE CURVE",
                           "REVERSE FLOW DATA POINTS", "CALCULATED REVERSE FLOW RESISTANCE CURVE", "K = K1 + K2/Q"})
@@ -109,13 +115,13 @@ TEST_F(FlowEditorReport, AnIncompressibleValveWithBothDirectionsSavesFourGraphsI
         EXPECT_NE(named, std::string::npos) << bmp << " listed after the one before\n" << text.substr(list);
         if (named != std::string::npos) at = named;
         plat::Bitmap saved;
-        ASSERT_TRUE(saved.load((dir_ / bmp).string())) << bmp;
+        ASSERT_TRUE(saved.load((out_ / bmp).string())) << bmp;
         EXPECT_GT(saved.width(), 100);
-        const auto written = std::filesystem::last_write_time(dir_ / bmp);
+        const auto written = std::filesystem::last_write_time(out_ / bmp);
         EXPECT_GE(written, before) << bmp << " written after the one before";
         before = written;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "Base5.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(out_ / "Base5.bmp"));
     // Nothing but the four names follows the list's heading.
     std::istringstream tail(text.substr(list));
     std::string line;
@@ -125,7 +131,7 @@ TEST_F(FlowEditorReport, AnIncompressibleValveWithBothDirectionsSavesFourGraphsI
     EXPECT_EQ(lines, 5) << text.substr(list);
     // One saved graph as a PNG to look at.
     plat::Bitmap first;
-    ASSERT_TRUE(first.load((dir_ / "Base1.bmp").string()));
+    ASSERT_TRUE(first.load((out_ / "Base1.bmp").string()));
     const auto shots = std::filesystem::path(PVN_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(shots);
     EXPECT_TRUE(first.save_png((shots / "report_flowdep_Base1.png").string()));
@@ -133,13 +139,14 @@ TEST_F(FlowEditorReport, AnIncompressibleValveWithBothDirectionsSavesFourGraphsI
 
 TEST_F(FlowEditorReport, ACompressibleValveSavesTwoGraphs) {
     const std::string text = print(saved_valve("Compressible"), "Gas");
+    report_test::expect_golden("editor_saved_compressible.txt", text);
     for (const char* s : {"FLOW DEPENDENT COMPONENT DATA", "FORWARD FLOW DATA POINTS", "REVERSE FLOW DATA POINTS",
                           "GRAPHIC IMAGES SAVED IN THE FOLLOWING FILES", "Gas1.bmp", "Gas2.bmp"})
         EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
     EXPECT_EQ(text.find(" Invalid"), std::string::npos) << text;
-    EXPECT_TRUE(std::filesystem::exists(dir_ / "Gas1.bmp"));
-    EXPECT_TRUE(std::filesystem::exists(dir_ / "Gas2.bmp"));
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "Gas3.bmp"));
+    EXPECT_TRUE(std::filesystem::exists(out_ / "Gas1.bmp"));
+    EXPECT_TRUE(std::filesystem::exists(out_ / "Gas2.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(out_ / "Gas3.bmp"));
 }
 
 TEST_F(FlowEditorReport, OnThePdfPrinterTheFourGraphsTakeTwoPagesAfterTheText) {
@@ -164,6 +171,7 @@ protected:
         ResdepTest::SetUp();
         rept_defs::use_templates_for_tests(nullptr);
         plat::print_setup().pdf_file = (dir_ / "printout.pdf").string();
+        folder("C:\\PRINTOUT");
     }
     void TearDown() override {
         reports::reset();
@@ -185,16 +193,19 @@ TEST_F(ParmEditorReport, ALoadedComponentWithBothDirectionsPrintsItsCurvesAndGra
     dbasedom::reset();
     dbasedom::store().print_to_file.add({});
     dbasedom::store().print_save_graphic.add({});
-    const auto text_file = dir_ / "Opening.txt";
-    files_.add_file(text_file.string());
+    // The file and the printout named as on the user's drive, so that the printout reads the same
+    // wherever the tests run.
+    const std::string text_file = "C:\\PRINTOUT\\Opening.txt";
+    files_.add_file(text_file);
     run(
         T(),
         [&](plat::Dialog& d) {
             d.press(10057);   // Print
             d.press(plat::IDCANCEL);
         },
-        files[0].string());
-    const std::string text = read_text(text_file);
+        "C:\\INST\\PLIBRARY\\" + files[0].filename().string());
+    const std::string text = read_text(plat::to_host_path(text_file));
+    report_test::expect_golden("editor_saved_parm_k.txt", text);
     for (const char* s : {"PARAMETER DEPENDENT COMPONENT DATA", "Component Name:  GV-1", "Created By: Tester",
                           "FORWARD FLOW DATA POINTS", "CALCULATED FORWARD FLOW RESISTANCE CURVE",
                           "REVERSE FLOW DATA POINTS", "CALCULATED REVERSE FLOW RESISTANCE CURVE", "Opening",
@@ -202,9 +213,10 @@ TEST_F(ParmEditorReport, ALoadedComponentWithBothDirectionsPrintsItsCurvesAndGra
         EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
     EXPECT_EQ(text.find("DATA DOES NOT DESCRIBE"), std::string::npos) << text;
     EXPECT_EQ(text.find(" Invalid"), std::string::npos) << text;
-    EXPECT_TRUE(std::filesystem::exists(dir_ / "Opening1.bmp"));
-    EXPECT_TRUE(std::filesystem::exists(dir_ / "Opening2.bmp"));
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "Opening3.bmp"));
+    const std::filesystem::path out = plat::to_host_path("C:\\PRINTOUT");
+    EXPECT_TRUE(std::filesystem::exists(out / "Opening1.bmp"));
+    EXPECT_TRUE(std::filesystem::exists(out / "Opening2.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(out / "Opening3.bmp"));
 }
 
 // ---- Loaded files printed from their editors, the text printouts kept as golden files ----
