@@ -287,13 +287,17 @@ bool test_for_mods(const std::string& type) {
     auto base = dh.basic_data_base.first([&](const datahandling::BasicDataBase& b) { return b.file_type == type; });
     std::vector<std::string> current;
     if (!base || !datahandling::basic_data(type, current)) return true;
+    std::vector<std::string> stored = base->texts;
     if (type == "U") {
         if (current.size() < 2) return true;
         current.resize(2);
     } else if (type == "T") {
+        // An empty outlet diameter is the inlet's, on either side: a Cv component is saved without
+        // one, and the loaded file must not read as changed against the editor's fields.
         current = replace_outlet(current);
+        stored = replace_outlet(stored);
     }
-    if (!same_texts(base->texts, current)) set_modified(type);
+    if (!same_texts(stored, current)) set_modified(type);
     return true;
 }
 

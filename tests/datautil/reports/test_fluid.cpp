@@ -157,6 +157,13 @@ TEST_F(FluidReport, TheChangeMarkFollowsTheBasicRecord) {
         {"unit: the base number is no field", "U", {"Length", "0"}, {"Length", "0", "3"}, false},
         {"parameter-dependent: an empty outlet is the inlet", "T", {"a", "b", "c", "0", "", "E", "2", "2"},
          {"a", "b", "c", "0", "", "E", "2", ""}, false},
+        // A Cv component is saved without an outlet diameter, so the file gives it back empty.
+        {"parameter-dependent: an outlet left empty in the file is the inlet", "T",
+         {"a", "b", "c", "1", "", "E", "2", ""}, {"a", "b", "c", "1", "", "E", "2", ""}, false},
+        {"parameter-dependent: an outlet typed for one left empty in the file", "T",
+         {"a", "b", "c", "0", "", "E", "2", ""}, {"a", "b", "c", "0", "", "E", "2", "3"}, true},
+        {"parameter-dependent: an outlet typed equal to the inlet", "T", {"a", "b", "c", "0", "", "E", "2", ""},
+         {"a", "b", "c", "0", "", "E", "2", "2"}, false},
     };
     for (const auto& c : cases) {
         datahandling::clear();
