@@ -134,19 +134,17 @@ Point DC::Impl::to_logical(int x, int y) const {
 
 // A rectangle keeps its sides in order through a mapping that flips an axis: that axis's two
 // sides change places. (A rectangle given the wrong way round stays so.)
-Rect DC::Impl::to_device(const Rect& r) const {
-    const Point a = to_device(r.left, r.top), b = to_device(r.right, r.bottom);
+Rect DC::Impl::sides_in_order(Point a, Point b) const {
     Rect out{a.x, a.y, b.x, b.y};
     if (scale_x() < 0) std::swap(out.left, out.right);
     if (scale_y() < 0) std::swap(out.top, out.bottom);
     return out;
 }
+Rect DC::Impl::to_device(const Rect& r) const {
+    return sides_in_order(to_device(r.left, r.top), to_device(r.right, r.bottom));
+}
 Rect DC::Impl::to_logical(const Rect& r) const {
-    const Point a = to_logical(r.left, r.top), b = to_logical(r.right, r.bottom);
-    Rect out{a.x, a.y, b.x, b.y};
-    if (scale_x() < 0) std::swap(out.left, out.right);
-    if (scale_y() < 0) std::swap(out.top, out.bottom);
-    return out;
+    return sides_in_order(to_logical(r.left, r.top), to_logical(r.right, r.bottom));
 }
 
 int DC::Impl::device_dx(double logical) const { return round_int(std::abs(logical * scale_x())); }

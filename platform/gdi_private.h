@@ -85,6 +85,7 @@ struct DC::Impl {
     Point to_logical(int x, int y) const;
     Rect to_device(const Rect& r) const;   // corners mapped, then put in order
     Rect to_logical(const Rect& r) const;
+    Rect sides_in_order(Point a, Point b) const;
     // Lengths along an axis, without sign, for sizes that the mapping scales (fonts, pens).
     int device_dx(double logical) const;
     int device_dy(double logical) const;
