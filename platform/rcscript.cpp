@@ -268,10 +268,21 @@ private:
         return out_.defines.count(n) || builtin_names().count(n);
     }
 
+    // Signs and brackets nest a call deeper each; a script may not nest them without end. Sums
+    // wrap as the resource compiler's 32-bit arithmetic does instead of overflowing.
+    static constexpr int kMaxNesting = 256;
+    struct Nesting {
+        int& depth;
+        ~Nesting() { --depth; }
+    };
+    static long wrap(unsigned long v) { return static_cast<long>(v); }
+
     long primary() {
+        Nesting nesting{++depth_};
+        if (depth_ > kMaxNesting) fail("expression nested too deeply");
         const Token& t = cur();
         if (t.kind == Tok::Number) { ++i_; return t.number; }
-        if (accept_punct("-")) return -primary();
+        if (accept_punct("-")) return wrap(0UL - static_cast<unsigned long>(primary()));
         if (accept_punct("+")) return primary();
         if (accept_punct("~")) return ~primary();
         if (accept_punct("(")) {
@@ -292,8 +303,8 @@ private:
     long sum() {
         long v = primary();
         for (;;) {
-            if (accept_punct("+")) v += primary();
-            else if (accept_punct("-")) v -= primary();
+            if (accept_punct("+")) v = wrap(static_cast<unsigned long>(v) + static_cast<unsigned long>(primary()));
+            else if (accept_punct("-")) v = wrap(static_cast<unsigned long>(v) - static_cast<unsigned long>(primary()));
             else return v;
         }
     }
@@ -630,6 +641,7 @@ private:
 
     std::vector<Token> t_;
     size_t i_ = 0;
+    int depth_ = 0;
     ResourceSet& out_;
     std::string origin_;
     std::string folder_;

@@ -60,6 +60,9 @@ TEST(RcScript, MenusAcceleratorsAndStrings) {
     EXPECT_EQ(set.strings.at(304), "Zooms the display out (to see more of the screen)\nZoom out to see more");
 }
 
+const std::string kDeepSigns = "1 DIALOG 0,0,10,10\nSTYLE " + std::string(100000, '-') + "1\nBEGIN\nEND\n";
+const std::string kDeepBrackets = "1 DIALOG 0,0,10,10\nSTYLE " + std::string(5000, '(') + "1\nBEGIN\nEND\n";
+
 TEST(RcScript, FaultsNameTheirLine) {
     struct Case { const char* script; const char* fragment; };
     const Case kCases[] = {
@@ -71,6 +74,9 @@ TEST(RcScript, FaultsNameTheirLine) {
         {"STRINGTABLE\nBEGIN\n 5, \"open\n", "(3): unterminated string"},
         {"1 MENU\nBEGIN\n  MENUITEM \"x\", 2, BOLD\nEND\n", "(3): unknown menu option 'BOLD'"},
         {"1 DIALOG 0,0,10,10\nBEGIN\n  SPINNER 1, 2\nEND\n", "(3): unknown control statement 'SPINNER'"},
+        // Found by fuzzing: a long run of signs recursed until the stack ran out.
+        {kDeepSigns.c_str(), "(2): expression nested too deeply"},
+        {kDeepBrackets.c_str(), "(2): expression nested too deeply"},
     };
     for (const auto& c : kCases) {
         try {
@@ -80,6 +86,14 @@ TEST(RcScript, FaultsNameTheirLine) {
             EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(RcScript, SignsNestAndSumsWrapWithoutOverflow) {
+    ResourceSet set = parse_resource_script(
+        "1 DIALOG 0,0,10,10\nSTYLE -(-(+~0)) | 0x10\nBEGIN\nEND\n"
+        "2 DIALOG 0,0,10,10\nSTYLE 0x8000000000000000 - 1 + -0x8000000000000000\nBEGIN\nEND\n", "ok.rc");
+    EXPECT_EQ(set.dialog(1)->style, 0xFFFFFFFFu);
+    EXPECT_EQ(set.dialog(2)->style, 0xFFFFFFFFu);
 }
 
 TEST(RcScript, StylesNotAndDefinesAndStringEscapes) {
