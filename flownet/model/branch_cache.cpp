@@ -40,7 +40,7 @@ struct BranchCacheEntry {
     int32_t copy = 0;
     std::string name;     // any other file: its name
     uint64_t stamp = 0;   // larger is newer
-    std::list<std::list<BranchCacheEntry>::iterator>::iterator level_pos;   // in the slots of its copy
+    size_t level_pos = 0;   // in the slots of its copy
     std::array<char, 1000> description{};
     std::unique_ptr<BRANCH> head;
     float settings16[4] = {};
@@ -64,10 +64,16 @@ struct CacheId {
 
 struct BranchCache {
     EntryList entries;
+    // Entries dropped, kept with their records for the next new one: the solver makes and drops
+    // trial copies of branches thousands of times in a solution.
+    EntryList dropped;
+    // The network's own slots (key 0), found by copy and number without hashing: the solver finds
+    // them hundreds of thousands of times in a solution. Other keys' slots are hashed.
+    std::vector<std::vector<Entry>> own_slots;
     std::unordered_map<uint64_t, Entry> by_slot;
     std::map<std::pair<int32_t, std::string>, Entry> by_name;
-    // The slots of each (key, copy): the solver drops and moves whole copy levels.
-    std::unordered_map<uint64_t, std::list<Entry>> levels;
+    // The slots of each (key, copy), in no order: the solver drops and moves whole copy levels.
+    std::unordered_map<uint64_t, std::vector<Entry>> levels;
     uint64_t next_stamp = 1;
     // The folder and instance number the slots' names are made with.
     bool scheme_set = false;
@@ -121,11 +127,25 @@ uint64_t level_key(int32_t key, int32_t copy) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(key)) << 32) | static_cast<uint32_t>(copy);
 }
 
+// The place of a network slot in own_slots, made on demand; null for other keys and forms.
+Entry* own_slot(BranchCache& c, int32_t key, int32_t number, int32_t copy, bool make) {
+    if (key != 0 || number <= 0 || number > 99999 || copy < 0 || copy > 999) return nullptr;
+    const auto v = static_cast<size_t>(copy), n = static_cast<size_t>(number);
+    if (v >= c.own_slots.size() || n >= c.own_slots[v].size()) {
+        if (!make) return nullptr;
+        if (v >= c.own_slots.size()) c.own_slots.resize(v + 1);
+        c.own_slots[v].resize(std::max(n + 1, 2 * c.own_slots[v].size()), c.entries.end());
+    }
+    return &c.own_slots[v][n];
+}
+
 void index_entry(BranchCache& c, Entry e) {
     if (e->number > 0) {
-        c.by_slot[slot_key(e->key, e->number, e->copy)] = e;
-        std::list<Entry>& level = c.levels[level_key(e->key, e->copy)];
-        e->level_pos = level.insert(level.end(), e);
+        if (Entry* place = own_slot(c, e->key, e->number, e->copy, true)) *place = e;
+        else c.by_slot[slot_key(e->key, e->number, e->copy)] = e;
+        std::vector<Entry>& level = c.levels[level_key(e->key, e->copy)];
+        e->level_pos = level.size();
+        level.push_back(e);
     } else {
         c.by_name[{e->key, e->name}] = e;
     }
@@ -133,8 +153,14 @@ void index_entry(BranchCache& c, Entry e) {
 
 void unindex_entry(BranchCache& c, Entry e) {
     if (e->number > 0) {
-        c.by_slot.erase(slot_key(e->key, e->number, e->copy));
-        c.levels[level_key(e->key, e->copy)].erase(e->level_pos);
+        if (Entry* place = own_slot(c, e->key, e->number, e->copy, false)) *place = c.entries.end();
+        else c.by_slot.erase(slot_key(e->key, e->number, e->copy));
+        std::vector<Entry>& level = c.levels[level_key(e->key, e->copy)];
+        // The last slot of the level takes the place of the one that goes.
+        const Entry moved = level.back();
+        level[e->level_pos] = moved;
+        moved->level_pos = e->level_pos;
+        level.pop_back();
     } else {
         c.by_name.erase({e->key, e->name});
     }
@@ -147,6 +173,7 @@ void sync_scheme() {
     if (c.scheme_set && c.instance == BranchFiles.InstanceNumber && c.folder == BranchFiles.working_folder) return;
     std::vector<Entry> all;
     for (Entry e = c.entries.begin(); e != c.entries.end(); ++e) all.push_back(e);
+    c.own_slots.clear();
     c.by_slot.clear();
     c.by_name.clear();
     c.levels.clear();
@@ -204,6 +231,10 @@ std::string entry_name(const BranchCacheEntry& e) {
 Entry find_id(const CacheId& id, int32_t key) {
     BranchCache& c = cache();
     if (id.number > 0) {
+        if (key == 0 && id.number <= 99999 && id.copy >= 0 && id.copy <= 999) {
+            const Entry* place = own_slot(c, 0, id.number, id.copy, false);
+            return place ? *place : c.entries.end();
+        }
         auto it = c.by_slot.find(slot_key(key, id.number, id.copy));
         return it == c.by_slot.end() ? c.entries.end() : it->second;
     }
@@ -215,15 +246,30 @@ Entry find_entry(const std::string& name, int32_t key) { return find_id(id_of_na
 
 bool found(Entry e) { return e != cache().entries.end(); }
 
+void retire_record(BRANCH* r);
+void releasable_records(BRANCH* head, std::vector<BRANCH*>& out);
+
+// The entry goes from the cache; its node and head record are kept for a new entry, its other
+// records go to the spare records, and every text is released as destroying it would.
 void erase_entry(Entry e) {
     BranchCache& c = cache();
     unindex_entry(c, e);
-    c.entries.erase(e);
+    if (BRANCH* head = e->head.get()) {
+        static std::vector<BRANCH*> chain;   // its storage kept for the next
+        releasable_records(head, chain);
+        for (BRANCH* r : chain) retire_record(r);
+        for (int n : {4, 5, 6, 1, 2, 3}) owned_text(*head, n) = nullptr;
+        head->next = head->previous = nullptr;
+    }
+    e->name.clear();
+    c.dropped.splice(c.dropped.begin(), c.entries, e);
 }
 
+// A new entry, newest of all. Its records are written by the store that always follows.
 Entry new_entry(const CacheId& id, int32_t key) {
     BranchCache& c = cache();
-    c.entries.emplace_front();
+    if (c.dropped.empty()) c.entries.emplace_front();
+    else c.entries.splice(c.entries.begin(), c.dropped, c.dropped.begin());
     Entry e = c.entries.begin();
     e->key = key;
     e->number = id.number;
@@ -861,10 +907,12 @@ void clear_branch_cache(int32_t key) {
 
 void reset_branch_cache() {
     BranchCache& c = cache();
+    c.own_slots.clear();
     c.by_slot.clear();
     c.by_name.clear();
     c.levels.clear();
     c.entries.clear();
+    c.dropped.clear();
     for (BRANCH* r : spare_records()) delete r;
     spare_records().clear();
 }
