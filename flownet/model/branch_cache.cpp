@@ -81,10 +81,16 @@ struct BranchCache {
     int32_t instance = 0;
 };
 
-BranchCache& cache() {
+BranchCache* g_cache = nullptr;   // set by the first use
+
+BranchCache& made_cache() {
     static BranchCache c;
+    g_cache = &c;
     return c;
 }
+
+// The cache is asked for millions of times in a solution: after the first, without a call.
+inline BranchCache& cache() { return g_cache ? *g_cache : made_cache(); }
 
 uint64_t slot_key(int32_t key, int32_t number, int32_t copy) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(key)) << 32) | (static_cast<uint64_t>(number) << 10) |
@@ -127,21 +133,33 @@ uint64_t level_key(int32_t key, int32_t copy) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(key)) << 32) | static_cast<uint32_t>(copy);
 }
 
-// The place of a network slot in own_slots, made on demand; null for other keys and forms.
-Entry* own_slot(BranchCache& c, int32_t key, int32_t number, int32_t copy, bool make) {
-    if (key != 0 || number <= 0 || number > 99999 || copy < 0 || copy > 999) return nullptr;
+// Whether a slot is one of the network's own, kept in own_slots.
+bool own_slot_form(int32_t key, int32_t number, int32_t copy) {
+    return key == 0 && number > 0 && number <= 99999 && copy >= 0 && copy <= 999;
+}
+
+// The entry of a network slot (own_slot_form); entries.end() when there is none.
+inline Entry own_slot_entry(BranchCache& c, int32_t number, int32_t copy) {
     const auto v = static_cast<size_t>(copy), n = static_cast<size_t>(number);
-    if (v >= c.own_slots.size() || n >= c.own_slots[v].size()) {
-        if (!make) return nullptr;
-        if (v >= c.own_slots.size()) c.own_slots.resize(v + 1);
-        c.own_slots[v].resize(std::max(n + 1, 2 * c.own_slots[v].size()), c.entries.end());
+    if (v < c.own_slots.size()) {
+        const std::vector<Entry>& row = c.own_slots[v];
+        if (n < row.size()) return row[n];
     }
-    return &c.own_slots[v][n];
+    return c.entries.end();
+}
+
+// The place of a network slot (own_slot_form) in own_slots, made if need be.
+Entry& own_slot_place(BranchCache& c, int32_t number, int32_t copy) {
+    const auto v = static_cast<size_t>(copy), n = static_cast<size_t>(number);
+    if (v >= c.own_slots.size()) c.own_slots.resize(v + 1);
+    std::vector<Entry>& row = c.own_slots[v];
+    if (n >= row.size()) row.resize(std::max(n + 1, 2 * row.size()), c.entries.end());
+    return row[n];
 }
 
 void index_entry(BranchCache& c, Entry e) {
     if (e->number > 0) {
-        if (Entry* place = own_slot(c, e->key, e->number, e->copy, true)) *place = e;
+        if (own_slot_form(e->key, e->number, e->copy)) own_slot_place(c, e->number, e->copy) = e;
         else c.by_slot[slot_key(e->key, e->number, e->copy)] = e;
         std::vector<Entry>& level = c.levels[level_key(e->key, e->copy)];
         e->level_pos = level.size();
@@ -153,7 +171,7 @@ void index_entry(BranchCache& c, Entry e) {
 
 void unindex_entry(BranchCache& c, Entry e) {
     if (e->number > 0) {
-        if (Entry* place = own_slot(c, e->key, e->number, e->copy, false)) *place = c.entries.end();
+        if (own_slot_form(e->key, e->number, e->copy)) own_slot_place(c, e->number, e->copy) = c.entries.end();
         else c.by_slot.erase(slot_key(e->key, e->number, e->copy));
         std::vector<Entry>& level = c.levels[level_key(e->key, e->copy)];
         // The last slot of the level takes the place of the one that goes.
@@ -231,10 +249,7 @@ std::string entry_name(const BranchCacheEntry& e) {
 Entry find_id(const CacheId& id, int32_t key) {
     BranchCache& c = cache();
     if (id.number > 0) {
-        if (key == 0 && id.number <= 99999 && id.copy >= 0 && id.copy <= 999) {
-            const Entry* place = own_slot(c, 0, id.number, id.copy, false);
-            return place ? *place : c.entries.end();
-        }
+        if (own_slot_form(key, id.number, id.copy)) return own_slot_entry(c, id.number, id.copy);
         auto it = c.by_slot.find(slot_key(key, id.number, id.copy));
         return it == c.by_slot.end() ? c.entries.end() : it->second;
     }
@@ -546,8 +561,8 @@ void cache_branch_file_id(const CacheId& id, int32_t key, int chain) {
 
 // Loading a working file by id, as load_branch_working_file does by name.
 bool load_working_id(const CacheId& id, int copy) {
-    if (found(find_id(id, 0))) {
-        load_entry(0, find_id(id, 0));
+    if (const Entry e = find_id(id, 0); found(e)) {
+        load_entry(0, e);
         return true;
     }
     for (int v = copy - 1; v >= 0; --v) {

@@ -29,6 +29,26 @@ __attribute__((target_clones("avx2", "default"))) void subtract_multiple(double*
                                                                          double m, int from, int n) {
     int k = from;
     const Double4 mm = {m, m, m, m};
+    // Sixteen at a time first: the loop's own work is a quarter of the elimination's otherwise.
+    for (; k + 16 <= n; k += 16) {
+        Double4 r0, r1, r2, r3, p0, p1, p2, p3;
+        std::memcpy(&r0, row + k, sizeof r0);
+        std::memcpy(&r1, row + k + 4, sizeof r1);
+        std::memcpy(&r2, row + k + 8, sizeof r2);
+        std::memcpy(&r3, row + k + 12, sizeof r3);
+        std::memcpy(&p0, pivot_row + k, sizeof p0);
+        std::memcpy(&p1, pivot_row + k + 4, sizeof p1);
+        std::memcpy(&p2, pivot_row + k + 8, sizeof p2);
+        std::memcpy(&p3, pivot_row + k + 12, sizeof p3);
+        r0 -= mm * p0;
+        r1 -= mm * p1;
+        r2 -= mm * p2;
+        r3 -= mm * p3;
+        std::memcpy(row + k, &r0, sizeof r0);
+        std::memcpy(row + k + 4, &r1, sizeof r1);
+        std::memcpy(row + k + 8, &r2, sizeof r2);
+        std::memcpy(row + k + 12, &r3, sizeof r3);
+    }
     for (; k + 4 <= n; k += 4) {
         Double4 r, p;
         std::memcpy(&r, row + k, sizeof r);
