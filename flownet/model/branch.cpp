@@ -58,16 +58,6 @@ BRANCH_DATA& BRANCH_DATA::operator=(const BRANCH_DATA& other) {
     return *this;
 }
 
-OwnedText& owned_text(BRANCH& rec, int n) {
-    switch (n) {
-    case 1: return rec.owned_text_1;
-    case 2: return rec.owned_text_2;
-    case 3: return rec.owned_text_3;
-    case 4: return rec.owned_text_4;
-    case 5: return rec.owned_text_5;
-    default: return rec.owned_text_6;
-    }
-}
 
 namespace {
 long g_owned_text_balance = 0;

@@ -195,8 +195,17 @@ struct BRANCH : BRANCH_DATA {
     BRANCH& operator=(const BRANCH&) = delete;
 };
 
-// The n-th owned text, n from 1 to 6.
-OwnedText& owned_text(BRANCH& rec, int n);
+// The n-th owned text, n from 1 to 6 (the sixth for any other n).
+inline OwnedText& owned_text(BRANCH& rec, int n) {
+    switch (n) {
+    case 1: return rec.owned_text_1;
+    case 2: return rec.owned_text_2;
+    case 3: return rec.owned_text_3;
+    case 4: return rec.owned_text_4;
+    case 5: return rec.owned_text_5;
+    default: return rec.owned_text_6;
+    }
+}
 
 // Owned texts live on the C heap, one allocation each.
 OwnedText duplicate_owned_text(const char* text);   // no text for null

@@ -320,7 +320,8 @@ void retire_record(BRANCH* r) {
         delete r;
         return;
     }
-    for (int n = 1; n <= 6; ++n) owned_text(*r, n) = nullptr;
+    for (int n = 1; n <= 6; ++n)
+        if (OwnedText& text = owned_text(*r, n); text.get()) text = nullptr;
     pool.push_back(r);
 }
 

@@ -80,14 +80,16 @@ void set_membership(int32_t entry, bool on) {
     const int word = entry / 16;
     // Without a branch per row: a taken row gets an empty mask and keeps its word. The test is
     // is_set's own (a NaN counts as free there as here).
-    auto free_mask = [&](int i) {
+    // The masks are found first, in one run over the errors, then laid into the rows.
+    uint16_t masks[kSolutionEntries];
+    for (int i = 0; i < kSolutionEntries; ++i) {
         const bool taken = std::fabs(t.error[i] + 127.0) > 1e-8;
-        return static_cast<uint16_t>(bit & static_cast<uint16_t>(-static_cast<int>(!taken)));
-    };
+        masks[i] = static_cast<uint16_t>(bit & static_cast<uint16_t>(-static_cast<int>(!taken)));
+    }
     if (on) {
-        for (int i = 0; i < kSolutionEntries; ++i) t.loop_members[i][word] |= free_mask(i);
+        for (int i = 0; i < kSolutionEntries; ++i) t.loop_members[i][word] |= masks[i];
     } else {
-        for (int i = 0; i < kSolutionEntries; ++i) t.loop_members[i][word] &= static_cast<uint16_t>(~free_mask(i));
+        for (int i = 0; i < kSolutionEntries; ++i) t.loop_members[i][word] &= static_cast<uint16_t>(~masks[i]);
     }
 }
 void clear_all_members() {
