@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Fixed text widths, terminating NUL included.
 constexpr int kPipeSpecFileWidth = 35;
@@ -215,6 +216,16 @@ long owned_text_balance();
 
 // Copies text into a fixed field of the given width (NUL included), cutting what does not fit.
 void set_fixed_text(char* field, int width, const char* text);
+
+// The length of a text that is usually a record's short field, counted byte by byte: the
+// library's wide reads stall on a record the solver has just copied. Longer texts are finished
+// by the library.
+inline size_t short_text_length(const char* text) {
+    constexpr size_t kShort = 64;
+    size_t n = 0;
+    while (n < kShort && text[n] != '\0') ++n;
+    return n < kShort ? n : n + std::strlen(text + n);
+}
 
 // Ends every fixed text field of the record inside its width (texts read from files may lack
 // their NUL).

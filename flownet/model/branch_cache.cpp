@@ -443,7 +443,7 @@ struct CopyBusy {
 // it, so even a branch that did not change is written over in place.)
 void store_current_into(Entry entry) {
     BRANCH* head = &current_branch_head;
-    if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) set_param(head, 54, BranchFiles.FluidFamilyValue);
+    if (names_fluid_family(get_ext_file_name_part(head, 1))) set_param(head, 54, BranchFiles.FluidFamilyValue);
     CopyBusy busy;
     RecordList kept_list, source_list;
     std::vector<BRANCH*>& kept = *kept_list;
@@ -508,7 +508,7 @@ void load_entry(int append, Entry it) {
         busy.begin();
         assign_record(head, eh);
         head->next = head->previous = nullptr;
-        if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) {
+        if (names_fluid_family(get_ext_file_name_part(head, 1))) {
             BranchFiles.FluidFamilyValue = get_param(head, 54);
             set_param(head, 54, -127.0);
         }
@@ -692,7 +692,7 @@ void rename_disk_copies(int copy_a, int copy_b) {
     release_branch_records(head);
     clear_branch_record(head);
     read_branch_file_from_disk(last, 1);
-    if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) set_param(head, 54, BranchFiles.FluidFamilyValue);
+    if (names_fluid_family(get_ext_file_name_part(head, 1))) set_param(head, 54, BranchFiles.FluidFamilyValue);
     if (head->next && head->next->next == head->next) head->next = nullptr;
 }
 
@@ -880,7 +880,7 @@ void rename_cached_copy(int copy_a, int copy_b, int32_t key) {
             // The branch moved last is left current, as loading and storing it leaves it.
             load_entry(0, holder);
             BRANCH* head = &current_branch_head;
-            if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) set_param(head, 54, BranchFiles.FluidFamilyValue);
+            if (names_fluid_family(get_ext_file_name_part(head, 1))) set_param(head, 54, BranchFiles.FluidFamilyValue);
             if (head->next && head->next->next == head->next) head->next = nullptr;
         }
         // The old name goes (a move onto itself leaves nothing under it).
