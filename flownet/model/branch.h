@@ -189,9 +189,7 @@ struct BRANCH_DATA {
     OwnedText owned_text_6;
 };
 
-// On a cache line of its own: records are copied whole hundreds of thousands of times in a
-// solution, and a copy that starts mid-line splits every wide read and write it makes.
-struct alignas(64) BRANCH : BRANCH_DATA {
+struct BRANCH : BRANCH_DATA {
     // Every value zero and no texts: clear_branch_record sets the not-set markers.
     BRANCH();
     BRANCH(const BRANCH&) = delete;
