@@ -21,7 +21,7 @@ namespace {
 
 std::string text_of(BRANCH* rec, int id) {
     const char* t = get_param_text(rec, id);
-    return t ? t : "";
+    return t ? std::string(t, short_text_length(t)) : std::string();
 }
 
 std::string three_decimals(double v) {

@@ -58,16 +58,6 @@ BRANCH_DATA& BRANCH_DATA::operator=(const BRANCH_DATA& other) {
     return *this;
 }
 
-OwnedText& owned_text(BRANCH& rec, int n) {
-    switch (n) {
-    case 1: return rec.owned_text_1;
-    case 2: return rec.owned_text_2;
-    case 3: return rec.owned_text_3;
-    case 4: return rec.owned_text_4;
-    case 5: return rec.owned_text_5;
-    default: return rec.owned_text_6;
-    }
-}
 
 namespace {
 long g_owned_text_balance = 0;
@@ -132,8 +122,10 @@ long owned_text_balance() { return g_owned_text_balance; }
 void set_fixed_text(char* field, int width, const char* text) {
     if (width <= 0) return;
     if (!text) text = "";
-    size_t n = std::strlen(text);
-    if (n > static_cast<size_t>(width - 1)) n = static_cast<size_t>(width - 1);
+    // As far as the field holds, no further: the text is often a record's own field.
+    const auto room = static_cast<size_t>(width - 1);
+    size_t n = 0;
+    while (n < room && text[n] != '\0') ++n;
     std::memmove(field, text, n);
     field[n] = '\0';
 }

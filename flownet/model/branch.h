@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Fixed text widths, terminating NUL included.
 constexpr int kPipeSpecFileWidth = 35;
@@ -195,8 +196,17 @@ struct BRANCH : BRANCH_DATA {
     BRANCH& operator=(const BRANCH&) = delete;
 };
 
-// The n-th owned text, n from 1 to 6.
-OwnedText& owned_text(BRANCH& rec, int n);
+// The n-th owned text, n from 1 to 6 (the sixth for any other n).
+inline OwnedText& owned_text(BRANCH& rec, int n) {
+    switch (n) {
+    case 1: return rec.owned_text_1;
+    case 2: return rec.owned_text_2;
+    case 3: return rec.owned_text_3;
+    case 4: return rec.owned_text_4;
+    case 5: return rec.owned_text_5;
+    default: return rec.owned_text_6;
+    }
+}
 
 // Owned texts live on the C heap, one allocation each.
 OwnedText duplicate_owned_text(const char* text);   // no text for null
@@ -206,6 +216,16 @@ long owned_text_balance();
 
 // Copies text into a fixed field of the given width (NUL included), cutting what does not fit.
 void set_fixed_text(char* field, int width, const char* text);
+
+// The length of a text that is usually a record's short field, counted byte by byte: the
+// library's wide reads stall on a record the solver has just copied. Longer texts are finished
+// by the library.
+inline size_t short_text_length(const char* text) {
+    constexpr size_t kShort = 64;
+    size_t n = 0;
+    while (n < kShort && text[n] != '\0') ++n;
+    return n < kShort ? n : n + std::strlen(text + n);
+}
 
 // Ends every fixed text field of the record inside its width (texts read from files may lack
 // their NUL).

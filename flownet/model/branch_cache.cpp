@@ -40,7 +40,7 @@ struct BranchCacheEntry {
     int32_t copy = 0;
     std::string name;     // any other file: its name
     uint64_t stamp = 0;   // larger is newer
-    std::list<std::list<BranchCacheEntry>::iterator>::iterator level_pos;   // in the slots of its copy
+    size_t level_pos = 0;   // in the slots of its copy
     std::array<char, 1000> description{};
     std::unique_ptr<BRANCH> head;
     float settings16[4] = {};
@@ -64,10 +64,16 @@ struct CacheId {
 
 struct BranchCache {
     EntryList entries;
+    // Entries dropped, kept with their records for the next new one: the solver makes and drops
+    // trial copies of branches thousands of times in a solution.
+    EntryList dropped;
+    // The network's own slots (key 0), found by copy and number without hashing: the solver finds
+    // them hundreds of thousands of times in a solution. Other keys' slots are hashed.
+    std::vector<std::vector<Entry>> own_slots;
     std::unordered_map<uint64_t, Entry> by_slot;
     std::map<std::pair<int32_t, std::string>, Entry> by_name;
-    // The slots of each (key, copy): the solver drops and moves whole copy levels.
-    std::unordered_map<uint64_t, std::list<Entry>> levels;
+    // The slots of each (key, copy), in no order: the solver drops and moves whole copy levels.
+    std::unordered_map<uint64_t, std::vector<Entry>> levels;
     uint64_t next_stamp = 1;
     // The folder and instance number the slots' names are made with.
     bool scheme_set = false;
@@ -75,10 +81,16 @@ struct BranchCache {
     int32_t instance = 0;
 };
 
-BranchCache& cache() {
+BranchCache* g_cache = nullptr;   // set by the first use
+
+BranchCache& made_cache() {
     static BranchCache c;
+    g_cache = &c;
     return c;
 }
+
+// The cache is asked for millions of times in a solution: after the first, without a call.
+inline BranchCache& cache() { return g_cache ? *g_cache : made_cache(); }
 
 uint64_t slot_key(int32_t key, int32_t number, int32_t copy) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(key)) << 32) | (static_cast<uint64_t>(number) << 10) |
@@ -121,11 +133,37 @@ uint64_t level_key(int32_t key, int32_t copy) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(key)) << 32) | static_cast<uint32_t>(copy);
 }
 
+// Whether a slot is one of the network's own, kept in own_slots.
+bool own_slot_form(int32_t key, int32_t number, int32_t copy) {
+    return key == 0 && number > 0 && number <= 99999 && copy >= 0 && copy <= 999;
+}
+
+// The entry of a network slot (own_slot_form); entries.end() when there is none.
+inline Entry own_slot_entry(BranchCache& c, int32_t number, int32_t copy) {
+    const auto v = static_cast<size_t>(copy), n = static_cast<size_t>(number);
+    if (v < c.own_slots.size()) {
+        const std::vector<Entry>& row = c.own_slots[v];
+        if (n < row.size()) return row[n];
+    }
+    return c.entries.end();
+}
+
+// The place of a network slot (own_slot_form) in own_slots, made if need be.
+Entry& own_slot_place(BranchCache& c, int32_t number, int32_t copy) {
+    const auto v = static_cast<size_t>(copy), n = static_cast<size_t>(number);
+    if (v >= c.own_slots.size()) c.own_slots.resize(v + 1);
+    std::vector<Entry>& row = c.own_slots[v];
+    if (n >= row.size()) row.resize(std::max(n + 1, 2 * row.size()), c.entries.end());
+    return row[n];
+}
+
 void index_entry(BranchCache& c, Entry e) {
     if (e->number > 0) {
-        c.by_slot[slot_key(e->key, e->number, e->copy)] = e;
-        std::list<Entry>& level = c.levels[level_key(e->key, e->copy)];
-        e->level_pos = level.insert(level.end(), e);
+        if (own_slot_form(e->key, e->number, e->copy)) own_slot_place(c, e->number, e->copy) = e;
+        else c.by_slot[slot_key(e->key, e->number, e->copy)] = e;
+        std::vector<Entry>& level = c.levels[level_key(e->key, e->copy)];
+        e->level_pos = level.size();
+        level.push_back(e);
     } else {
         c.by_name[{e->key, e->name}] = e;
     }
@@ -133,8 +171,14 @@ void index_entry(BranchCache& c, Entry e) {
 
 void unindex_entry(BranchCache& c, Entry e) {
     if (e->number > 0) {
-        c.by_slot.erase(slot_key(e->key, e->number, e->copy));
-        c.levels[level_key(e->key, e->copy)].erase(e->level_pos);
+        if (own_slot_form(e->key, e->number, e->copy)) own_slot_place(c, e->number, e->copy) = c.entries.end();
+        else c.by_slot.erase(slot_key(e->key, e->number, e->copy));
+        std::vector<Entry>& level = c.levels[level_key(e->key, e->copy)];
+        // The last slot of the level takes the place of the one that goes.
+        const Entry moved = level.back();
+        level[e->level_pos] = moved;
+        moved->level_pos = e->level_pos;
+        level.pop_back();
     } else {
         c.by_name.erase({e->key, e->name});
     }
@@ -147,6 +191,7 @@ void sync_scheme() {
     if (c.scheme_set && c.instance == BranchFiles.InstanceNumber && c.folder == BranchFiles.working_folder) return;
     std::vector<Entry> all;
     for (Entry e = c.entries.begin(); e != c.entries.end(); ++e) all.push_back(e);
+    c.own_slots.clear();
     c.by_slot.clear();
     c.by_name.clear();
     c.levels.clear();
@@ -204,6 +249,7 @@ std::string entry_name(const BranchCacheEntry& e) {
 Entry find_id(const CacheId& id, int32_t key) {
     BranchCache& c = cache();
     if (id.number > 0) {
+        if (own_slot_form(key, id.number, id.copy)) return own_slot_entry(c, id.number, id.copy);
         auto it = c.by_slot.find(slot_key(key, id.number, id.copy));
         return it == c.by_slot.end() ? c.entries.end() : it->second;
     }
@@ -215,15 +261,30 @@ Entry find_entry(const std::string& name, int32_t key) { return find_id(id_of_na
 
 bool found(Entry e) { return e != cache().entries.end(); }
 
+void retire_record(BRANCH* r);
+void releasable_records(BRANCH* head, std::vector<BRANCH*>& out);
+
+// The entry goes from the cache; its node and head record are kept for a new entry, its other
+// records go to the spare records, and every text is released as destroying it would.
 void erase_entry(Entry e) {
     BranchCache& c = cache();
     unindex_entry(c, e);
-    c.entries.erase(e);
+    if (BRANCH* head = e->head.get()) {
+        static std::vector<BRANCH*> chain;   // its storage kept for the next
+        releasable_records(head, chain);
+        for (BRANCH* r : chain) retire_record(r);
+        for (int n : {4, 5, 6, 1, 2, 3}) owned_text(*head, n) = nullptr;
+        head->next = head->previous = nullptr;
+    }
+    e->name.clear();
+    c.dropped.splice(c.dropped.begin(), c.entries, e);
 }
 
+// A new entry, newest of all. Its records are written by the store that always follows.
 Entry new_entry(const CacheId& id, int32_t key) {
     BranchCache& c = cache();
-    c.entries.emplace_front();
+    if (c.dropped.empty()) c.entries.emplace_front();
+    else c.entries.splice(c.entries.begin(), c.dropped, c.dropped.begin());
     Entry e = c.entries.begin();
     e->key = key;
     e->number = id.number;
@@ -259,7 +320,8 @@ void retire_record(BRANCH* r) {
         delete r;
         return;
     }
-    for (int n = 1; n <= 6; ++n) owned_text(*r, n) = nullptr;
+    for (int n = 1; n <= 6; ++n)
+        if (OwnedText& text = owned_text(*r, n); text.get()) text = nullptr;
     pool.push_back(r);
 }
 
@@ -381,7 +443,7 @@ struct CopyBusy {
 // it, so even a branch that did not change is written over in place.)
 void store_current_into(Entry entry) {
     BRANCH* head = &current_branch_head;
-    if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) set_param(head, 54, BranchFiles.FluidFamilyValue);
+    if (names_fluid_family(get_ext_file_name_part(head, 1))) set_param(head, 54, BranchFiles.FluidFamilyValue);
     CopyBusy busy;
     RecordList kept_list, source_list;
     std::vector<BRANCH*>& kept = *kept_list;
@@ -446,7 +508,7 @@ void load_entry(int append, Entry it) {
         busy.begin();
         assign_record(head, eh);
         head->next = head->previous = nullptr;
-        if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) {
+        if (names_fluid_family(get_ext_file_name_part(head, 1))) {
             BranchFiles.FluidFamilyValue = get_param(head, 54);
             set_param(head, 54, -127.0);
         }
@@ -500,8 +562,8 @@ void cache_branch_file_id(const CacheId& id, int32_t key, int chain) {
 
 // Loading a working file by id, as load_branch_working_file does by name.
 bool load_working_id(const CacheId& id, int copy) {
-    if (found(find_id(id, 0))) {
-        load_entry(0, find_id(id, 0));
+    if (const Entry e = find_id(id, 0); found(e)) {
+        load_entry(0, e);
         return true;
     }
     for (int v = copy - 1; v >= 0; --v) {
@@ -630,7 +692,7 @@ void rename_disk_copies(int copy_a, int copy_b) {
     release_branch_records(head);
     clear_branch_record(head);
     read_branch_file_from_disk(last, 1);
-    if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) set_param(head, 54, BranchFiles.FluidFamilyValue);
+    if (names_fluid_family(get_ext_file_name_part(head, 1))) set_param(head, 54, BranchFiles.FluidFamilyValue);
     if (head->next && head->next->next == head->next) head->next = nullptr;
 }
 
@@ -818,7 +880,7 @@ void rename_cached_copy(int copy_a, int copy_b, int32_t key) {
             // The branch moved last is left current, as loading and storing it leaves it.
             load_entry(0, holder);
             BRANCH* head = &current_branch_head;
-            if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) set_param(head, 54, BranchFiles.FluidFamilyValue);
+            if (names_fluid_family(get_ext_file_name_part(head, 1))) set_param(head, 54, BranchFiles.FluidFamilyValue);
             if (head->next && head->next->next == head->next) head->next = nullptr;
         }
         // The old name goes (a move onto itself leaves nothing under it).
@@ -861,10 +923,12 @@ void clear_branch_cache(int32_t key) {
 
 void reset_branch_cache() {
     BranchCache& c = cache();
+    c.own_slots.clear();
     c.by_slot.clear();
     c.by_name.clear();
     c.levels.clear();
     c.entries.clear();
+    c.dropped.clear();
     for (BRANCH* r : spare_records()) delete r;
     spare_records().clear();
 }

@@ -547,7 +547,7 @@ namespace {
 void prepare_branch_write() {
     BRANCH* head = &current_branch_head;
     if (!head->next || head->next->kind == 10) head->branch_k_factor = 0.0;
-    if (std::strstr(get_ext_file_name_part(head, 1), ".FAM")) set_param(head, 54, BranchFiles.FluidFamilyValue);
+    if (names_fluid_family(get_ext_file_name_part(head, 1))) set_param(head, 54, BranchFiles.FluidFamilyValue);
 }
 }  // namespace
 

@@ -48,6 +48,14 @@ void release_extended_text(BRANCH* rec) { rec->owned_text_4 = nullptr; }
 
 }  // namespace
 
+bool names_fluid_family(const char* fluid_file) {
+    if (!fluid_file) return false;
+    // Asked on every load and store of a branch: a plain scan of the short name.
+    for (const char* p = fluid_file; *p; ++p)
+        if (p[0] == '.' && p[1] == 'F' && p[2] == 'A' && p[3] == 'M') return true;
+    return false;
+}
+
 int find_last_separator(const char* text) {
     if (!text) return -1;
     int last = -1;
@@ -75,9 +83,13 @@ const char* get_ext_file_name_part(BRANCH* rec, int part) {
 
     // The extended name is taken apart only when the short field defers to it: most reads during
     // a solution find the name in the short field.
-    auto pick = [&](const char* field, int n) {
+    auto pick = [&](const char* field, int width, int n) {
         if (field[0] != ':' || field[1] != ':' || field[2] != '\0') {
-            g_result.assign(field, std::strlen(field));
+            // The field ends inside its width (terminated above); a short count beats the
+            // library's wide reads of a record that was just copied.
+            size_t length = 0;
+            while (length < static_cast<size_t>(width) && field[length] != '\0') ++length;
+            g_result.assign(field, length);
             return;
         }
         if (!rec->owned_text_4) return;
@@ -86,14 +98,14 @@ const char* get_ext_file_name_part(BRANCH* rec, int part) {
         if (!parts[n].empty()) g_result = parts[n];
     };
     switch (part) {
-    case 1: pick(rec->fluid_file, 1); break;
+    case 1: pick(rec->fluid_file, kFluidFileWidth, 1); break;
     case 2: {
-        pick(rec->library_file, 2);
+        pick(rec->library_file, kLibraryFileWidth, 2);
         size_t dot = g_result.rfind('.');
         if (dot != std::string::npos) g_result.resize(dot);
         break;
     }
-    case 3: pick(rec->pipe_spec_file, 3); break;
+    case 3: pick(rec->pipe_spec_file, kPipeSpecFileWidth, 3); break;
     default: break;
     }
     return g_result.c_str();

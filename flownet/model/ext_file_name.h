@@ -10,5 +10,8 @@ struct BRANCH;
 const char* get_ext_file_name_part(BRANCH* rec, int part);
 void set_ext_file_name_part(BRANCH* rec, int part, const char* name);
 
+// Whether a fluid file name is a gas family's (holds ".FAM"); false for null.
+bool names_fluid_family(const char* fluid_file);
+
 // Position of the last "::" in text; -1 when text is null, holds none, or holds 20 or more.
 int find_last_separator(const char* text);

@@ -35,13 +35,16 @@ void clear_with_status(BRANCH* rec, int id) {
 
 }  // namespace
 
-ModelSeams& model_seams() {
+ModelSeams* model_seams_detail::installed = nullptr;
+
+ModelSeams& model_seams_detail::first_use() {
     // Built on first use, so that the defaults exist whatever the order of static initialisation.
     static ModelSeams seams = [] {
         ModelSeams s;
         install_defaults(s);
         return s;
     }();
+    installed = &seams;
     return seams;
 }
 

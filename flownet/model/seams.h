@@ -34,7 +34,16 @@ struct ModelSeams {
     std::function<void(int store_copy, int32_t kind)> tee_item_list;
 };
 
-ModelSeams& model_seams();
+namespace model_seams_detail {
+extern ModelSeams* installed;   // set by the first use
+ModelSeams& first_use();
+}  // namespace model_seams_detail
+
+// Asked for millions of times in a network solution: after the first, without a call.
+inline ModelSeams& model_seams() {
+    ModelSeams* s = model_seams_detail::installed;
+    return s ? *s : model_seams_detail::first_use();
+}
 void reset_model_seams();
 
 // Holds the busy level at level for as long as it lives, then restores the previous one. A seam

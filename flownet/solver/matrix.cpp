@@ -1,6 +1,7 @@
 // Dense LU with partial pivoting through a row permutation; rows are never moved.
 #include "solver/matrix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -29,6 +30,26 @@ __attribute__((target_clones("avx2", "default"))) void subtract_multiple(double*
                                                                          double m, int from, int n) {
     int k = from;
     const Double4 mm = {m, m, m, m};
+    // Sixteen at a time first: the loop's own work is a quarter of the elimination's otherwise.
+    for (; k + 16 <= n; k += 16) {
+        Double4 r0, r1, r2, r3, p0, p1, p2, p3;
+        std::memcpy(&r0, row + k, sizeof r0);
+        std::memcpy(&r1, row + k + 4, sizeof r1);
+        std::memcpy(&r2, row + k + 8, sizeof r2);
+        std::memcpy(&r3, row + k + 12, sizeof r3);
+        std::memcpy(&p0, pivot_row + k, sizeof p0);
+        std::memcpy(&p1, pivot_row + k + 4, sizeof p1);
+        std::memcpy(&p2, pivot_row + k + 8, sizeof p2);
+        std::memcpy(&p3, pivot_row + k + 12, sizeof p3);
+        r0 -= mm * p0;
+        r1 -= mm * p1;
+        r2 -= mm * p2;
+        r3 -= mm * p3;
+        std::memcpy(row + k, &r0, sizeof r0);
+        std::memcpy(row + k + 4, &r1, sizeof r1);
+        std::memcpy(row + k + 8, &r2, sizeof r2);
+        std::memcpy(row + k + 12, &r3, sizeof r3);
+    }
     for (; k + 4 <= n; k += 4) {
         Double4 r, p;
         std::memcpy(&r, row + k, sizeof r);
@@ -107,39 +128,74 @@ Matrix mat_copy(Matrix m) {
 
 // The row order lives in the permutation vector itself (one double per row), so the
 // decomposition and the substitutions need no memory of their own and cannot fail half-way.
+//
+// The columns are taken a panel of kPanel at a time: the panel's own columns are eliminated pivot
+// by pivot (the pivot search needs them up to date), and only then the columns to its right, row
+// by row, with the panel's pivots in their order. Every value still receives the same products
+// in the same order as one pivot at a time over whole rows would give it, so the bits are the
+// same; a row is read once per panel instead of once per pivot, which on a large network is most
+// of the time of the decomposition.
+namespace {
+constexpr int kPanel = 8;
+
+// The columns from `from` on of the rows in positions first to n - 1 receive the products of the
+// pivots in positions i0 to i1 - 1, in that order; pivot rows in positions below first are brought
+// up to date first, each by the pivots before it.
+void update_right_of_panel(Matrix a, Matrix perm, int i0, int i1, int from, int n) {
+    auto p = [perm](int i) { return static_cast<int>(perm->at(i, 0)); };
+    if (from >= n) return;
+    for (int i = i0 + 1; i < i1; ++i) {
+        double* row = a->row(p(i));
+        for (int k = i0; k < i; ++k) subtract_multiple(row, a->row(p(k)), row[k], from, n);
+    }
+    for (int j = i1; j < n; ++j) {
+        double* row = a->row(p(j));
+        for (int k = i0; k < i1; ++k) subtract_multiple(row, a->row(p(k)), row[k], from, n);
+    }
+}
+}  // namespace
+
 int mat_lu(Matrix a, Matrix perm) {
     if (!a || !perm) return -1;
     const int n = a->rows;
     auto p = [perm](int i) { return static_cast<int>(perm->at(i, 0)); };
     for (int i = 0; i < n; ++i) perm->at(i, 0) = static_cast<double>(i);
     int exchanges = 0;
-    for (int i = 0; i < n; ++i) {
-        // Pivot search: only a strictly larger magnitude replaces the running maximum.
-        double best = 0.0;
-        int chosen = i;
-        for (int j = i; j < n; ++j) {
-            double v = std::fabs(a->at(p(j), i));
-            if (v > best) {
-                best = v;
-                chosen = j;
+    for (int i0 = 0; i0 < n; i0 += kPanel) {
+        const int i1 = std::min(i0 + kPanel, n);
+        for (int i = i0; i < i1; ++i) {
+            // Pivot search: only a strictly larger magnitude replaces the running maximum.
+            double best = 0.0;
+            int chosen = i;
+            for (int j = i; j < n; ++j) {
+                double v = std::fabs(a->at(p(j), i));
+                if (v > best) {
+                    best = v;
+                    chosen = j;
+                }
+            }
+            if (chosen != i) {
+                const double t = perm->at(i, 0);
+                perm->at(i, 0) = perm->at(chosen, 0);
+                perm->at(chosen, 0) = t;
+                ++exchanges;
+            }
+            const double* pivot_row = a->row(p(i));
+            const double pivot = pivot_row[i];
+            if (pivot == 0.0) {
+                // Left as the pivots before this one leave it.
+                update_right_of_panel(a, perm, i0, i, i1, n);
+                return -1;
+            }
+            const bool tiny = std::fabs(pivot) < kTinyPivot;
+            for (int j = i + 1; j < n; ++j) {
+                double* row = a->row(p(j));
+                double m = tiny ? row[i] * kTinyFactor : row[i] / pivot;
+                row[i] = m;
+                subtract_multiple(row, pivot_row, m, i + 1, i1);
             }
         }
-        if (chosen != i) {
-            const double t = perm->at(i, 0);
-            perm->at(i, 0) = perm->at(chosen, 0);
-            perm->at(chosen, 0) = t;
-            ++exchanges;
-        }
-        const double* pivot_row = a->row(p(i));
-        const double pivot = pivot_row[i];
-        if (pivot == 0.0) return -1;
-        const bool tiny = std::fabs(pivot) < kTinyPivot;
-        for (int j = i + 1; j < n; ++j) {
-            double* row = a->row(p(j));
-            double m = tiny ? row[i] * kTinyFactor : row[i] / pivot;
-            row[i] = m;
-            subtract_multiple(row, pivot_row, m, i + 1, n);
-        }
+        update_right_of_panel(a, perm, i0, i1, i1, n);
     }
     return exchanges;
 }

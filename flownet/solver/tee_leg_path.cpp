@@ -78,16 +78,16 @@ void set_membership(int32_t entry, bool on) {
     if (entry < 0 || entry >= kSolutionEntries) return;
     const uint16_t bit = static_cast<uint16_t>(1u << (entry % 16));
     const int word = entry / 16;
-    // Without a branch per row: a taken row gets an empty mask and keeps its word. The test is
-    // is_set's own (a NaN counts as free there as here).
-    auto free_mask = [&](int i) {
-        const bool taken = std::fabs(t.error[i] + 127.0) > 1e-8;
-        return static_cast<uint16_t>(bit & static_cast<uint16_t>(-static_cast<int>(!taken)));
-    };
+    // A taken row keeps its word. The test is is_set's own (a NaN counts as free there as here).
+    // The taken rows lie together at the start, so the test costs next to nothing.
+    auto taken = [&](int i) { return std::fabs(t.error[i] + 127.0) > 1e-8; };
     if (on) {
-        for (int i = 0; i < kSolutionEntries; ++i) t.loop_members[i][word] |= free_mask(i);
+        for (int i = 0; i < kSolutionEntries; ++i)
+            if (!taken(i)) t.loop_members[i][word] = static_cast<uint16_t>(t.loop_members[i][word] | bit);
     } else {
-        for (int i = 0; i < kSolutionEntries; ++i) t.loop_members[i][word] &= static_cast<uint16_t>(~free_mask(i));
+        const auto off = static_cast<uint16_t>(~bit);
+        for (int i = 0; i < kSolutionEntries; ++i)
+            if (!taken(i)) t.loop_members[i][word] = static_cast<uint16_t>(t.loop_members[i][word] & off);
     }
 }
 void clear_all_members() {

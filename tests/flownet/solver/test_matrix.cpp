@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -99,6 +100,82 @@ TEST(Matrix, SolvesAWellConditionedSystem) {
     mat_free(a);
     mat_free(b);
     mat_free(x);
+}
+
+// The decomposition taken column by column over whole rows, as the textbook writes it: the panel
+// elimination must leave exactly these bits, the same exchanges and the same failure point.
+int reference_lu(std::vector<double>& a, std::vector<int>& perm, int n) {
+    for (int i = 0; i < n; ++i) perm[static_cast<size_t>(i)] = i;
+    auto at = [&](int r, int c) -> double& { return a[static_cast<size_t>(r) * static_cast<size_t>(n) + static_cast<size_t>(c)]; };
+    int exchanges = 0;
+    for (int i = 0; i < n; ++i) {
+        double best = 0.0;
+        int chosen = i;
+        for (int j = i; j < n; ++j) {
+            const double v = std::fabs(at(perm[static_cast<size_t>(j)], i));
+            if (v > best) {
+                best = v;
+                chosen = j;
+            }
+        }
+        if (chosen != i) {
+            std::swap(perm[static_cast<size_t>(i)], perm[static_cast<size_t>(chosen)]);
+            ++exchanges;
+        }
+        const int pr = perm[static_cast<size_t>(i)];
+        const double pivot = at(pr, i);
+        if (pivot == 0.0) return -1;
+        const bool tiny = std::fabs(pivot) < 1e-25;
+        for (int j = i + 1; j < n; ++j) {
+            const int r = perm[static_cast<size_t>(j)];
+            const double m = tiny ? at(r, i) * 1e25 : at(r, i) / pivot;
+            at(r, i) = m;
+            for (int k = i + 1; k < n; ++k) {
+                const volatile double product = m * at(pr, k);   // rounded before the difference
+                at(r, k) = at(r, k) - product;
+            }
+        }
+    }
+    return exchanges;
+}
+
+TEST(Matrix, PanelDecompositionGivesTheBitsOfOnePivotAtATime) {
+    std::mt19937 random(28);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::uniform_int_distribution<int> pick(0, 9);
+    // Sizes around the panel width and its multiples, dense rows of every scale, exact zeros
+    // (a zero pivot part-way), tiny pivots, equal rows.
+    for (int n : {1, 2, 7, 8, 9, 15, 16, 17, 23, 40, 67}) {
+        for (int variant = 0; variant < 6; ++variant) {
+            std::vector<double> values(static_cast<size_t>(n) * static_cast<size_t>(n));
+            for (double& v : values) {
+                const int kind = pick(random);
+                if (variant == 1 && kind < 3) v = 0.0;
+                else if (variant == 2 && kind == 0) v = 1e-30 * value(random);
+                else if (variant == 3) v = std::ldexp(value(random), pick(random) * 7 - 30);
+                else v = value(random);
+            }
+            if (variant == 4 && n > 3)
+                for (int c = 0; c < n; ++c) values[static_cast<size_t>(n + c)] = values[static_cast<size_t>(c)];
+            if (variant == 5 && n > 9)
+                for (int r = 0; r < n; ++r) values[static_cast<size_t>(r * n + 9)] = 0.0;
+
+            std::vector<double> expected = values;
+            std::vector<int> expected_perm(static_cast<size_t>(n));
+            const int expected_result = reference_lu(expected, expected_perm, n);
+
+            Matrix a = mat_create(n, n, -1);
+            Matrix perm = mat_create(n, 1, -1);
+            ASSERT_TRUE(a && perm);
+            for (size_t i = 0; i < values.size(); ++i) a->data[i] = values[i];
+            EXPECT_EQ(mat_lu(a, perm), expected_result) << n << " " << variant;
+            for (int i = 0; i < n; ++i)
+                EXPECT_EQ(static_cast<int>(perm->at(i, 0)), expected_perm[static_cast<size_t>(i)]) << n << " " << variant;
+            EXPECT_EQ(std::memcmp(a->data, expected.data(), expected.size() * sizeof(double)), 0) << n << " " << variant;
+            mat_free(a);
+            mat_free(perm);
+        }
+    }
 }
 
 }  // namespace
