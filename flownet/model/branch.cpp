@@ -4,6 +4,7 @@
 
 #include "model/ext_file_name.h"
 #include "model/params.h"
+#include "model/record_copy.h"
 #include "model/seams.h"
 
 #include <cstddef>
@@ -28,8 +29,42 @@ constexpr size_t kPlainBytes = offsetof(BRANCH_DATA, owned_text_1);
 
 void* (*volatile library_copy)(void*, const void*, size_t) = std::memcpy;
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The plain part and the description block have sizes fixed at compile time: copied in 32-byte
+// moves laid out in full, they take about half the instructions of the library's copy, which
+// chooses its way by size on every call. The tail overlaps the last whole move.
+template <size_t N>
+__attribute__((target("avx"), noinline)) void copy_fixed_wide(void* to, const void* from) {
+    static_assert(N >= 32);
+    using Chunk = long long __attribute__((vector_size(32), aligned(1), may_alias));
+    auto* d = static_cast<char*>(to);
+    const auto* s = static_cast<const char*>(from);
+#pragma GCC unroll 64
+    for (size_t i = 0; i + 32 <= N; i += 32) *reinterpret_cast<Chunk*>(d + i) = *reinterpret_cast<const Chunk*>(s + i);
+    if constexpr (N % 32 != 0)
+        *reinterpret_cast<Chunk*>(d + N - 32) = *reinterpret_cast<const Chunk*>(s + N - 32);
+}
+
+// Records copied before this is set (static construction) take the library's copy.
+const bool g_wide_moves = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+
+template <size_t N>
+inline void copy_fixed(void* to, const void* from) {
+    if (g_wide_moves) copy_fixed_wide<N>(to, from);
+    else library_copy(to, from, N);
+}
+#else
+template <size_t N>
+inline void copy_fixed(void* to, const void* from) {
+    library_copy(to, from, N);
+}
+#endif
+
 void copy_plain_part(BRANCH_DATA& target, const BRANCH_DATA& source) {
-    library_copy(static_cast<void*>(&target), static_cast<const void*>(&source), kPlainBytes);
+    copy_fixed<kPlainBytes>(static_cast<void*>(&target), static_cast<const void*>(&source));
 }
 
 // Most records carry no text in most of the six places: those pairs need no call at all.
@@ -39,6 +74,9 @@ inline void copy_text(OwnedText& target, const OwnedText& source) {
 }  // namespace
 
 void copy_bytes(void* to, const void* from, size_t n) { library_copy(to, from, n); }
+
+static_assert(sizeof(BranchDescriptionTexts) == kDescriptionBlockBytes);
+void copy_description_block(void* to, const void* from) { copy_fixed<kDescriptionBlockBytes>(to, from); }
 
 BRANCH_DATA::BRANCH_DATA(const BRANCH_DATA& other)
     : owned_text_1(other.owned_text_1), owned_text_2(other.owned_text_2), owned_text_3(other.owned_text_3),

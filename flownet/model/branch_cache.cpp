@@ -13,6 +13,7 @@
 #include "model/ext_file_name.h"
 #include "model/file_state.h"
 #include "model/params.h"
+#include "model/record_copy.h"
 #include "model/seams.h"
 #include "model/settings.h"
 
@@ -402,16 +403,16 @@ static_assert(sizeof(BranchDescriptionTexts) == 1000 && offsetof(BranchDescripti
                   offsetof(BranchDescriptionTexts, revision_date) == 980,
               "the description block is the six texts in order");
 
-void save_description(std::array<char, 1000>& block) { copy_bytes(block.data(), &BranchDescription, 1000); }
+void save_description(std::array<char, 1000>& block) { copy_description_block(block.data(), &BranchDescription); }
 
-void restore_description(const std::array<char, 1000>& block) { copy_bytes(&BranchDescription, block.data(), 1000); }
+void restore_description(const std::array<char, 1000>& block) { copy_description_block(&BranchDescription, block.data()); }
 
 // Two entries' description blocks trade places.
 void swap_descriptions(std::array<char, 1000>& a, std::array<char, 1000>& b) {
     std::array<char, 1000> held;
-    copy_bytes(held.data(), a.data(), 1000);
-    copy_bytes(a.data(), b.data(), 1000);
-    copy_bytes(b.data(), held.data(), 1000);
+    copy_description_block(held.data(), a.data());
+    copy_description_block(a.data(), b.data());
+    copy_description_block(b.data(), held.data());
 }
 
 void save_settings(BranchCacheEntry& entry) {

@@ -1,0 +1,8 @@
+// Copies of the fixed-size blocks a solution moves hundreds of thousands of times.
+#pragma once
+#include <cstddef>
+
+// A description block (BranchDescriptionTexts) from `from` to `to`: every load and store of a
+// branch moves one.
+constexpr size_t kDescriptionBlockBytes = 1000;
+void copy_description_block(void* to, const void* from);
