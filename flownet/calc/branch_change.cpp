@@ -35,7 +35,7 @@ void carry_heat_ratio(BRANCH* d, const BRANCH* s) {
 
 void carry_fluid_name(BRANCH* d, BRANCH* s) {
     if (get_ext_file_name_part(d, 1)[0] != '\0') return;
-    std::string name = get_ext_file_name_part(s, 1);
+    std::string name = ext_file_name_part(s, 1);
     set_ext_file_name_part(d, 1, name.c_str());
 }
 
@@ -118,7 +118,7 @@ void copy_inlet_block(BRANCH* s, BRANCH* d, int m) {
     set_param_text(s, 88, get_param_text(d, 88));
     set_param_text(s, 89, get_param_text(d, 89));
     copy_param(s, 66, d, 66);
-    std::string spec = get_ext_file_name_part(d, 3);
+    std::string spec = ext_file_name_part(d, 3);
     set_ext_file_name_part(s, 3, spec.c_str());
     carry_fluid_name(d, s);
     carry_flow_type(d, s, m == 1 || m == 3);

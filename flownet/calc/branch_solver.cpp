@@ -200,7 +200,7 @@ bool Solver::prepare() {
         }
         if (k_sum != kNotSet) k_sum = is_set(kf) ? k_sum + kf : kNotSet;
         if (get_ext_file_name_part(head, 3)[0] == '\0') {
-            std::string spec = get_ext_file_name_part(k, 3);
+            std::string spec = ext_file_name_part(k, 3);
             if (!spec.empty()) set_ext_file_name_part(head, 3, spec.c_str());
         }
     }
@@ -733,7 +733,7 @@ void carry_outlet_to_branch(BRANCH* s, BRANCH* d, BRANCH* h, int m) {
     }
     if (given(h, 26)) set_param(s, 26, get_param(h, 26));
     if (get_ext_file_name_part(d, 1)[0] == '\0') {
-        std::string name = get_ext_file_name_part(s, 1);
+        std::string name = ext_file_name_part(s, 1);
         set_ext_file_name_part(d, 1, name.c_str());
     }
     if (!(is_set(get_param(d, 9)) && !is_set(get_param(s, 9)))) set_param(d, 9, get_param(s, 9));
@@ -751,7 +751,7 @@ void carry_inlet_to_branch(BRANCH* s, BRANCH* d, BRANCH* h, int regulator_mode) 
     set_param_text(d, 89, get_param_text(s, 89));
     set_param(d, 66, get_param(s, 66));
     if (get_ext_file_name_part(d, 1)[0] == '\0') {
-        std::string name = get_ext_file_name_part(s, 1);
+        std::string name = ext_file_name_part(s, 1);
         set_ext_file_name_part(d, 1, name.c_str());
     }
 }

@@ -43,7 +43,7 @@ void put(int id, double v) { set_param(C(), id, v); }
 bool isothermal() { return ProgramSettings.gas_method == 0; }
 bool adiabatic() { return ProgramSettings.gas_method == 1; }
 
-std::string fluid_name() { return get_ext_file_name_part(C(), 1); }
+std::string fluid_name() { return ext_file_name_part(C(), 1); }
 bool water() { return fluid_name() == "WATER"; }
 
 double area_ft2(double d) { return kPi * (d / 24.0) * (d / 24.0); }

@@ -304,7 +304,7 @@ void mach_numbers(int* changed) {
 
 int solve_in_frame(int with_mach, int* changed) {
     BRANCH* c = C();
-    const std::string fluid = get_ext_file_name_part(c, 1);
+    const std::string fluid = ext_file_name_part(c, 1);
     if (fluid == "CUSTOMGAS") custom_gas_default_k(changed);
     const bool liquid = c->fluid_type == 3;
     if (liquid && has(11) && has(36) && p(11) != p(36) && has(81) &&

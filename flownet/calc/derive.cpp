@@ -29,7 +29,7 @@ void DeriveContext::clear_unless_given(int id) const {
     if (!given(id)) clear(id);
 }
 void DeriveContext::derive(int id) const { derive_dependent_parameters(w, id, 1); }
-std::string DeriveContext::fluid() const { return get_ext_file_name_part(w, 1); }
+std::string DeriveContext::fluid() const { return ext_file_name_part(w, 1); }
 void DeriveContext::put_sum(int target, int a, double sign, int b) const {
     if (set(a) && set(b)) put(target, p(a) + sign * p(b));
 }

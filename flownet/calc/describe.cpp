@@ -370,7 +370,7 @@ void subkind_from_description(BRANCH* rec) {
 std::string nominal_size_of(BRANCH* rec, double inside_diameter) {
     std::string nps, schedule;
     double od = -127.0, wall = -127.0;
-    const std::string spec = get_ext_file_name_part(rec, 3);
+    const std::string spec = ext_file_name_part(rec, 3);
     if (diameter_to_nps(spec.c_str(), inside_diameter, nps, od, schedule, wall)) return nps;
     return "";
 }
@@ -378,7 +378,7 @@ std::string nominal_size_of(BRANCH* rec, double inside_diameter) {
 void determine_size_text(DescribeWork& w, double outlet_diameter_at_start) {
     BRANCH* r = w.rec;
     const double id = get_param(r, 11);
-    const std::string spec = get_ext_file_name_part(r, 3);
+    const std::string spec = ext_file_name_part(r, 3);
     std::string s = text_of(r, 88);
     std::string schedule;
     double od = -127.0, wall = -127.0;

@@ -444,7 +444,7 @@ void calculate_component(BRANCH* rec) {
     ComponentCalcState.outlet_flow_area = kNotSet;
     ComponentSolveState.zero_drop_flag = 0;
 
-    const std::string fluid = get_ext_file_name_part(c, 1);
+    const std::string fluid = ext_file_name_part(c, 1);
     prepare(c, fluid);
     while (pass.changed == 1 && passes < kMaxPasses) {
         ++passes;

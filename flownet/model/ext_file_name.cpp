@@ -111,6 +111,11 @@ const char* get_ext_file_name_part(BRANCH* rec, int part) {
     return g_result.c_str();
 }
 
+const std::string& ext_file_name_part(BRANCH* rec, int part) {
+    get_ext_file_name_part(rec, part);
+    return g_result;
+}
+
 void set_ext_file_name_part(BRANCH* rec, int part, const char* name) {
     if (!rec) return;
     // The name may live in the read buffer or in the record's own text: take a copy first.

@@ -2,12 +2,16 @@
 // specification): short names in the record's fixed fields, longer ones (up to 100 characters)
 // in the extended file name, the record's fourth owned text, as "::name" items.
 #pragma once
+#include <string>
 
 struct BRANCH;
 
 // The name of the part, "" when there is none; part 2 comes without its extension. The result
 // lives in a shared buffer overwritten by the next call.
 const char* get_ext_file_name_part(BRANCH* rec, int part);
+// The same read, as the shared buffer itself: a copy of it needs no count of its length, which
+// stalls on the bytes the read has only just written.
+const std::string& ext_file_name_part(BRANCH* rec, int part);
 void set_ext_file_name_part(BRANCH* rec, int part, const char* name);
 
 // Whether a fluid file name is a gas family's (holds ".FAM"); false for null.

@@ -92,7 +92,7 @@ void solve_tee_legs(void* origin, int how, int copy, int32_t tee, int leg, doubl
 
     if (how == 0) {
         ++SolverControl.BranchCalcCount;
-        const std::string fluid = get_ext_file_name_part(rec, 1);
+        const std::string fluid = ext_file_name_part(rec, 1);
         const float MW = static_cast<float>(get_param(rec, 48)), k = static_cast<float>(get_param(rec, 9));
         const float D = static_cast<float>(get_param(rec, 11)), rho = static_cast<float>(get_param(rec, 28));
         float t0 = static_cast<float>(T0), p0 = static_cast<float>(P0);

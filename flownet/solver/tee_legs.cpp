@@ -171,7 +171,7 @@ int fill_missing_state(int32_t, int mode, BRANCH* exchanged, BRANCH* leg, float 
         set_ext_file_name_part(leg, 1, get_ext_file_name_part(exchanged, 1));
 
     if (is_set(get_param(leg, 26)) || mode != 0) return 0;
-    const std::string fluid = get_ext_file_name_part(leg, 1);
+    const std::string fluid = ext_file_name_part(leg, 1);
     const float W = static_cast<float>(get_param(leg, 38));
     float t0 = T0, p0 = P0, Ts = static_cast<float>(get_param(leg, 25)), Ps = static_cast<float>(get_param(leg, 26));
     float density = -127.0f, viscosity = -127.0f;

@@ -198,7 +198,7 @@ void copy_tee_leg_state(BRANCH* source, BRANCH* target) {
     if (!is_set(get_param(target, 114))) {
         const double c = get_param(source, 114);
         set_param_int(target, 114, is_set(c) && static_cast<int>(c) == 3 ? 3 : 2);
-        const std::string fluid = get_ext_file_name_part(source, 1);
+        const std::string fluid = ext_file_name_part(source, 1);
         if (!fluid.empty()) set_ext_file_name_part(target, 1, fluid.c_str());
     }
 }
