@@ -45,15 +45,31 @@ __attribute__((target("avx"), noinline)) void copy_fixed_wide(void* to, const vo
         *reinterpret_cast<Chunk*>(d + N - 32) = *reinterpret_cast<const Chunk*>(s + N - 32);
 }
 
-// Records copied before this is set (static construction) take the library's copy.
-const bool g_wide_moves = [] {
+// The same in 64-byte moves, where the processor has them.
+template <size_t N>
+__attribute__((target("avx512f"), noinline)) void copy_fixed_wider(void* to, const void* from) {
+    static_assert(N >= 64);
+    using Chunk = long long __attribute__((vector_size(64), aligned(1), may_alias));
+    auto* d = static_cast<char*>(to);
+    const auto* s = static_cast<const char*>(from);
+#pragma GCC unroll 32
+    for (size_t i = 0; i + 64 <= N; i += 64) *reinterpret_cast<Chunk*>(d + i) = *reinterpret_cast<const Chunk*>(s + i);
+    if constexpr (N % 64 != 0)
+        *reinterpret_cast<Chunk*>(d + N - 64) = *reinterpret_cast<const Chunk*>(s + N - 64);
+}
+
+// 0: the library's copy, 1: 32-byte moves, 2: 64-byte moves. Records copied before this is set
+// (static construction) take the library's copy.
+const int g_wide_moves = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx") != 0;
+    if (__builtin_cpu_supports("avx512f")) return 2;
+    return __builtin_cpu_supports("avx") ? 1 : 0;
 }();
 
 template <size_t N>
 inline void copy_fixed(void* to, const void* from) {
-    if (g_wide_moves) copy_fixed_wide<N>(to, from);
+    if (g_wide_moves == 2) copy_fixed_wider<N>(to, from);
+    else if (g_wide_moves == 1) copy_fixed_wide<N>(to, from);
     else library_copy(to, from, N);
 }
 #else
