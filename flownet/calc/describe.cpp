@@ -12,6 +12,7 @@
 #include "model/ext_file_name.h"
 #include "model/params.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -484,10 +485,18 @@ void build_description(DescribeWork& w) {
 }
 
 void store_description(DescribeWork& w) {
-    std::string text = w.text;
-    blank_high_chars(text);
-    // The record's field holds 39 characters: a longer description is cut, never overrun.
-    if (text.size() > static_cast<size_t>(kDescriptionChars)) text.resize(kDescriptionChars);
-    set_param_text(w.rec, 106, text.c_str());
+    // The record's field holds 39 characters: a longer description is cut, never overrun. Written
+    // straight into the field, characters above 127 as blanks, up to a NUL: what blanking a copy
+    // and setting parameter 106 from it writes, without the copy (every component calculation
+    // stores one).
+    static_assert(kDescriptionChars == kComponentNameWidth - 1);
+    char* field = w.rec->component_name;
+    const size_t limit = std::min(w.text.size(), static_cast<size_t>(kDescriptionChars));
+    size_t n = 0;
+    for (; n < limit && w.text[n] != '\0'; ++n) {
+        const char c = w.text[n];
+        field[n] = static_cast<unsigned char>(c) >= 128 ? ' ' : c;
+    }
+    field[n] = '\0';
     w.rec->status[106] = kStatusGiven;
 }
