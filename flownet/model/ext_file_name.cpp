@@ -82,8 +82,9 @@ const char* get_ext_file_name_part(BRANCH* rec, int part) {
     if (rec->owned_text_4) upper_case_in_place(rec->owned_text_4);
 
     // The extended name is taken apart only when the short field defers to it: most reads during
-    // a solution find the name in the short field.
-    auto pick = [&](const char* field, int width, int n) {
+    // a solution find the name in the short field. Laid out in place: the reads come hundreds of
+    // thousands of times in a solution.
+    auto pick = [&](const char* field, int width, int n) __attribute__((always_inline)) {
         if (field[0] != ':' || field[1] != ':' || field[2] != '\0') {
             // The field ends inside its width (terminated above); a short count beats the
             // library's wide reads of a record that was just copied.
