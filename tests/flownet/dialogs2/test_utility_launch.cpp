@@ -14,6 +14,7 @@
 #include "platform/winui_window.h"
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -87,6 +88,7 @@ TEST_F(UtilityLaunchTest, AFluidSavedInTheUtilityIsReadAgainAndTheBranchSolved) 
         };
         std::string caption;
         const std::string png = std::string(PVN_BINARY_DIR) + "/pictures/liquid_after_edit.png";
+        std::filesystem::create_directories(std::string(PVN_BINARY_DIR) + "/pictures");
         script->add(4, [&](plat::Dialog& d) {
             d.press(7017);
             caption = d.text();
