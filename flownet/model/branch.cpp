@@ -32,30 +32,43 @@ void* (*volatile library_copy)(void*, const void*, size_t) = std::memcpy;
 #if defined(__x86_64__) && defined(__GNUC__)
 // The plain part and the description block have sizes fixed at compile time: copied in 32-byte
 // moves laid out in full, they take about half the instructions of the library's copy, which
-// chooses its way by size on every call. The tail overlaps the last whole move.
+// chooses its way by size on every call. The tail overlaps the last whole move. The moves go
+// through byte copies because records need not lie on a move's own alignment.
 template <size_t N>
 __attribute__((target("avx"), noinline)) void copy_fixed_wide(void* to, const void* from) {
     static_assert(N >= 32);
-    using Chunk = long long __attribute__((vector_size(32), aligned(1), may_alias));
+    using Chunk = long long __attribute__((vector_size(32)));
     auto* d = static_cast<char*>(to);
     const auto* s = static_cast<const char*>(from);
+    Chunk c;
 #pragma GCC unroll 64
-    for (size_t i = 0; i + 32 <= N; i += 32) *reinterpret_cast<Chunk*>(d + i) = *reinterpret_cast<const Chunk*>(s + i);
-    if constexpr (N % 32 != 0)
-        *reinterpret_cast<Chunk*>(d + N - 32) = *reinterpret_cast<const Chunk*>(s + N - 32);
+    for (size_t i = 0; i + 32 <= N; i += 32) {
+        __builtin_memcpy(&c, s + i, 32);
+        __builtin_memcpy(d + i, &c, 32);
+    }
+    if constexpr (N % 32 != 0) {
+        __builtin_memcpy(&c, s + N - 32, 32);
+        __builtin_memcpy(d + N - 32, &c, 32);
+    }
 }
 
 // The same in 64-byte moves, where the processor has them.
 template <size_t N>
 __attribute__((target("avx512f"), noinline)) void copy_fixed_wider(void* to, const void* from) {
     static_assert(N >= 64);
-    using Chunk = long long __attribute__((vector_size(64), aligned(1), may_alias));
+    using Chunk = long long __attribute__((vector_size(64)));
     auto* d = static_cast<char*>(to);
     const auto* s = static_cast<const char*>(from);
+    Chunk c;
 #pragma GCC unroll 32
-    for (size_t i = 0; i + 64 <= N; i += 64) *reinterpret_cast<Chunk*>(d + i) = *reinterpret_cast<const Chunk*>(s + i);
-    if constexpr (N % 64 != 0)
-        *reinterpret_cast<Chunk*>(d + N - 64) = *reinterpret_cast<const Chunk*>(s + N - 64);
+    for (size_t i = 0; i + 64 <= N; i += 64) {
+        __builtin_memcpy(&c, s + i, 64);
+        __builtin_memcpy(d + i, &c, 64);
+    }
+    if constexpr (N % 64 != 0) {
+        __builtin_memcpy(&c, s + N - 64, 64);
+        __builtin_memcpy(d + N - 64, &c, 64);
+    }
 }
 
 // 0: the library's copy, 1: 32-byte moves, 2: 64-byte moves. Records copied before this is set
