@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -137,12 +138,76 @@ void reverse_symbol_45(BRANCH* r) {
 
 }  // namespace
 
-void swap_parameters(BRANCH* rec, int a, int b) {
+namespace {
+
+// An id of 0 to 153 read and written through the general switch without a field of its own: it
+// reads as not set and takes no value (the 16-bit integers read through it are left out).
+bool without_field(int id) {
+    return id >= 0 && id <= 153 && id != 110 && id != 111 && id != 114 && id != 130 && id != 149 &&
+           param_detail::kDirect.offset[id] < 0;
+}
+
+inline void exchange_parameters(BRANCH* rec, int a, int b) {
+    // In a record with a kind, two values in plain fields come to a plain exchange, and two ids
+    // without a field exchange nothing but their status bytes. (A record without a kind reads
+    // every value as not set.)
+    if (rec && rec->kind != 0) {
+        double* fa = param_detail::direct_field(rec, a);
+        double* fb = param_detail::direct_field(rec, b);
+        if ((fa && fb) || (!fa && !fb && without_field(a) && without_field(b))) {
+            if (fa) std::swap(*fa, *fb);
+            if (a < kStatusCount && b < kStatusCount) std::swap(rec->status[a], rec->status[b]);
+            return;
+        }
+    }
     const double va = get_param(rec, a);
     set_param(rec, a, get_param(rec, b));
     set_param(rec, b, va);
     if (a < kStatusCount && b < kStatusCount) std::swap(rec->status[a], rec->status[b]);
 }
+
+// The inlet and outlet values that change places when a component is turned around.
+constexpr int kEndPairs[][2] = {{0, 25}, {1, 26},  {3, 28},  {4, 29},  {5, 30},  {6, 31},  {7, 32}, {8, 33},
+                                {10, 35}, {11, 36}, {12, 37}, {13, 38}, {14, 39}, {15, 40}, {17, 34}};
+constexpr int kEndPairCount = static_cast<int>(std::size(kEndPairs));
+
+// Where each pair lies in the record, worked out once: every reversal exchanges them all.
+struct EndPairPlan {
+    int16_t offset[kEndPairCount][2];   // byte offsets of the two fields; -1 for an id without one
+    bool plain = true;                  // every pair either two fields or two ids without a field
+};
+
+EndPairPlan make_end_pair_plan() {
+    EndPairPlan plan;
+    for (int i = 0; i < kEndPairCount; ++i) {
+        const int a = kEndPairs[i][0], b = kEndPairs[i][1];
+        plan.offset[i][0] = param_detail::kDirect.offset[a];
+        plan.offset[i][1] = param_detail::kDirect.offset[b];
+        const bool fields = plan.offset[i][0] >= 0 && plan.offset[i][1] >= 0;
+        const bool none = plan.offset[i][0] < 0 && plan.offset[i][1] < 0 && without_field(a) && without_field(b);
+        if (!fields && !none) plan.plain = false;
+        if (a >= kStatusCount || b >= kStatusCount) plan.plain = false;
+    }
+    return plan;
+}
+
+void exchange_end_values(BRANCH* rec) {
+    static const EndPairPlan plan = make_end_pair_plan();
+    if (rec->kind == 0 || !plan.plain) {
+        for (const auto& pair : kEndPairs) exchange_parameters(rec, pair[0], pair[1]);
+        return;
+    }
+    char* const base = reinterpret_cast<char*>(static_cast<BRANCH_DATA*>(rec));
+    for (int i = 0; i < kEndPairCount; ++i) {
+        const int oa = plan.offset[i][0], ob = plan.offset[i][1];
+        if (oa >= 0) std::swap(*reinterpret_cast<double*>(base + oa), *reinterpret_cast<double*>(base + ob));
+        std::swap(rec->status[kEndPairs[i][0]], rec->status[kEndPairs[i][1]]);
+    }
+}
+
+}  // namespace
+
+void swap_parameters(BRANCH* rec, int a, int b) { exchange_parameters(rec, a, b); }
 
 void adjust_reversed_component(BRANCH* rec) {
     set_reverse_curve_flag(rec, reverse_curve_flag(rec) > 0 ? 0 : 1);
@@ -192,16 +257,14 @@ void adjust_reversed_component(BRANCH* rec) {
 
 void reverse_component(BRANCH* rec) {
     if (!rec) return;
-    static const int kPairs[][2] = {{0, 25}, {1, 26},  {3, 28},  {4, 29},  {5, 30},  {6, 31},  {7, 32}, {8, 33},
-                                    {10, 35}, {11, 36}, {12, 37}, {13, 38}, {14, 39}, {15, 40}, {17, 34}};
-    for (const auto& pair : kPairs) swap_parameters(rec, pair[0], pair[1]);
+    exchange_end_values(rec);
     for (int id : {13, 14, 15, 34, 38, 39, 40, 17, 91, 44, 92, 46}) {
         const double v = get_param(rec, id);
         if (is_set(v)) set_param(rec, id, 0.0 - v);
     }
     // The Mach numbers belong to their ends. The outlet flow area kept by the component
     // calculation pairs with the calculation record's own inlet area only.
-    swap_parameters(rec, 42, 43);
+    exchange_parameters(rec, 42, 43);
     if (rec == &calc_record) {
         const double a1 = get_param(rec, 70);
         set_param(rec, 70, ComponentCalcState.outlet_flow_area);
