@@ -59,21 +59,53 @@ std::string bare_name(DescribeWork& w, const std::string& prefix) {
     return name;
 }
 
+// Appends what "%s" of text appends (up to its first NUL).
+void add_text(std::string& out, const std::string& text) { out.append(text.c_str()); }
+
+// A described piece ends where snprintf into the descriptions' 512-byte buffer ended it.
+void end_piece(std::string& out, size_t start) {
+    if (out.size() - start > 511) out.resize(start + 511);
+}
+
+// The pipe text is the text of the commonest component, built straight into the description
+// without a format to read: what the formats "%s%sPipe, NPS %s, sched %s" and the others make.
 void describe_pipe(DescribeWork& w, const std::string& P, const std::string& U) {
     BRANCH* r = w.rec;
     const std::string sched = text_of(r, 89);
     const std::string nps = text_of(r, 88);
-    if (r->status[11] == kStatusGiven && nps.empty())
-        w.text = describe_format("%s%sPipe, %.3f\" custom", P.c_str(), U.c_str(), get_param(r, 11));
-    else if (r->status[66] == kStatusGiven || w.size_text == "NONE")
-        w.text = sched == "NONE" ? describe_format("%s%sPipe, %.3f\" OD", P.c_str(), U.c_str(), get_param(r, 66))
-                                 : describe_format("%s%sPipe, %.3f\" OD, class %s", P.c_str(), U.c_str(), get_param(r, 66), sched.c_str());
-    else
-        w.text = sched == "NONE" ? describe_format("%s%sPipe, NPS %s", P.c_str(), U.c_str(), w.size_text.c_str())
-                                 : describe_format("%s%sPipe, NPS %s, sched %s", P.c_str(), U.c_str(), w.size_text.c_str(), sched.c_str());
+    std::string& t = w.text;
+    t.clear();
+    add_text(t, P);
+    add_text(t, U);
+    t += "Pipe, ";
+    if (r->status[11] == kStatusGiven && nps.empty()) {
+        append_fixed(t, get_param(r, 11), 3);
+        t += "\" custom";
+    } else if (r->status[66] == kStatusGiven || w.size_text == "NONE") {
+        append_fixed(t, get_param(r, 66), 3);
+        t += "\" OD";
+        if (sched != "NONE") {
+            t += ", class ";
+            add_text(t, sched);
+        }
+    } else {
+        t += "NPS ";
+        add_text(t, w.size_text);
+        if (sched != "NONE") {
+            t += ", sched ";
+            add_text(t, sched);
+        }
+    }
+    end_piece(t, 0);
     const double length = get_param(r, 80);
-    if (is_set(length) && !w.short_form)
-        w.text += describe_format(", %.2f %s", to_display(80, length), display_unit_name(80).c_str());
+    if (is_set(length) && !w.short_form) {
+        const size_t start = t.size();
+        t += ", ";
+        append_fixed(t, to_display(80, length), 2);
+        t += ' ';
+        add_text(t, display_unit_name(80));
+        end_piece(t, start);
+    }
     set_type_code(r, "P");
     w.symbol = 0;
 }

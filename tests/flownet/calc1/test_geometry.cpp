@@ -259,6 +259,30 @@ TEST_F(GeometryTest, PipeDescriptionsAndCountPrefix) {
     describe_component(pipe.get(), 1);
     EXPECT_EQ(std::string(get_param_text(pipe.get(), 106)), "ft Pipe, NPS 4, sched 40");
 
+    // The other pipe forms: a custom inside diameter, an outside diameter with and without a
+    // class, and a size without a schedule.
+    struct PipeForm {
+        bool id_given, od_given;
+        const char* nps;
+        const char* schedule;
+        const char* text;
+    };
+    for (const PipeForm& f : {PipeForm{true, false, "", "40", "Pipe, 4.026\" custom, 100.00 ft"},
+                              PipeForm{false, true, "4", "NONE", "Pipe, 4.500\" OD, 100.00 ft"},
+                              PipeForm{false, true, "4", "XS", "Pipe, 4.500\" OD, class XS, 100.00 ft"},
+                              PipeForm{false, false, "4", "NONE", "Pipe, NPS 4, 100.00 ft"}}) {
+        SCOPED_TRACE(f.text);
+        auto form = component(100, 100, 4.026);
+        form->status[11] = f.id_given ? kStatusGiven : kStatusComputed;
+        set_param(form.get(), 66, 4.5);
+        if (f.od_given) form->status[66] = kStatusGiven;
+        set_param_text(form.get(), 88, f.nps);
+        set_param_text(form.get(), 89, f.schedule);
+        set_param(form.get(), 80, 100.0);
+        describe_component(form.get(), 0);
+        EXPECT_EQ(std::string(get_param_text(form.get(), 106)), f.text);
+    }
+
     auto bend = component(700, 0);
     set_param(bend.get(), 75, 90.0);
     set_param(bend.get(), 74, 1.5);
