@@ -13,6 +13,7 @@
 #include "model/params.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,13 @@ namespace {
 std::string text_of(BRANCH* rec, int id) {
     const char* t = get_param_text(rec, id);
     return t ? std::string(t, short_text_length(t)) : std::string();
+}
+
+// text_of into a string the caller keeps, without a new one.
+void read_text(std::string& out, BRANCH* rec, int id) {
+    const char* t = get_param_text(rec, id);
+    if (t) out.assign(t, short_text_length(t));
+    else out.clear();
 }
 
 std::string three_decimals(double v) {
@@ -303,7 +311,9 @@ void describe_named(DescribeWork& w, const std::string& P, const std::string& Z)
     case 9995:
     case 9997: {
         std::string name = bare_name(w, P);
-        w.text = T + P + name;
+        w.text.assign(T);
+        w.text += P;
+        w.text += name;
         if (kind == 9994) w.text += Z;
         set_type_code(r, kind == 9994 ? "LSD" : kind == 9995 ? "LPD" : "LFD");
         w.symbol = kind == 9994 ? 49 : kind == 9995 ? 48 : 46;
@@ -318,7 +328,10 @@ void describe_named(DescribeWork& w, const std::string& P, const std::string& Z)
     case 9998:
     case 9999: {
         std::string name = bare_name(w, P);
-        w.text = name.empty() ? P + "Custom Component" + Z : P + name + Z;
+        w.text.assign(P);
+        if (name.empty()) w.text += "Custom Component";
+        else w.text += name;
+        w.text += Z;
         set_type_code(r, kind == 9998 ? "L" : "s");
         w.symbol = kind == 9998 ? 45 : 40;
         break;
@@ -412,24 +425,21 @@ void determine_size_text(DescribeWork& w, double outlet_diameter_at_start) {
     BRANCH* r = w.rec;
     const double id = get_param(r, 11);
     const std::string spec = ext_file_name_part(r, 3);
-    std::string s = text_of(r, 88);
+    // The size is worked out in the description's own size text; a failed look-up leaves the
+    // nominal size it started from there, which is then the text when the diameter is not given.
+    std::string& s = w.size_text;
+    read_text(s, r, 88);
     std::string schedule;
     double od = -127.0, wall = -127.0;
-    if (outlet_diameter_at_start != id && diameter_to_nps(spec.c_str(), id, s, od, schedule, wall)) {
-        w.size_text = s;
-        return;
-    }
+    if (outlet_diameter_at_start != id && diameter_to_nps(spec.c_str(), id, s, od, schedule, wall)) return;
     if (r->status[11] == kStatusGiven) {
-        s = text_of(r, 88);
         if (diameter_to_nps(spec.c_str(), id, s, od, schedule, wall)) {
-            w.size_text = s;
             set_param_text(r, 88, s.c_str());
         } else {
-            w.size_text = three_decimals(id);
+            s.clear();
+            append_fixed(s, id, 3);
         }
-        return;
     }
-    w.size_text = text_of(r, 88);
 }
 
 void determine_end_texts(DescribeWork& w) {
@@ -523,12 +533,21 @@ void store_description(DescribeWork& w) {
     // stores one).
     static_assert(kDescriptionChars == kComponentNameWidth - 1);
     char* field = w.rec->component_name;
-    const size_t limit = std::min(w.text.size(), static_cast<size_t>(kDescriptionChars));
-    size_t n = 0;
-    for (; n < limit && w.text[n] != '\0'; ++n) {
-        const char c = w.text[n];
-        field[n] = static_cast<unsigned char>(c) >= 128 ? ' ' : c;
+    const char* text = w.text.data();
+    size_t n = std::min(w.text.size(), static_cast<size_t>(kDescriptionChars));
+    if (const void* nul = std::memchr(text, '\0', n)) n = static_cast<size_t>(static_cast<const char*>(nul) - text);
+    std::memcpy(field, text, n);
+    // Eight characters at a time: a description rarely holds a character above 127.
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, text + i, sizeof chunk);
+        if ((chunk & 0x8080808080808080ull) == 0) continue;
+        for (size_t k = i; k < i + 8; ++k)
+            if (static_cast<unsigned char>(text[k]) >= 128) field[k] = ' ';
     }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 128) field[i] = ' ';
     field[n] = '\0';
     w.rec->status[106] = kStatusGiven;
 }

@@ -602,6 +602,16 @@ int16_t describe_component(BRANCH* r, int short_form) {
     DescribeWork w;
     w.rec = r;
     w.short_form = short_form;
+    // The description is built in the buffer the last one used: every component calculation
+    // describes its component. (A description made while this one is built takes a buffer of
+    // its own.)
+    static std::string spare_text;
+    w.text = std::move(spare_text);
+    w.text.clear();
+    struct GiveBack {
+        DescribeWork& w;
+        ~GiveBack() { spare_text = std::move(w.text); }
+    } give_back{w};
     double k = kNotSet;
     const int kind = r->kind;
     const double ft = friction_factor(kind, p(r, 11), kNotSet);

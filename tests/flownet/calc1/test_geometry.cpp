@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -338,5 +339,33 @@ TEST_F(GeometryTest, SubKindFromOldDescriptions) {
         set_param_text(r.get(), 106, c.text);
         subkind_from_description(r.get());
         EXPECT_EQ(r->sub_kind, c.sub) << c.text;
+    }
+}
+
+// The stored description: cut to the field's 39 characters, ended at a NUL inside the text,
+// every character above 127 (wherever it falls in the text) stored as a blank.
+TEST_F(GeometryTest, TheStoredDescriptionIsCutEndedAndBlanked) {
+    struct Case {
+        std::string text;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"Bend, 2\" X 90\xF8", "Bend, 2\" X 90 "},
+        {"\xF8" "1234567\xF8" "9abcdef\xF8" "HIJKLMN\xF8" "PQRSTUV\xF8" "XYZ", " 1234567 9abcdef HIJKLMN PQRSTUV XYZ"},
+        {std::string(45, 'a'), "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+        {std::string(38, 'b') + "\xE9" "cc", "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb "},
+        {std::string("Tee\0\xF8xyz", 8), "Tee"},
+        {std::string("12345678901\0\xF8", 13), "12345678901"},
+    };
+    for (const Case& c : cases) {
+        auto r = component(9998, 0);
+        std::memset(r->component_name, 'Z', sizeof r->component_name);
+        DescribeWork w;
+        w.rec = r.get();
+        w.text = c.text;
+        store_description(w);
+        EXPECT_STREQ(r->component_name, c.stored) << c.stored;
+        EXPECT_EQ(r->status[106], kStatusGiven);
     }
 }
