@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -57,12 +58,17 @@ int valve_position(int sub_kind) {
 
 const char* pick(const char* const* words, int n, int i) { return i >= 0 && i < n ? words[i] : ""; }
 
-// The name of a named component without a count prefix left from an earlier description.
-std::string bare_name(DescribeWork& w, const std::string& prefix) {
-    std::string name = text_of(w.rec, 106);
+// The name of a named component without a count prefix left from an earlier description (the
+// stored name loses the prefix too). Read in place in the record's field; a name that loses its
+// prefix is kept in keep.
+std::string_view bare_name(DescribeWork& w, const std::string& prefix, std::string& keep) {
+    const char* t = get_param_text(w.rec, 106);
+    if (!t) return {};
+    const std::string_view name(t, short_text_length(t));
     if (!prefix.empty() && name.compare(0, prefix.size(), prefix) == 0) {
-        name.erase(0, prefix.size());
-        set_param_text(w.rec, 106, name.c_str());
+        keep.assign(name.substr(prefix.size()));
+        set_param_text(w.rec, 106, keep.c_str());
+        return keep;
     }
     return name;
 }
@@ -126,51 +132,64 @@ void describe_valve(DescribeWork& w, const std::string& P, const std::string& Z)
     static const char kGlobe[] = {'I', 'A', 'Y'};
     BRANCH* r = w.rec;
     const int s = r->sub_kind, g = 10 * (s / 10), p = valve_position(s);
-    const char* pc = P.c_str();
-    const char* zc = Z.c_str();
+    // Built straight into the text, as the formats "%sGate valve%s", "%sGlobe valve%s, %s" and the
+    // others make it: the count prefix, the name, the size and the position word, if any.
+    auto say = [&](const char* lead, const char* name, const char* position) {
+        std::string& t = w.text;
+        t.clear();
+        add_text(t, P);
+        t += lead;
+        t += name;
+        add_text(t, Z);
+        if (position) {
+            t += ", ";
+            t += position;
+        }
+        end_piece(t, 0);
+    };
     bool reducible = false;
     switch (g) {
-    case 10: w.text = describe_format("%sGate valve%s", pc, zc); set_type_code(r, "Va"); w.symbol = 11; reducible = true; break;
+    case 10: say("", "Gate valve", nullptr); set_type_code(r, "Va"); w.symbol = 11; reducible = true; break;
     case 20: {
-        w.text = describe_format("%sGlobe valve%s, %s", pc, zc, pick(kPositions, 6, p));
+        say("", "Globe valve", pick(kPositions, 6, p));
         char code[5] = {'V', 'G', p >= 0 && p < 3 ? kGlobe[p] : '\0', '\0', '\0'};
         set_type_code(r, code);
         w.symbol = static_cast<int16_t>(8 + p);
         reducible = true;
         break;
     }
-    case 30: w.text = describe_format("%sBall valve%s", pc, zc); set_type_code(r, "VB"); w.symbol = 12; reducible = true; break;
-    case 40: w.text = describe_format("%sButterfly valve%s", pc, zc); set_type_code(r, "Vu"); w.symbol = 13; break;
+    case 30: say("", "Ball valve", nullptr); set_type_code(r, "VB"); w.symbol = 12; reducible = true; break;
+    case 40: say("", "Butterfly valve", nullptr); set_type_code(r, "Vu"); w.symbol = 13; break;
     case 50:
-        w.text = describe_format("%sPlug valve%s, %s", pc, zc, pick(kPlug, 3, p));
+        say("", "Plug valve", pick(kPlug, 3, p));
         set_type_code(r, p == 0 ? "VPT" : "VPe");
         w.symbol = static_cast<int16_t>(14 + p);
         reducible = true;
         break;
     case 60:
-        w.text = describe_format("%sStop check valve%s, %s", pc, zc, pick(kPositions, 6, p));
+        say("", "Stop check valve", pick(kPositions, 6, p));
         set_type_code(r, "VCS");
         w.symbol = static_cast<int16_t>(17 + p);
         reducible = true;
         break;
     case 70:
-        w.text = describe_format("%sLift check valve%s, %s", pc, zc, pick(kPositions, 6, p));
+        say("", "Lift check valve", pick(kPositions, 6, p));
         set_type_code(r, "VCL");
         w.symbol = static_cast<int16_t>(17 + p);
         reducible = true;
         break;
     case 80:
-        w.text = describe_format("%sSwing check valve%s, %s", pc, zc, pick(kSwing, 2, p));
+        say("", "Swing check valve", pick(kSwing, 2, p));
         set_type_code(r, "VCW");
         w.symbol = static_cast<int16_t>(22 + p);
         break;
     case 90:
-        w.text = describe_format("%s%s" DEG " tilt disc check valve%s", pc, pick(kTilt, 2, p), zc);
+        say(pick(kTilt, 2, p), DEG " tilt disc check valve", nullptr);
         set_type_code(r, "VCT");
         w.symbol = static_cast<int16_t>(24 + p);
         break;
-    case 100: w.text = describe_format("%sPoppet foot check valve%s", pc, zc); set_type_code(r, "VCP"); w.symbol = 26; break;
-    case 110: w.text = describe_format("%sHinged foot check valve%s", pc, zc); set_type_code(r, "VCH"); w.symbol = 27; break;
+    case 100: say("", "Poppet foot check valve", nullptr); set_type_code(r, "VCP"); w.symbol = 26; break;
+    case 110: say("", "Hinged foot check valve", nullptr); set_type_code(r, "VCH"); w.symbol = 27; break;
     default: break;
     }
     if (reducible && w.reduced_seat) w.text += ", rdc st";
@@ -197,20 +216,32 @@ void describe_reducer(DescribeWork& w, const std::string& P, bool enlarger) {
     const char* word = enlarger ? "Enlarger" : "Reducer";
     const double length = get_param(r, 90);
     const bool graded = is_set(length) && length > 1e-12;
-    const char* pc = P.c_str();
-    const char* in = w.inlet_text.c_str();
-    const char* out = w.outlet_text.c_str();
+    // Built straight into the text, as the formats "%s%s, %s X %s\" X %-.0f" DEG, "%s%s, %s X %s\" sud"
+    // and their shorter forms make it.
+    std::string& t = w.text;
+    t.clear();
+    add_text(t, P);
+    t += word;
     if (!w.inlet_text.empty() && !w.outlet_text.empty()) {
-        if (graded)
-            w.text = describe_format("%s%s, %s X %s\" X %-.0f" DEG, pc, word, in, out,
-                            get_param(r, 73) * 180.0 * 0.3183098865475127);
-        else
-            w.text = describe_format("%s%s, %s X %s\" sud", pc, word, in, out);
+        t += ", ";
+        add_text(t, w.inlet_text);
+        t += " X ";
+        add_text(t, w.outlet_text);
+        if (graded) {
+            t += "\" X ";
+            append_fixed(t, get_param(r, 73) * 180.0 * 0.3183098865475127, 0);
+            t += DEG;
+        } else {
+            t += "\" sud";
+        }
     } else if (!w.inlet_text.empty()) {
-        w.text = graded ? describe_format("%s%s, %s\"", pc, word, in) : describe_format("%s%s, %s\" sud", pc, word, in);
-    } else {
-        w.text = graded ? describe_format("%s%s", pc, word) : describe_format("%s%s, sud", pc, word);
+        t += ", ";
+        add_text(t, w.inlet_text);
+        t += graded ? "\"" : "\" sud";
+    } else if (!graded) {
+        t += ", sud";
     }
+    end_piece(t, 0);
     set_type_code(r, enlarger ? (graded ? "FEG" : "FES") : (graded ? "FRG" : "FRS"));
     w.symbol = enlarger ? 32 : 31;
 }
@@ -310,7 +341,8 @@ void describe_named(DescribeWork& w, const std::string& P, const std::string& Z)
     case 9994:
     case 9995:
     case 9997: {
-        std::string name = bare_name(w, P);
+        std::string keep;
+        const std::string_view name = bare_name(w, P, keep);
         w.text.assign(T);
         w.text += P;
         w.text += name;
@@ -320,14 +352,23 @@ void describe_named(DescribeWork& w, const std::string& P, const std::string& Z)
         break;
     }
     case 9996: {
-        std::string name = bare_name(w, P);
-        w.text = name.empty() ? P + "Library Pump" : T + P + name;
+        std::string keep;
+        const std::string_view name = bare_name(w, P, keep);
+        if (name.empty()) {
+            w.text.assign(P);
+            w.text += "Library Pump";
+        } else {
+            w.text.assign(T);
+            w.text += P;
+            w.text += name;
+        }
         w.symbol = 47;
         break;
     }
     case 9998:
     case 9999: {
-        std::string name = bare_name(w, P);
+        std::string keep;
+        const std::string_view name = bare_name(w, P, keep);
         w.text.assign(P);
         if (name.empty()) w.text += "Custom Component";
         else w.text += name;

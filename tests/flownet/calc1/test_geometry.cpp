@@ -369,3 +369,49 @@ TEST_F(GeometryTest, TheStoredDescriptionIsCutEndedAndBlanked) {
         EXPECT_EQ(r->status[106], kStatusGiven);
     }
 }
+
+// The texts of the valve groups, a graded reducer and the named components, each with and
+// without a count prefix and in the bill-of-materials form where that adds the size.
+TEST_F(GeometryTest, ValveReducerAndNamedComponentTexts) {
+    struct Case {
+        int16_t kind, sub, count;
+        int short_form;
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {200, 11, 1, 0, "", "Gate valve"},
+        {200, 22, 2, 0, "", "[2] Globe valve, angle"},
+        {200, 31, 1, 1, "", "Ball valve, 2.067\""},
+        {200, 41, 1, 0, "", "Butterfly valve"},
+        {200, 52, 1, 0, "", "Plug valve, 3-way, thru"},
+        {200, 63, 1, 0, "", "Stop check valve, Y-ptrn"},
+        {200, 81, 3, 0, "", "[3] Swing check valve, vert disc"},
+        {200, 92, 1, 0, "", "15  tilt disc check valve"},
+        {200, 100, 1, 0, "", "Poppet foot check valve"},
+        {200, 110, 1, 1, "", "Hinged foot check valve, 2.067\""},
+        {9998, 0, 3, 0, "[3] Strainer", "[3] Strainer"},
+        {9998, 0, 1, 0, "", "Custom Component"},
+        {9996, 0, 1, 0, "", "Library Pump"},
+        {9996, 0, 1, 1, "P-101", "[Library Pump] P-101"},
+        {9994, 0, 1, 1, "Valve X", "[Size Dependent] Valve X, 2.067\""},
+        {9997, 0, 2, 0, "[2] Flow Thing", "[2] Flow Thing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto r = component(c.kind, c.sub);
+        r->count = c.count;
+        set_param_text(r.get(), 106, c.name);
+        describe_component(r.get(), c.short_form);
+        EXPECT_EQ(std::string(get_param_text(r.get(), 106)), c.text);
+    }
+
+    // A reducer with a 30-degree cone.
+    auto graded = component(500, 0, 4.0);
+    set_param(graded.get(), 36, 3.0);
+    set_param(graded.get(), 73, kPi / 6.0);
+    graded->status[73] = kStatusGiven;
+    describe_component(graded.get(), 0);
+    EXPECT_EQ(std::string(get_param_text(graded.get(), 106)), "Reducer, 4.000 X 3.000\" X 30 ");
+    EXPECT_STREQ(type_code(graded.get()), "FRG");
+}
