@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kVolumetricFlowCategory = 6;
 
-bool set_at(const BRANCH* r, int id) { return is_set(get_param(r, id)); }
+inline __attribute__((always_inline)) bool set_at(const BRANCH* r, int id) { return is_set(get_param(r, id)); }
 
 void unset_with_status(BRANCH* r, int id) {
     set_param(r, id, kNotSet);
@@ -205,6 +205,22 @@ void exchange_end_values(BRANCH* rec) {
     }
 }
 
+// The flows and differences that change sign when a component is turned around.
+constexpr int kSignedIds[] = {13, 14, 15, 34, 38, 39, 40, 17, 91, 44, 92, 46};
+
+void change_signs(BRANCH* rec) {
+    // A record without a kind reads every value as not set: nothing changes sign there.
+    if (rec->kind == 0) return;
+    for (int id : kSignedIds) {
+        if (double* f = param_detail::direct_field(rec, id)) {
+            if (is_set(*f)) *f = 0.0 - *f;
+        } else {
+            const double v = get_param(rec, id);
+            if (is_set(v)) set_param(rec, id, 0.0 - v);
+        }
+    }
+}
+
 }  // namespace
 
 void swap_parameters(BRANCH* rec, int a, int b) { exchange_parameters(rec, a, b); }
@@ -258,10 +274,7 @@ void adjust_reversed_component(BRANCH* rec) {
 void reverse_component(BRANCH* rec) {
     if (!rec) return;
     exchange_end_values(rec);
-    for (int id : {13, 14, 15, 34, 38, 39, 40, 17, 91, 44, 92, 46}) {
-        const double v = get_param(rec, id);
-        if (is_set(v)) set_param(rec, id, 0.0 - v);
-    }
+    change_signs(rec);
     // The Mach numbers belong to their ends. The outlet flow area kept by the component
     // calculation pairs with the calculation record's own inlet area only.
     exchange_parameters(rec, 42, 43);

@@ -207,3 +207,36 @@ TEST_F(ReversalTest, TheCalculationRecordExchangesItsFlowAreaWithTheOutletArea) 
     EXPECT_EQ(get_param(other.get(), 70), 7.0);
     EXPECT_EQ(ComponentCalcState.outlet_flow_area, 3.0);
 }
+
+// Every inlet value and its outlet counterpart change places with their status bytes, the pair
+// without a value of its own (10 and 35) its status bytes only, and the flows change sign.
+TEST_F(ReversalTest, EveryEndPairChangesPlacesWithItsStatus) {
+    struct Pair {
+        int inlet, outlet;
+        bool signed_flow;
+    };
+    const Pair pairs[] = {{0, 25, false},  {1, 26, false},  {3, 28, false},  {4, 29, false}, {5, 30, false},
+                          {6, 31, false},  {7, 32, false},  {8, 33, false},  {10, 35, false}, {11, 36, false},
+                          {13, 38, true},  {14, 39, true},  {15, 40, true},  {17, 34, true},  {42, 43, false}};
+    auto rec = fresh_record(300, 320);
+    for (const Pair& p : pairs) {
+        set_param(rec.get(), p.inlet, 100.0 + p.inlet);
+        set_param(rec.get(), p.outlet, 200.0 + p.outlet);
+        rec->status[p.inlet] = kStatusGiven;
+        rec->status[p.outlet] = kStatusComputed;
+    }
+    reverse_component(rec.get());
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.inlet);
+        EXPECT_EQ(rec->status[p.inlet], kStatusComputed);
+        EXPECT_EQ(rec->status[p.outlet], kStatusGiven);
+        if (p.inlet == 10) {
+            EXPECT_FALSE(set_at(rec.get(), 10));
+            EXPECT_FALSE(set_at(rec.get(), 35));
+            continue;
+        }
+        const double sign = p.signed_flow ? -1.0 : 1.0;
+        EXPECT_EQ(get_param(rec.get(), p.inlet), sign * (200.0 + p.outlet));
+        EXPECT_EQ(get_param(rec.get(), p.outlet), sign * (100.0 + p.inlet));
+    }
+}
