@@ -75,18 +75,43 @@ std::string_view bare_name(DescribeWork& w, const std::string& prefix, std::stri
 
 // Appends what "%s" of text appends (up to its first NUL).
 void add_text(std::string& out, const std::string& text) { out.append(text.c_str()); }
+void add_text(std::string& out, std::string_view text) { out.append(text.substr(0, text.find('\0'))); }
+
+// What text_of reads, in place: the record's own text field stays where it is while it is used.
+std::string_view field_text(BRANCH* rec, int id) {
+    const char* t = get_param_text(rec, id);
+    return t ? std::string_view(t, short_text_length(t)) : std::string_view();
+}
 
 // A described piece ends where snprintf into the descriptions' 512-byte buffer ended it.
 void end_piece(std::string& out, size_t start) {
     if (out.size() - start > 511) out.resize(start + 511);
 }
 
+// A fitting's text as the formats "%s<name>, %s\" <form>" make it: the count prefix, the name,
+// the size in inches and, when there is one, the form word.
+void fitting_text(DescribeWork& w, const std::string& P, const char* name, const char* form) {
+    std::string& t = w.text;
+    t.clear();
+    add_text(t, P);
+    t += name;
+    t += ", ";
+    add_text(t, w.size_text);
+    t += '"';
+    if (form) {
+        t += ' ';
+        t += form;
+    }
+    end_piece(t, 0);
+}
+
 // The pipe text is the text of the commonest component, built straight into the description
 // without a format to read: what the formats "%s%sPipe, NPS %s, sched %s" and the others make.
 void describe_pipe(DescribeWork& w, const std::string& P, const std::string& U) {
     BRANCH* r = w.rec;
-    const std::string sched = text_of(r, 89);
-    const std::string nps = text_of(r, 88);
+    // The schedule and size are read where the record keeps them.
+    const std::string_view sched = field_text(r, 89);
+    const std::string_view nps = field_text(r, 88);
     std::string& t = w.text;
     t.clear();
     add_text(t, P);
@@ -276,7 +301,7 @@ void describe_elbow(DescribeWork& w, const std::string& P) {
     static const char* const kCodes[] = {"FL4", "FL9", "FLFS", "FLFL"};
     const int s = w.rec->sub_kind;
     if (s < 0 || s > 3) return;
-    w.text = describe_format("%sElbow, %s\" %s", P.c_str(), w.size_text.c_str(), kForms[s]);
+    fitting_text(w, P, "Elbow", kForms[s]);
     set_type_code(w.rec, kCodes[s]);
     w.symbol = static_cast<int16_t>(4 + s);
 }
@@ -285,11 +310,10 @@ void describe_tee(DescribeWork& w, const std::string& P) {
     const int s = w.rec->sub_kind;
     if (s < 1 || s > 4) return;
     const bool run = s == 1 || s == 3;
-    const char* f = w.size_text.c_str();
     if (w.short_form)
-        w.text = s == 4 ? describe_format("Tee, %s\"", f) : describe_format("%sTee, %s\"", P.c_str(), f);
+        fitting_text(w, s == 4 ? std::string() : P, "Tee", nullptr);
     else
-        w.text = describe_format("%sTee, %s\" %s", P.c_str(), f, run ? "Thru Run" : "Thru Branch");
+        fitting_text(w, P, "Tee", run ? "Thru Run" : "Thru Branch");
     set_type_code(w.rec, run ? "FTR" : "FTB");
     if (s == 1) w.symbol = 33;
     if (s == 2) w.symbol = 34;
@@ -297,20 +321,18 @@ void describe_tee(DescribeWork& w, const std::string& P) {
 
 void describe_entrance_exit(DescribeWork& w, const std::string& P) {
     const int kind = w.rec->kind, s = w.rec->sub_kind;
-    const char* pc = P.c_str();
-    const char* f = w.size_text.c_str();
     if (kind == 1000) {
-        w.text = describe_format("%sEntrance, %s\" proj", pc, f);
+        fitting_text(w, P, "Entrance", "proj");
         set_type_code(w.rec, "II");
         w.symbol = 37;
     } else if (kind == 1010 && (s == 1 || s == 2)) {
-        w.text = describe_format("%sEntrance, %s\" %s", pc, f, s == 1 ? "sharp-edged" : "rnd flsh");
+        fitting_text(w, P, "Entrance", s == 1 ? "sharp-edged" : "rnd flsh");
         set_type_code(w.rec, s == 1 ? "IS" : "IR");
         w.symbol = static_cast<int16_t>(37 + s);
     } else if (kind == 1100 && s >= 0 && s <= 2) {
         static const char* const kForms[] = {"proj", "sharp-edged", "flush"};
         static const char* const kCodes[] = {"OP", "OS", "OR"};
-        w.text = describe_format("%sExit, %s\" %s", pc, f, kForms[s]);
+        fitting_text(w, P, "Exit", kForms[s]);
         set_type_code(w.rec, kCodes[s]);
         w.symbol = static_cast<int16_t>(37 + s);
     }
@@ -530,9 +552,10 @@ void build_tee_leg_description(DescribeWork& w) {
 
 void build_description(DescribeWork& w) {
     BRANCH* r = w.rec;
-    const std::string P = component_count_prefix(r);
-    const std::string Z = size_suffix(w.short_form, w.size_text);
-    const std::string U = length_unit_prefix(w.short_form);
+    // Without a count or the bill-of-materials form these are empty, as their helpers make them.
+    const std::string P = r->count < 2 ? std::string() : component_count_prefix(r);
+    const std::string Z = w.short_form ? size_suffix(w.short_form, w.size_text) : std::string();
+    const std::string U = w.short_form ? length_unit_prefix(w.short_form) : std::string();
     w.text.clear();
     switch (r->kind) {
     case 100:

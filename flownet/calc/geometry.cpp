@@ -55,6 +55,14 @@ bool closing_rule(const BRANCH* r) {
     return (flow > 0.0 && r->reverse_flow != 0) || (flow < 0.0 && r->reverse_flow == 0);
 }
 
+// The surface text of the record; a field that already holds exactly the text and its NUL is
+// left alone, as writing it again would leave it (every pipe calculation sets it).
+void set_surface_text(BRANCH* r, const char* text) {
+    const size_t n = std::strlen(text);
+    if (n < static_cast<size_t>(kSurfaceConditionWidth) && std::memcmp(r->surface_condition, text, n + 1) == 0) return;
+    set_param_text(r, 108, text);
+}
+
 void relative_roughness_and_surface(BRANCH* r, double d) {
     const double rough = p(r, 85);
     double rel = kNotSet;
@@ -64,7 +72,7 @@ void relative_roughness_and_surface(BRANCH* r, double d) {
     }
     put(r, 84, rel);
     if (given(r, 85)) {
-        set_param_text(r, 108, "Custom Roughness");
+        set_surface_text(r, "Custom Roughness");
     } else if (!CurrentPipeSpec.rows.empty()) {
         const char* surface = get_param_text(r, 108);
         if (!surface || !*surface) {

@@ -370,8 +370,8 @@ TEST_F(GeometryTest, TheStoredDescriptionIsCutEndedAndBlanked) {
     }
 }
 
-// The texts of the valve groups, a graded reducer and the named components, each with and
-// without a count prefix and in the bill-of-materials form where that adds the size.
+// The texts of the valve groups, the fittings, a graded reducer and the named components, each
+// with and without a count prefix and in the bill-of-materials form where that adds the size.
 TEST_F(GeometryTest, ValveReducerAndNamedComponentTexts) {
     struct Case {
         int16_t kind, sub, count;
@@ -390,6 +390,14 @@ TEST_F(GeometryTest, ValveReducerAndNamedComponentTexts) {
         {200, 92, 1, 0, "", "15  tilt disc check valve"},
         {200, 100, 1, 0, "", "Poppet foot check valve"},
         {200, 110, 1, 1, "", "Hinged foot check valve, 2.067\""},
+        {800, 1, 1, 0, "", "Elbow, 2.067\" 90  Thr/SW"},
+        {800, 3, 2, 0, "", "[2] Elbow, 2.067\" 90  LR flg/BW"},
+        {900, 1, 1, 0, "", "Tee, 2.067\" Thru Run"},
+        {900, 2, 2, 1, "", "[2] Tee, 2.067\""},
+        {900, 4, 2, 1, "", "Tee, 2.067\""},
+        {1000, 0, 1, 0, "", "Entrance, 2.067\" proj"},
+        {1010, 2, 1, 0, "", "Entrance, 2.067\" rnd flsh"},
+        {1100, 1, 2, 0, "", "[2] Exit, 2.067\" sharp-edged"},
         {9998, 0, 3, 0, "[3] Strainer", "[3] Strainer"},
         {9998, 0, 1, 0, "", "Custom Component"},
         {9996, 0, 1, 0, "", "Library Pump"},
