@@ -175,6 +175,8 @@ void build_equation_tables(int32_t, int32_t pass) {
     q.PathList.assign(static_cast<size_t>(std::max(E, 1)) * kPathListPerPath, 0);
     q.PathListCount = 0;
     q.CoefficientRows.assign(static_cast<size_t>(E + kEntryRows) * static_cast<size_t>(E), 0.0);
+    q.WrittenEntryRows.clear();
+    q.EntryRowWritten.assign(static_cast<size_t>(kEntryRows), 0);
     q.TeeRightHandSides.assign(static_cast<size_t>(E) + 1, 0.0);
     q.PathFrom.assign(static_cast<size_t>(E) + 1, 0);
     q.PathTo.assign(static_cast<size_t>(E) + 1, 0);
@@ -323,6 +325,10 @@ void copy_path_coefficients(int32_t entry) {
     // Only entries 0 to 39 own a row: a later entry's row would land on the loop and tee rows.
     if (!q.built || entry < 0 || entry >= kEntryRows || q.PathCount == 0) return;
     double* row = q.row(entry);
+    if (!q.EntryRowWritten[static_cast<size_t>(entry)]) {
+        q.EntryRowWritten[static_cast<size_t>(entry)] = 1;
+        q.WrittenEntryRows.push_back(entry);
+    }
     std::vector<double> route = marked_route_row();
     // A junction mismatch compares the route just calculated with the one that set the junction.
     const NetworkElement* here = find_element_by_number(Network.CurrentElement);
@@ -705,7 +711,11 @@ void solve_simultaneous(int sign) {
     std::fill(q.PathTouched.begin(), q.PathTouched.end(), 0);
     std::fill(q.PathResistance.begin(), q.PathResistance.end(), 0.0);
     std::fill(q.PathSquareTerm.begin(), q.PathSquareTerm.end(), 0.0);
-    const size_t keep = static_cast<size_t>(std::min(L + kEntryRows, q.row_count())) * static_cast<size_t>(E);
-    std::fill(q.CoefficientRows.begin(), q.CoefficientRows.begin() + static_cast<std::ptrdiff_t>(keep), 0.0);
+    // Of the entry and loop rows only the entry rows written in this pass hold anything.
+    for (const int32_t r : q.WrittenEntryRows) {
+        std::fill_n(q.row(r), static_cast<size_t>(E), 0.0);
+        q.EntryRowWritten[static_cast<size_t>(r)] = 0;
+    }
+    q.WrittenEntryRows.clear();
     reset_solution_state(0, 4);
 }

@@ -33,6 +33,10 @@ struct EquationTablesRecord {
     std::vector<double> PathSquareTerm;          // E + 1
     std::vector<int32_t> PathTouched;            // E + 1
     std::vector<double> CoefficientRows;         // (E + kEntryRows) rows of E
+    // The entry rows written since the rows were last cleared: the pass's end clears those
+    // instead of all entry rows (the loop rows between them and the tee rows are never written).
+    std::vector<int32_t> WrittenEntryRows;
+    std::vector<char> EntryRowWritten;           // kEntryRows, 1 for a row in WrittenEntryRows
     std::vector<double> TeeRightHandSides;       // E + 1, by tee equation (1-based)
     std::vector<int32_t> PathList;               // E x 100
     int32_t PathListCount = 0;
