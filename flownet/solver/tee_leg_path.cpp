@@ -345,7 +345,7 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
                     for (auto& w : row) w = 0;
                     row[0] = 2;
                 }
-                tm.junction_pressure = static_cast<float>(P0);
+                tee_marks(tee).junction_pressure = static_cast<float>(P0);
                 t.error[0] = kNotSet;
             }
             sc.CurrentEntry = e;
