@@ -228,13 +228,16 @@ void set_reference_path(int32_t path, int32_t tee) {
     orient_tee_rows();
 }
 
-std::vector<double> marked_route_row() {
+namespace {
+// Writes the marked route into row[0 .. PathCount-1] (every value; the tables are built). The
+// callers keep it in a row of their own, so no row is made per call.
+void write_marked_route(double* row) {
     auto& q = EquationTables;
-    std::vector<double> row(static_cast<size_t>(std::max(q.PathCount, 0)), 0.0);
-    if (!q.built) return row;
+    std::fill_n(row, static_cast<size_t>(std::max(q.PathCount, 0)), 0.0);
     auto touched = [&](int32_t p) { return q.PathTouched[static_cast<size_t>(p)] != 0; };
     auto resistance = [&](int32_t p) { return q.PathResistance[static_cast<size_t>(p)]; };
-    std::vector<char> used(static_cast<size_t>(q.PathCount) + 1, 0);
+    static std::vector<char> used;
+    used.assign(static_cast<size_t>(q.PathCount) + 1, 0);
     // From the reference's far end along its path into its tee, then from tee to tee along the
     // marked paths: a path walked along its direction counts positive, against it negative.
     int32_t at = 0;
@@ -275,13 +278,22 @@ std::vector<double> marked_route_row() {
     // A marked path the chain does not reach keeps its coefficient as it is.
     for (int32_t p = 1; p <= q.PathCount; ++p)
         if (!used[static_cast<size_t>(p)] && touched(p)) row[static_cast<size_t>(p - 1)] = resistance(p);
+}
+}  // namespace
+
+std::vector<double> marked_route_row() {
+    auto& q = EquationTables;
+    std::vector<double> row(static_cast<size_t>(std::max(q.PathCount, 0)), 0.0);
+    if (q.built) write_marked_route(row.data());
     return row;
 }
 
 void note_junction_route(int32_t tee) {
     auto& q = EquationTables;
     if (!q.built || !solution_method_matrix()) return;
-    q.JunctionRoutes[tee] = marked_route_row();
+    std::vector<double>& route = q.JunctionRoutes[tee];
+    route.resize(static_cast<size_t>(std::max(q.PathCount, 0)));
+    write_marked_route(route.data());
 }
 
 void add_matrix_term(int kind, BRANCH* record, int32_t element, int leg, float c, float dp, float q, int list_flag) {
@@ -329,15 +341,15 @@ void copy_path_coefficients(int32_t entry) {
         q.EntryRowWritten[static_cast<size_t>(entry)] = 1;
         q.WrittenEntryRows.push_back(entry);
     }
-    std::vector<double> route = marked_route_row();
+    write_marked_route(row);
     // A junction mismatch compares the route just calculated with the one that set the junction.
     const NetworkElement* here = find_element_by_number(Network.CurrentElement);
     if (here && is_tee_kind(here->kind)) {
         const auto it = q.JunctionRoutes.find(here->number);
         if (it != q.JunctionRoutes.end())
-            for (size_t c = 0; c < route.size() && c < it->second.size(); ++c) route[c] -= it->second[c];
+            for (size_t c = 0; c < static_cast<size_t>(q.PathCount) && c < it->second.size(); ++c)
+                row[c] -= it->second[c];
     }
-    for (int32_t p = 1; p <= q.PathCount; ++p) row[p - 1] = route[static_cast<size_t>(p - 1)];
 }
 
 void set_path_touched(int32_t path, int32_t mark) {
