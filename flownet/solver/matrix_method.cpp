@@ -512,6 +512,10 @@ void solve_simultaneous(int sign) {
     // 6: coefficient rows.
     int f = N;
     std::vector<uint64_t> prints(static_cast<size_t>(N), 0);
+    // A second fingerprint of the kept rows: the first keeps the sign bits of a row's values in
+    // its top bit alone, so rows differing only in signs (the +-1 tee coefficients) share it. Two
+    // kept rows with equal bytes have equal second fingerprints, so it only spares comparisons.
+    std::vector<uint64_t> mixes(static_cast<size_t>(N), 0);
     // The zero-folded bytes of each row kept below, and which rows have them.
     const std::unique_ptr<uint64_t[]> canon(new uint64_t[static_cast<size_t>(N) * static_cast<size_t>(N) + 1]);
     std::vector<char> kept(static_cast<size_t>(N), 0);
@@ -556,17 +560,20 @@ void solve_simultaneous(int sign) {
                 const double* mine = &s.at(R, 0);
                 uint64_t* bytes = canon.get() + static_cast<size_t>(R) * static_cast<size_t>(N);
                 bool holds_nan = false;
-                uint64_t print = 1469598103934665603ull;
+                uint64_t print = 1469598103934665603ull, mix = 0;
                 for (int c = 0; c < N; ++c) {
                     uint64_t bits = 0;
                     if (mine[c] != 0.0) std::memcpy(&bits, &mine[c], sizeof bits);
                     bytes[c] = bits;
                     holds_nan |= std::isnan(mine[c]);
                     print = (print ^ bits) * 1099511628211ull;
+                    mix = (mix ^ bits) * 0x9E3779B97F4A7C15ull;
+                    mix ^= mix >> 32;
                 }
                 bool repeated = false;
                 for (int r = 0; r < R && !repeated; ++r) {
                     if (prints[static_cast<size_t>(r)] != print) continue;
+                    if (kept[static_cast<size_t>(r)] && mixes[static_cast<size_t>(r)] != mix) continue;
                     bool equal = true;
                     if (kept[static_cast<size_t>(r)]) {
                         const uint64_t* theirs = canon.get() + static_cast<size_t>(r) * static_cast<size_t>(N);
@@ -580,6 +587,7 @@ void solve_simultaneous(int sign) {
                     for (int c = 0; c < N; ++c) s.at(R, c) = 0;
                 } else {
                     prints[static_cast<size_t>(R)] = print;
+                    mixes[static_cast<size_t>(R)] = mix;
                     kept[static_cast<size_t>(R)] = 1;
                     ++R;
                 }
