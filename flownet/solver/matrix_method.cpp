@@ -97,10 +97,22 @@ int register_tee_equation(int32_t element, int mode, int32_t kind, int32_t p1, i
     // The table is sized by the count of tees made before registration starts; a record that
     // would not fit is refused instead of written past the table.
     if (q.TeeEquationCount + 1 >= static_cast<int32_t>(q.TeeEquationTable.size())) return 0;
-    auto& t = q.TeeEquationTable[static_cast<size_t>(q.TeeEquationCount++)];
+    const int32_t j = q.TeeEquationCount++;
+    auto& t = q.TeeEquationTable[static_cast<size_t>(j)];
     std::memcpy(t.path, rec, sizeof rec);
     t.element = element;
+    std::vector<int32_t>& listed = q.TeeEquationsOf[element];
+    if (std::find(listed.begin(), listed.end(), j) == listed.end()) listed.push_back(j);
     return 0;
+}
+
+void set_tee_rows_coefficient(int32_t element, int32_t path, double value) {
+    auto& q = EquationTables;
+    const auto it = q.TeeEquationsOf.find(element);
+    if (it == q.TeeEquationsOf.end()) return;
+    for (const int32_t j : it->second)
+        if (j < q.TeeEquationCount && q.TeeEquationTable[static_cast<size_t>(j)].element == element)
+            set_tee_row_coefficient(j + 1, path, value);
 }
 
 void set_tee_row_coefficient(int32_t tee_equation, int32_t path, double value) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct EquationTablesRecord {
         int32_t element;
     };
     std::vector<TeeEquation> TeeEquationTable;   // T + 1 records, used from index 0
+    // Per tee element, the indexes of TeeEquationTable that registration gave it (checked on use:
+    // a record written again for another element stays listed here under the old one).
+    std::unordered_map<int32_t, std::vector<int32_t>> TeeEquationsOf;
     std::vector<double> PathResistance;          // E + 1, by path number
     std::vector<double> PathSquareTerm;          // E + 1
     std::vector<int32_t> PathTouched;            // E + 1
@@ -68,6 +72,8 @@ int register_tee_equation(int32_t element, int mode, int32_t kind, int32_t p1, i
 void set_tee_row_entry(int32_t tee_equation, int slot);
 // Writes `value` into the continuity row of tee equation j (1-based) at the column of `path`.
 void set_tee_row_coefficient(int32_t tee_equation, int32_t path, double value);
+// The same for every tee equation registered for the tee element.
+void set_tee_rows_coefficient(int32_t element, int32_t path, double value);
 
 void add_matrix_term(int kind, BRANCH* record, int32_t element, int leg, float c, float dp, float q, int list_flag);
 void solve_simultaneous(int sign);
