@@ -3,6 +3,7 @@
 #include "solver/matrix_method.h"
 #include "solver/tee_solution.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +124,17 @@ void reset_walk_values(int32_t type) {
     }
 }
 
+// A tee's known pressure, tee flag and counter are its junction total pressure, its done legs
+// and the copy that set the junction: a trial at this copy starts them anew, or a tee reached
+// again would answer from the last trial's junction and skip its legs.
+void reset_junction(TeeMarks& m, int32_t level) {
+    if (m.junction_copy >= level && is_set(m.junction_pressure)) {
+        m.junction_pressure = -127;
+        m.done_legs = 0;
+        m.junction_copy = 10000;
+    }
+}
+
 // The part of a reset of the given type that falls on one element; it reads and writes that
 // element's own marks only, so resets of several types may visit each element once.
 void reset_element_marks(NetworkElement* e, int32_t level, int32_t type) {
@@ -142,17 +154,7 @@ void reset_element_marks(NetworkElement* e, int32_t level, int32_t type) {
             if (s.second_counter >= level) {
                 s.known_pressure = -127; if (tee) s.tee_flag = 0; s.second_counter = 10000;
             }
-            // A tee's known pressure, tee flag and counter are its junction total pressure, its
-            // done legs and the copy that set the junction: a trial at this copy starts them anew,
-            // or a tee reached again would answer from the last trial's junction and skip its legs.
-            if (tee) {
-                TeeMarks& m = tee_marks(e->number);
-                if (m.junction_copy >= level && is_set(m.junction_pressure)) {
-                    m.junction_pressure = -127;
-                    m.done_legs = 0;
-                    m.junction_copy = 10000;
-                }
-            }
+            if (tee) reset_junction(tee_marks(e->number), level);
             if (level == 0) {
                 s.accumulated_dp = 0;
                 if (e->kind < 8) s.tee_flag = 0;
@@ -203,6 +205,37 @@ const std::vector<NetworkElement*>& ring_tee_elements() {
     }
     return list;
 }
+
+// The numbers of the ring's tees and crosses, sorted, made again when the ring changes.
+const std::vector<int32_t>& ring_tee_numbers() {
+    static std::vector<int32_t> numbers;
+    static const std::vector<NetworkElement*>* made_from = nullptr;
+    static uint64_t version = 0;
+    static int32_t count = -1;
+    const std::vector<NetworkElement*>& tees = ring_tee_elements();
+    if (made_from != &tees || version != element_ring_version() || count != Network.ElementCount) {
+        numbers.clear();
+        for (const NetworkElement* e : tees) numbers.push_back(e->number);
+        std::sort(numbers.begin(), numbers.end());
+        made_from = &tees;
+        version = element_ring_version();
+        count = Network.ElementCount;
+    }
+    return numbers;
+}
+
+struct JunctionReset {
+    int32_t level;
+    const std::vector<int32_t>* ring_tees;
+};
+// The junction of a listed tee, reset only when the tee is in the ring (as the walk over the
+// ring's tees did).
+void reset_listed_junction(int32_t element, TeeMarks& m, const void* context) {
+    const auto* c = static_cast<const JunctionReset*>(context);
+    if (m.junction_copy < c->level || !is_set(m.junction_pressure)) return;
+    if (!std::binary_search(c->ring_tees->begin(), c->ring_tees->end(), element)) return;
+    reset_junction(m, c->level);
+}
 }  // namespace
 
 void reset_solution_state(int32_t level, int32_t type) { reset_solution_states({{level, type}}); }
@@ -225,9 +258,18 @@ void reset_solution_states(std::initializer_list<SolutionReset> resets) {
         for (const SolutionReset& r : resets)
             if (r.type != 0) reset_element_marks(e, r.level, r.type);
     };
-    if (whole_ring) for_each_network_element(reset);
-    else
-        for (NetworkElement* e : ring_tee_elements()) reset(e);
+    if (whole_ring) {
+        for_each_network_element(reset);
+        return;
+    }
+    // Above level 0, types 2 and 8 find every element's own marks at their start values (see
+    // tees_only): what they change is the junction of a ring tee whose junction pressure is set,
+    // and the junction list holds every such tee.
+    for (const SolutionReset& r : resets) {
+        if (r.type != 2) continue;
+        const JunctionReset context{r.level, &ring_tee_numbers()};
+        for_each_listed_junction(reset_listed_junction, &context);
+    }
 }
 
 namespace {

@@ -97,10 +97,22 @@ int register_tee_equation(int32_t element, int mode, int32_t kind, int32_t p1, i
     // The table is sized by the count of tees made before registration starts; a record that
     // would not fit is refused instead of written past the table.
     if (q.TeeEquationCount + 1 >= static_cast<int32_t>(q.TeeEquationTable.size())) return 0;
-    auto& t = q.TeeEquationTable[static_cast<size_t>(q.TeeEquationCount++)];
+    const int32_t j = q.TeeEquationCount++;
+    auto& t = q.TeeEquationTable[static_cast<size_t>(j)];
     std::memcpy(t.path, rec, sizeof rec);
     t.element = element;
+    std::vector<int32_t>& listed = q.TeeEquationsOf[element];
+    if (std::find(listed.begin(), listed.end(), j) == listed.end()) listed.push_back(j);
     return 0;
+}
+
+void set_tee_rows_coefficient(int32_t element, int32_t path, double value) {
+    auto& q = EquationTables;
+    const auto it = q.TeeEquationsOf.find(element);
+    if (it == q.TeeEquationsOf.end()) return;
+    for (const int32_t j : it->second)
+        if (j < q.TeeEquationCount && q.TeeEquationTable[static_cast<size_t>(j)].element == element)
+            set_tee_row_coefficient(j + 1, path, value);
 }
 
 void set_tee_row_coefficient(int32_t tee_equation, int32_t path, double value) {
@@ -175,6 +187,8 @@ void build_equation_tables(int32_t, int32_t pass) {
     q.PathList.assign(static_cast<size_t>(std::max(E, 1)) * kPathListPerPath, 0);
     q.PathListCount = 0;
     q.CoefficientRows.assign(static_cast<size_t>(E + kEntryRows) * static_cast<size_t>(E), 0.0);
+    q.WrittenEntryRows.clear();
+    q.EntryRowWritten.assign(static_cast<size_t>(kEntryRows), 0);
     q.TeeRightHandSides.assign(static_cast<size_t>(E) + 1, 0.0);
     q.PathFrom.assign(static_cast<size_t>(E) + 1, 0);
     q.PathTo.assign(static_cast<size_t>(E) + 1, 0);
@@ -226,13 +240,16 @@ void set_reference_path(int32_t path, int32_t tee) {
     orient_tee_rows();
 }
 
-std::vector<double> marked_route_row() {
+namespace {
+// Writes the marked route into row[0 .. PathCount-1] (every value; the tables are built). The
+// callers keep it in a row of their own, so no row is made per call.
+void write_marked_route(double* row) {
     auto& q = EquationTables;
-    std::vector<double> row(static_cast<size_t>(std::max(q.PathCount, 0)), 0.0);
-    if (!q.built) return row;
+    std::fill_n(row, static_cast<size_t>(std::max(q.PathCount, 0)), 0.0);
     auto touched = [&](int32_t p) { return q.PathTouched[static_cast<size_t>(p)] != 0; };
     auto resistance = [&](int32_t p) { return q.PathResistance[static_cast<size_t>(p)]; };
-    std::vector<char> used(static_cast<size_t>(q.PathCount) + 1, 0);
+    static std::vector<char> used;
+    used.assign(static_cast<size_t>(q.PathCount) + 1, 0);
     // From the reference's far end along its path into its tee, then from tee to tee along the
     // marked paths: a path walked along its direction counts positive, against it negative.
     int32_t at = 0;
@@ -273,13 +290,22 @@ std::vector<double> marked_route_row() {
     // A marked path the chain does not reach keeps its coefficient as it is.
     for (int32_t p = 1; p <= q.PathCount; ++p)
         if (!used[static_cast<size_t>(p)] && touched(p)) row[static_cast<size_t>(p - 1)] = resistance(p);
+}
+}  // namespace
+
+std::vector<double> marked_route_row() {
+    auto& q = EquationTables;
+    std::vector<double> row(static_cast<size_t>(std::max(q.PathCount, 0)), 0.0);
+    if (q.built) write_marked_route(row.data());
     return row;
 }
 
 void note_junction_route(int32_t tee) {
     auto& q = EquationTables;
     if (!q.built || !solution_method_matrix()) return;
-    q.JunctionRoutes[tee] = marked_route_row();
+    std::vector<double>& route = q.JunctionRoutes[tee];
+    route.resize(static_cast<size_t>(std::max(q.PathCount, 0)));
+    write_marked_route(route.data());
 }
 
 void add_matrix_term(int kind, BRANCH* record, int32_t element, int leg, float c, float dp, float q, int list_flag) {
@@ -323,15 +349,19 @@ void copy_path_coefficients(int32_t entry) {
     // Only entries 0 to 39 own a row: a later entry's row would land on the loop and tee rows.
     if (!q.built || entry < 0 || entry >= kEntryRows || q.PathCount == 0) return;
     double* row = q.row(entry);
-    std::vector<double> route = marked_route_row();
+    if (!q.EntryRowWritten[static_cast<size_t>(entry)]) {
+        q.EntryRowWritten[static_cast<size_t>(entry)] = 1;
+        q.WrittenEntryRows.push_back(entry);
+    }
+    write_marked_route(row);
     // A junction mismatch compares the route just calculated with the one that set the junction.
     const NetworkElement* here = find_element_by_number(Network.CurrentElement);
     if (here && is_tee_kind(here->kind)) {
         const auto it = q.JunctionRoutes.find(here->number);
         if (it != q.JunctionRoutes.end())
-            for (size_t c = 0; c < route.size() && c < it->second.size(); ++c) route[c] -= it->second[c];
+            for (size_t c = 0; c < static_cast<size_t>(q.PathCount) && c < it->second.size(); ++c)
+                row[c] -= it->second[c];
     }
-    for (int32_t p = 1; p <= q.PathCount; ++p) row[p - 1] = route[static_cast<size_t>(p - 1)];
 }
 
 void set_path_touched(int32_t path, int32_t mark) {
@@ -494,6 +524,10 @@ void solve_simultaneous(int sign) {
     // 6: coefficient rows.
     int f = N;
     std::vector<uint64_t> prints(static_cast<size_t>(N), 0);
+    // A second fingerprint of the kept rows: the first keeps the sign bits of a row's values in
+    // its top bit alone, so rows differing only in signs (the +-1 tee coefficients) share it. Two
+    // kept rows with equal bytes have equal second fingerprints, so it only spares comparisons.
+    std::vector<uint64_t> mixes(static_cast<size_t>(N), 0);
     // The zero-folded bytes of each row kept below, and which rows have them.
     const std::unique_ptr<uint64_t[]> canon(new uint64_t[static_cast<size_t>(N) * static_cast<size_t>(N) + 1]);
     std::vector<char> kept(static_cast<size_t>(N), 0);
@@ -538,17 +572,20 @@ void solve_simultaneous(int sign) {
                 const double* mine = &s.at(R, 0);
                 uint64_t* bytes = canon.get() + static_cast<size_t>(R) * static_cast<size_t>(N);
                 bool holds_nan = false;
-                uint64_t print = 1469598103934665603ull;
+                uint64_t print = 1469598103934665603ull, mix = 0;
                 for (int c = 0; c < N; ++c) {
                     uint64_t bits = 0;
                     if (mine[c] != 0.0) std::memcpy(&bits, &mine[c], sizeof bits);
                     bytes[c] = bits;
                     holds_nan |= std::isnan(mine[c]);
                     print = (print ^ bits) * 1099511628211ull;
+                    mix = (mix ^ bits) * 0x9E3779B97F4A7C15ull;
+                    mix ^= mix >> 32;
                 }
                 bool repeated = false;
                 for (int r = 0; r < R && !repeated; ++r) {
                     if (prints[static_cast<size_t>(r)] != print) continue;
+                    if (kept[static_cast<size_t>(r)] && mixes[static_cast<size_t>(r)] != mix) continue;
                     bool equal = true;
                     if (kept[static_cast<size_t>(r)]) {
                         const uint64_t* theirs = canon.get() + static_cast<size_t>(r) * static_cast<size_t>(N);
@@ -562,6 +599,7 @@ void solve_simultaneous(int sign) {
                     for (int c = 0; c < N; ++c) s.at(R, c) = 0;
                 } else {
                     prints[static_cast<size_t>(R)] = print;
+                    mixes[static_cast<size_t>(R)] = mix;
                     kept[static_cast<size_t>(R)] = 1;
                     ++R;
                 }
@@ -705,7 +743,11 @@ void solve_simultaneous(int sign) {
     std::fill(q.PathTouched.begin(), q.PathTouched.end(), 0);
     std::fill(q.PathResistance.begin(), q.PathResistance.end(), 0.0);
     std::fill(q.PathSquareTerm.begin(), q.PathSquareTerm.end(), 0.0);
-    const size_t keep = static_cast<size_t>(std::min(L + kEntryRows, q.row_count())) * static_cast<size_t>(E);
-    std::fill(q.CoefficientRows.begin(), q.CoefficientRows.begin() + static_cast<std::ptrdiff_t>(keep), 0.0);
+    // Of the entry and loop rows only the entry rows written in this pass hold anything.
+    for (const int32_t r : q.WrittenEntryRows) {
+        std::fill_n(q.row(r), static_cast<size_t>(E), 0.0);
+        q.EntryRowWritten[static_cast<size_t>(r)] = 0;
+    }
+    q.WrittenEntryRows.clear();
     reset_solution_state(0, 4);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,10 +30,17 @@ struct EquationTablesRecord {
         int32_t element;
     };
     std::vector<TeeEquation> TeeEquationTable;   // T + 1 records, used from index 0
+    // Per tee element, the indexes of TeeEquationTable that registration gave it (checked on use:
+    // a record written again for another element stays listed here under the old one).
+    std::unordered_map<int32_t, std::vector<int32_t>> TeeEquationsOf;
     std::vector<double> PathResistance;          // E + 1, by path number
     std::vector<double> PathSquareTerm;          // E + 1
     std::vector<int32_t> PathTouched;            // E + 1
     std::vector<double> CoefficientRows;         // (E + kEntryRows) rows of E
+    // The entry rows written since the rows were last cleared: the pass's end clears those
+    // instead of all entry rows (the loop rows between them and the tee rows are never written).
+    std::vector<int32_t> WrittenEntryRows;
+    std::vector<char> EntryRowWritten;           // kEntryRows, 1 for a row in WrittenEntryRows
     std::vector<double> TeeRightHandSides;       // E + 1, by tee equation (1-based)
     std::vector<int32_t> PathList;               // E x 100
     int32_t PathListCount = 0;
@@ -64,6 +72,8 @@ int register_tee_equation(int32_t element, int mode, int32_t kind, int32_t p1, i
 void set_tee_row_entry(int32_t tee_equation, int slot);
 // Writes `value` into the continuity row of tee equation j (1-based) at the column of `path`.
 void set_tee_row_coefficient(int32_t tee_equation, int32_t path, double value);
+// The same for every tee equation registered for the tee element.
+void set_tee_rows_coefficient(int32_t element, int32_t path, double value);
 
 void add_matrix_term(int kind, BRANCH* record, int32_t element, int leg, float c, float dp, float q, int list_flag);
 void solve_simultaneous(int sign);

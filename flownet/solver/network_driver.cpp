@@ -13,6 +13,7 @@
 #include "dialogs/status_dialog.h"
 #include "model/branch.h"
 #include "model/branch_cache.h"
+#include "model/diag_log.h"
 #include "model/elements.h"
 #include "model/network_services.h"
 #include "model/params.h"
@@ -294,10 +295,27 @@ bool scan_reference(int level, int32_t pass, Reference& ref, bool& candidate) {
             (e && element_solution(e).pending != 0))
             continue;
         reset_solution_state(level, 0);
+        // Whether an end pressure of this branch would become the best (the branch is current).
+        const bool end_given[2] = {h->status[1] == kStatusGiven, h->status[26] == kStatusGiven};
+        auto would_take = [&](bool strictly) {
+            const double p[2] = {pin, pout};
+            for (int k = 0; k < 2; ++k)
+                if (is_set(p[k]) && (p[k] > best || (!strictly && end_given[k] && p[k] == best))) return true;
+            return false;
+        };
+        // The walk from an end only tells whether the network can be solved from there: once one
+        // could, an end whose pressures cannot beat the best needs no walk. A walk leaves nothing
+        // the resets after it do not clear, save the count of extra ends that the first end's
+        // walk hands to the second's (so the first is walked whenever the second is) and its
+        // diagnostic lines (so all are walked while those are kept).
+        const bool logged = diagnostic_log_keeps(kLogSolvability);
+        const bool second_walked = logged || !candidate || would_take(true);
         auto side = [&](int end, bool strictly) {
             int32_t in_n = 0, in_leg = 0, out_n = 0, out_leg = 0;
             const int32_t n = branch_end_neighbours(end, b, &in_n, &in_leg, &out_n, &out_leg);
             if (n <= 0) return;
+            const bool first = end == (outlet_first ? 2 : 1);
+            if (candidate && !logged && !would_take(strictly) && (!first || !second_walked)) return;
             int32_t counter = 0;
             if (can_solve(0, &counter, 0, level, b, n) <= 0) return;
             candidate = true;

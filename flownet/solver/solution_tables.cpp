@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "model/branch.h"
 #include "model/branch_cache.h"
@@ -176,14 +179,57 @@ int32_t register_end_mismatch(int end, BRANCH* record, int32_t start, double mis
     return result;
 }
 
+namespace {
+// The count of leading entries with a flow that is set and not zero.
+int flowing_entries() {
+    const double* f = SolutionTables.loop_flow;
+    int n = 0;
+#ifdef __SSE2__
+    // Two entries at a time, with is_set's own comparisons (a NaN is neither set nor stops at
+    // the zero test, in both forms).
+    const __m128d offset = _mm_set1_pd(127.0), above = _mm_set1_pd(1e-8), below = _mm_set1_pd(-1e-8);
+    const __m128d zero = _mm_setzero_pd();
+    for (; n + 2 <= kSolutionEntries; n += 2) {
+        const __m128d v = _mm_loadu_pd(f + n);
+        const __m128d y = _mm_add_pd(v, offset);
+        const __m128d set = _mm_or_pd(_mm_cmpgt_pd(y, above), _mm_cmplt_pd(y, below));
+        if (_mm_movemask_pd(_mm_and_pd(set, _mm_cmpneq_pd(v, zero))) != 3) break;
+    }
+#endif
+    while (n < kSolutionEntries && is_set(f[n]) && f[n] != 0.0) ++n;
+    return n;
+}
+}  // namespace
+
 int32_t is_specified_value_element(int32_t path_number) {
     if (SolverControl.SolveActive == 0 || !solution_method_matrix() || path_number == 0) return 0;
     const auto& t = SolutionTables;
-    for (int i = 0; i < kSolutionEntries && is_set(t.loop_flow[i]) && t.loop_flow[i] != 0.0; ++i) {
-        if (std::abs(t.entry_tag[i]) != std::abs(path_number)) continue;
-        if (t.branch_number[i] == Network.CurrentElement) return 1;
-        if (SolverControl.TeeRootSolution == 0 && std::abs(path_number) == 1) return 1;
+    // Of the flowing entries, one tagged with the path's magnitude that belongs to the current
+    // element, or any so tagged when the path is the reference's own outside a tee-root solution.
+    const int n = flowing_entries();
+    const int32_t magnitude = std::abs(path_number);
+    const bool any = SolverControl.TeeRootSolution == 0 && magnitude == 1;
+    auto found = [&](int i) {
+        return std::abs(t.entry_tag[i]) == magnitude && (any || t.branch_number[i] == Network.CurrentElement);
+    };
+    int i = 0;
+#ifdef __SSE2__
+    // Eight tags at a time; |tag| == magnitude is tag == magnitude or tag == -magnitude while the
+    // magnitude fits a tag, which the look below takes over otherwise.
+    if (magnitude <= 32767) {
+        const __m128i plus = _mm_set1_epi16(static_cast<int16_t>(magnitude));
+        const __m128i minus = _mm_set1_epi16(static_cast<int16_t>(-magnitude));
+        for (; i + 8 <= n; i += 8) {
+            const __m128i tags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.entry_tag + i));
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(tags, plus), _mm_cmpeq_epi16(tags, minus))) == 0)
+                continue;
+            for (int j = i; j < i + 8; ++j)
+                if (found(j)) return 1;
+        }
     }
+#endif
+    for (; i < n; ++i)
+        if (found(i)) return 1;
     return 0;
 }
 

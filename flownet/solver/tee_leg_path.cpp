@@ -126,8 +126,7 @@ void reset_path_seams() {
         if (p != 0 && p != -9999 && std::abs(p) < static_cast<int32_t>(q.PathTo.size()) &&
             q.PathTo[static_cast<size_t>(std::abs(p))] == tee)
             return;
-        for (int j = 0; j < q.TeeEquationCount; ++j)
-            if (q.TeeEquationTable[static_cast<size_t>(j)].element == tee) set_tee_row_coefficient(j + 1, p, -1.0);
+        set_tee_rows_coefficient(tee, p, -1.0);
     };
 }
 
@@ -345,7 +344,7 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
                     for (auto& w : row) w = 0;
                     row[0] = 2;
                 }
-                tm.junction_pressure = static_cast<float>(P0);
+                tee_marks(tee).junction_pressure = static_cast<float>(P0);
                 t.error[0] = kNotSet;
             }
             sc.CurrentEntry = e;

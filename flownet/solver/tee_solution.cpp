@@ -112,9 +112,36 @@ void tee_flow_sum(int32_t element, int leg, int kind) {
     if (j > 0 && static_cast<size_t>(j) < rhs.size()) rhs[static_cast<size_t>(j)] = -2.0 * sum;
 }
 
-TeeMarks& tee_marks(int32_t element) { return marks()[element]; }
+namespace {
+std::vector<std::pair<int32_t, TeeMarks*>>& junction_list() {
+    static std::vector<std::pair<int32_t, TeeMarks*>> list;
+    return list;
+}
+}  // namespace
+
+TeeMarks& tee_marks(int32_t element) {
+    TeeMarks& m = marks()[element];
+    if (!m.listed) {
+        m.listed = true;
+        junction_list().emplace_back(element, &m);
+    }
+    return m;
+}
+void for_each_listed_junction(void (*reset)(int32_t element, TeeMarks& marks, const void* context),
+                              const void* context) {
+    auto& list = junction_list();
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        TeeMarks& m = *list[i].second;
+        reset(list[i].first, m, context);
+        if (is_set(m.junction_pressure)) list[kept++] = list[i];
+        else m.listed = false;
+    }
+    list.resize(kept);
+}
 void reset_tee_marks() {
     marks().clear();
+    junction_list().clear();
     RedrawDepth = 0;
 }
 void clear_tee_junctions() {
@@ -417,7 +444,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                     t.reference_value[r] = P0;
                     set_entry_state(r, get_param(rec, 38) > 0 ? 7 : 6);
                 }
-                m.junction_pressure = P0;
+                tee_marks(tee).junction_pressure = P0;
                 note_junction_route(tee);
                 return r;
             };
@@ -457,7 +484,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                                                                 : diff);
             }
         } else if (!is_set(m.junction_pressure)) {
-            m.junction_pressure = P0;
+            tee_marks(tee).junction_pressure = P0;
             m.junction_copy = copy;
             m.junction_leg = g;
             note_junction_route(tee);

@@ -20,8 +20,18 @@ struct TeeMarks {
     int32_t last_exchange_copy = 0, first_exchange_copy = 0;
     double velocity_sum = 0;
     double path_split = -127;          // the trial of the last path search through the tee
+    bool listed = false;               // on the junction list (see for_each_listed_junction)
 };
+// The marks of a tee, made on first use. Every mark handed out goes on the junction list.
 TeeMarks& tee_marks(int32_t element);
+// The junction list holds every mark whose junction pressure may be set: a mark joins it when
+// tee_marks hands it out, and leaves it only here, when its junction pressure is found unset
+// after `reset` has seen it. A junction pressure is therefore written through a fresh
+// tee_marks call, never through a reference kept across a reset. The trial resets walk this
+// list instead of every tee of the ring: a tee whose junction pressure is unset gives them
+// nothing to clear.
+void for_each_listed_junction(void (*reset)(int32_t element, TeeMarks& marks, const void* context),
+                              const void* context);
 // Matrix method: counts a tee's legs with flows and, for kind 1 with every leg counted, sets the
 // tee's continuity right-hand side to -2 times the sum of the leg flows.
 void tee_flow_sum(int32_t element, int leg, int kind);

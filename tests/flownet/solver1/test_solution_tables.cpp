@@ -1,6 +1,8 @@
 // Registration into the 800 solution entries, loop members and the bounds of the loop flags.
 #include "solver_fixture.h"
 
+#include <cmath>
+
 namespace {
 
 class SolutionTablesTest : public SolverTest {};
@@ -126,6 +128,62 @@ TEST_F(SpecifiedValueTest, MatrixEntriesOfThePathOrTheCurrentBranch) {
         Network.CurrentElement = c.current;
         EXPECT_EQ(is_specified_value_element(c.path), c.want) << c.name;
     }
+}
+
+// The look covers the entries up to the first without a set, non-zero flow, wherever that first
+// one lies (the entries are looked at several at a time), and finds an entry at any place before
+// it.
+TEST_F(SpecifiedValueTest, LooksAtEveryFlowingEntryAndNoFurther) {
+    struct Case {
+        const char* name;
+        int stop;          // the entry whose flow ends the run (-1: none before 30)
+        double stop_flow;  // what it holds
+        int32_t path, current;
+        int want;
+    };
+    // Entry k (0..29) carries path k + 2 (negative for odd k), registered by branch 100 + k.
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"first entry", -1, 0, 2, 100, 1},
+        {"entry 7, last of a block", -1, 0, 9, 107, 1},
+        {"entry 8, first of the next", -1, 0, 10, 108, 1},
+        {"entry 29, in the tail", -1, 0, 31, 129, 1},
+        {"negative tag", -1, 0, 5, 103, 1},
+        {"right path, other branch", -1, 0, 9, 108, 0},
+        {"entry 12 beyond a zero flow at 12", 12, 0.0, 14, 112, 0},
+        {"entry 11 before a zero flow at 12", 12, 0.0, 13, 111, 1},
+        {"entry 9 beyond an unset flow at 9", 9, kNotSet, 11, 109, 0},
+        {"entry 8 before an unset flow at 9", 9, kNotSet, 10, 108, 1},
+        {"entry 3 beyond a NaN flow at 3", 3, nan, 5, 103, 0},
+        {"entry 2 before a NaN flow at 3", 3, nan, 4, 102, 1},
+        {"entry 1 beyond a zero flow at 1", 1, 0.0, 3, 101, 0},
+    };
+    for (const auto& c : cases) {
+        reset_solution_tables();
+        for (int k = 0; k < 30; ++k) {
+            SolutionTables.loop_flow[k] = 10.0 + k;
+            SolutionTables.entry_tag[k] = static_cast<int16_t>(k % 2 ? -(k + 2) : k + 2);
+            SolutionTables.branch_number[k] = static_cast<int16_t>(100 + k);
+        }
+        if (c.stop >= 0) SolutionTables.loop_flow[c.stop] = c.stop_flow;
+        SolverControl.SolveActive = 1;
+        SolverControl.TeeRootSolution = 1;
+        ProgramSettings.ProgramOptions = kOptionMatrixMethod;
+        Network.CurrentElement = c.current;
+        EXPECT_EQ(is_specified_value_element(c.path), c.want) << c.name;
+    }
+    // The largest tag magnitude, and a path magnitude no tag can carry.
+    reset_solution_tables();
+    SolutionTables.loop_flow[0] = 1.0;
+    SolutionTables.entry_tag[0] = -32768;
+    SolutionTables.branch_number[0] = 5;
+    SolverControl.SolveActive = 1;
+    SolverControl.TeeRootSolution = 1;
+    Network.CurrentElement = 5;
+    EXPECT_EQ(is_specified_value_element(32768), 1);
+    EXPECT_EQ(is_specified_value_element(-32768), 1);
+    EXPECT_EQ(is_specified_value_element(32767), 0);
+    EXPECT_EQ(is_specified_value_element(65536), 0);
 }
 
 }  // namespace

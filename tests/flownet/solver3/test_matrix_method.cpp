@@ -115,6 +115,38 @@ TEST_F(MatrixMethodTest, BuildKeepsTheTeeRowsAndRenumbersDensely) {
     EXPECT_EQ(row_has_no_tail(0, 4, 4), 0);   // a loop position stays empty
 }
 
+// A tee's rows are found through the tees registered for it; a record registered again for
+// another tee (the solution restarts its registration at record 1) belongs to that tee alone.
+TEST_F(MatrixMethodTest, TeeRowsOfAnElementFollowItsRegistrations) {
+    tee(9001, 3, 2, -5, 9, -9999);
+    tee(9002, 3, -2, 5, 12, -9999);
+    NetworkElement* b = add_element(1, 1, {9001, -1, 9002, -1});
+    path_number(b, 1) = 5;
+    element_solution(b).pass_number = 1;
+    SolverControl.CalculationsEnabled = 1;
+    build_equation_tables(0, 1);
+    auto& q = EquationTables;
+    ASSERT_EQ(q.TeeEquationCount, 2);
+    const int first = kEntryRows + q.LoopEquationCount;   // the row of tee equation 1
+    const double own = q.row(first)[2];
+    set_tee_rows_coefficient(9002, 3, 7.0);
+    EXPECT_EQ(q.row(first)[2], own) << "tee 9001's row keeps its own coefficient";
+    EXPECT_EQ(q.row(first + 1)[2], 7.0);
+    set_tee_rows_coefficient(9001, 3, 8.0);
+    EXPECT_EQ(q.row(first)[2], 8.0);
+    // Registration starts again: record 1 now stands for tee 9002.
+    q.TeeEquationCount = 0;
+    EXPECT_EQ(register_tee_equation(9002, 1, 3, -1, 2, 4, -9999), 0);
+    ASSERT_EQ(q.TeeEquationCount, 1);
+    set_tee_rows_coefficient(9001, 3, 5.0);
+    EXPECT_EQ(q.row(first)[2], 8.0) << "no record of tee 9001 is left";
+    EXPECT_EQ(q.row(first + 1)[2], 7.0) << "record 2 lies beyond the count";
+    set_tee_rows_coefficient(9002, 3, 6.0);
+    EXPECT_EQ(q.row(first)[2], 6.0);
+    EXPECT_EQ(q.row(first + 1)[2], 7.0);
+    SolverControl.CalculationsEnabled = 0;
+}
+
 TEST_F(MatrixMethodTest, OnlyTheFirstFortyEntriesGetACoefficientRow) {
     tee(9001, 3, 1, 2, 3, -9999);
     SolverControl.CalculationsEnabled = 1;

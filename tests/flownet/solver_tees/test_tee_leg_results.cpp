@@ -256,4 +256,29 @@ TEST_F(TeeLegResultsTest, NewSolutionClearsTheTeeJunctionAndDoneLegs) {
     reset_tee_marks();
 }
 
+// The trial resets visit only the tees whose junction pressure may be set; a tee cleared by one
+// trial and set again by the next must be cleared again, a tee outside the ring never.
+TEST_F(TeeLegResultsTest, EveryTrialClearsTheJunctionsSetAtItsCopy) {
+    make_star(100, 3, 3);
+    reset_tee_marks();
+    tee_marks(555).junction_pressure = 70.0;   // no element of the ring has this number
+    tee_marks(555).junction_copy = 3;
+    for (int trial = 0; trial < 3; ++trial) {
+        tee_marks(100).junction_pressure = 50.0 + trial;
+        tee_marks(100).junction_copy = 2;
+        tee_marks(100).done_legs = 5;
+        reset_solution_states({{1, 2}, {1, 8}});
+        EXPECT_EQ(tee_marks(100).junction_pressure, -127.0) << trial;
+        EXPECT_EQ(tee_marks(100).done_legs, 0) << trial;
+        EXPECT_EQ(tee_marks(100).junction_copy, 10000) << trial;
+        EXPECT_EQ(tee_marks(555).junction_pressure, 70.0) << trial;
+    }
+    // Set below the trial's copy: kept.
+    tee_marks(100).junction_pressure = 60.0;
+    tee_marks(100).junction_copy = 1;
+    reset_solution_states({{2, 2}});
+    EXPECT_EQ(tee_marks(100).junction_pressure, 60.0);
+    reset_tee_marks();
+}
+
 }  // namespace
