@@ -29,6 +29,20 @@ constexpr size_t kPlainBytes = offsetof(BRANCH_DATA, owned_text_1);
 
 void* (*volatile library_copy)(void*, const void*, size_t) = std::memcpy;
 
+// Whether any of the six text pointers of two records (the bytes after their plain parts) is set.
+inline uint64_t pointer_bits(const char* p) {
+    uint64_t v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+inline bool texts_held(const char* a, const char* b) {
+    uint64_t any = 0;
+    for (size_t i = 0; i < 6 * sizeof(char*); i += sizeof(char*)) any |= pointer_bits(a + i) | pointer_bits(b + i);
+    return any != 0;
+}
+static_assert(sizeof(OwnedText) == sizeof(char*) && offsetof(BRANCH_DATA, owned_text_6) == kPlainBytes + 5 * sizeof(char*),
+              "the six texts follow the plain part, one pointer each");
+
 #if defined(__x86_64__) && defined(__GNUC__)
 // The plain part and the description block have sizes fixed at compile time: copied in 32-byte
 // moves laid out in full, they take about half the instructions of the library's copy, which
@@ -71,6 +85,56 @@ __attribute__((target("avx512f"), noinline)) void copy_fixed_wider(void* to, con
     }
 }
 
+// The plain part of a record copied as copy_fixed_wide does, answering whether either record holds
+// a text: the six text pointers follow the plain part, and most records of a solution hold none,
+// so one look at both sets spares six tests of each pair.
+__attribute__((target("avx"), noinline)) bool copy_plain_wide(void* to, const void* from) {
+    constexpr size_t N = kPlainBytes;
+    using Chunk = long long __attribute__((vector_size(32)));
+    auto* d = static_cast<char*>(to);
+    const auto* s = static_cast<const char*>(from);
+    Chunk c;
+#pragma GCC unroll 64
+    for (size_t i = 0; i + 32 <= N; i += 32) {
+        __builtin_memcpy(&c, s + i, 32);
+        __builtin_memcpy(d + i, &c, 32);
+    }
+    if constexpr (N % 32 != 0) {
+        __builtin_memcpy(&c, s + N - 32, 32);
+        __builtin_memcpy(d + N - 32, &c, 32);
+    }
+    // The six pointers of each record as one 32-byte and one 16-byte read.
+    using Quad = long long __attribute__((vector_size(32)));
+    using Pair = long long __attribute__((vector_size(16)));
+    Quad q, r;
+    Pair p, t;
+    __builtin_memcpy(&q, d + N, 32);
+    __builtin_memcpy(&r, s + N, 32);
+    __builtin_memcpy(&p, d + N + 32, 16);
+    __builtin_memcpy(&t, s + N + 32, 16);
+    q |= r;
+    p |= t;
+    return !__builtin_ia32_ptestz256(q, q) || !__builtin_ia32_ptestz128(p, p);
+}
+
+__attribute__((target("avx512f"), noinline)) bool copy_plain_wider(void* to, const void* from) {
+    constexpr size_t N = kPlainBytes;
+    using Chunk = long long __attribute__((vector_size(64)));
+    auto* d = static_cast<char*>(to);
+    const auto* s = static_cast<const char*>(from);
+    Chunk c;
+#pragma GCC unroll 32
+    for (size_t i = 0; i + 64 <= N; i += 64) {
+        __builtin_memcpy(&c, s + i, 64);
+        __builtin_memcpy(d + i, &c, 64);
+    }
+    if constexpr (N % 64 != 0) {
+        __builtin_memcpy(&c, s + N - 64, 64);
+        __builtin_memcpy(d + N - 64, &c, 64);
+    }
+    return texts_held(d + N, s + N);
+}
+
 // 0: the library's copy, 1: 32-byte moves, 2: 64-byte moves. Records copied before this is set
 // (static construction) take the library's copy.
 const int g_wide_moves = [] {
@@ -96,6 +160,22 @@ void copy_plain_part(BRANCH_DATA& target, const BRANCH_DATA& source) {
     copy_fixed<kPlainBytes>(static_cast<void*>(&target), static_cast<const void*>(&source));
 }
 
+__attribute__((noinline)) bool copy_plain_library(char* to, const char* from) {
+    library_copy(to, from, kPlainBytes);
+    return texts_held(to + kPlainBytes, from + kPlainBytes);
+}
+
+// The plain part copied; whether either record holds a text.
+inline bool copy_plain_part_seeing_texts(BRANCH_DATA& target, const BRANCH_DATA& source) {
+    auto* to = reinterpret_cast<char*>(&target);
+    const auto* from = reinterpret_cast<const char*>(&source);
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (g_wide_moves == 2) return copy_plain_wider(to, from);
+    if (g_wide_moves == 1) return copy_plain_wide(to, from);
+#endif
+    return copy_plain_library(to, from);
+}
+
 // Most records carry no text in most of the six places: those pairs need no call at all.
 inline void copy_text(OwnedText& target, const OwnedText& source) {
     if (target.get() || source.get()) target = source;
@@ -115,7 +195,7 @@ BRANCH_DATA::BRANCH_DATA(const BRANCH_DATA& other)
 
 BRANCH_DATA& BRANCH_DATA::operator=(const BRANCH_DATA& other) {
     if (this == &other) return *this;
-    copy_plain_part(*this, other);
+    if (!copy_plain_part_seeing_texts(*this, other)) return *this;
     copy_text(owned_text_1, other.owned_text_1);
     copy_text(owned_text_2, other.owned_text_2);
     copy_text(owned_text_3, other.owned_text_3);
