@@ -277,24 +277,6 @@ void set_fixed_text(char* field, int width, const char* text) {
     field[n] = '\0';
 }
 
-// Texts read from files may arrive without their NUL; every fixed field is ended inside its width
-// before it is handed out.
-void terminate_branch_texts(BRANCH* rec) {
-    if (!rec) return;
-    rec->pipe_spec_file[kPipeSpecFileWidth - 1] = '\0';
-    rec->component_name[kComponentNameWidth - 1] = '\0';
-    rec->material_name[kMaterialNameWidth - 1] = '\0';
-    rec->surface_condition[kSurfaceConditionWidth - 1] = '\0';
-    rec->nominal_size[kNominalSizeWidth - 1] = '\0';
-    rec->schedule[kScheduleWidth - 1] = '\0';
-    rec->fluid_file[kFluidFileWidth - 1] = '\0';
-    rec->custom_fluid_name[kCustomFluidNameWidth - 1] = '\0';
-    rec->fluid_code[kFluidCodeWidth - 1] = '\0';
-    rec->symbol_code[kSymbolCodeWidth - 1] = '\0';
-    rec->hardware_label[kHardwareLabelWidth - 1] = '\0';
-    rec->library_file[kLibraryFileWidth - 1] = '\0';
-}
-
 namespace {
 
 void clear_value(BRANCH* rec, int id) {

@@ -441,11 +441,13 @@ struct CopyBusy {
 
 // The current branch into an entry: a new entry's records are made, an existing entry's records
 // are written over. (Comparing a record before writing it costs more than the library's copy of
-// it, so even a branch that did not change is written over in place.)
-void store_current_into(Entry entry) {
+// it, so even a branch that did not change is written over in place.) With family_set the gas
+// family's value is already in the head (a working-file write sets it just before).
+void store_current_into(Entry entry, bool family_set = false) {
     BRANCH* head = &current_branch_head;
-    if (names_fluid_family(get_ext_file_name_part(head, 1))) set_param(head, 54, BranchFiles.FluidFamilyValue);
     CopyBusy busy;
+    busy.begin();
+    if (!family_set && fluid_file_names_family(head)) set_param(head, 54, BranchFiles.FluidFamilyValue);
     RecordList kept_list, source_list;
     std::vector<BRANCH*>& kept = *kept_list;
     std::vector<BRANCH*>& source = *source_list;
@@ -509,7 +511,7 @@ void load_entry(int append, Entry it) {
         busy.begin();
         assign_record(head, eh);
         head->next = head->previous = nullptr;
-        if (names_fluid_family(get_ext_file_name_part(head, 1))) {
+        if (fluid_file_names_family(head)) {
             BranchFiles.FluidFamilyValue = get_param(head, 54);
             set_param(head, 54, -127.0);
         }
@@ -548,17 +550,18 @@ void load_entry(int append, Entry it) {
     }
 }
 
-// The current branch stored under an id: what cache_branch_file does with a name.
-void cache_branch_file_id(const CacheId& id, int32_t key, int chain) {
+// The current branch stored under an id: what cache_branch_file does with a name. family_set as
+// for store_current_into.
+void cache_branch_file_id(const CacheId& id, int32_t key, int chain, bool family_set = false) {
     Entry e = find_id(id, key);
     if (found(e)) {
-        store_current_into(e);
+        store_current_into(e, family_set);
         make_newest(e);
         const CacheId next = next_backup_id(id);
-        if (found(find_id(next, 0))) cache_branch_file_id(next, key, 1);
+        if (found(find_id(next, 0))) cache_branch_file_id(next, key, 1, family_set);
         return;
     }
-    if (!chain) store_current_into(new_entry(id, key));
+    if (!chain) store_current_into(new_entry(id, key), family_set);
 }
 
 // Loading a working file by id, as load_branch_working_file does by name.
@@ -760,10 +763,10 @@ void store_branch(int32_t n, int copy) {
     if (n < -1) BranchFiles.PaintSlotOwner = Network.CurrentElement;
 }
 
-void cache_working_branch(int32_t n, int copy) {
+void cache_working_branch(int32_t n, int copy, bool family_set) {
     sync_scheme();
-    if (slot_form(BranchFiles.InstanceNumber, n, copy)) cache_branch_file_id(slot_id(n, copy), 0, 0);
-    else cache_branch_file(working_file_name(n, copy), 0, 0);
+    if (slot_form(BranchFiles.InstanceNumber, n, copy)) cache_branch_file_id(slot_id(n, copy), 0, 0, family_set);
+    else cache_branch_file_id(id_of_name(working_file_name(n, copy)), 0, 0, family_set);
 }
 
 int branch_file_exists(const std::string& name, int32_t key) {
