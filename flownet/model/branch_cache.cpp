@@ -187,7 +187,16 @@ void unindex_entry(BranchCache& c, Entry e) {
 
 // The working folder or instance number changed: entries made before keep the names they were
 // made with, and names of the new form become slots.
-void sync_scheme() {
+void resync_scheme();
+
+// Asked on every load and store: the unchanged scheme is seen without a call.
+inline void sync_scheme() {
+    const BranchCache& c = cache();
+    if (c.scheme_set && c.instance == BranchFiles.InstanceNumber && c.folder == BranchFiles.working_folder) return;
+    resync_scheme();
+}
+
+__attribute__((noinline)) void resync_scheme() {
     BranchCache& c = cache();
     if (c.scheme_set && c.instance == BranchFiles.InstanceNumber && c.folder == BranchFiles.working_folder) return;
     std::vector<Entry> all;
@@ -247,10 +256,18 @@ std::string entry_name(const BranchCacheEntry& e) {
 }
 
 // The entry of an id (after sync_scheme); entries().end() when there is none.
-Entry find_id(const CacheId& id, int32_t key) {
+Entry find_other_id(const CacheId& id, int32_t key);
+
+// The network's own slots, asked for hundreds of thousands of times in a solution, in line; the
+// others out of line.
+inline Entry find_id(const CacheId& id, int32_t key) {
+    if (id.number > 0 && own_slot_form(key, id.number, id.copy)) return own_slot_entry(cache(), id.number, id.copy);
+    return find_other_id(id, key);
+}
+
+__attribute__((noinline)) Entry find_other_id(const CacheId& id, int32_t key) {
     BranchCache& c = cache();
     if (id.number > 0) {
-        if (own_slot_form(key, id.number, id.copy)) return own_slot_entry(c, id.number, id.copy);
         auto it = c.by_slot.find(slot_key(key, id.number, id.copy));
         return it == c.by_slot.end() ? c.entries.end() : it->second;
     }
@@ -328,6 +345,8 @@ void retire_record(BRANCH* r) {
 
 // A new record holding the source's values and texts, unlinked. The copy writes every field, so a
 // retired record serves as well as a fresh one.
+void assign_record(BRANCH* target, const BRANCH* source);
+
 BRANCH* copy_record(const BRANCH* source) {
     std::vector<BRANCH*>& pool = spare_records();
     BRANCH* copy;
@@ -337,7 +356,9 @@ BRANCH* copy_record(const BRANCH* source) {
         copy = pool.back();
         pool.pop_back();
     }
-    copy_branch_record(copy, source);
+    // Inside the busy level of the load or store that asks (copy_branch_record would mark the
+    // same level again around the copy).
+    assign_record(copy, source);
     copy->next = copy->previous = nullptr;
     return copy;
 }
@@ -349,31 +370,29 @@ void assign_record(BRANCH* target, const BRANCH* source) {
     static_cast<BRANCH_DATA&>(*target) = static_cast<const BRANCH_DATA&>(*source);
 }
 
-// A list of records for one store or load, its storage kept for the next: loads and stores come
-// hundreds of thousands of times in a solution. Taken from a pool, so that a nested use gets its
-// own.
+// Lists of records for the stores and loads in progress, by depth: their storage is kept for the
+// next (loads and stores come hundreds of thousands of times in a solution).
+constexpr int kKeptRecordLists = 8;
+std::array<std::vector<BRANCH*>, kKeptRecordLists> g_record_lists;
+int g_record_list_depth = 0;
+
+// A list of records for one store or load, empty to begin with. A nested use gets its own: the
+// next of the kept lists, or one of its own past them.
 class RecordList {
 public:
-    RecordList() {
-        std::vector<std::vector<BRANCH*>>& p = pool();
-        if (!p.empty()) {
-            list_ = std::move(p.back());
-            p.pop_back();
-            list_.clear();
-        }
+    RecordList() : list_(g_record_list_depth < kKeptRecordLists ? &g_record_lists[g_record_list_depth] : &own_) {
+        ++g_record_list_depth;
+        list_->clear();
     }
-    ~RecordList() { pool().push_back(std::move(list_)); }
+    ~RecordList() { --g_record_list_depth; }
     RecordList(const RecordList&) = delete;
     RecordList& operator=(const RecordList&) = delete;
-    std::vector<BRANCH*>& operator*() { return list_; }
-    std::vector<BRANCH*>* operator->() { return &list_; }
+    std::vector<BRANCH*>& operator*() { return *list_; }
+    std::vector<BRANCH*>* operator->() { return list_; }
 
 private:
-    static std::vector<std::vector<BRANCH*>>& pool() {
-        static std::vector<std::vector<BRANCH*>> p;
-        return p;
-    }
-    std::vector<BRANCH*> list_;
+    std::vector<BRANCH*> own_;
+    std::vector<BRANCH*>* list_;
 };
 
 // The records of a list after its head, as far as a store or load follows them.
