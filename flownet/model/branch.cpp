@@ -85,14 +85,18 @@ __attribute__((target("avx512f"), noinline)) void copy_fixed_wider(void* to, con
     }
 }
 
-// The plain part of a record copied as copy_fixed_wide does, answering whether either record holds
-// a text: the six text pointers follow the plain part, and most records of a solution hold none,
-// so one look at both sets spares six tests of each pair.
-__attribute__((target("avx"), noinline)) bool copy_plain_wide(void* to, const void* from) {
+// The six texts of source into target (their plain parts are copied).
+BRANCH_DATA& copy_texts(BRANCH_DATA& target, const BRANCH_DATA& source);
+
+// The record copied: the plain part as copy_fixed_wide does, then the texts only where either
+// record holds one. The six text pointers follow the plain part, and most records of a solution
+// hold none, so one look at both sets spares six tests of each pair. Returns target, so that the
+// copy ends the assignment without a frame of its own.
+__attribute__((target("avx"), noinline)) BRANCH_DATA& copy_record_wide(BRANCH_DATA& target, const BRANCH_DATA& source) {
     constexpr size_t N = kPlainBytes;
     using Chunk = long long __attribute__((vector_size(32)));
-    auto* d = static_cast<char*>(to);
-    const auto* s = static_cast<const char*>(from);
+    auto* d = reinterpret_cast<char*>(&target);
+    const auto* s = reinterpret_cast<const char*>(&source);
     Chunk c;
 #pragma GCC unroll 64
     for (size_t i = 0; i + 32 <= N; i += 32) {
@@ -114,14 +118,16 @@ __attribute__((target("avx"), noinline)) bool copy_plain_wide(void* to, const vo
     __builtin_memcpy(&t, s + N + 32, 16);
     q |= r;
     p |= t;
-    return !__builtin_ia32_ptestz256(q, q) || !__builtin_ia32_ptestz128(p, p);
+    if (!__builtin_ia32_ptestz256(q, q) || !__builtin_ia32_ptestz128(p, p)) return copy_texts(target, source);
+    return target;
 }
 
-__attribute__((target("avx512f"), noinline)) bool copy_plain_wider(void* to, const void* from) {
+__attribute__((target("avx512f"), noinline)) BRANCH_DATA& copy_record_wider(BRANCH_DATA& target,
+                                                                           const BRANCH_DATA& source) {
     constexpr size_t N = kPlainBytes;
     using Chunk = long long __attribute__((vector_size(64)));
-    auto* d = static_cast<char*>(to);
-    const auto* s = static_cast<const char*>(from);
+    auto* d = reinterpret_cast<char*>(&target);
+    const auto* s = reinterpret_cast<const char*>(&source);
     Chunk c;
 #pragma GCC unroll 32
     for (size_t i = 0; i + 64 <= N; i += 64) {
@@ -132,7 +138,8 @@ __attribute__((target("avx512f"), noinline)) bool copy_plain_wider(void* to, con
         __builtin_memcpy(&c, s + N - 64, 64);
         __builtin_memcpy(d + N - 64, &c, 64);
     }
-    return texts_held(d + N, s + N);
+    if (texts_held(d + N, s + N)) return copy_texts(target, source);
+    return target;
 }
 
 // 0: the library's copy, 1: 32-byte moves, 2: 64-byte moves. Records copied before this is set
@@ -160,25 +167,36 @@ void copy_plain_part(BRANCH_DATA& target, const BRANCH_DATA& source) {
     copy_fixed<kPlainBytes>(static_cast<void*>(&target), static_cast<const void*>(&source));
 }
 
-__attribute__((noinline)) bool copy_plain_library(char* to, const char* from) {
-    library_copy(to, from, kPlainBytes);
-    return texts_held(to + kPlainBytes, from + kPlainBytes);
-}
-
-// The plain part copied; whether either record holds a text.
-inline bool copy_plain_part_seeing_texts(BRANCH_DATA& target, const BRANCH_DATA& source) {
+__attribute__((noinline)) BRANCH_DATA& copy_record_library(BRANCH_DATA& target, const BRANCH_DATA& source) {
     auto* to = reinterpret_cast<char*>(&target);
     const auto* from = reinterpret_cast<const char*>(&source);
+    library_copy(to, from, kPlainBytes);
+    if (texts_held(to + kPlainBytes, from + kPlainBytes)) return copy_texts(target, source);
+    return target;
+}
+
+// The whole record, texts included.
+inline BRANCH_DATA& copy_record_data(BRANCH_DATA& target, const BRANCH_DATA& source) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (g_wide_moves == 2) return copy_plain_wider(to, from);
-    if (g_wide_moves == 1) return copy_plain_wide(to, from);
+    if (g_wide_moves == 2) return copy_record_wider(target, source);
+    if (g_wide_moves == 1) return copy_record_wide(target, source);
 #endif
-    return copy_plain_library(to, from);
+    return copy_record_library(target, source);
 }
 
 // Most records carry no text in most of the six places: those pairs need no call at all.
 inline void copy_text(OwnedText& target, const OwnedText& source) {
     if (target.get() || source.get()) target = source;
+}
+
+__attribute__((noinline)) BRANCH_DATA& copy_texts(BRANCH_DATA& target, const BRANCH_DATA& source) {
+    copy_text(target.owned_text_1, source.owned_text_1);
+    copy_text(target.owned_text_2, source.owned_text_2);
+    copy_text(target.owned_text_3, source.owned_text_3);
+    copy_text(target.owned_text_4, source.owned_text_4);
+    copy_text(target.owned_text_5, source.owned_text_5);
+    copy_text(target.owned_text_6, source.owned_text_6);
+    return target;
 }
 }  // namespace
 
@@ -195,16 +213,8 @@ BRANCH_DATA::BRANCH_DATA(const BRANCH_DATA& other)
 
 BRANCH_DATA& BRANCH_DATA::operator=(const BRANCH_DATA& other) {
     if (this == &other) return *this;
-    if (!copy_plain_part_seeing_texts(*this, other)) return *this;
-    copy_text(owned_text_1, other.owned_text_1);
-    copy_text(owned_text_2, other.owned_text_2);
-    copy_text(owned_text_3, other.owned_text_3);
-    copy_text(owned_text_4, other.owned_text_4);
-    copy_text(owned_text_5, other.owned_text_5);
-    copy_text(owned_text_6, other.owned_text_6);
-    return *this;
+    return copy_record_data(*this, other);
 }
-
 
 namespace {
 long g_owned_text_balance = 0;
