@@ -74,6 +74,9 @@ struct BranchCache {
     std::unordered_map<uint64_t, Entry> by_slot;
     std::map<std::pair<int32_t, std::string>, Entry> by_name;
     // The slots of each (key, copy), in no order: the solver drops and moves whole copy levels.
+    // The network's own levels (key 0) by copy, the solver's trial levels among them; other keys'
+    // levels hashed.
+    std::vector<std::vector<Entry>> own_levels;
     std::unordered_map<uint64_t, std::vector<Entry>> levels;
     uint64_t next_stamp = 1;
     // The folder and instance number the slots' names are made with.
@@ -158,11 +161,21 @@ Entry& own_slot_place(BranchCache& c, int32_t number, int32_t copy) {
     return row[n];
 }
 
+// The slots of level (key, copy), made if need be.
+std::vector<Entry>& level_of(BranchCache& c, int32_t key, int32_t copy) {
+    if (key == 0 && copy >= 0 && copy <= 999) {
+        const auto v = static_cast<size_t>(copy);
+        if (v >= c.own_levels.size()) c.own_levels.resize(v + 1);
+        return c.own_levels[v];
+    }
+    return c.levels[level_key(key, copy)];
+}
+
 void index_entry(BranchCache& c, Entry e) {
     if (e->number > 0) {
         if (own_slot_form(e->key, e->number, e->copy)) own_slot_place(c, e->number, e->copy) = e;
         else c.by_slot[slot_key(e->key, e->number, e->copy)] = e;
-        std::vector<Entry>& level = c.levels[level_key(e->key, e->copy)];
+        std::vector<Entry>& level = level_of(c, e->key, e->copy);
         e->level_pos = level.size();
         level.push_back(e);
     } else {
@@ -174,7 +187,7 @@ void unindex_entry(BranchCache& c, Entry e) {
     if (e->number > 0) {
         if (own_slot_form(e->key, e->number, e->copy)) own_slot_place(c, e->number, e->copy) = c.entries.end();
         else c.by_slot.erase(slot_key(e->key, e->number, e->copy));
-        std::vector<Entry>& level = c.levels[level_key(e->key, e->copy)];
+        std::vector<Entry>& level = level_of(c, e->key, e->copy);
         // The last slot of the level takes the place of the one that goes.
         const Entry moved = level.back();
         level[e->level_pos] = moved;
@@ -204,6 +217,7 @@ __attribute__((noinline)) void resync_scheme() {
     c.own_slots.clear();
     c.by_slot.clear();
     c.by_name.clear();
+    c.own_levels.clear();
     c.levels.clear();
     for (Entry e : all)
         if (e->number > 0) {
@@ -370,38 +384,6 @@ void assign_record(BRANCH* target, const BRANCH* source) {
     static_cast<BRANCH_DATA&>(*target) = static_cast<const BRANCH_DATA&>(*source);
 }
 
-// Lists of records for the stores and loads in progress, by depth: their storage is kept for the
-// next (loads and stores come hundreds of thousands of times in a solution).
-constexpr int kKeptRecordLists = 8;
-std::array<std::vector<BRANCH*>, kKeptRecordLists> g_record_lists;
-int g_record_list_depth = 0;
-
-// A list of records for one store or load, empty to begin with. A nested use gets its own: the
-// next of the kept lists, or one of its own past them.
-class RecordList {
-public:
-    RecordList() : list_(g_record_list_depth < kKeptRecordLists ? &g_record_lists[g_record_list_depth] : &own_) {
-        ++g_record_list_depth;
-        list_->clear();
-    }
-    ~RecordList() { --g_record_list_depth; }
-    RecordList(const RecordList&) = delete;
-    RecordList& operator=(const RecordList&) = delete;
-    std::vector<BRANCH*>& operator*() { return *list_; }
-    std::vector<BRANCH*>* operator->() { return list_; }
-
-private:
-    std::vector<BRANCH*> own_;
-    std::vector<BRANCH*>* list_;
-};
-
-// The records of a list after its head, as far as a store or load follows them.
-void list_records(BRANCH* head, std::vector<BRANCH*>& out) {
-    out.clear();
-    if (!head->next) return;
-    for (BRANCH* r = head->next; r && r != head && r->kind != 10; r = r->next) out.push_back(r);
-}
-
 // The heap records release_branch_records would free, in list order.
 void releasable_records(BRANCH* head, std::vector<BRANCH*>& out) {
     out.clear();
@@ -413,6 +395,27 @@ void releasable_records(BRANCH* head, std::vector<BRANCH*>& out) {
         rec = rec->next;
     }
 }
+
+// The records of a list after its head, as far as a store follows them, and the heap records
+// release_branch_records would free (releasable_records), one at a time for the loads and stores
+// that write over them as they go: the first record (null for none), and the one after r.
+inline BRANCH* first_listed(BRANCH* head) {
+    BRANCH* r = head->next;
+    return r && r != head && r->kind != 10 ? r : nullptr;
+}
+inline const BRANCH* next_listed(const BRANCH* head, const BRANCH* r) {
+    const BRANCH* n = r->next;
+    return n && n != head && n->kind != 10 ? n : nullptr;
+}
+inline BRANCH* next_listed(const BRANCH* head, BRANCH* r) {
+    BRANCH* n = r->next;
+    return n && n != head && n->kind != 10 ? n : nullptr;
+}
+inline bool releasable(const BRANCH* head, const BRANCH* r) {
+    return r && r != head && r != &current_branch_head && r->kind != 10 && r != &current_record && r != &calc_record;
+}
+inline BRANCH* first_releasable(BRANCH* head) { return releasable(head, head->next) ? head->next : nullptr; }
+inline BRANCH* next_releasable(const BRANCH* head, BRANCH* r) { return releasable(head, r->next) ? r->next : nullptr; }
 
 // The six texts lie one after the other: the block is one copy.
 static_assert(sizeof(BranchDescriptionTexts) == 1000 && offsetof(BranchDescriptionTexts, description) == 80 &&
@@ -467,16 +470,15 @@ void store_current_into(Entry entry, bool family_set = false) {
     CopyBusy busy;
     busy.begin();
     if (!family_set && fluid_file_names_family(head)) set_param(head, 54, BranchFiles.FluidFamilyValue);
-    RecordList kept_list, source_list;
-    std::vector<BRANCH*>& kept = *kept_list;
-    std::vector<BRANCH*>& source = *source_list;
+    // The entry's own records (as list_records lists them) are written over in order, each read
+    // for its successor before it is.
+    BRANCH* kept = nullptr;
     if (!entry->head) {
         entry->head = std::make_unique<BRANCH>();
-        kept.clear();
         busy.begin();
         copy_branch_record(entry->head.get(), head);
     } else {
-        list_records(entry->head.get(), kept);
+        kept = first_listed(entry->head.get());
         busy.begin();
         assign_record(entry->head.get(), head);
     }
@@ -486,18 +488,18 @@ void store_current_into(Entry entry, bool family_set = false) {
     if (head->next && head->next->next == head->next) head->next = nullptr;
     BRANCH* eh = entry->head.get();
     eh->next = eh->previous = nullptr;
-    source.clear();
-    if (head->next && head->next != head) list_records(head, source);
     BRANCH* last = nullptr;
-    for (size_t i = 0; i < source.size(); ++i) {
+    const BRANCH* source = head->next && head->next != head ? first_listed(head) : nullptr;
+    for (; source; source = next_listed(head, source)) {
         BRANCH* copy;
-        if (i < kept.size()) {
-            copy = kept[i];
+        if (kept) {
+            copy = kept;
+            kept = next_listed(entry->head.get(), kept);
             busy.begin();
-            assign_record(copy, source[i]);
+            assign_record(copy, source);
         } else {
             busy.begin();
-            copy = copy_record(source[i]);
+            copy = copy_record(source);
         }
         if (last) {
             last->next = copy;
@@ -508,7 +510,11 @@ void store_current_into(Entry entry, bool family_set = false) {
         }
         last = copy;
     }
-    for (size_t i = source.size(); i < kept.size(); ++i) retire_record(kept[i]);
+    while (kept) {
+        BRANCH* r = kept;
+        kept = next_listed(eh, kept);
+        retire_record(r);
+    }
     if (last) {
         last->next = eh;
         eh->previous = last;
@@ -521,11 +527,11 @@ void load_entry(int append, Entry it) {
     BRANCH* eh = it->head.get();
     CopyBusy busy;
     BRANCH* after = head;
-    RecordList spare_list;
-    std::vector<BRANCH*>& spare = *spare_list;
+    // What releasing the list would free is written over instead, in order, each record read for
+    // its successor before it is.
+    BRANCH* spare = nullptr;
     if (!append) {
-        // What releasing the list would free is written over instead.
-        releasable_records(head, spare);
+        spare = first_releasable(head);
         head->next = head->previous = nullptr;
         busy.begin();
         assign_record(head, eh);
@@ -546,11 +552,11 @@ void load_entry(int append, Entry it) {
     }
     if (eh->next && eh->next->next == eh->next) eh->next = nullptr;
     BRANCH* last = after;
-    size_t used = 0;
     for (BRANCH* r = eh->next; r && r != eh && r->kind != 10; r = r->next) {
         BRANCH* copy;
-        if (used < spare.size()) {
-            copy = spare[used++];
+        if (spare) {
+            copy = spare;
+            spare = next_releasable(head, spare);
             busy.begin();
             assign_record(copy, r);
             copy->next = copy->previous = nullptr;
@@ -562,7 +568,11 @@ void load_entry(int append, Entry it) {
         copy->previous = last;
         last = copy;
     }
-    for (size_t i = used; i < spare.size(); ++i) retire_record(spare[i]);
+    while (spare) {
+        BRANCH* r = spare;
+        spare = next_releasable(head, spare);
+        retire_record(r);
+    }
     if (last != after) {
         last->next = head;
         head->previous = last;
@@ -613,6 +623,12 @@ bool load_working_id(const CacheId& id, int copy) {
 }
 
 std::string copy_suffix(int copy) {
+    if (copy >= 0 && copy <= 999) {
+        // Moves of whole levels ask for it for every branch: without the formatter.
+        const char text[4] = {'.', static_cast<char>('0' + copy / 100), static_cast<char>('0' + copy / 10 % 10),
+                              static_cast<char>('0' + copy % 10)};
+        return std::string(text, 4);
+    }
     char buf[16];
     std::snprintf(buf, sizeof buf, ".%03d", copy);
     return buf;
@@ -628,9 +644,13 @@ bool ends_with_copy(const std::string& name, const std::string& suffix) {
 std::vector<Entry> entries_with_copy(int32_t key, int v) {
     BranchCache& c = cache();
     std::vector<Entry> out;
-    if (v >= 0 && v <= 999)
-        if (auto level = c.levels.find(level_key(key, v)); level != c.levels.end())
+    if (v >= 0 && v <= 999) {
+        if (key == 0) {
+            if (static_cast<size_t>(v) < c.own_levels.size()) out = c.own_levels[static_cast<size_t>(v)];
+        } else if (auto level = c.levels.find(level_key(key, v)); level != c.levels.end()) {
             out.assign(level->second.begin(), level->second.end());
+        }
+    }
     const std::string suffix = copy_suffix(v);
     for (auto it = c.by_name.lower_bound({key, std::string()}); it != c.by_name.end() && it->first.first == key; ++it)
         if (ends_with_copy(it->second->name, suffix)) out.push_back(it->second);
@@ -949,6 +969,7 @@ void reset_branch_cache() {
     c.own_slots.clear();
     c.by_slot.clear();
     c.by_name.clear();
+    c.own_levels.clear();
     c.levels.clear();
     c.entries.clear();
     c.dropped.clear();
