@@ -153,16 +153,21 @@ inline Entry own_slot_entry(BranchCache& c, int32_t number, int32_t copy) {
 }
 
 // The place of a network slot (own_slot_form) in own_slots, made if need be.
-Entry& own_slot_place(BranchCache& c, int32_t number, int32_t copy) {
-    const auto v = static_cast<size_t>(copy), n = static_cast<size_t>(number);
+__attribute__((noinline)) Entry& grown_own_slot_place(BranchCache& c, size_t v, size_t n) {
     if (v >= c.own_slots.size()) c.own_slots.resize(v + 1);
     std::vector<Entry>& row = c.own_slots[v];
     if (n >= row.size()) row.resize(std::max(n + 1, 2 * row.size()), c.entries.end());
     return row[n];
 }
 
+inline Entry& own_slot_place(BranchCache& c, int32_t number, int32_t copy) {
+    const auto v = static_cast<size_t>(copy), n = static_cast<size_t>(number);
+    if (v < c.own_slots.size() && n < c.own_slots[v].size()) return c.own_slots[v][n];
+    return grown_own_slot_place(c, v, n);
+}
+
 // The slots of level (key, copy), made if need be.
-std::vector<Entry>& level_of(BranchCache& c, int32_t key, int32_t copy) {
+__attribute__((noinline)) std::vector<Entry>& other_level(BranchCache& c, int32_t key, int32_t copy) {
     if (key == 0 && copy >= 0 && copy <= 999) {
         const auto v = static_cast<size_t>(copy);
         if (v >= c.own_levels.size()) c.own_levels.resize(v + 1);
@@ -171,10 +176,44 @@ std::vector<Entry>& level_of(BranchCache& c, int32_t key, int32_t copy) {
     return c.levels[level_key(key, copy)];
 }
 
-void index_entry(BranchCache& c, Entry e) {
+inline std::vector<Entry>& level_of(BranchCache& c, int32_t key, int32_t copy) {
+    if (key == 0 && copy >= 0 && static_cast<size_t>(copy) < c.own_levels.size()) return c.own_levels[static_cast<size_t>(copy)];
+    return other_level(c, key, copy);
+}
+
+void index_other_entry(BranchCache& c, Entry e);
+void unindex_other_entry(BranchCache& c, Entry e);
+
+// Entries are indexed and unindexed for every branch of a level the solver moves: the network's
+// own slots in line, the others out of line.
+inline void index_entry(BranchCache& c, Entry e) {
+    if (e->number > 0 && own_slot_form(e->key, e->number, e->copy)) {
+        own_slot_place(c, e->number, e->copy) = e;
+        std::vector<Entry>& level = level_of(c, e->key, e->copy);
+        e->level_pos = level.size();
+        level.push_back(e);
+    } else {
+        index_other_entry(c, e);
+    }
+}
+
+inline void unindex_entry(BranchCache& c, Entry e) {
+    if (e->number > 0 && own_slot_form(e->key, e->number, e->copy)) {
+        own_slot_place(c, e->number, e->copy) = c.entries.end();
+        std::vector<Entry>& level = level_of(c, e->key, e->copy);
+        // The last slot of the level takes the place of the one that goes.
+        const Entry moved = level.back();
+        level[e->level_pos] = moved;
+        moved->level_pos = e->level_pos;
+        level.pop_back();
+    } else {
+        unindex_other_entry(c, e);
+    }
+}
+
+__attribute__((noinline)) void index_other_entry(BranchCache& c, Entry e) {
     if (e->number > 0) {
-        if (own_slot_form(e->key, e->number, e->copy)) own_slot_place(c, e->number, e->copy) = e;
-        else c.by_slot[slot_key(e->key, e->number, e->copy)] = e;
+        c.by_slot[slot_key(e->key, e->number, e->copy)] = e;
         std::vector<Entry>& level = level_of(c, e->key, e->copy);
         e->level_pos = level.size();
         level.push_back(e);
@@ -183,12 +222,10 @@ void index_entry(BranchCache& c, Entry e) {
     }
 }
 
-void unindex_entry(BranchCache& c, Entry e) {
+__attribute__((noinline)) void unindex_other_entry(BranchCache& c, Entry e) {
     if (e->number > 0) {
-        if (own_slot_form(e->key, e->number, e->copy)) own_slot_place(c, e->number, e->copy) = c.entries.end();
-        else c.by_slot.erase(slot_key(e->key, e->number, e->copy));
+        c.by_slot.erase(slot_key(e->key, e->number, e->copy));
         std::vector<Entry>& level = level_of(c, e->key, e->copy);
-        // The last slot of the level takes the place of the one that goes.
         const Entry moved = level.back();
         level[e->level_pos] = moved;
         moved->level_pos = e->level_pos;
