@@ -929,7 +929,8 @@ void rename_cached_copy(int copy_a, int copy_b, int32_t key) {
             unindex_entry(cache(), old);
             old->number = target.number;
             old->copy = target.copy;
-            old->name = target.number > 0 ? std::string() : target.name;
+            if (target.number > 0) old->name.clear();
+            else old->name = target.name;
             index_entry(cache(), old);
             make_newest(old);
         } else {
