@@ -72,7 +72,7 @@ int find_last_separator(const char* text) {
 namespace {
 
 // The result becomes text[0, n): a result that already reads so is left alone (the same name is
-// read again and again during a solution), and the short names go without the library's copy.
+// read again and again during a solution, and the library's assignment costs more than the look).
 inline void set_result(const char* text, size_t n) {
     if (g_result.size() == n) {
         const char* held = g_result.data();
