@@ -29,6 +29,20 @@ constexpr size_t kPlainBytes = offsetof(BRANCH_DATA, owned_text_1);
 
 void* (*volatile library_copy)(void*, const void*, size_t) = std::memcpy;
 
+// Whether any of the six text pointers of two records (the bytes after their plain parts) is set.
+inline uint64_t pointer_bits(const char* p) {
+    uint64_t v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+inline bool texts_held(const char* a, const char* b) {
+    uint64_t any = 0;
+    for (size_t i = 0; i < 6 * sizeof(char*); i += sizeof(char*)) any |= pointer_bits(a + i) | pointer_bits(b + i);
+    return any != 0;
+}
+static_assert(sizeof(OwnedText) == sizeof(char*) && offsetof(BRANCH_DATA, owned_text_6) == kPlainBytes + 5 * sizeof(char*),
+              "the six texts follow the plain part, one pointer each");
+
 #if defined(__x86_64__) && defined(__GNUC__)
 // The plain part and the description block have sizes fixed at compile time: copied in 32-byte
 // moves laid out in full, they take about half the instructions of the library's copy, which
@@ -71,6 +85,63 @@ __attribute__((target("avx512f"), noinline)) void copy_fixed_wider(void* to, con
     }
 }
 
+// The six texts of source into target (their plain parts are copied).
+BRANCH_DATA& copy_texts(BRANCH_DATA& target, const BRANCH_DATA& source);
+
+// The record copied: the plain part as copy_fixed_wide does, then the texts only where either
+// record holds one. The six text pointers follow the plain part, and most records of a solution
+// hold none, so one look at both sets spares six tests of each pair. Returns target, so that the
+// copy ends the assignment without a frame of its own.
+__attribute__((target("avx"), noinline)) BRANCH_DATA& copy_record_wide(BRANCH_DATA& target, const BRANCH_DATA& source) {
+    constexpr size_t N = kPlainBytes;
+    using Chunk = long long __attribute__((vector_size(32)));
+    auto* d = reinterpret_cast<char*>(&target);
+    const auto* s = reinterpret_cast<const char*>(&source);
+    Chunk c;
+#pragma GCC unroll 64
+    for (size_t i = 0; i + 32 <= N; i += 32) {
+        __builtin_memcpy(&c, s + i, 32);
+        __builtin_memcpy(d + i, &c, 32);
+    }
+    if constexpr (N % 32 != 0) {
+        __builtin_memcpy(&c, s + N - 32, 32);
+        __builtin_memcpy(d + N - 32, &c, 32);
+    }
+    // The six pointers of each record as one 32-byte and one 16-byte read.
+    using Quad = long long __attribute__((vector_size(32)));
+    using Pair = long long __attribute__((vector_size(16)));
+    Quad q, r;
+    Pair p, t;
+    __builtin_memcpy(&q, d + N, 32);
+    __builtin_memcpy(&r, s + N, 32);
+    __builtin_memcpy(&p, d + N + 32, 16);
+    __builtin_memcpy(&t, s + N + 32, 16);
+    q |= r;
+    p |= t;
+    if (!__builtin_ia32_ptestz256(q, q) || !__builtin_ia32_ptestz128(p, p)) return copy_texts(target, source);
+    return target;
+}
+
+__attribute__((target("avx512f"), noinline)) BRANCH_DATA& copy_record_wider(BRANCH_DATA& target,
+                                                                           const BRANCH_DATA& source) {
+    constexpr size_t N = kPlainBytes;
+    using Chunk = long long __attribute__((vector_size(64)));
+    auto* d = reinterpret_cast<char*>(&target);
+    const auto* s = reinterpret_cast<const char*>(&source);
+    Chunk c;
+#pragma GCC unroll 32
+    for (size_t i = 0; i + 64 <= N; i += 64) {
+        __builtin_memcpy(&c, s + i, 64);
+        __builtin_memcpy(d + i, &c, 64);
+    }
+    if constexpr (N % 64 != 0) {
+        __builtin_memcpy(&c, s + N - 64, 64);
+        __builtin_memcpy(d + N - 64, &c, 64);
+    }
+    if (texts_held(d + N, s + N)) return copy_texts(target, source);
+    return target;
+}
+
 // 0: the library's copy, 1: 32-byte moves, 2: 64-byte moves. Records copied before this is set
 // (static construction) take the library's copy.
 const int g_wide_moves = [] {
@@ -96,9 +167,36 @@ void copy_plain_part(BRANCH_DATA& target, const BRANCH_DATA& source) {
     copy_fixed<kPlainBytes>(static_cast<void*>(&target), static_cast<const void*>(&source));
 }
 
+__attribute__((noinline)) BRANCH_DATA& copy_record_library(BRANCH_DATA& target, const BRANCH_DATA& source) {
+    auto* to = reinterpret_cast<char*>(&target);
+    const auto* from = reinterpret_cast<const char*>(&source);
+    library_copy(to, from, kPlainBytes);
+    if (texts_held(to + kPlainBytes, from + kPlainBytes)) return copy_texts(target, source);
+    return target;
+}
+
+// The whole record, texts included.
+inline BRANCH_DATA& copy_record_data(BRANCH_DATA& target, const BRANCH_DATA& source) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (g_wide_moves == 2) return copy_record_wider(target, source);
+    if (g_wide_moves == 1) return copy_record_wide(target, source);
+#endif
+    return copy_record_library(target, source);
+}
+
 // Most records carry no text in most of the six places: those pairs need no call at all.
 inline void copy_text(OwnedText& target, const OwnedText& source) {
     if (target.get() || source.get()) target = source;
+}
+
+__attribute__((noinline)) BRANCH_DATA& copy_texts(BRANCH_DATA& target, const BRANCH_DATA& source) {
+    copy_text(target.owned_text_1, source.owned_text_1);
+    copy_text(target.owned_text_2, source.owned_text_2);
+    copy_text(target.owned_text_3, source.owned_text_3);
+    copy_text(target.owned_text_4, source.owned_text_4);
+    copy_text(target.owned_text_5, source.owned_text_5);
+    copy_text(target.owned_text_6, source.owned_text_6);
+    return target;
 }
 }  // namespace
 
@@ -115,16 +213,8 @@ BRANCH_DATA::BRANCH_DATA(const BRANCH_DATA& other)
 
 BRANCH_DATA& BRANCH_DATA::operator=(const BRANCH_DATA& other) {
     if (this == &other) return *this;
-    copy_plain_part(*this, other);
-    copy_text(owned_text_1, other.owned_text_1);
-    copy_text(owned_text_2, other.owned_text_2);
-    copy_text(owned_text_3, other.owned_text_3);
-    copy_text(owned_text_4, other.owned_text_4);
-    copy_text(owned_text_5, other.owned_text_5);
-    copy_text(owned_text_6, other.owned_text_6);
-    return *this;
+    return copy_record_data(*this, other);
 }
-
 
 namespace {
 long g_owned_text_balance = 0;
@@ -195,24 +285,6 @@ void set_fixed_text(char* field, int width, const char* text) {
     while (n < room && text[n] != '\0') ++n;
     std::memmove(field, text, n);
     field[n] = '\0';
-}
-
-// Texts read from files may arrive without their NUL; every fixed field is ended inside its width
-// before it is handed out.
-void terminate_branch_texts(BRANCH* rec) {
-    if (!rec) return;
-    rec->pipe_spec_file[kPipeSpecFileWidth - 1] = '\0';
-    rec->component_name[kComponentNameWidth - 1] = '\0';
-    rec->material_name[kMaterialNameWidth - 1] = '\0';
-    rec->surface_condition[kSurfaceConditionWidth - 1] = '\0';
-    rec->nominal_size[kNominalSizeWidth - 1] = '\0';
-    rec->schedule[kScheduleWidth - 1] = '\0';
-    rec->fluid_file[kFluidFileWidth - 1] = '\0';
-    rec->custom_fluid_name[kCustomFluidNameWidth - 1] = '\0';
-    rec->fluid_code[kFluidCodeWidth - 1] = '\0';
-    rec->symbol_code[kSymbolCodeWidth - 1] = '\0';
-    rec->hardware_label[kHardwareLabelWidth - 1] = '\0';
-    rec->library_file[kLibraryFileWidth - 1] = '\0';
 }
 
 namespace {

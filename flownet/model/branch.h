@@ -228,8 +228,22 @@ inline size_t short_text_length(const char* text) {
 }
 
 // Ends every fixed text field of the record inside its width (texts read from files may lack
-// their NUL).
-void terminate_branch_texts(BRANCH* rec);
+// their NUL). In line: every file-name read of a solution does it.
+inline void terminate_branch_texts(BRANCH* rec) {
+    if (!rec) return;
+    rec->pipe_spec_file[kPipeSpecFileWidth - 1] = '\0';
+    rec->component_name[kComponentNameWidth - 1] = '\0';
+    rec->material_name[kMaterialNameWidth - 1] = '\0';
+    rec->surface_condition[kSurfaceConditionWidth - 1] = '\0';
+    rec->nominal_size[kNominalSizeWidth - 1] = '\0';
+    rec->schedule[kScheduleWidth - 1] = '\0';
+    rec->fluid_file[kFluidFileWidth - 1] = '\0';
+    rec->custom_fluid_name[kCustomFluidNameWidth - 1] = '\0';
+    rec->fluid_code[kFluidCodeWidth - 1] = '\0';
+    rec->symbol_code[kSymbolCodeWidth - 1] = '\0';
+    rec->hardware_label[kHardwareLabelWidth - 1] = '\0';
+    rec->library_file[kLibraryFileWidth - 1] = '\0';
+}
 
 // ---- record operations ----
 void clear_branch_record(BRANCH* rec);

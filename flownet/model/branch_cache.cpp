@@ -74,6 +74,9 @@ struct BranchCache {
     std::unordered_map<uint64_t, Entry> by_slot;
     std::map<std::pair<int32_t, std::string>, Entry> by_name;
     // The slots of each (key, copy), in no order: the solver drops and moves whole copy levels.
+    // The network's own levels (key 0) by copy, the solver's trial levels among them; other keys'
+    // levels hashed.
+    std::vector<std::vector<Entry>> own_levels;
     std::unordered_map<uint64_t, std::vector<Entry>> levels;
     uint64_t next_stamp = 1;
     // The folder and instance number the slots' names are made with.
@@ -150,19 +153,68 @@ inline Entry own_slot_entry(BranchCache& c, int32_t number, int32_t copy) {
 }
 
 // The place of a network slot (own_slot_form) in own_slots, made if need be.
-Entry& own_slot_place(BranchCache& c, int32_t number, int32_t copy) {
-    const auto v = static_cast<size_t>(copy), n = static_cast<size_t>(number);
+__attribute__((noinline)) Entry& grown_own_slot_place(BranchCache& c, size_t v, size_t n) {
     if (v >= c.own_slots.size()) c.own_slots.resize(v + 1);
     std::vector<Entry>& row = c.own_slots[v];
     if (n >= row.size()) row.resize(std::max(n + 1, 2 * row.size()), c.entries.end());
     return row[n];
 }
 
-void index_entry(BranchCache& c, Entry e) {
+inline Entry& own_slot_place(BranchCache& c, int32_t number, int32_t copy) {
+    const auto v = static_cast<size_t>(copy), n = static_cast<size_t>(number);
+    if (v < c.own_slots.size() && n < c.own_slots[v].size()) return c.own_slots[v][n];
+    return grown_own_slot_place(c, v, n);
+}
+
+// The slots of level (key, copy), made if need be.
+__attribute__((noinline)) std::vector<Entry>& other_level(BranchCache& c, int32_t key, int32_t copy) {
+    if (key == 0 && copy >= 0 && copy <= 999) {
+        const auto v = static_cast<size_t>(copy);
+        if (v >= c.own_levels.size()) c.own_levels.resize(v + 1);
+        return c.own_levels[v];
+    }
+    return c.levels[level_key(key, copy)];
+}
+
+inline std::vector<Entry>& level_of(BranchCache& c, int32_t key, int32_t copy) {
+    if (key == 0 && copy >= 0 && static_cast<size_t>(copy) < c.own_levels.size()) return c.own_levels[static_cast<size_t>(copy)];
+    return other_level(c, key, copy);
+}
+
+void index_other_entry(BranchCache& c, Entry e);
+void unindex_other_entry(BranchCache& c, Entry e);
+
+// Entries are indexed and unindexed for every branch of a level the solver moves: the network's
+// own slots in line, the others out of line.
+inline void index_entry(BranchCache& c, Entry e) {
+    if (e->number > 0 && own_slot_form(e->key, e->number, e->copy)) {
+        own_slot_place(c, e->number, e->copy) = e;
+        std::vector<Entry>& level = level_of(c, e->key, e->copy);
+        e->level_pos = level.size();
+        level.push_back(e);
+    } else {
+        index_other_entry(c, e);
+    }
+}
+
+inline void unindex_entry(BranchCache& c, Entry e) {
+    if (e->number > 0 && own_slot_form(e->key, e->number, e->copy)) {
+        own_slot_place(c, e->number, e->copy) = c.entries.end();
+        std::vector<Entry>& level = level_of(c, e->key, e->copy);
+        // The last slot of the level takes the place of the one that goes.
+        const Entry moved = level.back();
+        level[e->level_pos] = moved;
+        moved->level_pos = e->level_pos;
+        level.pop_back();
+    } else {
+        unindex_other_entry(c, e);
+    }
+}
+
+__attribute__((noinline)) void index_other_entry(BranchCache& c, Entry e) {
     if (e->number > 0) {
-        if (own_slot_form(e->key, e->number, e->copy)) own_slot_place(c, e->number, e->copy) = e;
-        else c.by_slot[slot_key(e->key, e->number, e->copy)] = e;
-        std::vector<Entry>& level = c.levels[level_key(e->key, e->copy)];
+        c.by_slot[slot_key(e->key, e->number, e->copy)] = e;
+        std::vector<Entry>& level = level_of(c, e->key, e->copy);
         e->level_pos = level.size();
         level.push_back(e);
     } else {
@@ -170,12 +222,10 @@ void index_entry(BranchCache& c, Entry e) {
     }
 }
 
-void unindex_entry(BranchCache& c, Entry e) {
+__attribute__((noinline)) void unindex_other_entry(BranchCache& c, Entry e) {
     if (e->number > 0) {
-        if (own_slot_form(e->key, e->number, e->copy)) own_slot_place(c, e->number, e->copy) = c.entries.end();
-        else c.by_slot.erase(slot_key(e->key, e->number, e->copy));
-        std::vector<Entry>& level = c.levels[level_key(e->key, e->copy)];
-        // The last slot of the level takes the place of the one that goes.
+        c.by_slot.erase(slot_key(e->key, e->number, e->copy));
+        std::vector<Entry>& level = level_of(c, e->key, e->copy);
         const Entry moved = level.back();
         level[e->level_pos] = moved;
         moved->level_pos = e->level_pos;
@@ -187,7 +237,16 @@ void unindex_entry(BranchCache& c, Entry e) {
 
 // The working folder or instance number changed: entries made before keep the names they were
 // made with, and names of the new form become slots.
-void sync_scheme() {
+void resync_scheme();
+
+// Asked on every load and store: the unchanged scheme is seen without a call.
+inline void sync_scheme() {
+    const BranchCache& c = cache();
+    if (c.scheme_set && c.instance == BranchFiles.InstanceNumber && c.folder == BranchFiles.working_folder) return;
+    resync_scheme();
+}
+
+__attribute__((noinline)) void resync_scheme() {
     BranchCache& c = cache();
     if (c.scheme_set && c.instance == BranchFiles.InstanceNumber && c.folder == BranchFiles.working_folder) return;
     std::vector<Entry> all;
@@ -195,6 +254,7 @@ void sync_scheme() {
     c.own_slots.clear();
     c.by_slot.clear();
     c.by_name.clear();
+    c.own_levels.clear();
     c.levels.clear();
     for (Entry e : all)
         if (e->number > 0) {
@@ -247,10 +307,18 @@ std::string entry_name(const BranchCacheEntry& e) {
 }
 
 // The entry of an id (after sync_scheme); entries().end() when there is none.
-Entry find_id(const CacheId& id, int32_t key) {
+Entry find_other_id(const CacheId& id, int32_t key);
+
+// The network's own slots, asked for hundreds of thousands of times in a solution, in line; the
+// others out of line.
+inline Entry find_id(const CacheId& id, int32_t key) {
+    if (id.number > 0 && own_slot_form(key, id.number, id.copy)) return own_slot_entry(cache(), id.number, id.copy);
+    return find_other_id(id, key);
+}
+
+__attribute__((noinline)) Entry find_other_id(const CacheId& id, int32_t key) {
     BranchCache& c = cache();
     if (id.number > 0) {
-        if (own_slot_form(key, id.number, id.copy)) return own_slot_entry(c, id.number, id.copy);
         auto it = c.by_slot.find(slot_key(key, id.number, id.copy));
         return it == c.by_slot.end() ? c.entries.end() : it->second;
     }
@@ -328,6 +396,8 @@ void retire_record(BRANCH* r) {
 
 // A new record holding the source's values and texts, unlinked. The copy writes every field, so a
 // retired record serves as well as a fresh one.
+void assign_record(BRANCH* target, const BRANCH* source);
+
 BRANCH* copy_record(const BRANCH* source) {
     std::vector<BRANCH*>& pool = spare_records();
     BRANCH* copy;
@@ -337,7 +407,9 @@ BRANCH* copy_record(const BRANCH* source) {
         copy = pool.back();
         pool.pop_back();
     }
-    copy_branch_record(copy, source);
+    // Inside the busy level of the load or store that asks (copy_branch_record would mark the
+    // same level again around the copy).
+    assign_record(copy, source);
     copy->next = copy->previous = nullptr;
     return copy;
 }
@@ -347,40 +419,6 @@ BRANCH* copy_record(const BRANCH* source) {
 void assign_record(BRANCH* target, const BRANCH* source) {
     if (target == source) return;
     static_cast<BRANCH_DATA&>(*target) = static_cast<const BRANCH_DATA&>(*source);
-}
-
-// A list of records for one store or load, its storage kept for the next: loads and stores come
-// hundreds of thousands of times in a solution. Taken from a pool, so that a nested use gets its
-// own.
-class RecordList {
-public:
-    RecordList() {
-        std::vector<std::vector<BRANCH*>>& p = pool();
-        if (!p.empty()) {
-            list_ = std::move(p.back());
-            p.pop_back();
-            list_.clear();
-        }
-    }
-    ~RecordList() { pool().push_back(std::move(list_)); }
-    RecordList(const RecordList&) = delete;
-    RecordList& operator=(const RecordList&) = delete;
-    std::vector<BRANCH*>& operator*() { return list_; }
-    std::vector<BRANCH*>* operator->() { return &list_; }
-
-private:
-    static std::vector<std::vector<BRANCH*>>& pool() {
-        static std::vector<std::vector<BRANCH*>> p;
-        return p;
-    }
-    std::vector<BRANCH*> list_;
-};
-
-// The records of a list after its head, as far as a store or load follows them.
-void list_records(BRANCH* head, std::vector<BRANCH*>& out) {
-    out.clear();
-    if (!head->next) return;
-    for (BRANCH* r = head->next; r && r != head && r->kind != 10; r = r->next) out.push_back(r);
 }
 
 // The heap records release_branch_records would free, in list order.
@@ -394,6 +432,27 @@ void releasable_records(BRANCH* head, std::vector<BRANCH*>& out) {
         rec = rec->next;
     }
 }
+
+// The records of a list after its head, as far as a store follows them, and the heap records
+// release_branch_records would free (releasable_records), one at a time for the loads and stores
+// that write over them as they go: the first record (null for none), and the one after r.
+inline BRANCH* first_listed(BRANCH* head) {
+    BRANCH* r = head->next;
+    return r && r != head && r->kind != 10 ? r : nullptr;
+}
+inline const BRANCH* next_listed(const BRANCH* head, const BRANCH* r) {
+    const BRANCH* n = r->next;
+    return n && n != head && n->kind != 10 ? n : nullptr;
+}
+inline BRANCH* next_listed(const BRANCH* head, BRANCH* r) {
+    BRANCH* n = r->next;
+    return n && n != head && n->kind != 10 ? n : nullptr;
+}
+inline bool releasable(const BRANCH* head, const BRANCH* r) {
+    return r && r != head && r != &current_branch_head && r->kind != 10 && r != &current_record && r != &calc_record;
+}
+inline BRANCH* first_releasable(BRANCH* head) { return releasable(head, head->next) ? head->next : nullptr; }
+inline BRANCH* next_releasable(const BRANCH* head, BRANCH* r) { return releasable(head, r->next) ? r->next : nullptr; }
 
 // The six texts lie one after the other: the block is one copy.
 static_assert(sizeof(BranchDescriptionTexts) == 1000 && offsetof(BranchDescriptionTexts, description) == 80 &&
@@ -441,21 +500,22 @@ struct CopyBusy {
 
 // The current branch into an entry: a new entry's records are made, an existing entry's records
 // are written over. (Comparing a record before writing it costs more than the library's copy of
-// it, so even a branch that did not change is written over in place.)
-void store_current_into(Entry entry) {
+// it, so even a branch that did not change is written over in place.) With family_set the gas
+// family's value is already in the head (a working-file write sets it just before).
+void store_current_into(Entry entry, bool family_set = false) {
     BRANCH* head = &current_branch_head;
-    if (names_fluid_family(get_ext_file_name_part(head, 1))) set_param(head, 54, BranchFiles.FluidFamilyValue);
     CopyBusy busy;
-    RecordList kept_list, source_list;
-    std::vector<BRANCH*>& kept = *kept_list;
-    std::vector<BRANCH*>& source = *source_list;
+    busy.begin();
+    if (!family_set && fluid_file_names_family(head)) set_param(head, 54, BranchFiles.FluidFamilyValue);
+    // The entry's own records (as list_records lists them) are written over in order, each read
+    // for its successor before it is.
+    BRANCH* kept = nullptr;
     if (!entry->head) {
         entry->head = std::make_unique<BRANCH>();
-        kept.clear();
         busy.begin();
         copy_branch_record(entry->head.get(), head);
     } else {
-        list_records(entry->head.get(), kept);
+        kept = first_listed(entry->head.get());
         busy.begin();
         assign_record(entry->head.get(), head);
     }
@@ -465,18 +525,18 @@ void store_current_into(Entry entry) {
     if (head->next && head->next->next == head->next) head->next = nullptr;
     BRANCH* eh = entry->head.get();
     eh->next = eh->previous = nullptr;
-    source.clear();
-    if (head->next && head->next != head) list_records(head, source);
     BRANCH* last = nullptr;
-    for (size_t i = 0; i < source.size(); ++i) {
+    const BRANCH* source = head->next && head->next != head ? first_listed(head) : nullptr;
+    for (; source; source = next_listed(head, source)) {
         BRANCH* copy;
-        if (i < kept.size()) {
-            copy = kept[i];
+        if (kept) {
+            copy = kept;
+            kept = next_listed(entry->head.get(), kept);
             busy.begin();
-            assign_record(copy, source[i]);
+            assign_record(copy, source);
         } else {
             busy.begin();
-            copy = copy_record(source[i]);
+            copy = copy_record(source);
         }
         if (last) {
             last->next = copy;
@@ -487,7 +547,11 @@ void store_current_into(Entry entry) {
         }
         last = copy;
     }
-    for (size_t i = source.size(); i < kept.size(); ++i) retire_record(kept[i]);
+    while (kept) {
+        BRANCH* r = kept;
+        kept = next_listed(eh, kept);
+        retire_record(r);
+    }
     if (last) {
         last->next = eh;
         eh->previous = last;
@@ -500,16 +564,16 @@ void load_entry(int append, Entry it) {
     BRANCH* eh = it->head.get();
     CopyBusy busy;
     BRANCH* after = head;
-    RecordList spare_list;
-    std::vector<BRANCH*>& spare = *spare_list;
+    // What releasing the list would free is written over instead, in order, each record read for
+    // its successor before it is.
+    BRANCH* spare = nullptr;
     if (!append) {
-        // What releasing the list would free is written over instead.
-        releasable_records(head, spare);
+        spare = first_releasable(head);
         head->next = head->previous = nullptr;
         busy.begin();
         assign_record(head, eh);
         head->next = head->previous = nullptr;
-        if (names_fluid_family(get_ext_file_name_part(head, 1))) {
+        if (fluid_file_names_family(head)) {
             BranchFiles.FluidFamilyValue = get_param(head, 54);
             set_param(head, 54, -127.0);
         }
@@ -525,11 +589,11 @@ void load_entry(int append, Entry it) {
     }
     if (eh->next && eh->next->next == eh->next) eh->next = nullptr;
     BRANCH* last = after;
-    size_t used = 0;
     for (BRANCH* r = eh->next; r && r != eh && r->kind != 10; r = r->next) {
         BRANCH* copy;
-        if (used < spare.size()) {
-            copy = spare[used++];
+        if (spare) {
+            copy = spare;
+            spare = next_releasable(head, spare);
             busy.begin();
             assign_record(copy, r);
             copy->next = copy->previous = nullptr;
@@ -541,24 +605,29 @@ void load_entry(int append, Entry it) {
         copy->previous = last;
         last = copy;
     }
-    for (size_t i = used; i < spare.size(); ++i) retire_record(spare[i]);
+    while (spare) {
+        BRANCH* r = spare;
+        spare = next_releasable(head, spare);
+        retire_record(r);
+    }
     if (last != after) {
         last->next = head;
         head->previous = last;
     }
 }
 
-// The current branch stored under an id: what cache_branch_file does with a name.
-void cache_branch_file_id(const CacheId& id, int32_t key, int chain) {
+// The current branch stored under an id: what cache_branch_file does with a name. family_set as
+// for store_current_into.
+void cache_branch_file_id(const CacheId& id, int32_t key, int chain, bool family_set = false) {
     Entry e = find_id(id, key);
     if (found(e)) {
-        store_current_into(e);
+        store_current_into(e, family_set);
         make_newest(e);
         const CacheId next = next_backup_id(id);
-        if (found(find_id(next, 0))) cache_branch_file_id(next, key, 1);
+        if (found(find_id(next, 0))) cache_branch_file_id(next, key, 1, family_set);
         return;
     }
-    if (!chain) store_current_into(new_entry(id, key));
+    if (!chain) store_current_into(new_entry(id, key), family_set);
 }
 
 // Loading a working file by id, as load_branch_working_file does by name.
@@ -591,6 +660,12 @@ bool load_working_id(const CacheId& id, int copy) {
 }
 
 std::string copy_suffix(int copy) {
+    if (copy >= 0 && copy <= 999) {
+        // Moves of whole levels ask for it for every branch: without the formatter.
+        const char text[4] = {'.', static_cast<char>('0' + copy / 100), static_cast<char>('0' + copy / 10 % 10),
+                              static_cast<char>('0' + copy % 10)};
+        return std::string(text, 4);
+    }
     char buf[16];
     std::snprintf(buf, sizeof buf, ".%03d", copy);
     return buf;
@@ -606,9 +681,13 @@ bool ends_with_copy(const std::string& name, const std::string& suffix) {
 std::vector<Entry> entries_with_copy(int32_t key, int v) {
     BranchCache& c = cache();
     std::vector<Entry> out;
-    if (v >= 0 && v <= 999)
-        if (auto level = c.levels.find(level_key(key, v)); level != c.levels.end())
+    if (v >= 0 && v <= 999) {
+        if (key == 0) {
+            if (static_cast<size_t>(v) < c.own_levels.size()) out = c.own_levels[static_cast<size_t>(v)];
+        } else if (auto level = c.levels.find(level_key(key, v)); level != c.levels.end()) {
             out.assign(level->second.begin(), level->second.end());
+        }
+    }
     const std::string suffix = copy_suffix(v);
     for (auto it = c.by_name.lower_bound({key, std::string()}); it != c.by_name.end() && it->first.first == key; ++it)
         if (ends_with_copy(it->second->name, suffix)) out.push_back(it->second);
@@ -760,10 +839,10 @@ void store_branch(int32_t n, int copy) {
     if (n < -1) BranchFiles.PaintSlotOwner = Network.CurrentElement;
 }
 
-void cache_working_branch(int32_t n, int copy) {
+void cache_working_branch(int32_t n, int copy, bool family_set) {
     sync_scheme();
-    if (slot_form(BranchFiles.InstanceNumber, n, copy)) cache_branch_file_id(slot_id(n, copy), 0, 0);
-    else cache_branch_file(working_file_name(n, copy), 0, 0);
+    if (slot_form(BranchFiles.InstanceNumber, n, copy)) cache_branch_file_id(slot_id(n, copy), 0, 0, family_set);
+    else cache_branch_file_id(id_of_name(working_file_name(n, copy)), 0, 0, family_set);
 }
 
 int branch_file_exists(const std::string& name, int32_t key) {
@@ -850,7 +929,8 @@ void rename_cached_copy(int copy_a, int copy_b, int32_t key) {
             unindex_entry(cache(), old);
             old->number = target.number;
             old->copy = target.copy;
-            old->name = target.number > 0 ? std::string() : target.name;
+            if (target.number > 0) old->name.clear();
+            else old->name = target.name;
             index_entry(cache(), old);
             make_newest(old);
         } else {
@@ -927,6 +1007,7 @@ void reset_branch_cache() {
     c.own_slots.clear();
     c.by_slot.clear();
     c.by_name.clear();
+    c.own_levels.clear();
     c.levels.clear();
     c.entries.clear();
     c.dropped.clear();

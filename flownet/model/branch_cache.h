@@ -21,8 +21,9 @@ int branch_file_exists(const std::string& name, int32_t key);
 void cache_store_branch(const std::string& name, int32_t key);
 void cache_load_branch(int append, const std::string& name, int32_t key);
 void cache_branch_file(const std::string& name, int32_t key, int chain);
-// cache_branch_file(working_file_name(n, copy), 0, 0) without making the name.
-void cache_working_branch(int32_t n, int copy);
+// cache_branch_file(working_file_name(n, copy), 0, 0) without making the name. With family_set
+// the caller has just put the gas family's value into the current head, as every store does.
+void cache_working_branch(int32_t n, int copy, bool family_set = false);
 std::string next_backup_name(const std::string& name);
 int remove_branch_file(const std::string& name, int32_t key);
 void remove_branch_backups(int copy, int32_t key);

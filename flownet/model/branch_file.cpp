@@ -547,7 +547,8 @@ namespace {
 void prepare_branch_write() {
     BRANCH* head = &current_branch_head;
     if (!head->next || head->next->kind == 10) head->branch_k_factor = 0.0;
-    if (names_fluid_family(get_ext_file_name_part(head, 1))) set_param(head, 54, BranchFiles.FluidFamilyValue);
+    // Inside the write's busy scope.
+    if (fluid_file_names_family(head)) set_param(head, 54, BranchFiles.FluidFamilyValue);
 }
 }  // namespace
 
@@ -563,7 +564,7 @@ bool write_working_branch_file(int32_t n, int copy) {
     }
     const BusyScope busy(200);
     prepare_branch_write();
-    cache_working_branch(n, copy);
+    cache_working_branch(n, copy, true);
     return true;
 }
 

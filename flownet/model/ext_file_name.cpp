@@ -69,10 +69,29 @@ int find_last_separator(const char* text) {
     return last;
 }
 
-const char* get_ext_file_name_part(BRANCH* rec, int part) {
-    g_result.clear();
-    if (!rec) return g_result.c_str();
-    BusyScope busy(5000);
+namespace {
+
+// The result becomes text[0, n): a result that already reads so is left alone (the same name is
+// read again and again during a solution, and the library's assignment costs more than the look).
+inline void set_result(const char* text, size_t n) {
+    if (g_result.size() == n) {
+        const char* held = g_result.data();
+        size_t i = 0;
+        while (i < n && held[i] == text[i]) ++i;
+        if (i == n) return;
+    }
+    g_result.assign(text, n);
+}
+
+// The item of part n taken from the extended name, "" when it has none.
+__attribute__((noinline)) void result_from_extended_name(const char* extended, int n) {
+    std::string parts[4];
+    parse(extended, false, parts);
+    set_result(parts[n].data(), parts[n].size());
+}
+
+// The read of get_ext_file_name_part inside its busy scope.
+inline const char* read_part(BRANCH* rec, int part) {
     terminate_branch_texts(rec);
 
     if (is_damaged(rec->owned_text_4)) {
@@ -82,34 +101,48 @@ const char* get_ext_file_name_part(BRANCH* rec, int part) {
     if (rec->owned_text_4) upper_case_in_place(rec->owned_text_4);
 
     // The extended name is taken apart only when the short field defers to it: most reads during
-    // a solution find the name in the short field. Laid out in place: the reads come hundreds of
-    // thousands of times in a solution.
-    auto pick = [&](const char* field, int width, int n) __attribute__((always_inline)) {
-        if (field[0] != ':' || field[1] != ':' || field[2] != '\0') {
-            // The field ends inside its width (terminated above); a short count beats the
-            // library's wide reads of a record that was just copied.
-            size_t length = 0;
-            while (length < static_cast<size_t>(width) && field[length] != '\0') ++length;
-            g_result.assign(field, length);
-            return;
-        }
-        if (!rec->owned_text_4) return;
-        std::string parts[4];
-        parse(rec->owned_text_4.get(), false, parts);
-        if (!parts[n].empty()) g_result = parts[n];
-    };
+    // a solution find the name in the short field.
+    const char* field;
+    size_t width;
     switch (part) {
-    case 1: pick(rec->fluid_file, kFluidFileWidth, 1); break;
-    case 2: {
-        pick(rec->library_file, kLibraryFileWidth, 2);
-        size_t dot = g_result.rfind('.');
-        if (dot != std::string::npos) g_result.resize(dot);
-        break;
+    case 1: field = rec->fluid_file; width = kFluidFileWidth; break;
+    case 2: field = rec->library_file; width = kLibraryFileWidth; break;
+    case 3: field = rec->pipe_spec_file; width = kPipeSpecFileWidth; break;
+    default: set_result("", 0); return g_result.c_str();
     }
-    case 3: pick(rec->pipe_spec_file, kPipeSpecFileWidth, 3); break;
-    default: break;
+    if (field[0] != ':' || field[1] != ':' || field[2] != '\0') {
+        // The field ends inside its width (terminated above); a short count beats the library's
+        // wide reads of a record that was just copied.
+        size_t length = 0;
+        while (length < width && field[length] != '\0') ++length;
+        set_result(field, length);
+    } else if (rec->owned_text_4) {
+        result_from_extended_name(rec->owned_text_4.get(), part);
+    } else {
+        set_result("", 0);
+    }
+    if (part == 2) {
+        const size_t dot = g_result.rfind('.');
+        if (dot != std::string::npos) g_result.resize(dot);
     }
     return g_result.c_str();
+}
+
+}  // namespace
+
+const char* get_ext_file_name_part(BRANCH* rec, int part) {
+    if (!rec) {
+        g_result.clear();
+        return g_result.c_str();
+    }
+    BusyScope busy(5000);
+    return read_part(rec, part);
+}
+
+bool fluid_file_names_family(BRANCH* rec) {
+    // A damaged extended name is reported, and the report belongs inside the read's own scope.
+    if (!rec || is_damaged(rec->owned_text_4)) return names_fluid_family(get_ext_file_name_part(rec, 1));
+    return names_fluid_family(read_part(rec, 1));
 }
 
 const std::string& ext_file_name_part(BRANCH* rec, int part) {

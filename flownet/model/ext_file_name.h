@@ -14,6 +14,11 @@ const char* get_ext_file_name_part(BRANCH* rec, int part);
 const std::string& ext_file_name_part(BRANCH* rec, int part);
 void set_ext_file_name_part(BRANCH* rec, int part, const char* name);
 
+// names_fluid_family(get_ext_file_name_part(rec, 1)) for the branch loads and stores, which hold
+// a busy level of their own around it: the read's own busy scope would change nothing there and
+// is left out, unless the extended name is damaged and has to be reported.
+bool fluid_file_names_family(BRANCH* rec);
+
 // Whether a fluid file name is a gas family's (holds ".FAM"); false for null.
 bool names_fluid_family(const char* fluid_file);
 

@@ -5,6 +5,7 @@
 #include "model/params.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -154,6 +155,56 @@ TEST_F(ModelTest, TheExtendedNameIsHandledAtBusyLevel5000) {
     get_ext_file_name_part(rec.get(), 1);
     EXPECT_EQ(levels, (std::vector<int>{5000, 5000}));
     EXPECT_EQ(restored, (std::vector<int>{3, 3}));
+}
+
+// Loads and stores ask whether the fluid is a gas family's without the read's busy scope: the
+// answer, the shared result and what the read does to the record must be the read's own, and a
+// damaged extended name is still reported from inside a busy scope.
+TEST_F(ModelTest, TheFamilyCheckOfLoadsAndStoresIsTheFluidRead) {
+    struct Case { const char* fluid; const char* extended; bool family; const char* read; bool damaged; };
+    const Case kCases[] = {
+        {"NATGAS.FAM", nullptr, true, "NATGAS.FAM", false},
+        {"WATER", nullptr, false, "WATER", false},
+        {"::", "::a long natural gas family.fam.fld", true, "A LONG NATURAL GAS FAMILY.FAM.FLD", false},
+        {"::", "::A LONG NATURAL GAS FAMILY.FAM", false, "", false},  // a library item, no fluid
+        {"::", "::A LONG NATURAL GAS.FAM.FLD", true, "A LONG NATURAL GAS.FAM.FLD", false},
+        {"::", nullptr, false, "", false},
+        {"WATER", "OLDDATA", false, "WATER", true},
+    };
+    std::vector<int> levels;
+    model_seams().begin_busy = [&](int level) {
+        levels.push_back(level);
+        return 0;
+    };
+    for (const Case& c : kCases) {
+        auto other = fresh_record();
+        set_fixed_text(other->pipe_spec_file, kPipeSpecFileWidth, "OTHER.SPC");
+        get_ext_file_name_part(other.get(), 3);  // another result in the shared buffer first
+        auto rec = fresh_record();
+        set_fixed_text(rec->fluid_file, kFluidFileWidth, c.fluid);
+        if (c.extended) rec->owned_text_4 = duplicate_owned_text(c.extended);
+        levels.clear();
+        boxes->clear_log();
+        EXPECT_EQ(fluid_file_names_family(rec.get()), c.family) << c.fluid << " " << extended(*rec);
+        EXPECT_EQ(ext_file_name_part(rec.get(), 1), c.read);
+        EXPECT_EQ(boxes->count(), c.damaged ? 1u : 0u) << c.fluid;
+        // The read itself opens its scope; the check only where it has a damage to report.
+        EXPECT_EQ(levels.size(), c.damaged ? 2u : 1u) << c.fluid;
+        // The extended name is upper-cased in place, as the read leaves it.
+        if (c.extended && !c.damaged) {
+            for (const char* p = rec->owned_text_4; *p; ++p) EXPECT_FALSE(*p >= 'a' && *p <= 'z') << c.extended;
+        }
+    }
+    // The same name read again, after a shorter and a longer one, reads whole.
+    auto rec = fresh_record();
+    set_fixed_text(rec->fluid_file, kFluidFileWidth, "WATER");
+    set_fixed_text(rec->pipe_spec_file, kPipeSpecFileWidth, "WAT");
+    EXPECT_STREQ(get_ext_file_name_part(rec.get(), 1), "WATER");
+    EXPECT_STREQ(get_ext_file_name_part(rec.get(), 3), "WAT");
+    EXPECT_STREQ(get_ext_file_name_part(rec.get(), 1), "WATER");
+    set_fixed_text(rec->fluid_file, kFluidFileWidth, "WATES");
+    EXPECT_STREQ(get_ext_file_name_part(rec.get(), 1), "WATES");
+    EXPECT_STREQ(get_ext_file_name_part(rec.get(), 4), "");
 }
 
 TEST_F(ModelTest, ACopiedRecordChangesOnlyItsOwnTexts) {

@@ -204,3 +204,47 @@ TEST_F(FilesTest, CachedBranchesKeepNoTextBehind) {
     reset_branch_cache();
     EXPECT_EQ(owned_text_balance(), balance);
 }
+
+// Stores write over the entry's own records and loads over the current list's, each read for the
+// next record before it is written: lists of every length against every other must come out
+// whole, linked both ways round to the head, with no record or text lost or left behind.
+TEST_F(FilesTest, StoresAndLoadsOverListsOfOtherLengthsKeepEveryComponent) {
+    const std::vector<std::vector<int16_t>> kLists = {{}, {100}, {100, 200, 300}, {400, 500}, {600, 700, 800, 900}};
+    auto kinds_of_current = [] {
+        std::vector<int16_t> kinds;
+        for (BRANCH* r : components()) kinds.push_back(r->kind);
+        return kinds;
+    };
+    auto ring_is_whole = [] {
+        BRANCH* head = &current_branch_head;
+        if (!head->next) return head->previous == nullptr;
+        BRANCH* before = head;
+        for (BRANCH* r = head->next; r != head; r = r->next) {
+            if (!r || r->previous != before) return false;
+            before = r;
+        }
+        return head->previous == before;
+    };
+    const long balance = owned_text_balance();
+    for (const auto& first : kLists)
+        for (const auto& second : kLists)
+            for (const auto& held : kLists) {
+                // The entry first holds one list, then is written over with another.
+                make_current_branch(first);
+                store_branch(9);
+                make_current_branch(second);
+                for (BRANCH* r : components()) r->owned_text_2 = duplicate_owned_text("units");
+                store_branch(9);
+                // Loaded over a current list of a third length.
+                make_current_branch(held);
+                Network.CurrentElement = 0;
+                load_branch(9);
+                EXPECT_EQ(kinds_of_current(), second) << first.size() << " " << second.size() << " " << held.size();
+                EXPECT_TRUE(ring_is_whole()) << first.size() << " " << second.size() << " " << held.size();
+                for (BRANCH* r : components()) EXPECT_STREQ(r->owned_text_2, "units");
+            }
+    release_branch_records(&current_branch_head);
+    clear_branch_record(&current_branch_head);
+    reset_branch_cache();
+    EXPECT_EQ(owned_text_balance(), balance);
+}
