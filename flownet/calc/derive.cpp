@@ -14,6 +14,9 @@
 #include "model/ext_file_name.h"
 #include "model/params.h"
 
+#include <cstdint>
+#include <cstring>
+
 DerivationStateRecord DerivationState;
 
 void reset_derivation_state() { DerivationState = DerivationStateRecord{}; }
@@ -23,11 +26,6 @@ void reset_derivation_state() { DerivationState = DerivationStateRecord{}; }
 bool DeriveContext::set(int id) const { return is_set(get_param(w, id)); }
 double DeriveContext::p(int id) const { return get_param(w, id); }
 void DeriveContext::put(int id, double v) const { set_param(w, id, v); }
-void DeriveContext::clear(int id) const { clear_parameter(w, id, 0); }
-void DeriveContext::clear_head_kept(int id) const { clear_parameter(w, id, 1); }
-void DeriveContext::clear_unless_given(int id) const {
-    if (!given(id)) clear(id);
-}
 void DeriveContext::derive(int id) const { derive_dependent_parameters(w, id, 1); }
 std::string DeriveContext::fluid() const { return ext_file_name_part(w, 1); }
 void DeriveContext::put_sum(int target, int a, double sign, int b) const {
@@ -568,6 +566,28 @@ void apply_rule(const DeriveContext& c, int id) {
 
 bool tee_with_side_flow(const BRANCH* r) { return r->kind == 900 && get_param(r, 161) > 0.0; }
 
+// Every computed status byte (1) becomes not set (129). Each top-level derivation does this to the
+// whole status block, so it goes eight bytes at a time: a byte is 1 exactly when it is zero after
+// the exclusive or with 0x01, and setting its high bit turns 0x01 into 0x81.
+void forget_computed_status(uint8_t* status) {
+    static_assert(kStatusComputed == 0x01 && kStatusNotSet == 0x81, "the word form relies on these codes");
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+    int i = 0;
+    for (; i + 8 <= kStatusCount; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, status + i, 8);
+        const uint64_t t = word ^ kOnes;
+        // 0x80 in every byte of t that is zero, 0 elsewhere (no carry crosses a byte).
+        const uint64_t computed = ~(((t & kLow7) + kLow7) | t | kLow7);
+        if (computed == 0) continue;
+        word |= computed;
+        std::memcpy(status + i, &word, 8);
+    }
+    for (; i < kStatusCount; ++i)
+        if (status[i] == kStatusComputed) status[i] = kStatusNotSet;
+}
+
 }  // namespace
 
 void derive_dependent_parameters(BRANCH* rec, int id, int nested) {
@@ -599,9 +619,7 @@ void derive_dependent_parameters(BRANCH* rec, int id, int nested) {
     // (a gas branch stays a gas branch, a liquid one keeps 3).
     const int16_t own_flow_type = c.w->fluid_type;
     if (c.fluid_state_end != 0) c.w->fluid_type = static_cast<int16_t>(c.fluid_state_end);
-    if (nested == 0)
-        for (int p = 0; p < kStatusCount; ++p)
-            if (c.w->status[p] == kStatusComputed) c.w->status[p] = kStatusNotSet;
+    if (nested == 0) forget_computed_status(c.w->status);
 
     apply_rule(c, id);
 
