@@ -117,6 +117,10 @@ void resistance_forms(CompletionPass& pass, BRANCH* c) {
 // The component's own solution; a flow found running against the component is solved once more
 // from the record as it was.
 void own_solution(CompletionPass& pass) {
+    if (!component_solution_may_retry(C())) {
+        solve_component(C(), pass.network_fluid, &pass.changed);
+        return;
+    }
     const CalcRecordCopy scratch;
     const int remembered = pass.changed;
     if (solve_component(C(), pass.network_fluid, &pass.changed) != 0) {
