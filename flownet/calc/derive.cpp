@@ -567,25 +567,23 @@ void apply_rule(const DeriveContext& c, int id) {
 bool tee_with_side_flow(const BRANCH* r) { return r->kind == 900 && get_param(r, 161) > 0.0; }
 
 // Every computed status byte (1) becomes not set (129). Each top-level derivation does this to the
-// whole status block, so it goes eight bytes at a time: a byte is 1 exactly when it is zero after
-// the exclusive or with 0x01, and setting its high bit turns 0x01 into 0x81.
+// whole status block, so it goes sixteen bytes at a time: the bytes equal to 1 get their high bit,
+// which turns 0x01 into 0x81. The last block overlaps the one before it; a byte already turned
+// is no longer 1, so it is left alone the second time.
 void forget_computed_status(uint8_t* status) {
-    static_assert(kStatusComputed == 0x01 && kStatusNotSet == 0x81, "the word form relies on these codes");
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
-    int i = 0;
-    for (; i + 8 <= kStatusCount; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, status + i, 8);
-        const uint64_t t = word ^ kOnes;
-        // 0x80 in every byte of t that is zero, 0 elsewhere (no carry crosses a byte).
-        const uint64_t computed = ~(((t & kLow7) + kLow7) | t | kLow7);
-        if (computed == 0) continue;
-        word |= computed;
-        std::memcpy(status + i, &word, 8);
-    }
-    for (; i < kStatusCount; ++i)
-        if (status[i] == kStatusComputed) status[i] = kStatusNotSet;
+    static_assert(kStatusComputed == 0x01 && kStatusNotSet == 0x81, "the block form relies on these codes");
+    static_assert(kStatusCount >= 16, "the status block holds at least one block of sixteen");
+    typedef uint8_t Block __attribute__((vector_size(16)));
+    auto turn = [status](int at) {
+        Block bytes;
+        std::memcpy(&bytes, status + at, sizeof bytes);
+        const Block computed = reinterpret_cast<Block>(bytes == static_cast<uint8_t>(kStatusComputed));
+        bytes |= computed & static_cast<uint8_t>(0x80);
+        std::memcpy(status + at, &bytes, sizeof bytes);
+    };
+    int at = 0;
+    for (; at + 16 <= kStatusCount; at += 16) turn(at);
+    if (at < kStatusCount) turn(kStatusCount - 16);
 }
 
 }  // namespace
