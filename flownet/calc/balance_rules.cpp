@@ -117,6 +117,10 @@ void resistance_forms(CompletionPass& pass, BRANCH* c) {
 // The component's own solution; a flow found running against the component is solved once more
 // from the record as it was.
 void own_solution(CompletionPass& pass) {
+    if (!component_solution_may_retry(C())) {
+        solve_component(C(), pass.network_fluid, &pass.changed);
+        return;
+    }
     const CalcRecordCopy scratch;
     const int remembered = pass.changed;
     if (solve_component(C(), pass.network_fluid, &pass.changed) != 0) {
@@ -138,22 +142,29 @@ void incompressible_balance(CompletionPass& pass, const BRANCH* c) {
     }
     const bool velocities = has(15) && has(40);
     const bool same_size = has(11) && p(11) == p(36);
-    if ((velocities || same_size) && elevations && is_set(pconv(0.0))) {
+    if ((velocities || same_size) && elevations) {
+        // None of these rules applies without the pressure unit rows. They are looked at only once
+        // a rule's values call for it: most passes find these values known.
+        int units = -1;
+        auto units_ok = [&units] {
+            if (units < 0) units = is_set(pconv(0.0)) ? 1 : 0;
+            return units == 1;
+        };
         const double dz = p(12) - p(37);
         const double vh = velocities ? (p(15) * p(15) - p(40) * p(40)) / kTwoG : 0.0;
-        if (!has(26) && has(1) && has(92) && !has(91) && has(3)) {
+        if (!has(26) && has(1) && has(92) && !has(91) && has(3) && units_ok()) {
             if (velocities) fill(pass, 26, pback((pconv(p(1)) * 144.0 / p(3) + vh + dz - p(92)) * p(3) / 144.0));
             else if (has(28)) fill(pass, 26, pback((pconv(p(1)) * 144.0 / p(3) + dz - p(92)) * p(28) / 144.0));
         }
-        if (!has(1) && has(26) && has(92) && !has(91) && has(28) && has(3))
+        if (!has(1) && has(26) && has(92) && !has(91) && has(28) && has(3) && units_ok())
             fill(pass, 1, pback((pconv(p(26)) * 144.0 / p(28) - vh - dz + p(92)) * p(3) / 144.0));
-        if (velocities && !has(92) && has(1) && has(26) && has(3) && has(28))
+        if (velocities && !has(92) && has(1) && has(26) && has(3) && has(28) && units_ok())
             fill(pass, 92, std::fabs(pconv(p(1)) * 144.0 / p(3) + vh + dz - pconv(p(26)) * 144.0 / p(28)));
-        if (!has(91) && has(92) && has(3)) {
+        if (!has(91) && has(92) && has(3) && units_ok()) {
             if (velocities) fill(pass, 91, (-vh - dz + p(92)) * p(3) / 144.0);
             else if (same_size) fill(pass, 91, p(3) / 144.0 * (-dz + p(92)));
         }
-        if (!has(92) && has(91) && has(3) && zero_drop == 0) {
+        if (!has(92) && has(91) && has(3) && zero_drop == 0 && units_ok()) {
             if (velocities) fill(pass, 92, std::fabs(144.0 / p(3) * p(91) + dz + vh));
             else if (same_size) fill(pass, 92, std::fabs(144.0 / p(3) * p(91) + dz));
         }

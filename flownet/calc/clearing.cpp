@@ -6,10 +6,6 @@
 #include "model/params.h"
 #include "model/seams.h"
 
-void clear_parameter(BRANCH* rec, int id, int keep_given_head) {
-    default_clear_parameter(rec, id, keep_given_head);
-}
-
 void clear_flow_parameters(BRANCH* rec) {
     for (int id : {13, 14, 15, 42, 38, 39, 40, 43, 34, 17}) clear_parameter(rec, id, 0);
 }

@@ -518,8 +518,9 @@ int is_pressure_device(const BRANCH* rec) {
     }
 }
 
-void update_viscosity_and_friction(int* changed) {
-    const std::string fluid = fluid_name();
+void update_viscosity_and_friction(int* changed) { update_viscosity_and_friction(changed, fluid_name()); }
+
+void update_viscosity_and_friction(int* changed, const std::string& fluid) {
     if (!fluid.empty() && C()->fluid_type != 3) {
         if (has(0) && !has(5)) {
             put(5, fluid_viscosity(fluid, p(0), p(1), 1));

@@ -2,6 +2,7 @@
 // viscosities and a pipe's K, the thermodynamic state at the other end (steam tables or ideal
 // gas), and the sonic limit of a gas component.
 #pragma once
+#include <string>
 
 struct BRANCH;
 
@@ -12,6 +13,9 @@ int is_pressure_device(const BRANCH* rec);
 // Each sets *changed to 1 when it stores a value; fill_dependent_parameters sets 9999 when a
 // water state lies outside the steam tables.
 void update_viscosity_and_friction(int* changed);
+// The same for a caller that has just read the record's fluid name (part 1 of its extended file
+// name) and changed none of its texts since.
+void update_viscosity_and_friction(int* changed, const std::string& fluid);
 void fill_dependent_parameters(int* changed);
 
 // What the sonic-limit calculation leaves for the compressible component solution.

@@ -325,7 +325,8 @@ int solve_in_frame(int with_mach, int* changed) {
         incompressible_darcy(changed);
     }
 
-    update_viscosity_and_friction(changed);
+    // Nothing above touches the record's texts: the name read on entry is still its fluid.
+    update_viscosity_and_friction(changed, fluid);
     fill_dependent_parameters(changed);
     const bool blower = c->kind == 9996 && c->sub_kind == 1220;
     if (blower && has(14) && !has(91)) {
@@ -337,7 +338,8 @@ int solve_in_frame(int with_mach, int* changed) {
         blower_from_outlet_flow(changed);
     } else if (!liquid && !(has(13) && has(91)) && c->kind != 1200 && c->kind != 9996) {
         // Only the gas solution keeps a copy of the record between its trials: the blank record
-        // is made here, not for every component.
+        // is made here, not for every component. It is the only path that returns 1, which
+        // component_solution_may_retry relies on.
         auto scratch = std::make_unique<BRANCH>();
         init_blank_record(scratch.get(), 1);
         if (solve_compressible_component(scratch.get(), changed) != 0) return 1;

@@ -5,7 +5,7 @@
 #pragma once
 #include <functional>
 
-struct BRANCH;
+#include "model/branch.h"
 
 // What the solution leaves for its callers beside the record.
 struct ComponentSolveStateRecord {
@@ -31,10 +31,14 @@ void reset_component_solve_seams();
 // Returns 1 when a gas flow runs against the component: the caller restores the record and
 // solves it once more.
 int solve_component(BRANCH* rec, int with_mach, int* changed);
-
+// False when solve_component cannot return 1 for the record: a liquid record is solved by the
+// liquid forms only, and the reversal before them keeps it a liquid one (it exchanges only the
+// gas flow types 1 and 2). A caller need not keep a copy of such a record for the second try.
 // ---- shared with the compressible part of the solution ----
 // The gas paths of solve_component; scratch holds a blank record of the same layout.
 int solve_compressible_component(BRANCH* scratch, int* changed);
 // Logs a component's non-convergence and shows it outside a network solution and a benchmark
 // run when the calculation record carries a flow. which 0: at a flow W, 1: for a pressure drop.
 void report_component_nonconvergence(int which);
+
+inline bool component_solution_may_retry(const BRANCH* rec) { return rec->fluid_type != 3; }

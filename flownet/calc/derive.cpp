@@ -14,6 +14,9 @@
 #include "model/ext_file_name.h"
 #include "model/params.h"
 
+#include <cstdint>
+#include <cstring>
+
 DerivationStateRecord DerivationState;
 
 void reset_derivation_state() { DerivationState = DerivationStateRecord{}; }
@@ -23,11 +26,6 @@ void reset_derivation_state() { DerivationState = DerivationStateRecord{}; }
 bool DeriveContext::set(int id) const { return is_set(get_param(w, id)); }
 double DeriveContext::p(int id) const { return get_param(w, id); }
 void DeriveContext::put(int id, double v) const { set_param(w, id, v); }
-void DeriveContext::clear(int id) const { clear_parameter(w, id, 0); }
-void DeriveContext::clear_head_kept(int id) const { clear_parameter(w, id, 1); }
-void DeriveContext::clear_unless_given(int id) const {
-    if (!given(id)) clear(id);
-}
 void DeriveContext::derive(int id) const { derive_dependent_parameters(w, id, 1); }
 std::string DeriveContext::fluid() const { return ext_file_name_part(w, 1); }
 void DeriveContext::put_sum(int target, int a, double sign, int b) const {
@@ -568,6 +566,26 @@ void apply_rule(const DeriveContext& c, int id) {
 
 bool tee_with_side_flow(const BRANCH* r) { return r->kind == 900 && get_param(r, 161) > 0.0; }
 
+// Every computed status byte (1) becomes not set (129). Each top-level derivation does this to the
+// whole status block, so it goes sixteen bytes at a time: the bytes equal to 1 get their high bit,
+// which turns 0x01 into 0x81. The last block overlaps the one before it; a byte already turned
+// is no longer 1, so it is left alone the second time.
+void forget_computed_status(uint8_t* status) {
+    static_assert(kStatusComputed == 0x01 && kStatusNotSet == 0x81, "the block form relies on these codes");
+    static_assert(kStatusCount >= 16, "the status block holds at least one block of sixteen");
+    typedef uint8_t Block __attribute__((vector_size(16)));
+    auto turn = [status](int at) {
+        Block bytes;
+        std::memcpy(&bytes, status + at, sizeof bytes);
+        const Block computed = reinterpret_cast<Block>(bytes == static_cast<uint8_t>(kStatusComputed));
+        bytes |= computed & static_cast<uint8_t>(0x80);
+        std::memcpy(status + at, &bytes, sizeof bytes);
+    };
+    int at = 0;
+    for (; at + 16 <= kStatusCount; at += 16) turn(at);
+    if (at < kStatusCount) turn(kStatusCount - 16);
+}
+
 }  // namespace
 
 void derive_dependent_parameters(BRANCH* rec, int id, int nested) {
@@ -599,9 +617,7 @@ void derive_dependent_parameters(BRANCH* rec, int id, int nested) {
     // (a gas branch stays a gas branch, a liquid one keeps 3).
     const int16_t own_flow_type = c.w->fluid_type;
     if (c.fluid_state_end != 0) c.w->fluid_type = static_cast<int16_t>(c.fluid_state_end);
-    if (nested == 0)
-        for (int p = 0; p < kStatusCount; ++p)
-            if (c.w->status[p] == kStatusComputed) c.w->status[p] = kStatusNotSet;
+    if (nested == 0) forget_computed_status(c.w->status);
 
     apply_rule(c, id);
 

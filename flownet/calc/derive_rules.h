@@ -1,6 +1,7 @@
 // The working context of one application of the dependent-parameter rules, shared by the rules
 // of pressures, flows and geometry and those of the fluid state.
 #pragma once
+#include "calc/clearing.h"
 #include "model/branch.h"
 
 #include <string>
@@ -15,9 +16,11 @@ struct DeriveContext {
     bool set(int id) const;
     double p(int id) const;
     void put(int id, double v) const;          // the value only, status untouched
-    void clear(int id) const;                  // clear_parameter (w, id, 0)
-    void clear_head_kept(int id) const;        // clear_parameter (w, id, 1)
-    void clear_unless_given(int id) const;
+    void clear(int id) const { clear_parameter(w, id, 0); }
+    void clear_head_kept(int id) const { clear_parameter(w, id, 1); }
+    void clear_unless_given(int id) const {
+        if (!given(id)) clear(id);
+    }
     void mark_given(int id) const { w->status[id] = kStatusGiven; }
     void derive(int id) const;                 // a nested application
     int flow_type() const { return w->fluid_type; }

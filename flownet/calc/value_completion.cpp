@@ -348,20 +348,26 @@ void friction_rules(const Rules& r, BRANCH* c) {
 }
 
 void viscosity_and_flow_rules(const Rules& r) {
-    const bool units = ok(sg_of(1.0)) && ok(cfs(1.0));
-    if (!units) return;
+    // None of the rules applies without both unit rows. Most passes find every value of these
+    // rules known, so the rows are looked at only once a rule's values call for it (the answer
+    // cannot change within the call: the rules do not touch the unit tables).
+    int units = -1;
+    auto units_ok = [&units] {
+        if (units < 0) units = ok(sg_of(1.0)) && ok(cfs(1.0)) ? 1 : 0;
+        return units == 1;
+    };
     // Q16
-    if (!has(6) && has(5) && has(3)) r.fill(6, p(5) / sg_of(p(3)));
-    if (!has(31) && has(30) && has(28)) r.fill(31, p(30) / sg_of(p(28)));
-    if (!has(5) && has(3) && has(6)) r.fill(5, sg_of(p(3)) * p(6));
-    if (!has(30) && has(28) && has(31)) r.fill(30, sg_of(p(28)) * p(31));
-    if (!has(3) && has(5) && has(6)) r.fill(3, rho_of(p(5) / p(6)));
-    if (!has(28) && has(30) && has(31)) r.fill(28, rho_of(p(30) / p(31)));
+    if (!has(6) && has(5) && has(3) && units_ok()) r.fill(6, p(5) / sg_of(p(3)));
+    if (!has(31) && has(30) && has(28) && units_ok()) r.fill(31, p(30) / sg_of(p(28)));
+    if (!has(5) && has(3) && has(6) && units_ok()) r.fill(5, sg_of(p(3)) * p(6));
+    if (!has(30) && has(28) && has(31) && units_ok()) r.fill(30, sg_of(p(28)) * p(31));
+    if (!has(3) && has(5) && has(6) && units_ok()) r.fill(3, rho_of(p(5) / p(6)));
+    if (!has(28) && has(30) && has(31) && units_ok()) r.fill(28, rho_of(p(30) / p(31)));
     // Q17
-    if (!has(13) && has(14) && has(3)) r.fill(13, cfs(p(14)) * p(3) * 3600.0);
-    if (!has(14) && has(13) && has(3)) r.fill(14, from_cfs(p(13) / (3600.0 * p(3))));
-    if (!has(38) && has(39) && has(28)) r.fill(38, cfs(p(39)) * p(28) * 3600.0);
-    if (!has(39) && has(38) && has(28)) r.fill(39, from_cfs(p(38) / (3600.0 * p(28))));
+    if (!has(13) && has(14) && has(3) && units_ok()) r.fill(13, cfs(p(14)) * p(3) * 3600.0);
+    if (!has(14) && has(13) && has(3) && units_ok()) r.fill(14, from_cfs(p(13) / (3600.0 * p(3))));
+    if (!has(38) && has(39) && has(28) && units_ok()) r.fill(38, cfs(p(39)) * p(28) * 3600.0);
+    if (!has(39) && has(38) && has(28) && units_ok()) r.fill(39, from_cfs(p(38) / (3600.0 * p(28))));
 }
 
 void reciprocal_rules(const Rules& r) {
@@ -390,8 +396,8 @@ void fluid_state_and_flow_rules(CompletionPass& pass, BRANCH* c, const std::stri
         if (!has(49) && has(48)) r.fill(49, p(48) / kAirWeight);
         if (!has(48) && has(49)) r.fill(48, kAirWeight * p(49));
     }
-    // Q6
-    if (has(98) && ok(sg_of(p(98)))) {
+    // Q6 (the specific gravity only when one of the viscosities is missing)
+    if (has(98) && ((!has(102) && has(99)) || (!has(99) && has(102))) && ok(sg_of(p(98)))) {
         if (!has(102) && has(99)) r.fill(102, p(99) / sg_of(p(98)));
         if (!has(99) && has(102)) r.fill(99, sg_of(p(98)) * p(102));
     }

@@ -168,6 +168,34 @@ TEST_F(ResistanceTest, ClearingParametersAndBranchResults) {
     head->next = nullptr;
 }
 
+// The calculations clear plain numbers without calling into the data model; every record they
+// can meet must come out exactly as the model's own rule leaves it.
+TEST_F(ResistanceTest, ClearingAParameterDoesWhatTheModelsRuleDoes) {
+    struct Kind { int16_t kind, sub_kind; };
+    const Kind kinds[] = {{100, 0}, {10, 0}, {1300, 1}, {1300, 1310}, {1300, 0}, {0, 0}, {1200, 1210}};
+    const uint8_t statuses[] = {kStatusGiven, kStatusComputed, kStatusNotSet};
+    for (const Kind& k : kinds)
+        for (uint8_t status : statuses)
+            for (int keep = 0; keep <= 1; ++keep)
+                for (int id = -1; id <= 170; ++id) {
+                    auto ours = fresh_record(k.kind, k.sub_kind);
+                    auto model = fresh_record(k.kind, k.sub_kind);
+                    for (BRANCH* r : {ours.get(), model.get()}) {
+                        for (int v = 0; v <= 153; ++v) set_param(r, v, 10.0 + v);
+                        std::memset(r->status, status, sizeof r->status);
+                        for (int t : {88, 89, 106, 107}) set_param_text(r, t, "TEXT");
+                        set_param_int(r, 110, 2);
+                    }
+                    clear_parameter(ours.get(), id, keep);
+                    default_clear_parameter(model.get(), id, keep);
+                    EXPECT_EQ(std::memcmp(static_cast<BRANCH_DATA*>(ours.get()), static_cast<BRANCH_DATA*>(model.get()),
+                                          sizeof(BRANCH_DATA)),
+                              0)
+                        << "kind " << k.kind << "/" << k.sub_kind << " status " << int(status) << " keep " << keep
+                        << " id " << id;
+                }
+}
+
 TEST_F(ResistanceTest, IdlePumpsAndCheckValves) {
     auto head = fresh_record(10);
     auto pump = fresh_record(1200);

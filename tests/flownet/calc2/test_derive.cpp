@@ -336,3 +336,22 @@ TEST_F(DeriveTest, LengthOrRoughnessWithAGivenPressureDropClearsTheFlows) {
         EXPECT_EQ(set_at(rec.get(), 81), c.id != 80) << c.id;   // a given K survives roughness changes
     }
 }
+
+// A top-level derivation first forgets every computed status. The status block is walked a word
+// at a time, so neighbours of a computed byte, bytes that differ from it in one bit only and the
+// last bytes after the whole words must come through unchanged.
+TEST_F(DeriveTest, ATopLevelDerivationForgetsEveryComputedStatusAndKeepsTheOthers) {
+    const uint8_t pattern[] = {kStatusComputed, 0x00, kStatusComputed, kStatusComputed, kStatusNotSet, 0x03, 0x80,
+                               kStatusComputed, 0x7f, 0xff, 0x41, 0xfe, 0x11, kStatusComputed, 0x00, 0x09, 0x21};
+    for (size_t shift = 0; shift < std::size(pattern); ++shift) {
+        auto rec = fresh_record(100);
+        uint8_t before[kStatusCount];
+        for (int id = 0; id < kStatusCount; ++id) before[id] = rec->status[id] = pattern[(id + shift) % std::size(pattern)];
+        derive_dependent_parameters(rec.get(), 2, 0);   // an id without rules of its own
+        for (int id = 0; id < kStatusCount; ++id) {
+            if (id == 73 || id == 90 || id == 106) continue;   // the description's own marks
+            const uint8_t expected = before[id] == kStatusComputed ? kStatusNotSet : before[id];
+            EXPECT_EQ(rec->status[id], expected) << "id " << id << " shift " << shift;
+        }
+    }
+}

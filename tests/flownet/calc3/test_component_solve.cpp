@@ -47,6 +47,29 @@ TEST_F(ComponentSolve, DarcyHeadLossFromKCountAndVelocity) {
     EXPECT_NEAR(get_param(c, 15), 10.0, 1e-5);
 }
 
+// The value completion keeps no copy of a liquid record for a second try: a liquid flowing
+// against its component is turned round and solved, and stays a liquid, without asking for one.
+TEST_F(ComponentSolve, ALiquidAgainstItsComponentNeverAsksForASecondTry) {
+    const int16_t kinds[] = {100, 200, 300, 400, 500, 1200, 1300, 9996};
+    for (int16_t kind : kinds) {
+        BRANCH* c = liquid(kind);
+        for (int id : {11, 36}) give(c, id, 4.026);
+        give(c, 72, 0.5);
+        give(c, 81, 1.5);
+        give(c, 3, 62.3);
+        give(c, 13, -5000.0);   // against the component
+        give(c, 15, -3.0);
+        EXPECT_FALSE(component_solution_may_retry(c)) << kind;
+        EXPECT_EQ(solve(), 0) << kind;
+        EXPECT_EQ(c->fluid_type, 3) << kind;
+    }
+    for (int16_t type : {1, 2, -127}) {
+        BRANCH* c = calc(100);
+        c->fluid_type = type;
+        EXPECT_TRUE(component_solution_may_retry(c)) << type;
+    }
+}
+
 TEST_F(ComponentSolve, HazenWilliamsDefaultRoughnessIsC140) {
     ProgramSettings.ProgramOptions |= kOptionHazenWilliams;
     BRANCH* c = liquid(100, 100);
