@@ -197,15 +197,19 @@ inline void index_entry(BranchCache& c, Entry e) {
     }
 }
 
+// The entry leaves the slots of its copy level: the level's last slot takes its place.
+inline void leave_level(BranchCache& c, Entry e) {
+    std::vector<Entry>& level = level_of(c, e->key, e->copy);
+    const Entry moved = level.back();
+    level[e->level_pos] = moved;
+    moved->level_pos = e->level_pos;
+    level.pop_back();
+}
+
 inline void unindex_entry(BranchCache& c, Entry e) {
     if (e->number > 0 && own_slot_form(e->key, e->number, e->copy)) {
         own_slot_place(c, e->number, e->copy) = c.entries.end();
-        std::vector<Entry>& level = level_of(c, e->key, e->copy);
-        // The last slot of the level takes the place of the one that goes.
-        const Entry moved = level.back();
-        level[e->level_pos] = moved;
-        moved->level_pos = e->level_pos;
-        level.pop_back();
+        leave_level(c, e);
     } else {
         unindex_other_entry(c, e);
     }
@@ -225,11 +229,7 @@ __attribute__((noinline)) void index_other_entry(BranchCache& c, Entry e) {
 __attribute__((noinline)) void unindex_other_entry(BranchCache& c, Entry e) {
     if (e->number > 0) {
         c.by_slot.erase(slot_key(e->key, e->number, e->copy));
-        std::vector<Entry>& level = level_of(c, e->key, e->copy);
-        const Entry moved = level.back();
-        level[e->level_pos] = moved;
-        moved->level_pos = e->level_pos;
-        level.pop_back();
+        leave_level(c, e);
     } else {
         c.by_name.erase({e->key, e->name});
     }
