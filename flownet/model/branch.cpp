@@ -18,7 +18,8 @@
 BRANCH current_branch_head;
 BRANCH current_record;
 BRANCH calc_record;
-BranchDescriptionTexts BranchDescription;
+// On a line of its own, as the cache's copies of it are: every load and store of a branch moves it.
+alignas(64) BranchDescriptionTexts BranchDescription;
 
 BRANCH::BRANCH() : BRANCH_DATA{} {}
 

@@ -189,7 +189,9 @@ struct BRANCH_DATA {
     OwnedText owned_text_6;
 };
 
-struct BRANCH : BRANCH_DATA {
+// On a cache line of its own: whole records are copied in line-wide moves hundreds of thousands
+// of times in a solution, and a record that starts inside a line makes every move straddle two.
+struct alignas(64) BRANCH : BRANCH_DATA {
     // Every value zero and no texts: clear_branch_record sets the not-set markers.
     BRANCH();
     BRANCH(const BRANCH&) = delete;

@@ -42,7 +42,7 @@ struct BranchCacheEntry {
     std::string name;     // any other file: its name
     uint64_t stamp = 0;   // larger is newer
     size_t level_pos = 0;   // in the slots of its copy
-    std::array<char, 1000> description{};
+    alignas(64) std::array<char, 1000> description{};   // line-aligned, as BranchDescription
     std::unique_ptr<BRANCH> head;
     float settings16[4] = {};
     float settings_f[3] = {};
