@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -22,6 +23,51 @@ BRANCH calc_record;
 alignas(64) BranchDescriptionTexts BranchDescription;
 
 BRANCH::BRANCH() : BRANCH_DATA{} {}
+
+namespace {
+// The memory of dropped records, each record's first bytes linking it to the next. One list per
+// thread, so that no lock is needed; memory dropped on another thread serves that one.
+struct DroppedRecord {
+    DroppedRecord* next;
+};
+thread_local DroppedRecord* t_dropped_records = nullptr;
+constexpr std::align_val_t kRecordAlignment{alignof(BRANCH)};
+
+// A checked build sees every record's own allocation, so that a record used after it is dropped
+// is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepDroppedRecords = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepDroppedRecords = false;
+#else
+constexpr bool kKeepDroppedRecords = true;
+#endif
+#else
+constexpr bool kKeepDroppedRecords = true;
+#endif
+}  // namespace
+
+void* BRANCH::operator new(std::size_t size) {
+    if (kKeepDroppedRecords && size == sizeof(BRANCH)) {
+        if (DroppedRecord* r = t_dropped_records) {
+            t_dropped_records = r->next;
+            return r;
+        }
+    }
+    return ::operator new(size, kRecordAlignment);
+}
+
+void BRANCH::operator delete(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    if (kKeepDroppedRecords && size == sizeof(BRANCH)) {
+        auto* r = static_cast<DroppedRecord*>(p);
+        r->next = t_dropped_records;
+        t_dropped_records = r;
+        return;
+    }
+    ::operator delete(p, kRecordAlignment);
+}
 
 namespace {
 // Every field before the texts is plain data: it travels as bytes, padding and links included, as

@@ -196,6 +196,10 @@ struct alignas(64) BRANCH : BRANCH_DATA {
     BRANCH();
     BRANCH(const BRANCH&) = delete;
     BRANCH& operator=(const BRANCH&) = delete;
+    // Records are made and dropped as scratch space tens of thousands of times in a solution:
+    // a dropped record's memory is kept for the next one instead of going back to the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 };
 
 // The n-th owned text, n from 1 to 6 (the sixth for any other n).

@@ -4,6 +4,7 @@
 #include "model/ext_file_name.h"
 #include "model/params.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -417,5 +418,31 @@ TEST_F(ModelTest, EveryTextHasOneOwner) {
         clear_branch_record(&a);
         EXPECT_EQ(a.owned_text_1, nullptr);
     }
+    EXPECT_EQ(owned_text_balance(), balance);
+}
+
+// A record made in the memory of a dropped one starts as any new record does (every value zero,
+// no texts, no links), lies on a cache line of its own, and the dropped one's texts were released.
+TEST_F(ModelTest, ARecordMadeAfterOneIsDroppedStartsEmpty) {
+    const long balance = owned_text_balance();
+    const BRANCH fresh;
+    std::vector<BRANCH*> made;
+    for (int round = 0; round < 3; ++round) {
+        for (BRANCH* r : made) delete r;
+        made.clear();
+        for (int i = 0; i < 4; ++i) {
+            auto* r = new BRANCH;
+            SCOPED_TRACE(round * 4 + i);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(r) % 64, 0u);
+            EXPECT_EQ(std::memcmp(static_cast<const BRANCH_DATA*>(r), static_cast<const BRANCH_DATA*>(&fresh),
+                                  sizeof(BRANCH_DATA)),
+                      0);
+            // Left as a solution leaves a record: worked on, with texts and links.
+            auto busy = busy_record(9994);
+            static_cast<BRANCH_DATA&>(*r) = *busy;
+            made.push_back(r);
+        }
+    }
+    for (BRANCH* r : made) delete r;
     EXPECT_EQ(owned_text_balance(), balance);
 }
