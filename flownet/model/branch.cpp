@@ -197,6 +197,66 @@ const int g_wide_moves = [] {
     return __builtin_cpu_supports("avx") ? 1 : 0;
 }();
 
+// Whether two blocks of N bytes are the same, in the same wide reads as their copies. The first
+// line is tested on its own (a block of another branch differs in its name and is often far
+// from the cache); the differences of the rest are gathered and tested once.
+template <size_t N>
+__attribute__((target("avx2"), noinline)) bool same_fixed_wide(const void* a, const void* b) {
+    static_assert(N >= 32);
+    using Chunk = long long __attribute__((vector_size(32)));
+    const auto* p = static_cast<const char*>(a);
+    const auto* q = static_cast<const char*>(b);
+    Chunk x, y, diff{};
+    __builtin_memcpy(&x, p, 32);
+    __builtin_memcpy(&y, q, 32);
+    diff = x ^ y;
+    if (!__builtin_ia32_ptestz256(diff, diff)) return false;
+#pragma GCC unroll 64
+    for (size_t i = 32; i + 32 <= N; i += 32) {
+        __builtin_memcpy(&x, p + i, 32);
+        __builtin_memcpy(&y, q + i, 32);
+        diff |= x ^ y;
+    }
+    if constexpr (N % 32 != 0) {
+        __builtin_memcpy(&x, p + N - 32, 32);
+        __builtin_memcpy(&y, q + N - 32, 32);
+        diff |= x ^ y;
+    }
+    return __builtin_ia32_ptestz256(diff, diff) != 0;
+}
+
+template <size_t N>
+__attribute__((target("avx512f"), noinline)) bool same_fixed_wider(const void* a, const void* b) {
+    static_assert(N >= 64);
+    using Chunk = long long __attribute__((vector_size(64)));
+    const auto* p = static_cast<const char*>(a);
+    const auto* q = static_cast<const char*>(b);
+    Chunk x, y, diff{};
+    __builtin_memcpy(&x, p, 64);
+    __builtin_memcpy(&y, q, 64);
+    diff = x ^ y;
+    if (__builtin_ia32_ptestmq512(diff, diff, 0xff) != 0) return false;
+#pragma GCC unroll 32
+    for (size_t i = 64; i + 64 <= N; i += 64) {
+        __builtin_memcpy(&x, p + i, 64);
+        __builtin_memcpy(&y, q + i, 64);
+        diff |= x ^ y;
+    }
+    if constexpr (N % 64 != 0) {
+        __builtin_memcpy(&x, p + N - 64, 64);
+        __builtin_memcpy(&y, q + N - 64, 64);
+        diff |= x ^ y;
+    }
+    return __builtin_ia32_ptestmq512(diff, diff, 0xff) == 0;
+}
+
+template <size_t N>
+inline bool same_fixed(const void* a, const void* b) {
+    if (g_wide_moves == 2) return same_fixed_wider<N>(a, b);
+    if (g_wide_moves == 1 && __builtin_cpu_supports("avx2")) return same_fixed_wide<N>(a, b);
+    return std::memcmp(a, b, N) == 0;
+}
+
 template <size_t N>
 inline void copy_fixed(void* to, const void* from) {
     if (g_wide_moves == 2) copy_fixed_wider<N>(to, from);
@@ -207,6 +267,10 @@ inline void copy_fixed(void* to, const void* from) {
 template <size_t N>
 inline void copy_fixed(void* to, const void* from) {
     library_copy(to, from, N);
+}
+template <size_t N>
+inline bool same_fixed(const void* a, const void* b) {
+    return std::memcmp(a, b, N) == 0;
 }
 #endif
 
@@ -251,6 +315,7 @@ void copy_bytes(void* to, const void* from, size_t n) { library_copy(to, from, n
 
 static_assert(sizeof(BranchDescriptionTexts) == kDescriptionBlockBytes);
 void copy_description_block(void* to, const void* from) { copy_fixed<kDescriptionBlockBytes>(to, from); }
+bool same_description_block(const void* a, const void* b) { return same_fixed<kDescriptionBlockBytes>(a, b); }
 
 BRANCH_DATA::BRANCH_DATA(const BRANCH_DATA& other)
     : owned_text_1(other.owned_text_1), owned_text_2(other.owned_text_2), owned_text_3(other.owned_text_3),

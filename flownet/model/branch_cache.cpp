@@ -33,7 +33,20 @@
 #include <utility>
 #include <vector>
 
+// Whether two description blocks hold the same bytes (beside copy_description_block).
+bool same_description_block(const void* a, const void* b);
+
 namespace {
+
+// A branch's six description texts as an entry keeps them. Entries that hold the same texts share
+// one block (the copies of a branch the solver keeps, often every branch of a network): a block
+// per entry made the cache hundreds of kilobytes larger and each load and store move a cold one.
+struct SharedDescription {
+    alignas(64) std::array<char, 1000> bytes{};
+    uint32_t users = 0;
+};
+
+void release_description(SharedDescription*& d);
 
 struct BranchCacheEntry {
     int32_t key = 0;
@@ -42,7 +55,7 @@ struct BranchCacheEntry {
     std::string name;     // any other file: its name
     uint64_t stamp = 0;   // larger is newer
     size_t level_pos = 0;   // in the slots of its copy
-    alignas(64) std::array<char, 1000> description{};   // line-aligned, as BranchDescription
+    SharedDescription* description = nullptr;   // null: every text empty
     std::unique_ptr<BRANCH> head;
     float settings16[4] = {};
     float settings_f[3] = {};
@@ -50,6 +63,7 @@ struct BranchCacheEntry {
     BranchCacheEntry(const BranchCacheEntry&) = delete;
     ~BranchCacheEntry() {
         if (head) release_branch_records(head.get());
+        release_description(description);
     }
 };
 
@@ -462,16 +476,61 @@ static_assert(sizeof(BranchDescriptionTexts) == 1000 && offsetof(BranchDescripti
                   offsetof(BranchDescriptionTexts, revision_date) == 980,
               "the description block is the six texts in order");
 
-void save_description(std::array<char, 1000>& block) { copy_description_block(block.data(), &BranchDescription); }
+// Blocks no entry uses, kept for the next new one, and the block last saved or restored (the one
+// a store that follows a load most likely finds the texts in).
+std::vector<SharedDescription*>& unused_descriptions() {
+    // Never destroyed: entries destroyed at exit still return their blocks to it.
+    static auto* pool = new std::vector<SharedDescription*>;
+    return *pool;
+}
+SharedDescription* g_last_description = nullptr;
 
-void restore_description(const std::array<char, 1000>& block) { copy_description_block(&BranchDescription, block.data()); }
+void release_description(SharedDescription*& d) {
+    if (!d) return;
+    if (--d->users == 0) {
+        if (g_last_description == d) g_last_description = nullptr;
+        unused_descriptions().push_back(d);
+    }
+    d = nullptr;
+}
 
-// Two entries' description blocks trade places.
-void swap_descriptions(std::array<char, 1000>& a, std::array<char, 1000>& b) {
-    std::array<char, 1000> held;
-    copy_description_block(held.data(), a.data());
-    copy_description_block(a.data(), b.data());
-    copy_description_block(b.data(), held.data());
+bool holds_current_description(const SharedDescription* d) {
+    return d && same_description_block(d->bytes.data(), &BranchDescription);
+}
+
+// The current texts into the entry: kept as they are when the entry holds them already, shared
+// with the block last saved or restored when that one holds them, else written into a block of
+// the entry's own.
+void save_description(SharedDescription*& held) {
+    if (holds_current_description(held)) {
+        g_last_description = held;
+        return;
+    }
+    if (g_last_description != held && holds_current_description(g_last_description)) {
+        release_description(held);
+        held = g_last_description;
+        ++held->users;
+        return;
+    }
+    if (!held || held->users > 1) {
+        release_description(held);
+        std::vector<SharedDescription*>& pool = unused_descriptions();
+        if (pool.empty()) {
+            held = new SharedDescription;
+        } else {
+            held = pool.back();
+            pool.pop_back();
+        }
+        held->users = 1;
+    }
+    copy_description_block(held->bytes.data(), &BranchDescription);
+    g_last_description = held;
+}
+
+void restore_description(SharedDescription* held) {
+    static const SharedDescription empty;
+    copy_description_block(&BranchDescription, (held ? held : &empty)->bytes.data());
+    if (held) g_last_description = held;
 }
 
 void save_settings(BranchCacheEntry& entry) {
@@ -936,7 +995,7 @@ void rename_cached_copy(int copy_a, int copy_b, int32_t key) {
         } else {
             if (there != old) {
                 std::swap(there->head, old->head);
-                swap_descriptions(there->description, old->description);
+                std::swap(there->description, old->description);
                 std::swap(there->settings16, old->settings16);
                 std::swap(there->settings_f, old->settings_f);
                 holder = there;

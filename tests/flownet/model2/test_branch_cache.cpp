@@ -3,6 +3,7 @@
 #include "files_fixture.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -247,4 +248,48 @@ TEST_F(FilesTest, StoresAndLoadsOverListsOfOtherLengthsKeepEveryComponent) {
     clear_branch_record(&current_branch_head);
     reset_branch_cache();
     EXPECT_EQ(owned_text_balance(), balance);
+}
+
+// Entries that hold the same description texts may share them: a later store of other texts under
+// one name, or a rename, leaves every other entry's texts as they were stored, whether the texts
+// differ in the branch name or only further on.
+TEST_F(FilesTest, EachEntryKeepsTheDescriptionItWasStoredWith) {
+    make_current_branch({100});
+    auto describe = [](const char* name, const char* revised) {
+        reset_branch_description();
+        set_fixed_text(BranchDescription.branch_name, 80, name);
+        set_fixed_text(BranchDescription.revision_date, 20, revised);
+    };
+    auto loaded = [](int32_t n, int copy) {
+        reset_branch_description();
+        Network.CurrentElement = 0;
+        load_branch(n, copy);
+        return std::string(BranchDescription.branch_name) + "/" + BranchDescription.revision_date;
+    };
+    describe("Alpha", "1");
+    store_branch(1);
+    store_branch(2);
+    store_branch(3, 1);
+    describe("Beta", "1");
+    store_branch(1);
+    describe("Alpha", "2");
+    store_branch(3, 1);
+    store_branch(4);
+    describe("Gamma", "1");
+    store_branch(5);
+    describe("Delta", "1");
+    store_branch(5, 1);
+    rename_cached_copy(1, 0, 0);
+
+    const struct {
+        int32_t n;
+        int copy;
+        const char* texts;
+    } kCases[] = {
+        {1, 0, "Beta/1"}, {2, 0, "Alpha/1"}, {4, 0, "Alpha/2"}, {3, 0, "Alpha/2"}, {5, 0, "Delta/1"},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(loaded(c.n, c.copy), c.texts) << c.n << "." << c.copy;
+    // Loading leaves the texts of the entries as they were.
+    for (const auto& c : kCases) EXPECT_EQ(loaded(c.n, c.copy), c.texts) << c.n << "." << c.copy;
+    reset_branch_description();
 }
