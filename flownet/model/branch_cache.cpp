@@ -35,6 +35,9 @@
 
 // Whether two description blocks hold the same bytes (beside copy_description_block).
 bool same_description_block(const void* a, const void* b);
+// fluid_file_names_family of a record whose texts a read has already ended, upper-cased and found
+// sound, without touching the record or the read's result (beside fluid_file_names_family).
+bool read_record_names_fluid_family(const BRANCH* rec);
 
 namespace {
 
@@ -57,6 +60,10 @@ struct BranchCacheEntry {
     size_t level_pos = 0;   // in the slots of its copy
     SharedDescription* description = nullptr;   // null: every text empty
     std::unique_ptr<BRANCH> head;
+    // Whether the head's fluid file names a gas family, found when it is stored: its texts were
+    // read (ended, upper-cased, a damaged extended name replaced) just before, and only a store
+    // writes them.
+    bool names_family = false;
     float settings16[4] = {};
     float settings_f[3] = {};
     BranchCacheEntry() = default;
@@ -580,6 +587,7 @@ void store_current_into(Entry entry, bool family_set = false) {
     }
     save_description(entry->description);
     save_settings(*entry);
+    entry->names_family = read_record_names_fluid_family(entry->head.get());
 
     if (head->next && head->next->next == head->next) head->next = nullptr;
     BRANCH* eh = entry->head.get();
@@ -632,7 +640,7 @@ void load_entry(int append, Entry it) {
         busy.begin();
         assign_record(head, eh);
         head->next = head->previous = nullptr;
-        if (fluid_file_names_family(head)) {
+        if (it->names_family) {
             BranchFiles.FluidFamilyValue = get_param(head, 54);
             set_param(head, 54, -127.0);
         }
@@ -995,6 +1003,7 @@ void rename_cached_copy(int copy_a, int copy_b, int32_t key) {
         } else {
             if (there != old) {
                 std::swap(there->head, old->head);
+                std::swap(there->names_family, old->names_family);
                 std::swap(there->description, old->description);
                 std::swap(there->settings16, old->settings16);
                 std::swap(there->settings_f, old->settings_f);

@@ -145,6 +145,16 @@ bool fluid_file_names_family(BRANCH* rec) {
     return names_fluid_family(read_part(rec, 1));
 }
 
+bool read_record_names_fluid_family(const BRANCH* rec) {
+    if (!rec) return false;
+    const char* field = rec->fluid_file;
+    if (field[0] != ':' || field[1] != ':' || field[2] != '\0') return names_fluid_family(field);
+    if (!rec->owned_text_4) return false;
+    std::string parts[4];
+    parse(rec->owned_text_4.get(), false, parts);
+    return names_fluid_family(parts[1].c_str());
+}
+
 const std::string& ext_file_name_part(BRANCH* rec, int part) {
     get_ext_file_name_part(rec, part);
     return g_result;

@@ -2,6 +2,9 @@
 // cache-off mode with real files.
 #include "files_fixture.h"
 
+#include "model/ext_file_name.h"
+#include "model/params.h"
+
 #include <cstring>
 #include <string>
 
@@ -292,4 +295,60 @@ TEST_F(FilesTest, EachEntryKeepsTheDescriptionItWasStoredWith) {
     // Loading leaves the texts of the entries as they were.
     for (const auto& c : kCases) EXPECT_EQ(loaded(c.n, c.copy), c.texts) << c.n << "." << c.copy;
     reset_branch_description();
+}
+
+// Whether a cached branch's fluid names a gas family is known from its stored head: a load takes
+// the family's value out of the head for every name form, a later store of another fluid under
+// the same name is seen, and the answer moves with the branch when a copy level is renamed.
+TEST_F(FilesTest, LoadsSeeTheGasFamilyOfTheStoredFluid) {
+    auto store_with_fluid = [](int32_t n, int copy, const char* fluid, bool as_working_file) {
+        make_current_branch({100});
+        set_ext_file_name_part(&current_branch_head, 1, fluid);
+        BranchFiles.FluidFamilyValue = 18.5;
+        if (as_working_file) store_branch(n, copy);
+        else cache_store_branch(working_file_name(n, copy), 0);
+    };
+    auto loads_family = [](int32_t n, int copy) {
+        make_current_branch({});
+        BranchFiles.FluidFamilyValue = -127.0;
+        Network.CurrentElement = 0;
+        load_branch(n, copy);
+        const bool family = BranchFiles.FluidFamilyValue == 18.5;
+        if (family) {
+            EXPECT_EQ(get_param(&current_branch_head, 54), -127.0) << n;
+        }
+        return family;
+    };
+    const struct {
+        const char* fluid;
+        bool family;
+    } kFluids[] = {
+        {"NGAS.FAM", true},
+        {"WATER.FLD", false},
+        // Kept in the extended name, where only a ".FLD" name is read as the fluid.
+        {"C:\\FLUIDS\\NATURALGAS\\NGAS.FAM", false},
+        {"c:\\fluids\\naturalgas\\ngas.fam", false},
+        {"C:\\FLUIDS\\GASES\\NGAS.FAM.FLD", true},
+        {"c:\\fluids\\gases\\ngas.fam.fld", true},   // upper-cased when it is read
+        {"C:\\FLUIDS\\WATERS\\WATER.FLD", false},
+    };
+    int32_t n = 20;
+    for (const auto& f : kFluids)
+        for (bool as_working_file : {true, false}) {
+            store_with_fluid(++n, 0, f.fluid, as_working_file);
+            EXPECT_EQ(loads_family(n, 0), f.family) << f.fluid << " " << as_working_file;
+        }
+
+    store_with_fluid(40, 0, "NGAS.FAM", true);
+    store_with_fluid(40, 0, "WATER.FLD", true);
+    EXPECT_FALSE(loads_family(40, 0));
+    store_with_fluid(40, 0, "NGAS.FAM", true);
+    EXPECT_TRUE(loads_family(40, 0));
+
+    store_with_fluid(41, 0, "WATER.FLD", true);
+    store_with_fluid(41, 1, "NGAS.FAM", true);
+    rename_cached_copy(1, 0, 0);
+    EXPECT_TRUE(loads_family(41, 0));
+    release_branch_records(&current_branch_head);
+    clear_branch_record(&current_branch_head);
 }
