@@ -487,7 +487,8 @@ std::string nominal_size_of(BRANCH* rec, double inside_diameter) {
 void determine_size_text(DescribeWork& w, double outlet_diameter_at_start) {
     BRANCH* r = w.rec;
     const double id = get_param(r, 11);
-    const std::string spec = ext_file_name_part(r, 3);
+    // Read in place: nothing below reads another catalogue name while the size is worked out.
+    const std::string& spec = ext_file_name_part(r, 3);
     // The size is worked out in the description's own size text; a failed look-up leaves the
     // nominal size it started from there, which is then the text when the diameter is not given.
     std::string& s = w.size_text;

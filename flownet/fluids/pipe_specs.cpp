@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string_view>
 
 PipeSpecRecord CurrentPipeSpec;
 PipeSpecListRecord PipeSpecList;
@@ -201,12 +202,13 @@ void find_nominal_size(BRANCH* rec, double outside_diameter, const char* schedul
     if (!rec) return;
     // A valve is looked up in the standard specification (the iron-pipe one for schedule XXS),
     // anything else in its own; neither becomes the current one.
-    const std::string own = get_ext_file_name_part(rec, 3);
+    // Read in place: nothing here reads another catalogue name before the look-up is done.
+    const std::string& own = ext_file_name_part(rec, 3);
     const PipeSpecRecord& spec =
         rec->kind == 200 ? spec_named(schedule && std::strcmp(schedule, "XXS") == 0 ? "B36_10I.SPC" : kDefaultPipeSpec)
         : own == CurrentPipeSpec.file_name ? CurrentPipeSpec
                                            : spec_named(own);
-    const std::string wanted = has_schedules(spec) ? std::string(schedule ? schedule : "") : "NONE";
+    const std::string_view wanted = has_schedules(spec) ? std::string_view(schedule ? schedule : "") : "NONE";
     const SizeRow* found = nullptr;
     for (const SizeRow& row : spec.rows)
         if (std::fabs(row.outside_diameter - outside_diameter) < 0.0001 && row.schedule == wanted) found = &row;
