@@ -341,7 +341,7 @@ void describe_entrance_exit(DescribeWork& w, const std::string& P) {
 void describe_named(DescribeWork& w, const std::string& P, const std::string& Z) {
     BRANCH* r = w.rec;
     const int kind = r->kind;
-    const std::string T = library_tag(w.short_form, kind);
+    // The library tag is made where it is used: the commonest named components carry none.
     switch (kind) {
     case 1200: {
         std::string name = text_of(r, 106);
@@ -365,7 +365,7 @@ void describe_named(DescribeWork& w, const std::string& P, const std::string& Z)
     case 9997: {
         std::string keep;
         const std::string_view name = bare_name(w, P, keep);
-        w.text.assign(T);
+        w.text.assign(library_tag(w.short_form, kind));
         w.text += P;
         w.text += name;
         if (kind == 9994) w.text += Z;
@@ -380,7 +380,7 @@ void describe_named(DescribeWork& w, const std::string& P, const std::string& Z)
             w.text.assign(P);
             w.text += "Library Pump";
         } else {
-            w.text.assign(T);
+            w.text.assign(library_tag(w.short_form, kind));
             w.text += P;
             w.text += name;
         }
@@ -391,10 +391,14 @@ void describe_named(DescribeWork& w, const std::string& P, const std::string& Z)
     case 9999: {
         std::string keep;
         const std::string_view name = bare_name(w, P, keep);
-        w.text.assign(P);
-        if (name.empty()) w.text += "Custom Component";
-        else w.text += name;
-        w.text += Z;
+        if (P.empty() && Z.empty() && !name.empty()) {
+            w.text.assign(name);   // the name as it stands, the commonest text of all
+        } else {
+            w.text.assign(P);
+            if (name.empty()) w.text += "Custom Component";
+            else w.text += name;
+            w.text += Z;
+        }
         set_type_code(r, kind == 9998 ? "L" : "s");
         w.symbol = kind == 9998 ? 45 : 40;
         break;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -627,19 +628,32 @@ void complete_resistance_forms(BRANCH* r) {
 
 int16_t describe_component(BRANCH* r, int short_form) {
     if (!r) return -127;
-    DescribeWork w;
+    // The description is worked out in the texts the last one used: every component calculation
+    // describes its component. (A description made while this one is built takes texts of its
+    // own.)
+    static DescribeWork spare;
+    static bool spare_taken = false;
+    std::optional<DescribeWork> own;
+    const bool outermost = !spare_taken;
+    DescribeWork& w = outermost ? spare : own.emplace();
+    if (outermost) {
+        spare_taken = true;
+        w.size_text.clear();
+        w.inlet_text.clear();
+        w.outlet_text.clear();
+        w.text.clear();
+        w.symbol = -127;
+        w.reduced_seat = false;
+        w.conduit_complete = true;
+    }
+    struct GiveBack {
+        bool outermost;
+        ~GiveBack() {
+            if (outermost) spare_taken = false;
+        }
+    } give_back{outermost};
     w.rec = r;
     w.short_form = short_form;
-    // The description is built in the buffer the last one used: every component calculation
-    // describes its component. (A description made while this one is built takes a buffer of
-    // its own.)
-    static std::string spare_text;
-    w.text = std::move(spare_text);
-    w.text.clear();
-    struct GiveBack {
-        DescribeWork& w;
-        ~GiveBack() { spare_text = std::move(w.text); }
-    } give_back{w};
     double k = kNotSet;
     const int kind = r->kind;
     const double ft = friction_factor(kind, p(r, 11), kNotSet);

@@ -29,6 +29,9 @@ constexpr size_t kRowsOffset = 120;
 
 // The pipe specification's file path; nothing for a name that is not a bare file name.
 std::optional<std::string> spec_path(const std::string& file_name) {
+    // A name that could not be joined (an empty one, say: a record without a specification of its
+    // own asks on every description) is turned away before the install folder is worked out.
+    if (!plat::is_bare_file_name(file_name)) return std::nullopt;
     return plat::checked_join(plat::install_folder() + "PIPES\\", file_name);
 }
 
