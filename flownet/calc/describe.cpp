@@ -22,14 +22,28 @@ namespace {
 
 #define DEG "\xF8"
 
+// What get_param_text gives for the record's own text fields, read in line: every description
+// reads several of them (the size, the schedule, the name). Other ids go through it.
+const char* param_text(BRANCH* rec, int id) {
+    if (rec) {
+        switch (id) {
+        case 88: terminate_branch_texts(rec); return rec->nominal_size;
+        case 89: terminate_branch_texts(rec); return rec->schedule;
+        case 106: terminate_branch_texts(rec); return rec->component_name;
+        default: break;
+        }
+    }
+    return get_param_text(rec, id);
+}
+
 std::string text_of(BRANCH* rec, int id) {
-    const char* t = get_param_text(rec, id);
+    const char* t = param_text(rec, id);
     return t ? std::string(t, short_text_length(t)) : std::string();
 }
 
 // text_of into a string the caller keeps, without a new one.
 void read_text(std::string& out, BRANCH* rec, int id) {
-    const char* t = get_param_text(rec, id);
+    const char* t = param_text(rec, id);
     if (t) out.assign(t, short_text_length(t));
     else out.clear();
 }
@@ -62,7 +76,7 @@ const char* pick(const char* const* words, int n, int i) { return i >= 0 && i < 
 // stored name loses the prefix too). Read in place in the record's field; a name that loses its
 // prefix is kept in keep.
 std::string_view bare_name(DescribeWork& w, const std::string& prefix, std::string& keep) {
-    const char* t = get_param_text(w.rec, 106);
+    const char* t = param_text(w.rec, 106);
     if (!t) return {};
     const std::string_view name(t, short_text_length(t));
     if (!prefix.empty() && name.compare(0, prefix.size(), prefix) == 0) {
@@ -79,7 +93,7 @@ void add_text(std::string& out, std::string_view text) { out.append(text.substr(
 
 // What text_of reads, in place: the record's own text field stays where it is while it is used.
 std::string_view field_text(BRANCH* rec, int id) {
-    const char* t = get_param_text(rec, id);
+    const char* t = param_text(rec, id);
     return t ? std::string_view(t, short_text_length(t)) : std::string_view();
 }
 
