@@ -526,7 +526,8 @@ void determine_size_text(DescribeWork& w, double outlet_diameter_at_start) {
 
 void determine_end_texts(DescribeWork& w) {
     BRANCH* r = w.rec;
-    const std::string d = text_of(r, 106);
+    // The description is read where the record keeps it: nothing below writes it.
+    const std::string_view d = field_text(r, 106);
     const double id = get_param(r, 11), d2 = get_param(r, 36);
     size_t comma = d.find(", ");
     if (comma != std::string::npos) {
