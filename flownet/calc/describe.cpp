@@ -22,14 +22,28 @@ namespace {
 
 #define DEG "\xF8"
 
+// What get_param_text gives for the record's own text fields, read in line: every description
+// reads several of them (the size, the schedule, the name). Other ids go through it.
+const char* param_text(BRANCH* rec, int id) {
+    if (rec) {
+        switch (id) {
+        case 88: terminate_branch_texts(rec); return rec->nominal_size;
+        case 89: terminate_branch_texts(rec); return rec->schedule;
+        case 106: terminate_branch_texts(rec); return rec->component_name;
+        default: break;
+        }
+    }
+    return get_param_text(rec, id);
+}
+
 std::string text_of(BRANCH* rec, int id) {
-    const char* t = get_param_text(rec, id);
+    const char* t = param_text(rec, id);
     return t ? std::string(t, short_text_length(t)) : std::string();
 }
 
 // text_of into a string the caller keeps, without a new one.
 void read_text(std::string& out, BRANCH* rec, int id) {
-    const char* t = get_param_text(rec, id);
+    const char* t = param_text(rec, id);
     if (t) out.assign(t, short_text_length(t));
     else out.clear();
 }
@@ -62,7 +76,7 @@ const char* pick(const char* const* words, int n, int i) { return i >= 0 && i < 
 // stored name loses the prefix too). Read in place in the record's field; a name that loses its
 // prefix is kept in keep.
 std::string_view bare_name(DescribeWork& w, const std::string& prefix, std::string& keep) {
-    const char* t = get_param_text(w.rec, 106);
+    const char* t = param_text(w.rec, 106);
     if (!t) return {};
     const std::string_view name(t, short_text_length(t));
     if (!prefix.empty() && name.compare(0, prefix.size(), prefix) == 0) {
@@ -79,7 +93,7 @@ void add_text(std::string& out, std::string_view text) { out.append(text.substr(
 
 // What text_of reads, in place: the record's own text field stays where it is while it is used.
 std::string_view field_text(BRANCH* rec, int id) {
-    const char* t = get_param_text(rec, id);
+    const char* t = param_text(rec, id);
     return t ? std::string_view(t, short_text_length(t)) : std::string_view();
 }
 
@@ -341,7 +355,7 @@ void describe_entrance_exit(DescribeWork& w, const std::string& P) {
 void describe_named(DescribeWork& w, const std::string& P, const std::string& Z) {
     BRANCH* r = w.rec;
     const int kind = r->kind;
-    const std::string T = library_tag(w.short_form, kind);
+    // The library tag is made where it is used: the commonest named components carry none.
     switch (kind) {
     case 1200: {
         std::string name = text_of(r, 106);
@@ -365,7 +379,7 @@ void describe_named(DescribeWork& w, const std::string& P, const std::string& Z)
     case 9997: {
         std::string keep;
         const std::string_view name = bare_name(w, P, keep);
-        w.text.assign(T);
+        w.text.assign(library_tag(w.short_form, kind));
         w.text += P;
         w.text += name;
         if (kind == 9994) w.text += Z;
@@ -380,7 +394,7 @@ void describe_named(DescribeWork& w, const std::string& P, const std::string& Z)
             w.text.assign(P);
             w.text += "Library Pump";
         } else {
-            w.text.assign(T);
+            w.text.assign(library_tag(w.short_form, kind));
             w.text += P;
             w.text += name;
         }
@@ -391,10 +405,14 @@ void describe_named(DescribeWork& w, const std::string& P, const std::string& Z)
     case 9999: {
         std::string keep;
         const std::string_view name = bare_name(w, P, keep);
-        w.text.assign(P);
-        if (name.empty()) w.text += "Custom Component";
-        else w.text += name;
-        w.text += Z;
+        if (P.empty() && Z.empty() && !name.empty()) {
+            w.text.assign(name);   // the name as it stands, the commonest text of all
+        } else {
+            w.text.assign(P);
+            if (name.empty()) w.text += "Custom Component";
+            else w.text += name;
+            w.text += Z;
+        }
         set_type_code(r, kind == 9998 ? "L" : "s");
         w.symbol = kind == 9998 ? 45 : 40;
         break;
@@ -487,7 +505,8 @@ std::string nominal_size_of(BRANCH* rec, double inside_diameter) {
 void determine_size_text(DescribeWork& w, double outlet_diameter_at_start) {
     BRANCH* r = w.rec;
     const double id = get_param(r, 11);
-    const std::string spec = ext_file_name_part(r, 3);
+    // Read in place: nothing below reads another catalogue name while the size is worked out.
+    const std::string& spec = ext_file_name_part(r, 3);
     // The size is worked out in the description's own size text; a failed look-up leaves the
     // nominal size it started from there, which is then the text when the diameter is not given.
     std::string& s = w.size_text;
@@ -507,7 +526,8 @@ void determine_size_text(DescribeWork& w, double outlet_diameter_at_start) {
 
 void determine_end_texts(DescribeWork& w) {
     BRANCH* r = w.rec;
-    const std::string d = text_of(r, 106);
+    // The description is read where the record keeps it: nothing below writes it.
+    const std::string_view d = field_text(r, 106);
     const double id = get_param(r, 11), d2 = get_param(r, 36);
     size_t comma = d.find(", ");
     if (comma != std::string::npos) {

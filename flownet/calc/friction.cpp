@@ -5,6 +5,8 @@
 #include "model/settings.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -37,6 +39,33 @@ double at_user_reynolds(int kind, double d, double eps) {
 }
 
 double pow4(double beta) { return std::pow(beta, 4.0); }
+
+// Every component description asks for the friction factor of its diameter, most of them of a
+// diameter asked for just before. The factor is a function of the relative roughness and, under
+// the user-specified basis, of that Reynolds number alone: the last ones are kept under exactly
+// those inputs (their bits), so a kept factor is the very value the calculation gives.
+struct KeptFactor {
+    uint64_t eps_bits = 0;
+    uint32_t reynolds_bits = 0;
+    int8_t basis = -1;   // -1 empty, 0 user-specified Reynolds number, 1 turbulent
+    double f = 0.0;
+};
+constexpr int kKeptFactors = 16;
+KeptFactor kept_factors[kKeptFactors];
+
+double factor_of_roughness(int kind, double d, double eps) {
+    const int8_t basis = ProgramSettings.turbulent_fitting ? 1 : 0;
+    const float reynolds = basis ? 0.0f : static_cast<float>(ProgramSettings.reynolds_number);
+    uint64_t eps_bits;
+    std::memcpy(&eps_bits, &eps, sizeof eps_bits);
+    uint32_t reynolds_bits;
+    std::memcpy(&reynolds_bits, &reynolds, sizeof reynolds_bits);
+    KeptFactor& kept = kept_factors[(eps_bits ^ (eps_bits >> 17) ^ (eps_bits >> 35)) % kKeptFactors];
+    if (kept.basis == basis && kept.eps_bits == eps_bits && kept.reynolds_bits == reynolds_bits) return kept.f;
+    const double f = basis ? fully_rough(eps) : at_user_reynolds(kind, d, eps);
+    kept = {eps_bits, reynolds_bits, basis, f};
+    return f;
+}
 
 }  // namespace
 
@@ -74,8 +103,7 @@ double friction_factor(int kind, double d, double eps) {
         if (!is_set(d) || d <= 0.0) return kNotSet;
         eps = default_relative_roughness(d);
     }
-    if (ProgramSettings.turbulent_fitting) return fully_rough(eps);
-    return at_user_reynolds(kind, d, eps);
+    return factor_of_roughness(kind, d, eps);
 }
 
 double contraction_k_gradual(double beta, double theta) {

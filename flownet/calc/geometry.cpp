@@ -14,8 +14,10 @@
 #include "platform/msgbox.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -485,6 +487,25 @@ double derive_simple_fitting(BRANCH* r, double ft) {
     return k;
 }
 
+// The fourth power of a diameter, asked for on every description of a catalogue or custom
+// component: the last few are kept under the diameter's exact bits, so a kept power is the value
+// std::pow gives.
+double fourth_power(double d) {
+    struct Kept {
+        uint64_t bits;
+        double power;
+        bool used;
+    };
+    static Kept kept[8] = {};
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    Kept& k = kept[(bits ^ (bits >> 23) ^ (bits >> 41)) % 8];
+    if (k.used && k.bits == bits) return k.power;
+    const double power = std::pow(d, 4.0);
+    k = {bits, power, true};
+    return power;
+}
+
 // K, L/D and length of a catalogue or custom component from whichever of them is given.
 void library_resistance_forms(BRANCH* r, double ft_id) {
     const double id = p(r, 11);
@@ -517,7 +538,7 @@ double derive_dependent_library(BRANCH* r) {
     unset_unless_given(r, 81);
     if (given(r, 83) && !exactly_unset(id)) {
         const double cv = p(r, 83);
-        put(r, 81, 891.0 * std::pow(id, 4.0) / (cv * cv));
+        put(r, 81, 891.0 * fourth_power(id) / (cv * cv));
     } else if (!given(r, 83)) {
         put(r, 83, kNotSet);
     }
@@ -525,7 +546,7 @@ double derive_dependent_library(BRANCH* r) {
     put(r, 87, kNotSet);
     if (!is_set(p(r, 36)) && is_set(id)) put(r, 36, id);
     const double k = p(r, 81);
-    if (is_set(k) && !given(r, 83)) put(r, 83, std::sqrt(891.0 * std::pow(id, 4.0) / k));
+    if (is_set(k) && !given(r, 83)) put(r, 83, std::sqrt(891.0 * fourth_power(id) / k));
     return p(r, 81);
 }
 
@@ -554,13 +575,13 @@ double derive_constant_or_custom(BRANCH* r) {
     if (given(r, 83)) {
         const double d2 = p(r, 36), cv = p(r, 83), z = p(r, 46);
         if (is_set(id) && is_set(d2) && is_set(cv) && is_set(z))
-            put(r, 81, (890.64 - 385.62 * z) * std::pow(id, 4.0) / (cv * cv) + 1.0 - std::pow(id / d2, 4.0));
+            put(r, 81, (890.64 - 385.62 * z) * fourth_power(id) / (cv * cv) + 1.0 - std::pow(id / d2, 4.0));
     } else {
         put(r, 83, kNotSet);
     }
     library_resistance_forms(r, ft_id);
     const double k = p(r, 81);
-    if (is_set(k) && !given(r, 83)) put(r, 83, std::sqrt(891.0 * std::pow(id, 4.0) / k));
+    if (is_set(k) && !given(r, 83)) put(r, 83, std::sqrt(891.0 * fourth_power(id) / k));
     return p(r, 81);
 }
 
@@ -607,19 +628,32 @@ void complete_resistance_forms(BRANCH* r) {
 
 int16_t describe_component(BRANCH* r, int short_form) {
     if (!r) return -127;
-    DescribeWork w;
+    // The description is worked out in the texts the last one used: every component calculation
+    // describes its component. (A description made while this one is built takes texts of its
+    // own.)
+    static DescribeWork spare;
+    static bool spare_taken = false;
+    std::optional<DescribeWork> own;
+    const bool outermost = !spare_taken;
+    DescribeWork& w = outermost ? spare : own.emplace();
+    if (outermost) {
+        spare_taken = true;
+        w.size_text.clear();
+        w.inlet_text.clear();
+        w.outlet_text.clear();
+        w.text.clear();
+        w.symbol = -127;
+        w.reduced_seat = false;
+        w.conduit_complete = true;
+    }
+    struct GiveBack {
+        bool outermost;
+        ~GiveBack() {
+            if (outermost) spare_taken = false;
+        }
+    } give_back{outermost};
     w.rec = r;
     w.short_form = short_form;
-    // The description is built in the buffer the last one used: every component calculation
-    // describes its component. (A description made while this one is built takes a buffer of
-    // its own.)
-    static std::string spare_text;
-    w.text = std::move(spare_text);
-    w.text.clear();
-    struct GiveBack {
-        DescribeWork& w;
-        ~GiveBack() { spare_text = std::move(w.text); }
-    } give_back{w};
     double k = kNotSet;
     const int kind = r->kind;
     const double ft = friction_factor(kind, p(r, 11), kNotSet);

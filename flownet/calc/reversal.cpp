@@ -208,9 +208,35 @@ void exchange_end_values(BRANCH* rec) {
 // The flows and differences that change sign when a component is turned around.
 constexpr int kSignedIds[] = {13, 14, 15, 34, 38, 39, 40, 17, 91, 44, 92, 46};
 
+constexpr int kSignedCount = static_cast<int>(std::size(kSignedIds));
+
+// Where each of them lies in the record, worked out once: every reversal turns them all.
+struct SignPlan {
+    int16_t offset[kSignedCount];
+    bool plain = true;   // every one of them in a field of its own
+};
+
+SignPlan make_sign_plan() {
+    SignPlan plan;
+    for (int i = 0; i < kSignedCount; ++i) {
+        plan.offset[i] = param_detail::kDirect.offset[kSignedIds[i]];
+        if (plan.offset[i] < 0) plan.plain = false;
+    }
+    return plan;
+}
+
 void change_signs(BRANCH* rec) {
     // A record without a kind reads every value as not set: nothing changes sign there.
     if (rec->kind == 0) return;
+    static const SignPlan plan = make_sign_plan();
+    if (plan.plain) {
+        char* const base = reinterpret_cast<char*>(static_cast<BRANCH_DATA*>(rec));
+        for (int i = 0; i < kSignedCount; ++i) {
+            double* f = reinterpret_cast<double*>(base + plan.offset[i]);
+            if (is_set(*f)) *f = 0.0 - *f;
+        }
+        return;
+    }
     for (int id : kSignedIds) {
         if (double* f = param_detail::direct_field(rec, id)) {
             if (is_set(*f)) *f = 0.0 - *f;

@@ -89,10 +89,43 @@ bool append_fixed_exact(std::string& out, double v, int precision) {
     return true;
 }
 
+// The figures of the descriptions come back with every description of the same component (its
+// length, its diameter): the last texts are kept under the exact value (its bits) and precision.
+struct KeptFigure {
+    uint64_t bits = 0;
+    int8_t precision = -1;   // -1: empty
+    uint8_t length = 0;
+    char text[22] = {};
+};
+constexpr int kKeptFigures = 64;
+KeptFigure kept_figures[kKeptFigures];
+
 }  // namespace
 
 void append_fixed(std::string& out, double v, int precision) {
-    if (append_fixed_exact(out, v, precision)) return;
+    if (precision >= 0 && precision <= 9) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        KeptFigure& kept =
+            kept_figures[(bits ^ (bits >> 21) ^ (bits >> 43) ^ static_cast<uint64_t>(precision)) % kKeptFigures];
+        if (kept.precision == precision && kept.bits == bits) {
+            out.append(kept.text, kept.length);
+            return;
+        }
+        const size_t start = out.size();
+        if (append_fixed_exact(out, v, precision)) {
+            const size_t n = out.size() - start;
+            if (n <= sizeof kept.text) {
+                kept.bits = bits;
+                kept.precision = static_cast<int8_t>(precision);
+                kept.length = static_cast<uint8_t>(n);
+                std::memcpy(kept.text, out.data() + start, n);
+            }
+            return;
+        }
+    } else if (append_fixed_exact(out, v, precision)) {
+        return;
+    }
     char buf[512];
     const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
     if (r.ec == std::errc()) {

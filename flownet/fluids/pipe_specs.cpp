@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string_view>
 
 PipeSpecRecord CurrentPipeSpec;
 PipeSpecListRecord PipeSpecList;
@@ -28,6 +29,9 @@ constexpr size_t kRowsOffset = 120;
 
 // The pipe specification's file path; nothing for a name that is not a bare file name.
 std::optional<std::string> spec_path(const std::string& file_name) {
+    // A name that could not be joined (an empty one, say: a record without a specification of its
+    // own asks on every description) is turned away before the install folder is worked out.
+    if (!plat::is_bare_file_name(file_name)) return std::nullopt;
     return plat::checked_join(plat::install_folder() + "PIPES\\", file_name);
 }
 
@@ -201,12 +205,13 @@ void find_nominal_size(BRANCH* rec, double outside_diameter, const char* schedul
     if (!rec) return;
     // A valve is looked up in the standard specification (the iron-pipe one for schedule XXS),
     // anything else in its own; neither becomes the current one.
-    const std::string own = get_ext_file_name_part(rec, 3);
+    // Read in place: nothing here reads another catalogue name before the look-up is done.
+    const std::string& own = ext_file_name_part(rec, 3);
     const PipeSpecRecord& spec =
         rec->kind == 200 ? spec_named(schedule && std::strcmp(schedule, "XXS") == 0 ? "B36_10I.SPC" : kDefaultPipeSpec)
         : own == CurrentPipeSpec.file_name ? CurrentPipeSpec
                                            : spec_named(own);
-    const std::string wanted = has_schedules(spec) ? std::string(schedule ? schedule : "") : "NONE";
+    const std::string_view wanted = has_schedules(spec) ? std::string_view(schedule ? schedule : "") : "NONE";
     const SizeRow* found = nullptr;
     for (const SizeRow& row : spec.rows)
         if (std::fabs(row.outside_diameter - outside_diameter) < 0.0001 && row.schedule == wanted) found = &row;

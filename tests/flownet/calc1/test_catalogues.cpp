@@ -150,6 +150,17 @@ TEST_F(CatalogueTest, PipeSpecEdgeCases) {
     write("PIPES", "B36_10.SPC", pipe_spec("ASME B36.10", "Commercial Steel", 0.00015, kB36Rows));
     make_pipe_spec_current("..\\PIPES\\B36_10.SPC");
     EXPECT_TRUE(CurrentPipeSpec.rows.empty());
+    // Nor is one named by a record, and a record without a specification finds no size: its
+    // diameter stays as it was (asked again, the same).
+    for (const char* name : {"", "..\\PIPES\\B36_10.SPC", "PIPES\\B36_10.SPC"}) {
+        auto own = fresh_record(100, 100);
+        set_ext_file_name_part(own.get(), 3, name);
+        set_param(own.get(), 11, 7.5);
+        for (int ask = 0; ask < 2; ++ask) {
+            find_nominal_size(own.get(), 4.5, "40");
+            EXPECT_EQ(get_param(own.get(), 11), 7.5) << '"' << name << "\" ask " << ask;
+        }
+    }
 
     // A file whose row count promises more rows than it holds keeps the rows it has.
     write("PIPES", "SHORT.SPC", pipe_spec("Short", "S", 0.0001, {{"1", "40", 1.315, 0.133, 1.68}}, 30));

@@ -72,6 +72,35 @@ TEST_F(FrictionTest, CompleteTurbulenceOfPipesAndFittings) {
     EXPECT_EQ(ProgramSettings.turbulent_fitting, 0);   // the basis comes back after the nested call
 }
 
+// The factor of a diameter asked for again is the one worked out for the settings of the moment:
+// a change of basis or of the user Reynolds number between two asks gives the new value.
+TEST_F(FrictionTest, RepeatedAsksFollowTheFittingBasis) {
+    const double d = 4.026, eps = 0.00015 / (d / 12.0);
+    const double x = 2.0 * std::log10(eps / 3.7);
+    const double rough = 1.0 / (x * x);
+    struct Ask { int turbulent; double reynolds; double expected; };
+    const Ask asks[] = {
+        {1, 4000.0, rough},
+        {0, 4000.0, colebrook_by_bisection(4000.0, eps)},
+        {0, 1e5, colebrook_by_bisection(1e5, eps)},
+        {0, 1500.0, 64.0 / 1500.0},
+        {1, 1e5, rough},
+        {0, 1e5, colebrook_by_bisection(1e5, eps)},
+    };
+    for (const Ask& a : asks) {
+        ProgramSettings.turbulent_fitting = a.turbulent;
+        ProgramSettings.reynolds_number = a.reynolds;
+        for (int again = 0; again < 2; ++again)
+            EXPECT_NEAR(friction_factor(200, d, -127.0), a.expected, 1e-9 * a.expected)
+                << "basis " << a.turbulent << " Re " << a.reynolds << " ask " << again;
+    }
+    // A given roughness is its own input: the default one of the same diameter is not taken for it.
+    ProgramSettings.turbulent_fitting = 1;
+    const double y = 2.0 * std::log10(0.002 / 3.7);
+    EXPECT_NEAR(friction_factor(200, d, 0.002), 1.0 / (y * y), 1e-12);
+    EXPECT_NEAR(friction_factor(200, d, -127.0), rough, 1e-12);
+}
+
 TEST_F(FrictionTest, LossCoefficientFormulas) {
     const double b = 0.5, t = 0.6;
     const double b4 = std::pow(b, 4.0);

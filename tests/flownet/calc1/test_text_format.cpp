@@ -99,6 +99,23 @@ TEST(TextFormat, AppendFixedMatchesPrintf) {
     }
 }
 
+// The figures of a component come back with each of its descriptions: a value asked for again,
+// at the same or another precision, after others or among more than are kept, reads as printf
+// writes it (signed zeros and values one bit apart told apart).
+TEST(TextFormat, AppendFixedAskedAgainMatchesPrintf) {
+    std::vector<double> asked = {-0.0, 0.0, 0.0005, std::nextafter(0.0005, 1.0), 12.3455, 4.026, -127.0, 1e300,
+                                 std::numeric_limits<double>::quiet_NaN()};
+    for (int i = 0; i < 300; ++i) asked.push_back(100.0 + i * 0.125);
+    for (int round = 0; round < 3; ++round)
+        for (double v : asked)
+            for (int precision : {3, 2, 0, 3, 9}) {
+                std::string text = "x";
+                append_fixed(text, v, precision);
+                const std::string fmt = "%." + std::to_string(precision) + "f";
+                ASSERT_EQ("x" + printf_text(fmt.c_str(), v), text) << fmt << " of " << std::hexfloat << v;
+            }
+}
+
 TEST(TextFormat, DescriptionShapesMatchPrintf) {
     char buf[512];
     const std::string long_text(600, 'L');
