@@ -23,6 +23,9 @@
 
 CompletionStateRecord CompletionState;
 
+// The balance rules of a pass with the fluid name read when the record was taken (balance_rules.cpp).
+void run_balance_rules(CompletionPass& pass, const std::string& fluid);
+
 void reset_completion_state() { CompletionState = CompletionStateRecord{}; }
 
 namespace {
@@ -456,7 +459,7 @@ void calculate_component(BRANCH* rec) {
         ++passes;
         pass.changed = 0;
         fluid_state_and_flow_rules(pass, c, fluid);
-        run_balance_rules(pass);
+        run_balance_rules(pass, fluid);
     }
     CompletionState.last_pass_count = passes;
     copy_branch_record(rec, c);
