@@ -18,8 +18,11 @@ namespace {
 constexpr int kControlValve = 1300;
 
 int flow_type(const BRANCH* r) { return get_param_int(r, 114); }
-void unset(BRANCH* r, int id) { set_param(r, id, kNotSet); }
-void copy_param(BRANCH* d, int did, const BRANCH* s, int sid) { set_param(d, did, get_param(s, sid)); }
+// In line, so that the ids of the block copies, all constants, come down to their fields.
+inline __attribute__((always_inline)) void unset(BRANCH* r, int id) { set_param(r, id, kNotSet); }
+inline __attribute__((always_inline)) void copy_param(BRANCH* d, int did, const BRANCH* s, int sid) {
+    set_param(d, did, get_param(s, sid));
+}
 
 // While a network solution runs a missing pressure must not wipe a known one.
 void carry_pressure(BRANCH* d, int did, const BRANCH* s, int sid) {
