@@ -1,6 +1,7 @@
 // Branch change application, its propagation along the branch and the block copies.
 #include "calc/branch_change.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -36,8 +37,29 @@ void carry_heat_ratio(BRANCH* d, const BRANCH* s) {
     copy_param(d, 9, s, 9);
 }
 
+// Whether the record names no fluid, as its file-name read finds it. Without an extended name
+// every catalogue name sits in its short field, and the read comes down to ending the texts in
+// their fields and a look at that field (empty, or the "::" that defers to an extended name).
+bool names_no_fluid(BRANCH* r) {
+    if (r->owned_text_4.get() != nullptr) return get_ext_file_name_part(r, 1)[0] == '\0';
+    terminate_branch_texts(r);
+    const char* f = r->fluid_file;
+    return f[0] == '\0' || (f[0] == ':' && f[1] == ':' && f[2] == '\0');
+}
+
+// The pipe specification name written to a record. A record without an extended name whose short
+// field already holds the name would only have its texts ended in their fields.
+void carry_spec_name(BRANCH* r, const std::string& spec) {
+    if (r->owned_text_4.get() == nullptr && spec.size() <= 12) {
+        terminate_branch_texts(r);
+        const size_t n = std::min(spec.size(), static_cast<size_t>(kPipeSpecFileWidth - 1));
+        if (std::memcmp(r->pipe_spec_file, spec.data(), n) == 0 && r->pipe_spec_file[n] == '\0') return;
+    }
+    set_ext_file_name_part(r, 3, spec.c_str());
+}
+
 void carry_fluid_name(BRANCH* d, BRANCH* s) {
-    if (get_ext_file_name_part(d, 1)[0] != '\0') return;
+    if (!names_no_fluid(d)) return;
     std::string name = ext_file_name_part(s, 1);
     set_ext_file_name_part(d, 1, name.c_str());
 }
@@ -122,7 +144,7 @@ void copy_inlet_block(BRANCH* s, BRANCH* d, int m) {
     set_param_text(s, 89, get_param_text(d, 89));
     copy_param(s, 66, d, 66);
     std::string spec = ext_file_name_part(d, 3);
-    set_ext_file_name_part(s, 3, spec.c_str());
+    carry_spec_name(s, spec);
     carry_fluid_name(d, s);
     carry_flow_type(d, s, m == 1 || m == 3);
 }
