@@ -19,7 +19,8 @@ namespace {
 constexpr int kControlValve = 1300;
 
 int flow_type(const BRANCH* r) { return get_param_int(r, 114); }
-// In line, so that the ids of the block copies, all constants, come down to their fields.
+// In line, and the loops over ids unrolled, so that the ids of the block copies, all constants,
+// come down to their fields.
 inline __attribute__((always_inline)) void unset(BRANCH* r, int id) { set_param(r, id, kNotSet); }
 inline __attribute__((always_inline)) void copy_param(BRANCH* d, int did, const BRANCH* s, int sid) {
     set_param(d, did, get_param(s, sid));
@@ -124,17 +125,22 @@ void propagate_branch_change(BRANCH* head, int id) {
 void copy_inlet_block(BRANCH* s, BRANCH* d, int m) {
     copy_param(d, 0, s, 0);
     if (m != 2) carry_pressure(d, 1, s, 1);
+    #pragma GCC unroll 16
     for (int p = 3; p <= 8; ++p) copy_param(d, p, s, p);
     carry_heat_ratio(d, s);
+    #pragma GCC unroll 16
     for (int p : {12, 13, 24, 48}) copy_param(d, p, s, p);
     if (m == 1 && d->kind != kControlValve) unset(d, 26);
     if (m != 3) {
+        #pragma GCC unroll 16
         for (int p : {14, 15, 34}) unset(d, p);
         if (m == 1) {
             if (d->status[38] != kStatusGiven) unset(d, 38);
+            #pragma GCC unroll 16
             for (int p : {39, 40, 17}) unset(d, p);
             if (flow_type(s) == 1) {
                 unset(d, 25);
+                #pragma GCC unroll 16
                 for (int p = 28; p <= 32; ++p) unset(d, p);
             }
         }
@@ -152,6 +158,7 @@ void copy_inlet_block(BRANCH* s, BRANCH* d, int m) {
 void pass_outlet_to_inlet(BRANCH* s, BRANCH* d, int m) {
     copy_param(d, 0, s, 25);
     if (m != 2) carry_pressure(d, 1, s, 26);
+    #pragma GCC unroll 16
     for (int p = 3; p <= 8; ++p) copy_param(d, p, s, p + 25);
     carry_heat_ratio(d, s);
     copy_param(d, 12, s, 37);
@@ -159,6 +166,7 @@ void pass_outlet_to_inlet(BRANCH* s, BRANCH* d, int m) {
     copy_param(d, 24, s, 24);
     copy_param(d, 48, s, 48);
     if (m != 3) {
+        #pragma GCC unroll 16
         for (int p : {14, 15, 34}) unset(d, p);
         if (m == 1) {
             if (d->kind != kControlValve) unset(d, 26);
@@ -169,6 +177,7 @@ void pass_outlet_to_inlet(BRANCH* s, BRANCH* d, int m) {
         }
         if (flow_type(s) == 1) {
             unset(d, 25);
+            #pragma GCC unroll 16
             for (int p = 28; p <= 32; ++p) unset(d, p);
         }
     }
@@ -179,6 +188,7 @@ void pass_outlet_to_inlet(BRANCH* s, BRANCH* d, int m) {
 void pass_inlet_to_outlet(BRANCH* s, BRANCH* d, int m) {
     copy_param(d, 25, s, 0);
     if (m != 2) carry_pressure(d, 26, s, 1);
+    #pragma GCC unroll 16
     for (int p = 28; p <= 33; ++p) copy_param(d, p, s, p - 25);
     carry_heat_ratio(d, s);
     copy_param(d, 37, s, 12);
@@ -188,10 +198,12 @@ void pass_inlet_to_outlet(BRANCH* s, BRANCH* d, int m) {
     copy_param(d, 13, d, 38);
     if (m == 1) {
         if (d->kind != kControlValve) unset(d, 1);
+        #pragma GCC unroll 16
         for (int p : {14, 15, 34, 17, 39, 40}) unset(d, p);
     }
     if (flow_type(s) == 2) {
         unset(d, 0);
+        #pragma GCC unroll 16
         for (int p = 3; p <= 7; ++p) unset(d, p);
     }
     carry_fluid_name(d, s);
@@ -202,11 +214,15 @@ void copy_outlet_block(BRANCH* s, BRANCH* d, int m) {
     carry_heat_ratio(d, s);
     copy_param(d, 25, s, 25);
     if (m != 2) carry_pressure(d, 26, s, 26);
+    #pragma GCC unroll 16
     for (int p : {28, 29, 30, 31, 32, 33, 37, 38, 48}) copy_param(d, p, s, p);
     if (d->status[13] != kStatusGiven) unset(d, 13);
-    if (m == 1)
+    if (m == 1) {
+        #pragma GCC unroll 16
         for (int p : {14, 15, 34, 17, 39, 40}) unset(d, p);
+    }
     if (flow_type(s) == 2) {
+        #pragma GCC unroll 16
         for (int p : {0, 1, 3, 4, 5, 6, 7}) unset(d, p);
     }
     carry_fluid_name(d, s);
