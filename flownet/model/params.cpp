@@ -105,29 +105,7 @@ void param_detail::set_param_switch(BRANCH* rec, int id, double value) {
     if (double* field = param_field(rec, id)) *field = value;
 }
 
-int get_param_int(const BRANCH* rec, int id) {
-    if (!rec) return -127;
-    switch (id) {
-    case 110: return rec->fluid_state_code;
-    case 111: return rec->kind;
-    case 114: return rec->fluid_type;
-    case 130: return rec->count;
-    case 149: return rec->sub_kind;
-    default: return -127;
-    }
-}
-
-void set_param_int(BRANCH* rec, int id, int value) {
-    if (!rec) return;
-    switch (id) {
-    case 110: rec->fluid_state_code = static_cast<int16_t>(value); break;
-    case 111: rec->kind = static_cast<int16_t>(value); break;
-    case 114: rec->fluid_type = static_cast<int16_t>(value); break;
-    default: break;
-    }
-}
-
-const char* get_param_text(BRANCH* rec, int id) {
+const char* param_detail::get_param_text_switch(BRANCH* rec, int id) {
     if (id > 200) {
         if (id != 202) return get_setting_text(rec, id);
         if (!rec) return keep(g_param_text, "");

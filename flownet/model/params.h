@@ -147,12 +147,54 @@ inline void set_param(BRANCH* rec, int id, double value) {
     param_detail::set_param_switch(rec, id, value);
 }
 
-int get_param_int(const BRANCH* rec, int id);
-void set_param_int(BRANCH* rec, int id, int value);
+// In line: the calculations ask for the flow type and the kind by id all the time.
+inline int get_param_int(const BRANCH* rec, int id) {
+    if (!rec) return -127;
+    switch (id) {
+    case 110: return rec->fluid_state_code;
+    case 111: return rec->kind;
+    case 114: return rec->fluid_type;
+    case 130: return rec->count;
+    case 149: return rec->sub_kind;
+    default: return -127;
+    }
+}
+inline void set_param_int(BRANCH* rec, int id, int value) {
+    if (!rec) return;
+    switch (id) {
+    case 110: rec->fluid_state_code = static_cast<int16_t>(value); break;
+    case 111: rec->kind = static_cast<int16_t>(value); break;
+    case 114: rec->fluid_type = static_cast<int16_t>(value); break;
+    default: break;
+    }
+}
 
 // A record field, or a shared buffer valid until the next call that fills it; null when the id
 // has no text.
-const char* get_param_text(BRANCH* rec, int id);
+namespace param_detail {
+const char* get_param_text_switch(BRANCH* rec, int id);
+}
+// The ids whose text is a field of the record are answered in line; the others (file names,
+// fluid names and the coded settings) through the out-of-line form.
+inline const char* get_param_text(BRANCH* rec, int id) {
+    if (rec) {
+        const char* field = nullptr;
+        switch (id) {
+        case 21: case 107: field = rec->material_name; break;
+        case 88: field = rec->nominal_size; break;
+        case 89: field = rec->schedule; break;
+        case 106: case 109: field = rec->component_name; break;
+        case 108: field = rec->surface_condition; break;
+        case 116: field = rec->custom_fluid_name; break;
+        default: break;
+        }
+        if (field) {
+            terminate_branch_texts(rec);
+            return field;
+        }
+    }
+    return param_detail::get_param_text_switch(rec, id);
+}
 void set_param_text(BRANCH* rec, int id, const char* text);
 
 // The text of a coded setting (codes above 200), in a shared buffer; "" for an unknown code or a
