@@ -15,7 +15,12 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
+
+// The component's own solution with the fluid name the value completion read when it took the
+// record (component_solve.cpp).
+int solve_component(BRANCH* rec, int with_mach, int* changed, const std::string& fluid);
 
 namespace {
 
@@ -116,18 +121,23 @@ void resistance_forms(CompletionPass& pass, BRANCH* c) {
 
 // The component's own solution; a flow found running against the component is solved once more
 // from the record as it was.
-void own_solution(CompletionPass& pass) {
+// The record put back is a copy of the calc record itself: its fluid name stays the one given.
+void own_solution(CompletionPass& pass, const std::string* fluid) {
+    auto solve = [&] {
+        return fluid ? solve_component(C(), pass.network_fluid, &pass.changed, *fluid)
+                     : solve_component(C(), pass.network_fluid, &pass.changed);
+    };
     if (!component_solution_may_retry(C())) {
-        solve_component(C(), pass.network_fluid, &pass.changed);
+        solve();
         return;
     }
     const CalcRecordCopy scratch;
     const int remembered = pass.changed;
-    if (solve_component(C(), pass.network_fluid, &pass.changed) != 0) {
+    if (solve() != 0) {
         copy_branch_record(C(), scratch.get());
         pass.changed = remembered;
         ++CompletionState.reversed_flow_retries;
-        solve_component(C(), pass.network_fluid, &pass.changed);
+        solve();
     }
 }
 
@@ -240,7 +250,9 @@ void inlet_flow_search(CompletionPass& pass) {
     pass.changed = 1;
 }
 
-void run_balance_rules(CompletionPass& pass) {
+namespace {
+
+void balance_rules(CompletionPass& pass, const std::string* fluid) {
     BRANCH* c = C();
     const int kind = c->kind;
     const int type = c->fluid_type;
@@ -266,7 +278,7 @@ void run_balance_rules(CompletionPass& pass) {
     const bool device = is_pressure_device(c) != 0;
     if (device && !has(132) && has(14) && has(3) && has(92) && has(131))
         fill(pass, 132, -p(14) * p(3) * p(92) / (247000.0 * p(131) * 0.01));
-    own_solution(pass);   // Q30
+    own_solution(pass, fluid);   // Q30
     // Q31, Q32
     if (!has(92) && has(44) && has(3)) fill(pass, 92, p(44) * 144.0 / p(3));
     if (!has(44) && has(92) && has(3)) fill(pass, 44, p(92) * p(3) / 144.0);
@@ -290,3 +302,9 @@ void run_balance_rules(CompletionPass& pass) {
     }
     if (!has(91) && has(1) && has(26)) fill(pass, 91, p(1) - p(26));
 }
+
+}  // namespace
+
+void run_balance_rules(CompletionPass& pass) { balance_rules(pass, nullptr); }
+
+void run_balance_rules(CompletionPass& pass, const std::string& fluid) { balance_rules(pass, &fluid); }

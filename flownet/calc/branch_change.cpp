@@ -1,6 +1,7 @@
 // Branch change application, its propagation along the branch and the block copies.
 #include "calc/branch_change.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -18,8 +19,12 @@ namespace {
 constexpr int kControlValve = 1300;
 
 int flow_type(const BRANCH* r) { return get_param_int(r, 114); }
-void unset(BRANCH* r, int id) { set_param(r, id, kNotSet); }
-void copy_param(BRANCH* d, int did, const BRANCH* s, int sid) { set_param(d, did, get_param(s, sid)); }
+// In line, and the loops over ids unrolled, so that the ids of the block copies, all constants,
+// come down to their fields.
+inline __attribute__((always_inline)) void unset(BRANCH* r, int id) { set_param(r, id, kNotSet); }
+inline __attribute__((always_inline)) void copy_param(BRANCH* d, int did, const BRANCH* s, int sid) {
+    set_param(d, did, get_param(s, sid));
+}
 
 // While a network solution runs a missing pressure must not wipe a known one.
 void carry_pressure(BRANCH* d, int did, const BRANCH* s, int sid) {
@@ -33,8 +38,29 @@ void carry_heat_ratio(BRANCH* d, const BRANCH* s) {
     copy_param(d, 9, s, 9);
 }
 
+// Whether the record names no fluid, as its file-name read finds it. Without an extended name
+// every catalogue name sits in its short field, and the read comes down to ending the texts in
+// their fields and a look at that field (empty, or the "::" that defers to an extended name).
+bool names_no_fluid(BRANCH* r) {
+    if (r->owned_text_4.get() != nullptr) return get_ext_file_name_part(r, 1)[0] == '\0';
+    terminate_branch_texts(r);
+    const char* f = r->fluid_file;
+    return f[0] == '\0' || (f[0] == ':' && f[1] == ':' && f[2] == '\0');
+}
+
+// The pipe specification name written to a record. A record without an extended name whose short
+// field already holds the name would only have its texts ended in their fields.
+void carry_spec_name(BRANCH* r, const std::string& spec) {
+    if (r->owned_text_4.get() == nullptr && spec.size() <= 12) {
+        terminate_branch_texts(r);
+        const size_t n = std::min(spec.size(), static_cast<size_t>(kPipeSpecFileWidth - 1));
+        if (std::memcmp(r->pipe_spec_file, spec.data(), n) == 0 && r->pipe_spec_file[n] == '\0') return;
+    }
+    set_ext_file_name_part(r, 3, spec.c_str());
+}
+
 void carry_fluid_name(BRANCH* d, BRANCH* s) {
-    if (get_ext_file_name_part(d, 1)[0] != '\0') return;
+    if (!names_no_fluid(d)) return;
     std::string name = ext_file_name_part(s, 1);
     set_ext_file_name_part(d, 1, name.c_str());
 }
@@ -99,17 +125,22 @@ void propagate_branch_change(BRANCH* head, int id) {
 void copy_inlet_block(BRANCH* s, BRANCH* d, int m) {
     copy_param(d, 0, s, 0);
     if (m != 2) carry_pressure(d, 1, s, 1);
+    #pragma GCC unroll 16
     for (int p = 3; p <= 8; ++p) copy_param(d, p, s, p);
     carry_heat_ratio(d, s);
+    #pragma GCC unroll 16
     for (int p : {12, 13, 24, 48}) copy_param(d, p, s, p);
     if (m == 1 && d->kind != kControlValve) unset(d, 26);
     if (m != 3) {
+        #pragma GCC unroll 16
         for (int p : {14, 15, 34}) unset(d, p);
         if (m == 1) {
             if (d->status[38] != kStatusGiven) unset(d, 38);
+            #pragma GCC unroll 16
             for (int p : {39, 40, 17}) unset(d, p);
             if (flow_type(s) == 1) {
                 unset(d, 25);
+                #pragma GCC unroll 16
                 for (int p = 28; p <= 32; ++p) unset(d, p);
             }
         }
@@ -119,7 +150,7 @@ void copy_inlet_block(BRANCH* s, BRANCH* d, int m) {
     set_param_text(s, 89, get_param_text(d, 89));
     copy_param(s, 66, d, 66);
     std::string spec = ext_file_name_part(d, 3);
-    set_ext_file_name_part(s, 3, spec.c_str());
+    carry_spec_name(s, spec);
     carry_fluid_name(d, s);
     carry_flow_type(d, s, m == 1 || m == 3);
 }
@@ -127,6 +158,7 @@ void copy_inlet_block(BRANCH* s, BRANCH* d, int m) {
 void pass_outlet_to_inlet(BRANCH* s, BRANCH* d, int m) {
     copy_param(d, 0, s, 25);
     if (m != 2) carry_pressure(d, 1, s, 26);
+    #pragma GCC unroll 16
     for (int p = 3; p <= 8; ++p) copy_param(d, p, s, p + 25);
     carry_heat_ratio(d, s);
     copy_param(d, 12, s, 37);
@@ -134,6 +166,7 @@ void pass_outlet_to_inlet(BRANCH* s, BRANCH* d, int m) {
     copy_param(d, 24, s, 24);
     copy_param(d, 48, s, 48);
     if (m != 3) {
+        #pragma GCC unroll 16
         for (int p : {14, 15, 34}) unset(d, p);
         if (m == 1) {
             if (d->kind != kControlValve) unset(d, 26);
@@ -144,6 +177,7 @@ void pass_outlet_to_inlet(BRANCH* s, BRANCH* d, int m) {
         }
         if (flow_type(s) == 1) {
             unset(d, 25);
+            #pragma GCC unroll 16
             for (int p = 28; p <= 32; ++p) unset(d, p);
         }
     }
@@ -154,6 +188,7 @@ void pass_outlet_to_inlet(BRANCH* s, BRANCH* d, int m) {
 void pass_inlet_to_outlet(BRANCH* s, BRANCH* d, int m) {
     copy_param(d, 25, s, 0);
     if (m != 2) carry_pressure(d, 26, s, 1);
+    #pragma GCC unroll 16
     for (int p = 28; p <= 33; ++p) copy_param(d, p, s, p - 25);
     carry_heat_ratio(d, s);
     copy_param(d, 37, s, 12);
@@ -163,10 +198,12 @@ void pass_inlet_to_outlet(BRANCH* s, BRANCH* d, int m) {
     copy_param(d, 13, d, 38);
     if (m == 1) {
         if (d->kind != kControlValve) unset(d, 1);
+        #pragma GCC unroll 16
         for (int p : {14, 15, 34, 17, 39, 40}) unset(d, p);
     }
     if (flow_type(s) == 2) {
         unset(d, 0);
+        #pragma GCC unroll 16
         for (int p = 3; p <= 7; ++p) unset(d, p);
     }
     carry_fluid_name(d, s);
@@ -177,11 +214,15 @@ void copy_outlet_block(BRANCH* s, BRANCH* d, int m) {
     carry_heat_ratio(d, s);
     copy_param(d, 25, s, 25);
     if (m != 2) carry_pressure(d, 26, s, 26);
+    #pragma GCC unroll 16
     for (int p : {28, 29, 30, 31, 32, 33, 37, 38, 48}) copy_param(d, p, s, p);
     if (d->status[13] != kStatusGiven) unset(d, 13);
-    if (m == 1)
+    if (m == 1) {
+        #pragma GCC unroll 16
         for (int p : {14, 15, 34, 17, 39, 40}) unset(d, p);
+    }
     if (flow_type(s) == 2) {
+        #pragma GCC unroll 16
         for (int p : {0, 1, 3, 4, 5, 6, 7}) unset(d, p);
     }
     carry_fluid_name(d, s);

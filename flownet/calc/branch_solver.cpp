@@ -717,6 +717,7 @@ void solve_branch(const plat::Window*, BRANCH* head, int show_progress, int) {
     for (auto& [k, opening] : closed) k->opening = opening;
 }
 
+// The id loops of the two carries are unrolled: each id is then a constant and reaches its field.
 void carry_outlet_to_branch(BRANCH* s, BRANCH* d, BRANCH* h, int m) {
     set_param(d, 25, get_param(s, 25));
     if (m != 0 && get_param_int(d, 114) == 1 && ProgramSettings.gas_method == 0) set_param(d, 25, kNotSet);
@@ -724,8 +725,10 @@ void carry_outlet_to_branch(BRANCH* s, BRANCH* d, BRANCH* h, int m) {
         double p = get_param(s, 26);
         if (!(network_solution_active() && !is_set(p))) set_param(d, 26, p);
     }
+    #pragma GCC unroll 16
     for (int p : {28, 29, 30, 31, 32, 33, 37}) set_param(d, p, get_param(s, p));
     if (m != 0) {
+        #pragma GCC unroll 16
         for (int p : {38, 39, 40, 43}) set_param(d, p, get_param(s, p));
     } else {
         int ft = get_param_int(s, 114);
@@ -743,8 +746,10 @@ void carry_inlet_to_branch(BRANCH* s, BRANCH* d, BRANCH* h, int regulator_mode) 
     set_param(d, 0, get_param(s, 0));
     if (get_param_int(d, 114) == 2 && ProgramSettings.gas_method == 0) set_param(d, 0, kNotSet);
     set_param(d, 1, get_param(s, 1));
+    #pragma GCC unroll 16
     for (int p = 3; p <= 8; ++p) set_param(d, p, get_param(s, p));
     if (!(is_set(get_param(d, 9)) && !is_set(get_param(s, 9)))) set_param(d, 9, get_param(s, 9));
+    #pragma GCC unroll 16
     for (int p : {12, 13, 14, 15, 42, 24, 48}) set_param(d, p, get_param(s, p));
     if (get_param_int(d, 114) != 2 && given(h, 1) && regulator_mode != 2) set_param(d, 1, get_param(h, 1));
     set_param_text(d, 88, get_param_text(s, 88));

@@ -302,9 +302,8 @@ void mach_numbers(int* changed) {
     }
 }
 
-int solve_in_frame(int with_mach, int* changed) {
+int solve_in_frame(int with_mach, int* changed, const std::string& fluid) {
     BRANCH* c = C();
-    const std::string fluid = ext_file_name_part(c, 1);
     if (fluid == "CUSTOMGAS") custom_gas_default_k(changed);
     const bool liquid = c->fluid_type == 3;
     if (liquid && has(11) && has(36) && p(11) != p(36) && has(81) &&
@@ -325,7 +324,7 @@ int solve_in_frame(int with_mach, int* changed) {
         incompressible_darcy(changed);
     }
 
-    // Nothing above touches the record's texts: the name read on entry is still its fluid.
+    // Nothing above touches the record's texts: the name given on entry is still its fluid.
     update_viscosity_and_friction(changed, fluid);
     fill_dependent_parameters(changed);
     const bool blower = c->kind == 9996 && c->sub_kind == 1220;
@@ -348,10 +347,12 @@ int solve_in_frame(int with_mach, int* changed) {
     return 0;
 }
 
-}  // namespace
-
-int solve_component(BRANCH* rec, int with_mach, int* changed) {
-    (void)rec;   // always calc_record
+// The solution in the record's own frame. known_fluid, when given, is the record's fluid name as
+// read before: within a value completion nothing sets the calc record's fluid name (no rule of the
+// completion names a fluid, and the copies put back into it are copies of itself), so the name
+// the completion read when it took the record is the one a read here would give. Without it the
+// name is read here, after the reversal, as ever.
+int solve_component_in(int with_mach, int* changed, const std::string* known_fluid) {
     BRANCH* c = C();
     c->reverse_flow = 0;
     if (has(13) && p(13) < 0.0) {
@@ -361,9 +362,22 @@ int solve_component(BRANCH* rec, int with_mach, int* changed) {
         c->reverse_flow = 1;
     }
     const int reversed = reverse_if_flagged(0);
-    const int result = solve_in_frame(with_mach, changed);
+    const int result = known_fluid ? solve_in_frame(with_mach, changed, *known_fluid)
+                                   : solve_in_frame(with_mach, changed, std::string(ext_file_name_part(c, 1)));
     reverse_if_flagged(reversed);
     return result;
+}
+
+}  // namespace
+
+int solve_component(BRANCH* rec, int with_mach, int* changed) {
+    (void)rec;   // always calc_record
+    return solve_component_in(with_mach, changed, nullptr);
+}
+
+int solve_component(BRANCH* rec, int with_mach, int* changed, const std::string& fluid) {
+    (void)rec;   // always calc_record
+    return solve_component_in(with_mach, changed, &fluid);
 }
 
 void report_component_nonconvergence(int which) {

@@ -23,6 +23,9 @@
 
 CompletionStateRecord CompletionState;
 
+// The balance rules of a pass with the fluid name read when the record was taken (balance_rules.cpp).
+void run_balance_rules(CompletionPass& pass, const std::string& fluid);
+
 void reset_completion_state() { CompletionState = CompletionStateRecord{}; }
 
 namespace {
@@ -123,11 +126,23 @@ double smallest_flow(double w) { return std::fabs(w) < 1e-12 ? (w > 0.0 ? 1e-12 
 
 void copy_state(int from_first, int to_first, bool with_temperature) {
     // inlet ids 0, 3, 4, 5, 6, 7, 8 and their outlet twins 25, 28, 29, 30, 31, 32, 33
-    static const int kInlet[] = {3, 4, 7, 5, 8, 6};
-    static const int kOutlet[] = {28, 29, 32, 30, 33, 31};
+    static constexpr int kInlet[] = {3, 4, 7, 5, 8, 6};
+    static constexpr int kOutlet[] = {28, 29, 32, 30, 33, 31};
+    if (with_temperature) put(to_first, p(from_first));
+    // The two directions the preparation copies are spelled out, so that every id is a constant
+    // and comes down to its field.
+    if (from_first == 0 && to_first != 0) {
+#pragma GCC unroll 6
+        for (int i = 0; i < 6; ++i) put(kOutlet[i], p(kInlet[i]));
+        return;
+    }
+    if (from_first != 0 && to_first == 0) {
+#pragma GCC unroll 6
+        for (int i = 0; i < 6; ++i) put(kInlet[i], p(kOutlet[i]));
+        return;
+    }
     const int* from = from_first == 0 ? kInlet : kOutlet;
     const int* to = to_first == 0 ? kInlet : kOutlet;
-    if (with_temperature) put(to_first, p(from_first));
     for (int i = 0; i < 6; ++i) put(to[i], p(from[i]));
 }
 
@@ -456,7 +471,7 @@ void calculate_component(BRANCH* rec) {
         ++passes;
         pass.changed = 0;
         fluid_state_and_flow_rules(pass, c, fluid);
-        run_balance_rules(pass);
+        run_balance_rules(pass, fluid);
     }
     CompletionState.last_pass_count = passes;
     copy_branch_record(rec, c);

@@ -29,121 +29,20 @@ const char* keep(std::string& buffer, std::string text) {
 
 namespace {
 
-// Which field holds each parameter id, as a byte offset into the record.
-constexpr std::ptrdiff_t field_offset(int id) {
-    switch (id) {
-    case 0: return offsetof(BRANCH_DATA, inlet_temperature);
-    case 1: case 137: return offsetof(BRANCH_DATA, inlet_pressure);
-    case 2: case 81: return offsetof(BRANCH_DATA, k_factor);
-    case 3: return offsetof(BRANCH_DATA, inlet_density);
-    case 4: return offsetof(BRANCH_DATA, inlet_specific_volume);
-    case 5: return offsetof(BRANCH_DATA, inlet_viscosity);
-    case 6: return offsetof(BRANCH_DATA, inlet_kinematic_viscosity);
-    case 7: return offsetof(BRANCH_DATA, inlet_enthalpy);
-    case 8: return offsetof(BRANCH_DATA, inlet_entropy);
-    case 9: return offsetof(BRANCH_DATA, specific_heat_ratio);
-    case 11: case 138: case 139: case 141: case 143: return offsetof(BRANCH_DATA, inside_diameter);
-    case 12: return offsetof(BRANCH_DATA, inlet_elevation);
-    case 13: return offsetof(BRANCH_DATA, inlet_mass_flow);
-    case 14: case 18: return offsetof(BRANCH_DATA, inlet_volumetric_flow);
-    case 15: case 19: return offsetof(BRANCH_DATA, inlet_velocity);
-    case 17: return offsetof(BRANCH_DATA, outlet_standard_flow);
-    case 20: case 85: return offsetof(BRANCH_DATA, absolute_roughness);
-    case 24: case 101: case 135: return offsetof(BRANCH_DATA, quality);
-    case 25: return offsetof(BRANCH_DATA, outlet_temperature);
-    case 26: return offsetof(BRANCH_DATA, outlet_pressure);
-    case 28: return offsetof(BRANCH_DATA, outlet_density);
-    case 29: return offsetof(BRANCH_DATA, outlet_specific_volume);
-    case 30: return offsetof(BRANCH_DATA, outlet_viscosity);
-    case 31: return offsetof(BRANCH_DATA, outlet_kinematic_viscosity);
-    case 32: return offsetof(BRANCH_DATA, outlet_enthalpy);
-    case 33: return offsetof(BRANCH_DATA, outlet_entropy);
-    case 34: return offsetof(BRANCH_DATA, inlet_standard_flow);
-    case 36: case 140: return offsetof(BRANCH_DATA, outlet_inside_diameter);
-    case 37: return offsetof(BRANCH_DATA, outlet_elevation);
-    case 38: return offsetof(BRANCH_DATA, outlet_mass_flow);
-    case 39: return offsetof(BRANCH_DATA, outlet_volumetric_flow);
-    case 40: return offsetof(BRANCH_DATA, outlet_velocity);
-    case 41: case 72: case 128: return offsetof(BRANCH_DATA, beta);
-    case 42: case 119: return offsetof(BRANCH_DATA, inlet_mach);
-    case 43: case 120: return offsetof(BRANCH_DATA, outlet_mach);
-    case 44: case 118: return offsetof(BRANCH_DATA, branch_pressure_drop);
-    case 45: return offsetof(BRANCH_DATA, geometry_45);
-    case 46: return offsetof(BRANCH_DATA, elevation_change);
-    case 47: case 86: return offsetof(BRANCH_DATA, reynolds_number);
-    case 48: return offsetof(BRANCH_DATA, molecular_weight);
-    case 49: return offsetof(BRANCH_DATA, specific_gravity);
-    case 50: case 136: return offsetof(BRANCH_DATA, fluid_temperature);
-    case 51: return offsetof(BRANCH_DATA, fluid_pressure);
-    case 52: return offsetof(BRANCH_DATA, fluid_value_52);
-    case 53: return offsetof(BRANCH_DATA, vapor_pressure);
-    case 54: case 55: return offsetof(BRANCH_DATA, fluid_values_54) + (id - 54) * std::ptrdiff_t{sizeof(double)};
-    case 56: return offsetof(BRANCH_DATA, degrees_superheated);
-    case 57: return offsetof(BRANCH_DATA, degrees_subcooled);
-    case 58: case 59: case 60: case 61: case 62: case 63: case 64: case 65:
-        return offsetof(BRANCH_DATA, fluid_values_58) + (id - 58) * std::ptrdiff_t{sizeof(double)};
-    case 66: return offsetof(BRANCH_DATA, outside_diameter);
-    case 67: case 150: case 151: return offsetof(BRANCH_DATA, geometry_67);
-    case 68: case 126: return offsetof(BRANCH_DATA, geometry_68);
-    case 69: case 127: return offsetof(BRANCH_DATA, geometry_69);
-    case 70: return offsetof(BRANCH_DATA, flow_area);
-    case 71: case 129: return offsetof(BRANCH_DATA, geometry_71);
-    case 73: case 124: case 144: return offsetof(BRANCH_DATA, theta);
-    case 74: case 121: case 145: return offsetof(BRANCH_DATA, bend_radius);
-    case 75: case 122: case 146: case 152: return offsetof(BRANCH_DATA, bend_angle);
-    case 76: case 123: case 132: case 147: return offsetof(BRANCH_DATA, geometry_76);
-    case 77: case 125: return offsetof(BRANCH_DATA, component_coefficient);
-    case 78: return offsetof(BRANCH_DATA, expansion_factor);
-    case 80: return offsetof(BRANCH_DATA, length);
-    case 82: return offsetof(BRANCH_DATA, friction_factor_turbulent);
-    case 83: case 131: return offsetof(BRANCH_DATA, flow_coefficient);
-    case 84: return offsetof(BRANCH_DATA, relative_roughness);
-    case 87: return offsetof(BRANCH_DATA, friction_factor);
-    case 90: return offsetof(BRANCH_DATA, fitting_length);
-    case 91: return offsetof(BRANCH_DATA, differential_pressure);
-    case 92: case 134: return offsetof(BRANCH_DATA, head_loss);
-    case 93: case 94: return offsetof(BRANCH_DATA, branch_k_factor);
-    case 95: return offsetof(BRANCH_DATA, length_over_diameter);
-    case 96: case 133: return offsetof(BRANCH_DATA, enthalpy);
-    case 97: return offsetof(BRANCH_DATA, specific_volume);
-    case 98: return offsetof(BRANCH_DATA, density);
-    case 99: return offsetof(BRANCH_DATA, viscosity);
-    case 100: return offsetof(BRANCH_DATA, entropy);
-    case 102: return offsetof(BRANCH_DATA, kinematic_viscosity);
-    // The pipe's rated pressure has no field of its own: it is only ever computed on the
-    // pressure rating dialog's trial copy of the record, which gives the throat area back after.
-    case 22: case 103: return offsetof(BRANCH_DATA, throat_area);
-    case 104: case 148: return offsetof(BRANCH_DATA, throat_diameter);
-    case 153: return offsetof(BRANCH_DATA, control_block);
-    default: return -1;
-    }
-}
-
-// The same in a table made by the compiler: the calculations ask for fields by id millions of
-// times in a network solution.
+// The field of every id that has one, for param_field (the ids up to 159; the direct table of
+// the header covers those up to 153).
 constexpr int kFieldIds = 160;
 struct FieldOffsets {
     std::ptrdiff_t offset[kFieldIds];
 };
 constexpr FieldOffsets make_field_offsets() {
     FieldOffsets t{};
-    for (int id = 0; id < kFieldIds; ++id) t.offset[id] = field_offset(id);
+    for (int id = 0; id < kFieldIds; ++id) t.offset[id] = param_detail::field_offset(id);
     return t;
 }
 constexpr FieldOffsets kFieldOffsets = make_field_offsets();
 
-// The ids get_param answers from a field without a special rule: every id up to 153 that has a
-// field (the integer ids 110, 111, 114, 130 and 149 have none in the table).
-static_assert(sizeof(BRANCH_DATA) < 32767, "field offsets are kept in 16 bits");
-constexpr param_detail::DirectOffsets make_direct_offsets() {
-    param_detail::DirectOffsets t{};
-    for (int id = 0; id < param_detail::kDirectIds; ++id) t.offset[id] = static_cast<int16_t>(kFieldOffsets.offset[id]);
-    return t;
-}
-
 }  // namespace
-
-constinit const param_detail::DirectOffsets param_detail::kDirect = make_direct_offsets();
 
 double* param_field(BRANCH* r, int id) {
     if (id < 0 || id >= kFieldIds) return nullptr;
@@ -206,29 +105,7 @@ void param_detail::set_param_switch(BRANCH* rec, int id, double value) {
     if (double* field = param_field(rec, id)) *field = value;
 }
 
-int get_param_int(const BRANCH* rec, int id) {
-    if (!rec) return -127;
-    switch (id) {
-    case 110: return rec->fluid_state_code;
-    case 111: return rec->kind;
-    case 114: return rec->fluid_type;
-    case 130: return rec->count;
-    case 149: return rec->sub_kind;
-    default: return -127;
-    }
-}
-
-void set_param_int(BRANCH* rec, int id, int value) {
-    if (!rec) return;
-    switch (id) {
-    case 110: rec->fluid_state_code = static_cast<int16_t>(value); break;
-    case 111: rec->kind = static_cast<int16_t>(value); break;
-    case 114: rec->fluid_type = static_cast<int16_t>(value); break;
-    default: break;
-    }
-}
-
-const char* get_param_text(BRANCH* rec, int id) {
+const char* param_detail::get_param_text_switch(BRANCH* rec, int id) {
     if (id > 200) {
         if (id != 202) return get_setting_text(rec, id);
         if (!rec) return keep(g_param_text, "");

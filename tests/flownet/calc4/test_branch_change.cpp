@@ -31,6 +31,45 @@ TEST_F(Calc4Test, ForwardCopyClearsOutletPressureExceptOfAControlValve) {
     }
 }
 
+TEST_F(Calc4Test, ForwardCopyCarriesTheCatalogueNamesWhereverTheyAreKept) {
+    // Names of up to 12 characters sit in the record's short fields, longer ones in its extended
+    // name; the head always takes its first component's specification, and the component keeps
+    // its own fluid or takes the head's.
+    const char* long_fluid = "AVERYLONGFLUIDNAME.FLD";
+    const char* long_spec = "AVERYLONGSPECIFICATION.SPC";
+    struct Case {
+        const char* head_fluid;
+        const char* head_spec;
+        const char* item_fluid;
+        const char* item_spec;
+        const char* item_fluid_after;
+    };
+    const Case cases[] = {
+        {"WATER", "STEEL.SPC", "", "STEEL.SPC", "WATER"},        // the head already holds the spec
+        {"WATER", "", "", "STEEL.SPC", "WATER"},
+        {"WATER", "STEELS.SPC", "", "STEEL.SPC", "WATER"},       // a longer name is replaced
+        {"WATER", "STEEL.SPC", "", "", "WATER"},                 // an empty spec empties the head's
+        {"WATER", "STEEL.SPC", "AIR", "STEEL.SPC", "AIR"},
+        {long_fluid, "STEEL.SPC", "", long_spec, long_fluid},
+        {"WATER", long_spec, long_fluid, "STEEL.SPC", long_fluid},
+        {long_fluid, long_spec, "", long_spec, long_fluid},
+        {"", "STEEL.SPC", "", "STEEL.SPC", ""},
+    };
+    for (const auto& c : cases) {
+        auto s = fresh_record(10), d = fresh_record(100);
+        set_ext_file_name_part(s.get(), 1, c.head_fluid);
+        set_ext_file_name_part(s.get(), 3, c.head_spec);
+        set_ext_file_name_part(d.get(), 1, c.item_fluid);
+        set_ext_file_name_part(d.get(), 3, c.item_spec);
+        copy_inlet_block(s.get(), d.get(), 1);
+        const std::string at = std::string(c.head_fluid) + "/" + c.head_spec + " <- " + c.item_fluid + "/" + c.item_spec;
+        EXPECT_STREQ(get_ext_file_name_part(s.get(), 3), c.item_spec) << at;
+        EXPECT_STREQ(get_ext_file_name_part(s.get(), 1), c.head_fluid) << at;
+        EXPECT_STREQ(get_ext_file_name_part(d.get(), 1), c.item_fluid_after) << at;
+        EXPECT_STREQ(get_ext_file_name_part(d.get(), 3), c.item_spec) << at;
+    }
+}
+
 TEST_F(Calc4Test, MissingSourcePressureOverwritesOnlyOutsideANetworkSolution) {
     for (bool active : {false, true}) {
         network_coupling().solution_active = [active] { return active; };
