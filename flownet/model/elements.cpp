@@ -8,6 +8,7 @@
 #include <vector>
 
 NetworkRecord Network;
+ElementNumberIndex ElementNumbers;
 
 namespace {
 
@@ -69,13 +70,20 @@ namespace {
 // Built from the ring on first use after any change of it; a hit is checked against the
 // element's number and a miss falls back to the walk, so the index never answers differently
 // from the walk by number.
-constexpr int32_t kIndexedNumbers = 20000;
+constexpr int32_t kIndexedNumbers = 20000;   // the in-line look-up of elements.h reads the same range
 struct NumberIndex {
     std::vector<NetworkElement*> slots;
     bool valid = false;
     int16_t count = 0;   // ElementCount when built
 };
 NumberIndex g_index;
+
+// What the in-line look-up reads of the index.
+void publish_index() {
+    ElementNumbers.slots = g_index.slots.data();
+    ElementNumbers.count = g_index.count;
+    ElementNumbers.valid = g_index.valid;
+}
 
 NetworkElement* walk_by_number(int32_t number) {
     NetworkElement* e = &Network.first;
@@ -92,6 +100,7 @@ void build_index() {
             g_index.slots[static_cast<size_t>(e->number)] = e;
     g_index.count = Network.ElementCount;
     g_index.valid = true;
+    publish_index();
 }
 
 NetworkElement* indexed_by_number(int32_t number) {
@@ -111,6 +120,7 @@ uint64_t g_ring_version = 1;
 
 void element_ring_changed() {
     g_index.valid = false;
+    ElementNumbers.valid = false;
     ++g_ring_version;
 }
 
@@ -177,20 +187,14 @@ int32_t pack_point(int16_t x, int16_t y) {
 int16_t point_x(int32_t p) { return wrap16(p); }
 int16_t point_y(int32_t p) { return wrap16(static_cast<int32_t>(static_cast<uint32_t>(p) >> 16)); }
 
-NetworkElement* find_element(int32_t value, int32_t mode) {
-    if (mode == 1) {
-        if (Network.first.key == value) return &Network.first;
-        for (NetworkElement* e = Network.first.next; e && e != &Network.first; e = e->next)
-            if (e->key == value) return e;
-        return nullptr;
-    }
-    return indexed_by_number(value);
+NetworkElement* find_element_by_key(int32_t value) {
+    if (Network.first.key == value) return &Network.first;
+    for (NetworkElement* e = Network.first.next; e && e != &Network.first; e = e->next)
+        if (e->key == value) return e;
+    return nullptr;
 }
 
-NetworkElement* find_element_by_number(int32_t number) {
-    if (number == 0) return nullptr;
-    return indexed_by_number(number);
-}
+NetworkElement* find_element_by_number_indexed(int32_t number) { return indexed_by_number(number); }
 
 int element_number_exists(int32_t number) { return find_element_by_number(number) ? 1 : 0; }
 

@@ -90,8 +90,24 @@ int16_t point_y(int32_t p);
 // Look-ups by number go through an index of the ring, so that they cost the same on a network of
 // any size; they answer exactly as a walk of ElementCount elements from the first would (the
 // first element carrying the number).
-NetworkElement* find_element(int32_t value, int32_t mode);   // mode 1: by key, else by number
-NetworkElement* find_element_by_number(int32_t number);
+// The index as the look-ups read it in line: slot n holds the first element numbered n, for n
+// from 0 to 19999, while `valid` holds and the ring still has `count` elements.
+struct ElementNumberIndex {
+    NetworkElement* const* slots = nullptr;
+    int16_t count = 0;
+    bool valid = false;
+};
+extern ElementNumberIndex ElementNumbers;
+// The look-up by number when the index cannot answer in line (built first when it is out of date).
+NetworkElement* find_element_by_number_indexed(int32_t number);
+NetworkElement* find_element_by_key(int32_t key);
+inline NetworkElement* find_element(int32_t value, int32_t mode) {   // mode 1: by key, else by number
+    if (mode == 1) return find_element_by_key(value);
+    if (ElementNumbers.valid && ElementNumbers.count == Network.ElementCount && value > 0 && value < 20000)
+        if (NetworkElement* e = ElementNumbers.slots[value]; e && e->number == value) return e;
+    return find_element_by_number_indexed(value);
+}
+inline NetworkElement* find_element_by_number(int32_t number) { return number == 0 ? nullptr : find_element(number, 0); }
 // Code that links elements into the ring or out of it, frees them or gives them other numbers
 // calls this afterwards (append_network_element and reset_network do it themselves).
 void element_ring_changed();

@@ -24,7 +24,9 @@
 #include "solver/preparation.h"
 #include "solver/solution_tables.h"
 #include "solver/solver_seams.h"
+#include "solver/tee_solution.h"
 #include "solver/walk_state.h"
+#include "solver/working_copy.h"
 #include "dialogs/status_dialog.h"
 
 namespace {
@@ -487,11 +489,15 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
         if (nb <= 0) return true;
         if (!scratch) scratch = std::make_unique<BRANCH>();
         copy_branch_record(scratch.get(), h);
-        load_branch(nb, level);
+        // The exchange makes the neighbour current at this level first: right after its load, or
+        // the store of it below, that load is not made again.
+        KnownCopy known;
+        if (Network.CurrentElement != nb) known = load_known(nb, level);
         for (int guard = 0; guard < 10000; ++guard) {
             int32_t leg_result = 0;
-            int changed = solver_seams().exchange_tee_end_values(mode, end, level, window, progress, scratch.get(),
-                                                                 links[end == 1 ? 2 : 3], &leg_result);
+            int changed = exchange_at_joined_end(known, mode, end, level, window, progress, scratch.get(),
+                                                 links[end == 1 ? 2 : 3], &leg_result);
+            known = KnownCopy{};
             if (!changed && mode == 0)
                 changed = solve_from_node(end, window, progress, level, scratch.get(), branch, nb,
                                           links[end == 1 ? 0 : 1], links[end == 1 ? 2 : 3]);
@@ -501,7 +507,7 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
                 return false;
             }
             calculate_branch(level, window, progress, mode, leg_result);
-            store_branch(Network.CurrentElement, level);
+            known = store_known(Network.CurrentElement, level);
             if (!repeat) break;
         }
         reload(branch, level);

@@ -251,12 +251,12 @@ void set_entry_state(int32_t entry, int16_t state) {
 
 void set_loop_member(int32_t row, int32_t member) {
     if (row < 0 || row >= kSolutionEntries || member < 0 || member >= kSolutionEntries) return;
-    SolutionTables.loop_members[row][member / 16] |= static_cast<uint16_t>(1u << (member % 16));
+    loop_member_word(row, member / 16) |= static_cast<uint16_t>(1u << (member % 16));
 }
 
 bool is_loop_member(int32_t row, int32_t member) {
     if (row < 0 || row >= kSolutionEntries || member < 0 || member >= kSolutionEntries) return false;
-    return (SolutionTables.loop_members[row][member / 16] >> (member % 16)) & 1u;
+    return (loop_member_word(row, member / 16) >> (member % 16)) & 1u;
 }
 
 void start_solution_tables() {

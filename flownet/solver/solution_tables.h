@@ -20,8 +20,10 @@ struct SolutionTablesRecord {
     double loop_flow[kSolutionEntries];
     double loop_correction[kSolutionEntries];
     double loop_status[kSolutionEntries];
-    // A row holds every entry, so a loop can name any of the 800 as a member.
-    uint16_t loop_members[kSolutionEntries][kLoopMemberWords];
+    // A row holds every entry, so a loop can name any of the 800 as a member. Word w of row r
+    // (entries 16w to 16w + 15) is loop_member_words[w][r]: an entry is named in every free row
+    // at once, and the word it changes lies together for all rows.
+    uint16_t loop_member_words[kLoopMemberWords][kSolutionEntries];
     int16_t branch_number[kSolutionEntries];
     int16_t element_number[kSolutionEntries];
     int16_t entry_tag[kSolutionEntries];
@@ -114,7 +116,9 @@ void clear_solution_entries();
 void clear_solution_entries_from(int32_t from);
 // Writes a state unless the entry is being reworked (8); nothing for an index outside 0..799.
 void set_entry_state(int32_t entry, int16_t state);
-// Makes `loop_members` of row `row` name entry `member`.
+// Word `word` of the membership row of entry `row`.
+inline uint16_t& loop_member_word(int32_t row, int word) { return SolutionTables.loop_member_words[word][row]; }
+// Makes the membership row `row` name entry `member`.
 void set_loop_member(int32_t row, int32_t member);
 bool is_loop_member(int32_t row, int32_t member);
 // The markers a solution writes when it starts (every loop_flow and loop_status -127, statistics

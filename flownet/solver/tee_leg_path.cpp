@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "calc/branch_solver.h"
 #include "model/branch.h"
@@ -29,6 +32,7 @@
 #include "solver/tee_leg_results.h"
 #include "solver/tee_solution.h"
 #include "solver/walk_state.h"
+#include "solver/working_copy.h"
 
 // A branch handed a new flow at its tee end lacks some of its end state until it is calculated;
 // the custom liquid carries no temperatures.
@@ -72,28 +76,66 @@ struct PathLevel {
 };
 PathLevel g_levels[kWalkSlots];
 
-// Every row of loop_members loses or gains bit `entry` for the entries that are free.
+// Every membership row of a free entry loses or gains bit `entry`.
 void set_membership(int32_t entry, bool on) {
     auto& t = SolutionTables;
     if (entry < 0 || entry >= kSolutionEntries) return;
     const uint16_t bit = static_cast<uint16_t>(1u << (entry % 16));
-    const int word = entry / 16;
+    // The entry's word of every row, side by side.
+    uint16_t* words = t.loop_member_words[entry / 16];
     // A taken row keeps its word. The test is is_set's own (a NaN counts as free there as here).
-    // The taken rows lie together at the start, so the test costs next to nothing.
-    auto taken = [&](int i) { return std::fabs(t.error[i] + 127.0) > 1e-8; };
-    if (on) {
-        for (int i = 0; i < kSolutionEntries; ++i)
-            if (!taken(i)) t.loop_members[i][word] = static_cast<uint16_t>(t.loop_members[i][word] | bit);
-    } else {
-        const auto off = static_cast<uint16_t>(~bit);
-        for (int i = 0; i < kSolutionEntries; ++i)
-            if (!taken(i)) t.loop_members[i][word] = static_cast<uint16_t>(t.loop_members[i][word] & off);
+    int i = 0;
+#ifdef __SSE2__
+    // Eight rows at a time: the taken test of eight errors packed into eight word masks.
+    static_assert(kSolutionEntries % 8 == 0);
+    const __m128d offset = _mm_set1_pd(127.0), bound = _mm_set1_pd(1e-8), sign = _mm_set1_pd(-0.0);
+    const __m128i bits = _mm_set1_epi16(static_cast<int16_t>(bit));
+    auto taken = [&](int k) {
+        const __m128d y = _mm_andnot_pd(sign, _mm_add_pd(_mm_loadu_pd(t.error + k), offset));
+        return _mm_castpd_si128(_mm_cmpgt_pd(y, bound));
+    };
+    for (; i + 8 <= kSolutionEntries; i += 8) {
+        const __m128i low = _mm_packs_epi32(taken(i), taken(i + 2));
+        const __m128i high = _mm_packs_epi32(taken(i + 4), taken(i + 6));
+        const __m128i mine = _mm_andnot_si128(_mm_packs_epi32(low, high), bits);
+        __m128i* at = reinterpret_cast<__m128i*>(words + i);
+        const __m128i w = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, on ? _mm_or_si128(w, mine) : _mm_andnot_si128(mine, w));
+    }
+#endif
+    for (; i < kSolutionEntries; ++i) {
+        if (std::fabs(t.error[i] + 127.0) > 1e-8) continue;
+        words[i] = static_cast<uint16_t>(on ? words[i] | bit : words[i] & ~bit);
     }
 }
-void clear_all_members() {
-    for (auto& row : SolutionTables.loop_members)
-        for (auto& w : row) w = 0;
+// The default of PathSeams::leg_value_from_files; with `left`, what its last load of the tee left
+// known.
+int leg_value_and_known(int copy, int32_t tee, int32_t skip, double d, double e, double* flow, int32_t* neighbour,
+                        int32_t* neighbour_leg, KnownCopy* left) {
+    int leg = -1;
+    double value = kNotSet;
+    int32_t n = 0, nl = 0;
+    if (!::leg_value_from_files(copy, tee, skip, leg, d, e, value, n, nl, left)) return 0;
+    if (flow) *flow = value;
+    if (neighbour) *neighbour = n;
+    if (neighbour_leg) *neighbour_leg = nl;
+    return leg;
 }
+int leg_value_from_working_copies(int copy, int32_t tee, int32_t skip, int, double d, double e, double* flow,
+                                  int32_t* neighbour, int32_t* neighbour_leg) {
+    return leg_value_and_known(copy, tee, skip, d, e, flow, neighbour, neighbour_leg, nullptr);
+}
+// The seam's answer and, when the seam holds the default, what it left known (else nothing).
+int leg_value_known(PathSeams& ps, KnownCopy* left, int copy, int32_t tee, int32_t skip, int leg, double d, double e,
+                    double* flow, int32_t* neighbour, int32_t* neighbour_leg) {
+    *left = KnownCopy{};
+    using LegValue = int (*)(int, int32_t, int32_t, int, double, double, double*, int32_t*, int32_t*);
+    if (const LegValue* f = ps.leg_value_from_files.target<LegValue>(); f && *f == &leg_value_from_working_copies)
+        return leg_value_and_known(copy, tee, skip, d, e, flow, neighbour, neighbour_leg, left);
+    return ps.leg_value_from_files(copy, tee, skip, leg, d, e, flow, neighbour, neighbour_leg);
+}
+
+void clear_all_members() { std::memset(SolutionTables.loop_member_words, 0, sizeof SolutionTables.loop_member_words); }
 }  // namespace
 
 PathSeams& path_seams() {
@@ -105,17 +147,7 @@ PathSeams& path_seams() {
 void reset_path_seams() {
     PathSeams& s = storage();
     s.solve_tee_legs = ::solve_tee_legs;
-    s.leg_value_from_files = [](int copy, int32_t tee, int32_t skip, int, double d, double e, double* flow,
-                                int32_t* neighbour, int32_t* neighbour_leg) {
-        int leg = -1;
-        double value = kNotSet;
-        int32_t n = 0, nl = 0;
-        if (!::leg_value_from_files(copy, tee, skip, leg, d, e, value, n, nl)) return 0;
-        if (flow) *flow = value;
-        if (neighbour) *neighbour = n;
-        if (neighbour_leg) *neighbour_leg = nl;
-        return leg;
-    };
+    s.leg_value_from_files = leg_value_from_working_copies;
     s.mark_leg_coefficient = [](int32_t tee, int leg, int) {
         NetworkElement* e = find_element_by_number(tee);
         if (!e || leg < 1 || leg > 4) return;
@@ -131,8 +163,16 @@ void reset_path_seams() {
 }
 
 void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, double P0, double W38, int C,
-                        void* window, int progress, int32_t, int32_t neighbour, int leg, int32_t neighbour_leg,
+                        void* window, int progress, int32_t reversed, int32_t neighbour, int leg, int32_t neighbour_leg,
                         int32_t* changed) {
+    solve_tee_leg_path_known(KnownCopy{}, nullptr, W, mode, pass_count, T0, P0, W38, C, window, progress, reversed,
+                             neighbour, leg, neighbour_leg, changed);
+}
+
+void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double W, int32_t* mode, int32_t pass_count,
+                              double T0, double P0, double W38, int C, void* window, int progress, int32_t,
+                              int32_t neighbour, int leg, int32_t neighbour_leg, int32_t* changed) {
+    if (left) *left = KnownCopy{};
     auto& t = SolutionTables;
     auto& sc = SolverControl;
     PathSeams& ps = path_seams();
@@ -151,15 +191,18 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
     L.tee = Network.CurrentElement;
     const int32_t tee = L.tee;
     auto work = std::make_unique<BRANCH>();
-    auto leave = [&]() {
-        make_current(tee, C);
+    // The tee made current at the caller's level is the last thing done before returning; what
+    // that leaves known goes back to the caller.
+    auto leave = [&](const KnownCopy& known = KnownCopy{}) {
+        const KnownCopy now = make_known_current(known, tee, C);
+        if (left) *left = now;
         lower_walk_depth();
     };
     if (neighbour < 1) {
         lower_walk_depth();
         return;
     }
-    make_current(tee, C);
+    make_known_current(arriving, tee, C);
     // A copy writes every field: the record is cleared only when there is no leg to copy.
     if (BRANCH* r = branch_item(leg)) copy_branch_record(work.get(), r);
     else clear_branch_record(work.get());
@@ -169,7 +212,7 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
         leave();
         return;
     }
-    make_current(neighbour, C);
+    const KnownCopy at_neighbour = load_known(neighbour, C);
     if ((first->reversed == 0 && (neighbour_leg == 3 || neighbour_leg == 4)) ||
         (first->reversed == 1 && (neighbour_leg == 1 || neighbour_leg == 2)))
         L.end_code = 2;
@@ -183,7 +226,7 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
     {
         int32_t res = 0;
         const int m = *mode == 1 ? 1 : 0;
-        if (exchange_tee_end_values(m, 1, C, window, progress, legrec, neighbour_leg, &res) == 1) {
+        if (exchange_tee_end_values_known(at_neighbour, m, 1, C, window, progress, legrec, neighbour_leg, &res) == 1) {
             if (stop_after_exchange()) {
                 lower_walk_depth();
                 return;
@@ -283,7 +326,10 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
         upper = 1000 * std::fabs(x0);
     }
     int32_t e = L.entry;
+    // What the last pass of the loop below leaves known for the final return.
+    KnownCopy at_end;
     do {
+        at_end = KnownCopy{};
         // 15: the Matrix restart of a tee-rooted solution.
         if (solution_method_matrix() && sc.TeeRootSolution == 1 && e == 1) {
             sc.CurrentEntry = 1;
@@ -340,10 +386,8 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
             if (root) {
                 ++t.total_passes;
                 // Every row loses all its words, then names entry 1 as a member of every loop.
-                for (auto& row : t.loop_members) {
-                    for (auto& w : row) w = 0;
-                    row[0] = 2;
-                }
+                clear_all_members();
+                std::fill_n(t.loop_member_words[0], kSolutionEntries, static_cast<uint16_t>(2));
                 tee_marks(tee).junction_pressure = static_cast<float>(P0);
                 t.error[0] = kNotSet;
             }
@@ -408,7 +452,8 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
             // 30: the rest of the inflow along the third path.
             double third = 0;
             int32_t tn = 0, tnl = 0;
-            const int third_leg = ps.leg_value_from_files(N, tee, neighbour, leg, W38, x0, &third, &tn, &tnl);
+            KnownCopy before_path;
+            const int third_leg = leg_value_known(ps, &before_path, N, tee, neighbour, leg, W38, x0, &third, &tn, &tnl);
             if (third_leg > 0) {
                 third = tiny_signed(third);
                 if (!L.third_found) tee_marks(tn).pending_exchange = 1;
@@ -417,27 +462,30 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
                 L.third_neighbour = tn;
                 L.third_neighbour_leg = tnl;
                 L.third_flow = third;
-                make_current(tee, N);
+                make_known_current(before_path, tee, N);
                 if (BRANCH* r = branch_item(third_leg)) copy_tee_leg_state(legrec, r);
                 tm.mismatch_bits |= (1 << third_leg) << 4;
                 ps.solve_tee_legs(window, 1, N, tee, third_leg, kNotSet, W38, third, T0, P0);
-                store_branch(tee, N);
+                const KnownCopy stored = store_known(tee, N);
                 int32_t m1 = 1;
-                solve_tee_leg_path(third, &m1, pass_count, kNotSet, kNotSet, kNotSet, N, window, progress, 0, tn,
-                                   third_leg, tnl, changed);
+                solve_tee_leg_path_known(stored, &before_path, third, &m1, pass_count, kNotSet, kNotSet, kNotSet, N,
+                                         window, progress, 0, tn, third_leg, tnl, changed);
             }
             // 31-32: the path.
             if (solution_method_single_loop() || solution_method_matrix()) sc.CurrentEntry = e;
-            make_current(tee, N);
+            const KnownCopy at_tee = make_known_current(before_path, tee, N);
             int32_t first_el = -1, port = -1;
             if (te) follow_connection(tee, te->links[leg - 1], &first_el, &port);
-            make_current(tee, N);
+            KnownCopy after_path = make_known_current(at_tee, tee, N);
             if (BRANCH* r = branch_item(leg); r && register_limited_flow(static_cast<float>(-x0), r) == 0) {
                 int32_t m0 = 0;
-                solve_tee_leg_path(x0, &m0, pass_count, kNotSet, kNotSet, kNotSet, N, window, progress, 0, first_el, leg,
-                                   port, changed);
+                const KnownCopy before = after_path;
+                solve_tee_leg_path_known(before, &after_path, x0, &m0, pass_count, kNotSet, kNotSet, kNotSet, N, window,
+                                         progress, 0, first_el, leg, port, changed);
+            } else if (r) {
+                after_path = KnownCopy{};
             }
-            make_current(tee, N);
+            make_known_current(after_path, tee, N);
             if (sc.ReworkLevel < e) {
                 --sc.CurrentEntry;
                 lower_walk_depth();
@@ -571,17 +619,21 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
             }
             sc.CurrentLeg = neighbour_leg;
             ps.solve_tee_legs(window, 0, C, tee, L.third_leg, kNotSet, W38, third, T0, P0);
-            store_branch(tee, C);
+            KnownCopy after_third = store_known(tee, C);
             if (BRANCH* r = branch_item(L.third_leg); r && register_limited_flow(-third, r) == 0) {
                 int32_t m0 = 0;
-                solve_tee_leg_path(third, &m0, 0, kNotSet, kNotSet, kNotSet, C, window, progress, 0, L.third_neighbour,
-                                   L.third_leg, L.third_neighbour_leg, changed);
+                const KnownCopy before = after_third;
+                solve_tee_leg_path_known(before, &after_third, third, &m0, 0, kNotSet, kNotSet, kNotSet, C, window,
+                                         progress, 0, L.third_neighbour, L.third_leg, L.third_neighbour_leg, changed);
+            } else if (r) {
+                after_third = KnownCopy{};
             }
-            make_current(tee, C);
+            at_end = make_known_current(after_third, tee, C);
             if (solution_method_matrix() && te) set_path_touched(path_number(te, L.third_leg), 0);
         }
         if (L.third_neighbour > 0) tee_marks(L.third_neighbour).pending_exchange = 0;
         if (solution_method_matrix() && !sc.StopRequest && root_end) {
+            at_end = KnownCopy{};
             int32_t scratch_end = 1;
             adjust_specified_values(1, &scratch_end, &P);
             if (std::fabs(t.error[1]) < T) outer = false;
@@ -589,6 +641,7 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
     } while (!sc.StopRequest && sc.CalculationsEnabled && outer);
     // 48: the end of a tee-rooted solution.
     if (sc.TeeRootSolution && e == 1) {
+        at_end = KnownCopy{};
         if (!sc.StopRequest && sc.CalculationsEnabled) driver_seams().restore_branch_copy(0, 1);
         remove_branch_backups(1, 0);
         sc.TeeRootSolution = 0;
@@ -602,5 +655,5 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
         t.reference_diameter = 0;
         t.reference_velocity = 0;
     }
-    leave();
+    leave(at_end);
 }

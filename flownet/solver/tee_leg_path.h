@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "solver/working_copy.h"
+
 struct BRANCH;
 
 // The tee-leg calculations the path search needs from their owner; plain defaults.
@@ -31,3 +33,8 @@ int missing_fluid_state(BRANCH* rec);
 void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, double P0, double W38, int copy,
                         void* window, int progress, int32_t reversed, int32_t neighbour, int leg, int32_t neighbour_leg,
                         int32_t* changed);
+// The same for a caller whose last load or store left `arriving` known; with `left`, what the
+// solution leaves known on return (the tee current again at `copy` as the last thing done).
+void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double W, int32_t* mode, int32_t pass_count,
+                              double T0, double P0, double W38, int copy, void* window, int progress, int32_t reversed,
+                              int32_t neighbour, int leg, int32_t neighbour_leg, int32_t* changed);

@@ -142,7 +142,7 @@ void solve_tee_legs(void* origin, int how, int copy, int32_t tee, int leg, doubl
 }
 
 int leg_value_from_files(int copy, int32_t tee, int32_t skip, int& leg, double d, double e, double& value,
-                         int32_t& neighbour, int32_t& neighbour_leg) {
+                         int32_t& neighbour, int32_t& neighbour_leg, KnownCopy* left) {
     leg = -1;
     NetworkElement* el = find_element_by_number(tee);
     if (!el || el->kind <= 1 || el->kind >= 8) return 0;
@@ -192,6 +192,7 @@ int leg_value_from_files(int copy, int32_t tee, int32_t skip, int& leg, double d
             answer = 1;
         }
     }
-    make_current(tee, copy);
+    const KnownCopy now = load_known(tee, copy);
+    if (left) *left = now;
     return answer;
 }

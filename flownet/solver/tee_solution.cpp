@@ -28,6 +28,7 @@
 #include "solver/tee_legs.h"
 #include "solver/tee_leg_path.h"
 #include "solver/walk_state.h"
+#include "solver/working_copy.h"
 
 TeeLevelSlots TeeSlot;
 int32_t RedrawDepth = 0;
@@ -250,6 +251,20 @@ void mark_loop_entries(int32_t element) {
 
 int exchange_tee_end_values(int mode, int side, int copy, void* origin, int path_flag, BRANCH* source,
                             int32_t neighbour_leg, int32_t* out) {
+    return exchange_tee_end_values_known(KnownCopy{}, mode, side, copy, origin, path_flag, source, neighbour_leg, out);
+}
+
+int exchange_at_joined_end(const KnownCopy& known, int mode, int side, int copy, void* origin, int path_flag,
+                           BRANCH* source, int32_t neighbour_leg, int32_t* out) {
+    auto& seam = solver_seams().exchange_tee_end_values;
+    using Exchange = int (*)(int, int, int, void*, int, BRANCH*, int32_t, int32_t*);
+    if (const Exchange* f = seam.target<Exchange>(); f && *f == &exchange_tee_end_values)
+        return exchange_tee_end_values_known(known, mode, side, copy, origin, path_flag, source, neighbour_leg, out);
+    return seam(mode, side, copy, origin, path_flag, source, neighbour_leg, out);
+}
+
+int exchange_tee_end_values_known(const KnownCopy& known, int mode, int side, int copy, void* origin, int path_flag,
+                                  BRANCH* source, int32_t neighbour_leg, int32_t* out) {
     auto& t = SolutionTables;
     auto& sc = SolverControl;
     TeeSeams& ts = tee_seams();
@@ -257,7 +272,7 @@ int exchange_tee_end_values(int mode, int side, int copy, void* origin, int path
     const int32_t number = Network.CurrentElement;
     NetworkElement* e = find_element_by_number(number);
     if (!e) return 0;
-    reload(number, copy);
+    make_known_current(known, number, copy);
     *out = 0;
     TeeMarks& m = tee_marks(number);
     auto stop_test = [&]() {
@@ -410,7 +425,9 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
     }
     if (is_set(get_param(rec, 38))) L.outflow = get_param(rec, 38);
     TeeSlot.inflow[d] = L.outflow;
-    store_branch(tee, copy);
+    // What the last load or store of the tee left known, for the loads of it that follow (steps 7
+    // and 8 read the tee's list and write only the solver's tables).
+    KnownCopy tee_known = store_known(tee, copy);
     e = find_element_by_number(tee);
     BRANCH* gleg = branch_item(g == 0 ? 1 : g);
     // 7: loss sums of the exchanged leg.
@@ -475,7 +492,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                 if (sc.SolveActive) {
                     RedrawDepth = copy;
                     repaint(26);
-                    reload(tee, copy);
+                    tee_known = load_known(tee, copy);
                     RedrawDepth = 0;
                 }
                 // The Matrix method's rows take the full pressure difference, large or small.
@@ -493,6 +510,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
     // 9: the first leg to solve.
     L.first_leg = 0;
     if (!solution_method_matrix() && mode != 1) {
+        tee_known = KnownCopy{};
         TeeSlot.entry[d] = last_unset_solution_entry(sc.CurrentEntry - 1);
         L.first_leg = m.preferred_leg > 0 ? m.preferred_leg
                                           : choose_tee_leg(copy, g, e->links[0], e->links[1], e->links[2], e->links[3], tee);
@@ -503,7 +521,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
     // 10-12: passes over the legs.
     do {
         ++TeeSlot.pass_count[d];
-        reload(tee, copy);
+        tee_known = make_known_current(tee_known, tee, copy);
         L.changed = 0;
         TeeSlot.done_legs[d] = m.done_legs;
         for (int i = 1; i <= 4; ++i) {
@@ -511,6 +529,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
             if (L.first_leg && i != L.first_leg) continue;
             BRANCH* leg = branch_item(i);
             if (!leg) continue;
+            tee_known = KnownCopy{};
             sc.CurrentLeg = i;
             ts.calculate_tee_leg_flow(tee, e->kind, i, g, leg);
             const double inflow_before = get_param(leg, 13);
@@ -579,8 +598,18 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                 if (ts.solve_tee_leg_path) {
                     int32_t mode_slot2 = L.mode;
                     int32_t changed = L.changed;
-                    ts.solve_tee_leg_path(L.outflow, &mode_slot2, TeeSlot.pass_count[d], T0, P0, L.outflow, copy,
-                                          origin, path_flag, reversed, nb, i, nb_leg, &changed);
+                    // The path solution of our own makes this tee current again last: what that
+                    // leaves known saves the load of it below.
+                    using PathSolution = void (*)(double, int32_t*, int32_t, double, double, double, int, void*, int,
+                                                  int32_t, int32_t, int, int32_t, int32_t*);
+                    const PathSolution* own = ts.solve_tee_leg_path.target<PathSolution>();
+                    if (own && *own == &solve_tee_leg_path)
+                        solve_tee_leg_path_known(KnownCopy{}, &tee_known, L.outflow, &mode_slot2, TeeSlot.pass_count[d], T0,
+                                                 P0, L.outflow, copy, origin, path_flag, reversed, nb, i, nb_leg,
+                                                 &changed);
+                    else
+                        ts.solve_tee_leg_path(L.outflow, &mode_slot2, TeeSlot.pass_count[d], T0, P0, L.outflow, copy,
+                                              origin, path_flag, reversed, nb, i, nb_leg, &changed);
                     L.changed = changed;
                 }
                 if (claimed) set_path_touched(path, 0);
@@ -607,7 +636,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                     }
                     if (L.first_leg) L.changed = 1;
                 }
-                reload(tee, copy);
+                tee_known = make_known_current(tee_known, tee, copy);
                 e = find_element_by_number(tee);
                 if (!e) {
                     lower_walk_depth();
@@ -624,7 +653,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
     // The simultaneous correction takes the junction's remaining flow imbalance as its continuity
     // row's right-hand side; without it the tee rows would only keep the imbalance they found.
     if (mode == 0 && solution_method_matrix() && !sc.StopRequest) {
-        reload(tee, copy);
+        make_known_current(tee_known, tee, copy);
         ts.tee_flow_sum(tee, g, 1);
     }
     leave();

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "solver/working_copy.h"
+
 struct BRANCH;
 
 // The solver's marks on a tee or cross during a solution, by element number.
@@ -71,6 +73,14 @@ void reset_tee_seams();
 
 int exchange_tee_end_values(int mode, int side, int copy, void* origin, int path_flag, BRANCH* source,
                             int32_t neighbour_leg, int32_t* out);
+// The same after a load or store that left `known` (the current element at `copy`, when it
+// holds, is not loaded again).
+int exchange_tee_end_values_known(const KnownCopy& known, int mode, int side, int copy, void* origin, int path_flag,
+                                  BRANCH* source, int32_t neighbour_leg, int32_t* out);
+// The exchange through the solver's seam: straight to exchange_tee_end_values_known when the seam
+// holds the network solver's own exchange, else the seam without what is known.
+int exchange_at_joined_end(const KnownCopy& known, int mode, int side, int copy, void* origin, int path_flag,
+                           BRANCH* source, int32_t neighbour_leg, int32_t* out);
 void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t element, BRANCH* leg_record, int leg);
 
 // Helpers shared with the path solution and the network preparation.

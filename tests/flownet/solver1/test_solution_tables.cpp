@@ -50,7 +50,7 @@ TEST_F(SolutionTablesTest, StateEightIsNeverOverwritten) {
 TEST_F(SolutionTablesTest, LoopMembersNameEveryEntry) {
     for (int member = 0; member < kSolutionEntries; member += 16) {
         set_loop_member(10, member);
-        EXPECT_EQ(SolutionTables.loop_members[10][member / 16] & 1u, 1u) << member;
+        EXPECT_EQ(loop_member_word(10, member / 16) & 1u, 1u) << member;
         EXPECT_TRUE(is_loop_member(10, member)) << member;
         EXPECT_FALSE(is_loop_member(10, member + 1)) << member;
     }

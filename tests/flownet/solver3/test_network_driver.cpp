@@ -101,10 +101,10 @@ protected:
 };
 
 TEST_F(DriverTest, SequentialFindsTheFlowAndClearsTheEntries) {
-    SolutionTables.loop_members[5][kLoopMemberWords - 1] = 0xFFFF;   // a member beyond word 13
+    loop_member_word(5, kLoopMemberWords - 1) = 0xFFFF;   // a member beyond word 13
     run(0);
-    EXPECT_EQ(SolutionTables.loop_members[5][kLoopMemberWords - 1], 0) << "each pass clears whole rows";
-    EXPECT_EQ(SolutionTables.loop_members[5][0], 1);
+    EXPECT_EQ(loop_member_word(5, kLoopMemberWords - 1), 0) << "each pass clears whole rows";
+    EXPECT_EQ(loop_member_word(5, 0), 1);
     BRANCH* h = load(1);
     EXPECT_NEAR(get_param(h, 13), exact_flow(), 1e-5 * exact_flow());
     for (int i = 0; i < kSolutionEntries; ++i) ASSERT_FALSE(is_set(SolutionTables.error[i])) << i;
