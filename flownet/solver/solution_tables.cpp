@@ -180,38 +180,46 @@ int32_t register_end_mismatch(int end, BRANCH* record, int32_t start, double mis
 }
 
 namespace {
-// The count of leading entries with a flow that is set and not zero.
-int flowing_entries() {
+// Whether an entry's flow is set and not zero (a NaN is neither set nor stops at the zero test).
+inline bool flowing(double v) { return is_set(v) && v != 0.0; }
+
+// Whether the flows of entries from..to-1 are all set and not zero.
+bool all_flowing(int from, int to) {
     const double* f = SolutionTables.loop_flow;
-    int n = 0;
+    int n = from;
 #ifdef __SSE2__
-    // Two entries at a time, with is_set's own comparisons (a NaN is neither set nor stops at
-    // the zero test, in both forms).
+    // Two entries at a time, with is_set's own comparisons.
     const __m128d offset = _mm_set1_pd(127.0), above = _mm_set1_pd(1e-8), below = _mm_set1_pd(-1e-8);
     const __m128d zero = _mm_setzero_pd();
-    for (; n + 2 <= kSolutionEntries; n += 2) {
+    for (; n + 2 <= to; n += 2) {
         const __m128d v = _mm_loadu_pd(f + n);
         const __m128d y = _mm_add_pd(v, offset);
         const __m128d set = _mm_or_pd(_mm_cmpgt_pd(y, above), _mm_cmplt_pd(y, below));
-        if (_mm_movemask_pd(_mm_and_pd(set, _mm_cmpneq_pd(v, zero))) != 3) break;
+        if (_mm_movemask_pd(_mm_and_pd(set, _mm_cmpneq_pd(v, zero))) != 3) return false;
     }
 #endif
-    while (n < kSolutionEntries && is_set(f[n]) && f[n] != 0.0) ++n;
-    return n;
+    for (; n < to; ++n)
+        if (!flowing(f[n])) return false;
+    return true;
 }
 }  // namespace
 
 int32_t is_specified_value_element(int32_t path_number) {
     if (SolverControl.SolveActive == 0 || !solution_method_matrix() || path_number == 0) return 0;
     const auto& t = SolutionTables;
-    // Of the flowing entries, one tagged with the path's magnitude that belongs to the current
-    // element, or any so tagged when the path is the reference's own outside a tee-root solution.
-    const int n = flowing_entries();
+    // Of the leading entries with a flowing entry (set, not zero), one tagged with the path's
+    // magnitude that belongs to the current element, or any so tagged when the path is the
+    // reference's own outside a tee-root solution.
     const int32_t magnitude = std::abs(path_number);
     const bool any = SolverControl.TeeRootSolution == 0 && magnitude == 1;
     auto found = [&](int i) {
         return std::abs(t.entry_tag[i]) == magnitude && (any || t.branch_number[i] == Network.CurrentElement);
     };
+    // The first entry so tagged decides: it counts when every entry up to it flows, and when one
+    // does not, every later entry lies beyond the leading run as well. The tags are looked at
+    // first, and only the flows up to the entry found; an entry that does not flow at the start of
+    // a group ends the look, since nothing after it can count.
+    auto decide = [&](int j) { return all_flowing(0, j + 1) ? 1 : 0; };
     int i = 0;
 #ifdef __SSE2__
     // Eight tags at a time; |tag| == magnitude is tag == magnitude or tag == -magnitude while the
@@ -219,17 +227,20 @@ int32_t is_specified_value_element(int32_t path_number) {
     if (magnitude <= 32767) {
         const __m128i plus = _mm_set1_epi16(static_cast<int16_t>(magnitude));
         const __m128i minus = _mm_set1_epi16(static_cast<int16_t>(-magnitude));
-        for (; i + 8 <= n; i += 8) {
+        for (; i + 8 <= kSolutionEntries; i += 8) {
+            if (!flowing(t.loop_flow[i])) return 0;
             const __m128i tags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.entry_tag + i));
             if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(tags, plus), _mm_cmpeq_epi16(tags, minus))) == 0)
                 continue;
             for (int j = i; j < i + 8; ++j)
-                if (found(j)) return 1;
+                if (found(j)) return decide(j);
         }
     }
 #endif
-    for (; i < n; ++i)
-        if (found(i)) return 1;
+    for (; i < kSolutionEntries; ++i) {
+        if (!flowing(t.loop_flow[i])) return 0;
+        if (found(i)) return decide(i);
+    }
     return 0;
 }
 

@@ -186,4 +186,44 @@ TEST_F(SpecifiedValueTest, LooksAtEveryFlowingEntryAndNoFurther) {
     EXPECT_EQ(is_specified_value_element(65536), 0);
 }
 
+// Entries past the leading flowing run never count, even where the flows are set again after the
+// gap and the tags there are left from earlier passes; with no gap the whole table is looked at.
+TEST_F(SpecifiedValueTest, TaggedEntriesPastTheFlowingRunDoNotCount) {
+    struct Case {
+        const char* name;
+        int gap;       // the entry whose flow is zero (-1: every entry flows)
+        int tagged;    // the entry carrying path 7 for branch 40
+        int other;     // an earlier entry carrying path 7 for branch 41 (-1: none)
+        int want;
+    };
+    const Case cases[] = {
+        {"beyond a gap in the first group, flows set again", 3, 20, -1, 0},
+        {"beyond a gap at the start of a group", 16, 17, -1, 0},
+        {"beyond a gap, another branch's entry before the gap", 30, 50, 10, 0},
+        {"before a gap, another branch's entry before it", 30, 25, 10, 1},
+        {"last entry of a full table", -1, kSolutionEntries - 1, -1, 1},
+        {"last entry, zero flow just before it", kSolutionEntries - 2, kSolutionEntries - 1, -1, 0},
+        {"first entry with zero flow of its own", 0, 0, -1, 0},
+    };
+    for (const auto& c : cases) {
+        reset_solution_tables();
+        for (int k = 0; k < kSolutionEntries; ++k) {
+            SolutionTables.loop_flow[k] = 1.0 + k;
+            SolutionTables.entry_tag[k] = static_cast<int16_t>(1000 + k);
+            SolutionTables.branch_number[k] = 40;
+        }
+        if (c.gap >= 0) SolutionTables.loop_flow[c.gap] = 0.0;
+        SolutionTables.entry_tag[c.tagged] = -7;
+        if (c.other >= 0) {
+            SolutionTables.entry_tag[c.other] = 7;
+            SolutionTables.branch_number[c.other] = 41;
+        }
+        SolverControl.SolveActive = 1;
+        SolverControl.TeeRootSolution = 1;
+        ProgramSettings.ProgramOptions = kOptionMatrixMethod;
+        Network.CurrentElement = 40;
+        EXPECT_EQ(is_specified_value_element(7), c.want) << c.name;
+    }
+}
+
 }  // namespace
