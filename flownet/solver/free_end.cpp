@@ -44,21 +44,32 @@ void close_entry(int entry, int copy) {
 
 // The tees and crosses of the ring in ring order, each with the element a look-up by its number
 // finds, made again when the ring changes: a tee flow is handed round the tees of its group on
-// every leg solution, and the ring holds twice as many other elements.
+// every leg solution, and the ring holds twice as many other elements. A tee no look-up finds is
+// left out (it is never handed a flow), and the path numbers of the others are reached in one
+// step each: the whole list is looked through on every hand-round.
 struct RingTee {
     int32_t number;
     NetworkElement* element;   // the first element of the ring carrying the number
     NetworkElement* in_ring;   // the tee itself, whose group is asked
 };
-std::shared_ptr<const std::vector<RingTee>> ring_tees() {
-    static std::shared_ptr<const std::vector<RingTee>> list;
+struct RingTees {
+    std::vector<const int32_t*> legs;   // element->leg_values of each tee below, in the same order
+    std::vector<RingTee> tees;
+};
+std::shared_ptr<const RingTees> ring_tees() {
+    static std::shared_ptr<const RingTees> list;
     static uint64_t version = 0;
     static int16_t count = -1;
     if (!list || version != element_ring_version() || count != Network.ElementCount) {
-        auto made = std::make_shared<std::vector<RingTee>>();
+        auto made = std::make_shared<RingTees>();
         NetworkElement* e = &Network.first;
-        for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)
-            if (e->kind >= 3 && e->kind <= 7) made->push_back({e->number, find_element(e->number, 0), e});
+        for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next) {
+            if (e->kind < 3 || e->kind > 7) continue;
+            NetworkElement* const found = find_element(e->number, 0);
+            if (!found) continue;
+            made->tees.push_back({e->number, found, e});
+            made->legs.push_back(found->leg_values);
+        }
         list = std::move(made);
         version = element_ring_version();
         count = Network.ElementCount;
@@ -131,7 +142,7 @@ int propagate_tee_flow(int /*origin*/, int32_t t, int c, int copy, double w) {
     // Every leg of the group on the same path, in the direction of its path number.
     // Each tee is looked up by its number once (loading and storing legs does not change the ring).
     if (p != 0) {
-        const std::shared_ptr<const std::vector<RingTee>> ring = ring_tees();
+        const std::shared_ptr<const RingTees> ring = ring_tees();
         // Most legs of the ring lie on other paths: a tee is looked at further only when one of
         // its path numbers has the magnitude of p, and only then is its group asked (a group
         // depends on the tee alone, so asking it later picks the same tees in the same order).
@@ -140,18 +151,20 @@ int propagate_tee_flow(int /*origin*/, int32_t t, int c, int copy, double w) {
         static_assert(sizeof(Legs4) == sizeof(NetworkElement::leg_values));
         const Legs4 plus = {magnitude, magnitude, magnitude, magnitude};
         const Legs4 minus = -plus;
-        for (const RingTee& r : *ring) {
-            const int32_t number = r.number;
-            NetworkElement* const other = r.element;
-            if (!other) continue;
+        const size_t tee_count = ring->legs.size();
+        const int32_t* const* const legs_of = ring->legs.data();
+        for (size_t k = 0; k < tee_count; ++k) {
             // The four path numbers compared side by side with +|p| and -|p|.
             Legs4 legs;
-            std::memcpy(&legs, other->leg_values, sizeof legs);
+            std::memcpy(&legs, legs_of[k], sizeof legs);
             const Legs4 hits = (legs == plus) | (legs == minus);
             uint64_t halves[2];
             std::memcpy(halves, &hits, sizeof halves);
-            const bool on_path = (halves[0] | halves[1]) != 0;
-            if (!on_path || static_cast<int32_t>(group_number(r.in_ring)) != group) continue;
+            if ((halves[0] | halves[1]) == 0) continue;
+            const RingTee& r = ring->tees[k];
+            if (static_cast<int32_t>(group_number(r.in_ring)) != group) continue;
+            const int32_t number = r.number;
+            NetworkElement* const other = r.element;
             for (int j = 1; j <= 4; ++j) {
                 const int32_t q = path_number(other, j);
                 if (std::abs(q) != magnitude || (number == t && j == c)) continue;
