@@ -33,12 +33,6 @@
 #include <utility>
 #include <vector>
 
-// Whether two description blocks hold the same bytes (beside copy_description_block).
-bool same_description_block(const void* a, const void* b);
-// fluid_file_names_family of a record whose texts a read has already ended, upper-cased and found
-// sound, without touching the record or the read's result (beside fluid_file_names_family).
-bool read_record_names_fluid_family(const BRANCH* rec);
-
 namespace {
 
 // A branch's six description texts as an entry keeps them. Entries that hold the same texts share

@@ -18,6 +18,9 @@ void set_ext_file_name_part(BRANCH* rec, int part, const char* name);
 // a busy level of their own around it: the read's own busy scope would change nothing there and
 // is left out, unless the extended name is damaged and has to be reported.
 bool fluid_file_names_family(BRANCH* rec);
+// fluid_file_names_family of a record whose texts a read has already ended, upper-cased and found
+// sound, without touching the record or the read's result.
+bool read_record_names_fluid_family(const BRANCH* rec);
 
 // Whether a fluid file name is a gas family's (holds ".FAM"); false for null.
 bool names_fluid_family(const char* fluid_file);

@@ -6,3 +6,5 @@
 // branch moves one.
 constexpr size_t kDescriptionBlockBytes = 1000;
 void copy_description_block(void* to, const void* from);
+// Whether two description blocks hold the same bytes.
+bool same_description_block(const void* a, const void* b);
