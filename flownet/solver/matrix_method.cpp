@@ -248,17 +248,13 @@ void write_marked_route(double* row) {
     std::fill_n(row, static_cast<size_t>(std::max(q.PathCount, 0)), 0.0);
     auto touched = [&](int32_t p) { return q.PathTouched[static_cast<size_t>(p)] != 0; };
     auto resistance = [&](int32_t p) { return q.PathResistance[static_cast<size_t>(p)]; };
+    // Kept all zero between calls: the paths marked here are listed and released at the end.
     static std::vector<char> used;
-    used.assign(static_cast<size_t>(q.PathCount) + 1, 0);
+    static std::vector<int32_t> used_list;
+    if (used.size() < static_cast<size_t>(q.PathCount) + 1) used.assign(static_cast<size_t>(q.PathCount) + 1, 0);
+    used_list.clear();
     // From the reference's far end along its path into its tee, then from tee to tee along the
     // marked paths: a path walked along its direction counts positive, against it negative.
-    int32_t at = 0;
-    const int32_t ref = q.ReferencePath;
-    if (ref >= 1 && ref <= q.PathCount && touched(ref)) {
-        row[static_cast<size_t>(ref - 1)] = resistance(ref);
-        used[static_cast<size_t>(ref)] = 1;
-        at = q.PathTo[static_cast<size_t>(ref)];
-    }
     if (!q.ends_indexed) {
         q.PathEnds.clear();
         for (int32_t p = 1; p <= q.PathCount; ++p) {
@@ -267,29 +263,56 @@ void write_marked_route(double* row) {
             if (to != from) q.PathEnds.emplace_back(to, p);
         }
         std::sort(q.PathEnds.begin(), q.PathEnds.end());
+        auto start_of = [&](int32_t tee) {
+            return static_cast<int32_t>(std::lower_bound(q.PathEnds.begin(), q.PathEnds.end(),
+                                                         std::make_pair(tee, std::numeric_limits<int32_t>::min())) -
+                                        q.PathEnds.begin());
+        };
+        q.FromEndsStart.assign(static_cast<size_t>(q.PathCount) + 1, 0);
+        q.ToEndsStart.assign(static_cast<size_t>(q.PathCount) + 1, 0);
+        for (int32_t p = 1; p <= q.PathCount; ++p) {
+            q.FromEndsStart[static_cast<size_t>(p)] = start_of(q.PathFrom[static_cast<size_t>(p)]);
+            q.ToEndsStart[static_cast<size_t>(p)] = start_of(q.PathTo[static_cast<size_t>(p)]);
+        }
         q.ends_indexed = true;
     }
+    // The tee reached and where its paths start in PathEnds.
+    int32_t at = 0, start = 0;
+    const int32_t ref = q.ReferencePath;
+    if (ref >= 1 && ref <= q.PathCount && touched(ref)) {
+        row[static_cast<size_t>(ref - 1)] = resistance(ref);
+        used[static_cast<size_t>(ref)] = 1;
+        used_list.push_back(ref);
+        at = q.PathTo[static_cast<size_t>(ref)];
+        start = q.ToEndsStart[static_cast<size_t>(ref)];
+    }
+    const size_t ends = q.PathEnds.size();
     while (at != 0) {
-        int32_t next = 0;
+        int32_t next = 0, next_start = 0;
         // The paths that leave or reach this tee, lowest number first.
-        auto it = std::lower_bound(q.PathEnds.begin(), q.PathEnds.end(),
-                                   std::make_pair(at, std::numeric_limits<int32_t>::min()));
-        for (; it != q.PathEnds.end() && it->first == at; ++it) {
-            const int32_t p = it->second;
+        for (size_t k = static_cast<size_t>(start); k < ends && q.PathEnds[k].first == at; ++k) {
+            const int32_t p = q.PathEnds[k].second;
             if (used[static_cast<size_t>(p)] || !touched(p)) continue;
             const bool leaves = q.PathFrom[static_cast<size_t>(p)] == at;
             if (!leaves && q.PathTo[static_cast<size_t>(p)] != at) continue;
             used[static_cast<size_t>(p)] = 1;
+            used_list.push_back(p);
             row[static_cast<size_t>(p - 1)] = leaves ? resistance(p) : -resistance(p);
             next = leaves ? q.PathTo[static_cast<size_t>(p)] : q.PathFrom[static_cast<size_t>(p)];
+            next_start = leaves ? q.ToEndsStart[static_cast<size_t>(p)] : q.FromEndsStart[static_cast<size_t>(p)];
             if (next == 0) next = -1;
             break;
         }
         at = next > 0 ? next : 0;
+        start = next_start;
     }
     // A marked path the chain does not reach keeps its coefficient as it is.
+    const int32_t* marks = q.PathTouched.data();
+    const double* resistances = q.PathResistance.data();
+    const char* walked = used.data();
     for (int32_t p = 1; p <= q.PathCount; ++p)
-        if (!used[static_cast<size_t>(p)] && touched(p)) row[static_cast<size_t>(p - 1)] = resistance(p);
+        if (marks[p] != 0 && !walked[p]) row[static_cast<size_t>(p - 1)] = resistances[p];
+    for (const int32_t p : used_list) used[static_cast<size_t>(p)] = 0;
 }
 }  // namespace
 
