@@ -242,10 +242,11 @@ void set_reference_path(int32_t path, int32_t tee) {
 
 namespace {
 // Writes the marked route into row[0 .. PathCount-1] (every value; the tables are built). The
-// callers keep it in a row of their own, so no row is made per call.
-void write_marked_route(double* row) {
+// callers keep it in a row of their own, so no row is made per call; a row known to hold only
+// zeros (`cleared`) is not cleared again.
+void write_marked_route(double* row, bool cleared = false) {
     auto& q = EquationTables;
-    std::fill_n(row, static_cast<size_t>(std::max(q.PathCount, 0)), 0.0);
+    if (!cleared) std::fill_n(row, static_cast<size_t>(std::max(q.PathCount, 0)), 0.0);
     auto touched = [&](int32_t p) { return q.PathTouched[static_cast<size_t>(p)] != 0; };
     auto resistance = [&](int32_t p) { return q.PathResistance[static_cast<size_t>(p)]; };
     // Kept all zero between calls: the paths marked here are listed and released at the end.
@@ -319,7 +320,7 @@ void write_marked_route(double* row) {
 std::vector<double> marked_route_row() {
     auto& q = EquationTables;
     std::vector<double> row(static_cast<size_t>(std::max(q.PathCount, 0)), 0.0);
-    if (q.built) write_marked_route(row.data());
+    if (q.built) write_marked_route(row.data(), true);
     return row;
 }
 
@@ -327,8 +328,9 @@ void note_junction_route(int32_t tee) {
     auto& q = EquationTables;
     if (!q.built || !solution_method_matrix()) return;
     std::vector<double>& route = q.JunctionRoutes[tee];
+    const bool fresh = route.empty();
     route.resize(static_cast<size_t>(std::max(q.PathCount, 0)));
-    write_marked_route(route.data());
+    write_marked_route(route.data(), fresh);
 }
 
 void add_matrix_term(int kind, BRANCH* record, int32_t element, int leg, float c, float dp, float q, int list_flag) {
@@ -372,11 +374,13 @@ void copy_path_coefficients(int32_t entry) {
     // Only entries 0 to 39 own a row: a later entry's row would land on the loop and tee rows.
     if (!q.built || entry < 0 || entry >= kEntryRows || q.PathCount == 0) return;
     double* row = q.row(entry);
-    if (!q.EntryRowWritten[static_cast<size_t>(entry)]) {
+    // An entry row not yet written since the rows were cleared holds only zeros.
+    const bool cleared = !q.EntryRowWritten[static_cast<size_t>(entry)];
+    if (cleared) {
         q.EntryRowWritten[static_cast<size_t>(entry)] = 1;
         q.WrittenEntryRows.push_back(entry);
     }
-    write_marked_route(row);
+    write_marked_route(row, cleared);
     // A junction mismatch compares the route just calculated with the one that set the junction.
     const NetworkElement* here = find_element_by_number(Network.CurrentElement);
     if (here && is_tee_kind(here->kind)) {
@@ -477,8 +481,11 @@ int pin_fixed_columns(DenseSystem& s, int K, int N) {
 int has_empty_row(DenseSystem& s, int N) {
     for (int r = 0; r < N; ++r) {
         double sum = 0;
-        for (int c = 0; c < N; ++c) sum += std::fabs(s.at(r, c));
-        if (sum < N * 1e-12) return 1;
+        // The terms are never negative, so a sum that reached the limit stays there.
+        const double limit = N * 1e-12;
+        const double* a = &s.at(r, 0);
+        for (int c = 0; c < N && !(sum >= limit); ++c) sum += std::fabs(a[c]);
+        if (sum < limit) return 1;
     }
     return 0;
 }
@@ -544,6 +551,16 @@ void solve_simultaneous(int sign) {
         }
     }
 
+    // Which loop and tee rows hold values only left of column N: the rows do not change while the
+    // system is made, so each row is looked at once (-1 not yet).
+    std::vector<signed char> no_tail(static_cast<size_t>(std::max(q.row_count() - kEntryRows, 0)), -1);
+    auto tail_free = [&](int row) {
+        if (row < 0 || static_cast<size_t>(row) >= no_tail.size()) return row_has_no_tail(row, E, N);
+        signed char& known = no_tail[static_cast<size_t>(row)];
+        if (known < 0) known = static_cast<signed char>(row_has_no_tail(row, E, N));
+        return static_cast<int>(known);
+    };
+
     // 6: coefficient rows.
     int f = N;
     std::vector<uint64_t> prints(static_cast<size_t>(N), 0);
@@ -554,6 +571,13 @@ void solve_simultaneous(int sign) {
     // The zero-folded bytes of each row kept below, and which rows have them.
     const std::unique_ptr<uint64_t[]> canon(new uint64_t[static_cast<size_t>(N) * static_cast<size_t>(N) + 1]);
     std::vector<char> kept(static_cast<size_t>(N), 0);
+    // The kept rows by fingerprint (open addressing, -1 empty): a new row is compared only with
+    // the kept rows of its own fingerprint instead of a look at every row above it.
+    size_t slot_count = 1;
+    while (slot_count < 2 * static_cast<size_t>(N) + 2) slot_count <<= 1;
+    std::vector<int32_t> slots(slot_count, -1);
+    const size_t slot_mask = slot_count - 1;
+    auto slot_of = [slot_mask](uint64_t print) { return static_cast<size_t>(print ^ (print >> 32)) & slot_mask; };
     {
         int R = D;
         const int shift = L < K ? L - K : 0;
@@ -568,7 +592,7 @@ void solve_simultaneous(int sign) {
                     for (int c = 0; c < N; ++c)
                         s.at(R, c) = static_cast<float>(s.at(R, c) - 2.0 * static_cast<float>(row[c]));
                 }
-            } else if ((!is_set(t.loop_flow[i]) || j >= K) && row_has_no_tail(j + shift, E, N)) {
+            } else if ((!is_set(t.loop_flow[i]) || j >= K) && tail_free(j + shift)) {
                 const double* row = q.row(kEntryRows + j + shift);
                 bool wrote = false;
                 for (int c = 0; c < N; ++c) {
@@ -606,17 +630,19 @@ void solve_simultaneous(int sign) {
                     mix ^= mix >> 32;
                 }
                 bool repeated = false;
-                for (int r = 0; r < R && !repeated; ++r) {
-                    if (prints[static_cast<size_t>(r)] != print) continue;
-                    if (kept[static_cast<size_t>(r)] && mixes[static_cast<size_t>(r)] != mix) continue;
+                // The rows above the first kept one were never written: fingerprint 0, compared
+                // value for value.
+                for (int r = 0; r < D && r < R && !repeated; ++r) {
+                    if (kept[static_cast<size_t>(r)] || prints[static_cast<size_t>(r)] != print) continue;
                     bool equal = true;
-                    if (kept[static_cast<size_t>(r)]) {
-                        const uint64_t* theirs = canon.get() + static_cast<size_t>(r) * static_cast<size_t>(N);
-                        equal = !holds_nan && std::memcmp(theirs, bytes, static_cast<size_t>(N) * sizeof(uint64_t)) == 0;
-                    } else {
-                        for (int c = 0; c < N && equal; ++c) equal = s.at(r, c) == mine[c];
-                    }
+                    for (int c = 0; c < N && equal; ++c) equal = s.at(r, c) == mine[c];
                     repeated = equal;
+                }
+                for (size_t h = slot_of(print); !repeated && slots[h] >= 0; h = (h + 1) & slot_mask) {
+                    const int r = slots[h];
+                    if (prints[static_cast<size_t>(r)] != print || mixes[static_cast<size_t>(r)] != mix) continue;
+                    const uint64_t* theirs = canon.get() + static_cast<size_t>(r) * static_cast<size_t>(N);
+                    repeated = !holds_nan && std::memcmp(theirs, bytes, static_cast<size_t>(N) * sizeof(uint64_t)) == 0;
                 }
                 if (repeated) {
                     for (int c = 0; c < N; ++c) s.at(R, c) = 0;
@@ -624,6 +650,9 @@ void solve_simultaneous(int sign) {
                     prints[static_cast<size_t>(R)] = print;
                     mixes[static_cast<size_t>(R)] = mix;
                     kept[static_cast<size_t>(R)] = 1;
+                    size_t h = slot_of(print);
+                    while (slots[h] >= 0) h = (h + 1) & slot_mask;
+                    slots[h] = R;
                     ++R;
                 }
             }
@@ -632,7 +661,7 @@ void solve_simultaneous(int sign) {
 
     // 7: right-hand sides of the tee rows.
     for (int j = 0; j < T && f < N; ++j) {
-        if (!row_has_no_tail(L + j, E, N)) continue;
+        if (!tail_free(L + j)) continue;
         double v = q.TeeRightHandSides[static_cast<size_t>(j) + 1];
         if (code == 3) {
             if (passes >= 61) v = v * 30.0 / passes;
