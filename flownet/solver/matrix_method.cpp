@@ -457,21 +457,22 @@ int row_has_no_tail(int row, int E, int column) {
     const int r = kEntryRows + row;
     if (!q.built || row < 0 || r >= q.row_count() || E != q.PathCount) return 0;
     const double* a = q.row(r);
-    bool any = false;
-    for (int c = 0; c < E; ++c) {
-        if (std::fabs(a[c]) <= 1e-19) continue;
-        if (c >= column) return 0;
-        any = true;
-    }
-    return any ? 1 : 0;
+    // The tail first: one value there decides; else the first value ahead of it does.
+    for (int c = std::max(column, 0); c < E; ++c)
+        if (!(std::fabs(a[c]) <= 1e-19)) return 0;
+    for (int c = 0; c < E && c < column; ++c)
+        if (!(std::fabs(a[c]) <= 1e-19)) return 1;
+    return 0;
 }
 
 int pin_fixed_columns(DenseSystem& s, int K, int N) {
     for (int i = std::max(K - 1, 0); i < N && i < s.n; ++i) {
+        // Only a row with a right-hand side below 1e-12 can pin its column: look at that first.
+        if (std::fabs(s.b[static_cast<size_t>(i)]) >= 1e-12) continue;
         int count = 0, column = -1;
         for (int c = 0; c < N; ++c)
             if (std::fabs(s.at(i, c)) > 1e-19) ++count, column = c;
-        if (count != 1 || std::fabs(s.b[static_cast<size_t>(i)]) >= 1e-12) continue;
+        if (count != 1) continue;
         for (int r = std::max(K - 1, 0); r < N; ++r)
             if (r != i) s.at(r, column) = 1e-20;
     }
