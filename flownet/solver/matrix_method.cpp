@@ -242,23 +242,20 @@ void set_reference_path(int32_t path, int32_t tee) {
 
 namespace {
 // Writes the marked route into row[0 .. PathCount-1] (every value; the tables are built). The
-// callers keep it in a row of their own, so no row is made per call.
-void write_marked_route(double* row) {
+// callers keep it in a row of their own, so no row is made per call; a row known to hold only
+// zeros (`cleared`) is not cleared again.
+void write_marked_route(double* row, bool cleared = false) {
     auto& q = EquationTables;
-    std::fill_n(row, static_cast<size_t>(std::max(q.PathCount, 0)), 0.0);
+    if (!cleared) std::fill_n(row, static_cast<size_t>(std::max(q.PathCount, 0)), 0.0);
     auto touched = [&](int32_t p) { return q.PathTouched[static_cast<size_t>(p)] != 0; };
     auto resistance = [&](int32_t p) { return q.PathResistance[static_cast<size_t>(p)]; };
+    // Kept all zero between calls: the paths marked here are listed and released at the end.
     static std::vector<char> used;
-    used.assign(static_cast<size_t>(q.PathCount) + 1, 0);
+    static std::vector<int32_t> used_list;
+    if (used.size() < static_cast<size_t>(q.PathCount) + 1) used.assign(static_cast<size_t>(q.PathCount) + 1, 0);
+    used_list.clear();
     // From the reference's far end along its path into its tee, then from tee to tee along the
     // marked paths: a path walked along its direction counts positive, against it negative.
-    int32_t at = 0;
-    const int32_t ref = q.ReferencePath;
-    if (ref >= 1 && ref <= q.PathCount && touched(ref)) {
-        row[static_cast<size_t>(ref - 1)] = resistance(ref);
-        used[static_cast<size_t>(ref)] = 1;
-        at = q.PathTo[static_cast<size_t>(ref)];
-    }
     if (!q.ends_indexed) {
         q.PathEnds.clear();
         for (int32_t p = 1; p <= q.PathCount; ++p) {
@@ -267,36 +264,63 @@ void write_marked_route(double* row) {
             if (to != from) q.PathEnds.emplace_back(to, p);
         }
         std::sort(q.PathEnds.begin(), q.PathEnds.end());
+        auto start_of = [&](int32_t tee) {
+            return static_cast<int32_t>(std::lower_bound(q.PathEnds.begin(), q.PathEnds.end(),
+                                                         std::make_pair(tee, std::numeric_limits<int32_t>::min())) -
+                                        q.PathEnds.begin());
+        };
+        q.FromEndsStart.assign(static_cast<size_t>(q.PathCount) + 1, 0);
+        q.ToEndsStart.assign(static_cast<size_t>(q.PathCount) + 1, 0);
+        for (int32_t p = 1; p <= q.PathCount; ++p) {
+            q.FromEndsStart[static_cast<size_t>(p)] = start_of(q.PathFrom[static_cast<size_t>(p)]);
+            q.ToEndsStart[static_cast<size_t>(p)] = start_of(q.PathTo[static_cast<size_t>(p)]);
+        }
         q.ends_indexed = true;
     }
+    // The tee reached and where its paths start in PathEnds.
+    int32_t at = 0, start = 0;
+    const int32_t ref = q.ReferencePath;
+    if (ref >= 1 && ref <= q.PathCount && touched(ref)) {
+        row[static_cast<size_t>(ref - 1)] = resistance(ref);
+        used[static_cast<size_t>(ref)] = 1;
+        used_list.push_back(ref);
+        at = q.PathTo[static_cast<size_t>(ref)];
+        start = q.ToEndsStart[static_cast<size_t>(ref)];
+    }
+    const size_t ends = q.PathEnds.size();
     while (at != 0) {
-        int32_t next = 0;
+        int32_t next = 0, next_start = 0;
         // The paths that leave or reach this tee, lowest number first.
-        auto it = std::lower_bound(q.PathEnds.begin(), q.PathEnds.end(),
-                                   std::make_pair(at, std::numeric_limits<int32_t>::min()));
-        for (; it != q.PathEnds.end() && it->first == at; ++it) {
-            const int32_t p = it->second;
+        for (size_t k = static_cast<size_t>(start); k < ends && q.PathEnds[k].first == at; ++k) {
+            const int32_t p = q.PathEnds[k].second;
             if (used[static_cast<size_t>(p)] || !touched(p)) continue;
             const bool leaves = q.PathFrom[static_cast<size_t>(p)] == at;
             if (!leaves && q.PathTo[static_cast<size_t>(p)] != at) continue;
             used[static_cast<size_t>(p)] = 1;
+            used_list.push_back(p);
             row[static_cast<size_t>(p - 1)] = leaves ? resistance(p) : -resistance(p);
             next = leaves ? q.PathTo[static_cast<size_t>(p)] : q.PathFrom[static_cast<size_t>(p)];
+            next_start = leaves ? q.ToEndsStart[static_cast<size_t>(p)] : q.FromEndsStart[static_cast<size_t>(p)];
             if (next == 0) next = -1;
             break;
         }
         at = next > 0 ? next : 0;
+        start = next_start;
     }
     // A marked path the chain does not reach keeps its coefficient as it is.
+    const int32_t* marks = q.PathTouched.data();
+    const double* resistances = q.PathResistance.data();
+    const char* walked = used.data();
     for (int32_t p = 1; p <= q.PathCount; ++p)
-        if (!used[static_cast<size_t>(p)] && touched(p)) row[static_cast<size_t>(p - 1)] = resistance(p);
+        if (marks[p] != 0 && !walked[p]) row[static_cast<size_t>(p - 1)] = resistances[p];
+    for (const int32_t p : used_list) used[static_cast<size_t>(p)] = 0;
 }
 }  // namespace
 
 std::vector<double> marked_route_row() {
     auto& q = EquationTables;
     std::vector<double> row(static_cast<size_t>(std::max(q.PathCount, 0)), 0.0);
-    if (q.built) write_marked_route(row.data());
+    if (q.built) write_marked_route(row.data(), true);
     return row;
 }
 
@@ -304,8 +328,9 @@ void note_junction_route(int32_t tee) {
     auto& q = EquationTables;
     if (!q.built || !solution_method_matrix()) return;
     std::vector<double>& route = q.JunctionRoutes[tee];
+    const bool fresh = route.empty();
     route.resize(static_cast<size_t>(std::max(q.PathCount, 0)));
-    write_marked_route(route.data());
+    write_marked_route(route.data(), fresh);
 }
 
 void add_matrix_term(int kind, BRANCH* record, int32_t element, int leg, float c, float dp, float q, int list_flag) {
@@ -349,11 +374,13 @@ void copy_path_coefficients(int32_t entry) {
     // Only entries 0 to 39 own a row: a later entry's row would land on the loop and tee rows.
     if (!q.built || entry < 0 || entry >= kEntryRows || q.PathCount == 0) return;
     double* row = q.row(entry);
-    if (!q.EntryRowWritten[static_cast<size_t>(entry)]) {
+    // An entry row not yet written since the rows were cleared holds only zeros.
+    const bool cleared = !q.EntryRowWritten[static_cast<size_t>(entry)];
+    if (cleared) {
         q.EntryRowWritten[static_cast<size_t>(entry)] = 1;
         q.WrittenEntryRows.push_back(entry);
     }
-    write_marked_route(row);
+    write_marked_route(row, cleared);
     // A junction mismatch compares the route just calculated with the one that set the junction.
     const NetworkElement* here = find_element_by_number(Network.CurrentElement);
     if (here && is_tee_kind(here->kind)) {
@@ -430,21 +457,22 @@ int row_has_no_tail(int row, int E, int column) {
     const int r = kEntryRows + row;
     if (!q.built || row < 0 || r >= q.row_count() || E != q.PathCount) return 0;
     const double* a = q.row(r);
-    bool any = false;
-    for (int c = 0; c < E; ++c) {
-        if (std::fabs(a[c]) <= 1e-19) continue;
-        if (c >= column) return 0;
-        any = true;
-    }
-    return any ? 1 : 0;
+    // The tail first: one value there decides; else the first value ahead of it does.
+    for (int c = std::max(column, 0); c < E; ++c)
+        if (!(std::fabs(a[c]) <= 1e-19)) return 0;
+    for (int c = 0; c < E && c < column; ++c)
+        if (!(std::fabs(a[c]) <= 1e-19)) return 1;
+    return 0;
 }
 
 int pin_fixed_columns(DenseSystem& s, int K, int N) {
     for (int i = std::max(K - 1, 0); i < N && i < s.n; ++i) {
+        // Only a row with a right-hand side below 1e-12 can pin its column: look at that first.
+        if (std::fabs(s.b[static_cast<size_t>(i)]) >= 1e-12) continue;
         int count = 0, column = -1;
         for (int c = 0; c < N; ++c)
             if (std::fabs(s.at(i, c)) > 1e-19) ++count, column = c;
-        if (count != 1 || std::fabs(s.b[static_cast<size_t>(i)]) >= 1e-12) continue;
+        if (count != 1) continue;
         for (int r = std::max(K - 1, 0); r < N; ++r)
             if (r != i) s.at(r, column) = 1e-20;
     }
@@ -454,8 +482,11 @@ int pin_fixed_columns(DenseSystem& s, int K, int N) {
 int has_empty_row(DenseSystem& s, int N) {
     for (int r = 0; r < N; ++r) {
         double sum = 0;
-        for (int c = 0; c < N; ++c) sum += std::fabs(s.at(r, c));
-        if (sum < N * 1e-12) return 1;
+        // The terms are never negative, so a sum that reached the limit stays there.
+        const double limit = N * 1e-12;
+        const double* a = &s.at(r, 0);
+        for (int c = 0; c < N && !(sum >= limit); ++c) sum += std::fabs(a[c]);
+        if (sum < limit) return 1;
     }
     return 0;
 }
@@ -521,6 +552,16 @@ void solve_simultaneous(int sign) {
         }
     }
 
+    // Which loop and tee rows hold values only left of column N: the rows do not change while the
+    // system is made, so each row is looked at once (-1 not yet).
+    std::vector<signed char> no_tail(static_cast<size_t>(std::max(q.row_count() - kEntryRows, 0)), -1);
+    auto tail_free = [&](int row) {
+        if (row < 0 || static_cast<size_t>(row) >= no_tail.size()) return row_has_no_tail(row, E, N);
+        signed char& known = no_tail[static_cast<size_t>(row)];
+        if (known < 0) known = static_cast<signed char>(row_has_no_tail(row, E, N));
+        return static_cast<int>(known);
+    };
+
     // 6: coefficient rows.
     int f = N;
     std::vector<uint64_t> prints(static_cast<size_t>(N), 0);
@@ -531,6 +572,13 @@ void solve_simultaneous(int sign) {
     // The zero-folded bytes of each row kept below, and which rows have them.
     const std::unique_ptr<uint64_t[]> canon(new uint64_t[static_cast<size_t>(N) * static_cast<size_t>(N) + 1]);
     std::vector<char> kept(static_cast<size_t>(N), 0);
+    // The kept rows by fingerprint (open addressing, -1 empty): a new row is compared only with
+    // the kept rows of its own fingerprint instead of a look at every row above it.
+    size_t slot_count = 1;
+    while (slot_count < 2 * static_cast<size_t>(N) + 2) slot_count <<= 1;
+    std::vector<int32_t> slots(slot_count, -1);
+    const size_t slot_mask = slot_count - 1;
+    auto slot_of = [slot_mask](uint64_t print) { return static_cast<size_t>(print ^ (print >> 32)) & slot_mask; };
     {
         int R = D;
         const int shift = L < K ? L - K : 0;
@@ -545,7 +593,7 @@ void solve_simultaneous(int sign) {
                     for (int c = 0; c < N; ++c)
                         s.at(R, c) = static_cast<float>(s.at(R, c) - 2.0 * static_cast<float>(row[c]));
                 }
-            } else if ((!is_set(t.loop_flow[i]) || j >= K) && row_has_no_tail(j + shift, E, N)) {
+            } else if ((!is_set(t.loop_flow[i]) || j >= K) && tail_free(j + shift)) {
                 const double* row = q.row(kEntryRows + j + shift);
                 bool wrote = false;
                 for (int c = 0; c < N; ++c) {
@@ -583,17 +631,19 @@ void solve_simultaneous(int sign) {
                     mix ^= mix >> 32;
                 }
                 bool repeated = false;
-                for (int r = 0; r < R && !repeated; ++r) {
-                    if (prints[static_cast<size_t>(r)] != print) continue;
-                    if (kept[static_cast<size_t>(r)] && mixes[static_cast<size_t>(r)] != mix) continue;
+                // The rows above the first kept one were never written: fingerprint 0, compared
+                // value for value.
+                for (int r = 0; r < D && r < R && !repeated; ++r) {
+                    if (kept[static_cast<size_t>(r)] || prints[static_cast<size_t>(r)] != print) continue;
                     bool equal = true;
-                    if (kept[static_cast<size_t>(r)]) {
-                        const uint64_t* theirs = canon.get() + static_cast<size_t>(r) * static_cast<size_t>(N);
-                        equal = !holds_nan && std::memcmp(theirs, bytes, static_cast<size_t>(N) * sizeof(uint64_t)) == 0;
-                    } else {
-                        for (int c = 0; c < N && equal; ++c) equal = s.at(r, c) == mine[c];
-                    }
+                    for (int c = 0; c < N && equal; ++c) equal = s.at(r, c) == mine[c];
                     repeated = equal;
+                }
+                for (size_t h = slot_of(print); !repeated && slots[h] >= 0; h = (h + 1) & slot_mask) {
+                    const int r = slots[h];
+                    if (prints[static_cast<size_t>(r)] != print || mixes[static_cast<size_t>(r)] != mix) continue;
+                    const uint64_t* theirs = canon.get() + static_cast<size_t>(r) * static_cast<size_t>(N);
+                    repeated = !holds_nan && std::memcmp(theirs, bytes, static_cast<size_t>(N) * sizeof(uint64_t)) == 0;
                 }
                 if (repeated) {
                     for (int c = 0; c < N; ++c) s.at(R, c) = 0;
@@ -601,6 +651,9 @@ void solve_simultaneous(int sign) {
                     prints[static_cast<size_t>(R)] = print;
                     mixes[static_cast<size_t>(R)] = mix;
                     kept[static_cast<size_t>(R)] = 1;
+                    size_t h = slot_of(print);
+                    while (slots[h] >= 0) h = (h + 1) & slot_mask;
+                    slots[h] = R;
                     ++R;
                 }
             }
@@ -609,7 +662,7 @@ void solve_simultaneous(int sign) {
 
     // 7: right-hand sides of the tee rows.
     for (int j = 0; j < T && f < N; ++j) {
-        if (!row_has_no_tail(L + j, E, N)) continue;
+        if (!tail_free(L + j)) continue;
         double v = q.TeeRightHandSides[static_cast<size_t>(j) + 1];
         if (code == 3) {
             if (passes >= 61) v = v * 30.0 / passes;

@@ -56,6 +56,9 @@ struct EquationTablesRecord {
     // tee to tee by the lowest-numbered marked path at each, and this finds a tee's paths without
     // a look at every path. Made again after PathFrom or PathTo change (ends_indexed false).
     std::vector<std::pair<int32_t, int32_t>> PathEnds;
+    // Per path, where the paths of its PathFrom and of its PathTo tee start in PathEnds: the walk
+    // steps from a path to the tee at its other end without a search. Made with PathEnds.
+    std::vector<int32_t> FromEndsStart, ToEndsStart;
     bool ends_indexed = false;
 
     double* row(int r) { return CoefficientRows.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(PathCount); }
