@@ -45,7 +45,7 @@ TEST_F(Calc4Test, ForwardCopyCarriesTheCatalogueNamesWhereverTheyAreKept) {
         const char* item_fluid_after;
     };
     const Case cases[] = {
-        {"WATER", "STEEL.SPC", "", "STEEL.SPC", "WATER"},        // the head already holds the spec
+        {"WATER", "STEEL.SPC", "", "STEEL.SPC", "WATER"},        // the head already holds the pipe specification
         {"WATER", "", "", "STEEL.SPC", "WATER"},
         {"WATER", "STEELS.SPC", "", "STEEL.SPC", "WATER"},       // a longer name is replaced
         {"WATER", "STEEL.SPC", "", "", "WATER"},                 // an empty spec empties the head's
