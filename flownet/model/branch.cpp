@@ -91,6 +91,8 @@ static_assert(sizeof(OwnedText) == sizeof(char*) && offsetof(BRANCH_DATA, owned_
               "the six texts follow the plain part, one pointer each");
 
 #if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+
 // The plain part and the description block have sizes fixed at compile time: copied in 32-byte
 // moves laid out in full, they take about half the instructions of the library's copy, which
 // chooses its way by size on every call. The tail overlaps the last whole move. The moves go
@@ -235,7 +237,7 @@ __attribute__((target("avx512f"), noinline)) bool same_fixed_wider(const void* a
     __builtin_memcpy(&x, p, 64);
     __builtin_memcpy(&y, q, 64);
     diff = x ^ y;
-    if (__builtin_ia32_ptestmq512(diff, diff, 0xff) != 0) return false;
+    if (_mm512_test_epi64_mask(diff, diff) != 0) return false;
 #pragma GCC unroll 32
     for (size_t i = 64; i + 64 <= N; i += 64) {
         __builtin_memcpy(&x, p + i, 64);
@@ -247,7 +249,7 @@ __attribute__((target("avx512f"), noinline)) bool same_fixed_wider(const void* a
         __builtin_memcpy(&y, q + N - 64, 64);
         diff |= x ^ y;
     }
-    return __builtin_ia32_ptestmq512(diff, diff, 0xff) == 0;
+    return _mm512_test_epi64_mask(diff, diff) == 0;
 }
 
 template <size_t N>
