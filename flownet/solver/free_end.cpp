@@ -18,6 +18,7 @@
 #include "solver/leg_seams.h"
 #include "solver/solver_seams.h"
 #include "solver/walk_state.h"
+#include "solver/working_copy.h"
 
 namespace {
 
@@ -130,13 +131,21 @@ void exchange_node_values(int copy, int32_t n, int c, double w) {
     load_branch(previous, copy);
 }
 
-int propagate_tee_flow(int /*origin*/, int32_t t, int c, int copy, double w) {
+int propagate_tee_flow(int origin, int32_t t, int c, int copy, double w) {
+    return propagate_tee_flow_known(KnownCopy{}, nullptr, origin, t, c, copy, w);
+}
+
+int propagate_tee_flow_known(const KnownCopy& arriving, KnownCopy* left, int /*origin*/, int32_t t, int c,
+                             int copy, double w) {
+    if (left) *left = KnownCopy{};
     NetworkElement* tee = find_element(t, 0);
     if (!tee) return 0;
     const auto& group_number = leg_seams().group_number;
     const int32_t group = static_cast<int32_t>(group_number(tee));
     if (c < 1 || c > 4) return 0;
-    store_branch(t, copy);
+    // What the last load or store of t left known, while nothing else has been loaded or written.
+    // The caller's own store of t just before is not made again.
+    KnownCopy known = arriving.stored && arriving.holds(t, copy) ? arriving : store_known(t, copy);
     const int32_t p = path_number(tee, c);
 
     // Every leg of the group on the same path, in the direction of its path number.
@@ -168,6 +177,7 @@ int propagate_tee_flow(int /*origin*/, int32_t t, int c, int copy, double w) {
             for (int j = 1; j <= 4; ++j) {
                 const int32_t q = path_number(other, j);
                 if (std::abs(q) != magnitude || (number == t && j == c)) continue;
+                known = KnownCopy{};
                 load_branch(number, copy);
                 BRANCH* item = branch_item(j);
                 if (!item || is_set(get_param(item, 13))) continue;
@@ -180,12 +190,14 @@ int propagate_tee_flow(int /*origin*/, int32_t t, int c, int copy, double w) {
         }
     }
 
-    load_branch(t, copy);
+    // A load of t while t is current loads nothing: the list is what the legs above left.
+    if (Network.CurrentElement != t) known = load_known_over(t, copy);
     tee = find_element(t, 0);
     if (tee && partner_element(tee, c) > 0 && is_set(w)) {
         const int32_t partner = partner_element(tee, c);
         const int partner_leg_number = partner_leg(tee, c);
         store_branch(t, copy);
+        known = KnownCopy{};
         load_branch(partner, copy);
         BRANCH* item = branch_item(partner_leg_number);
         if (item && !is_set(get_param(item, 13))) {
@@ -198,6 +210,7 @@ int propagate_tee_flow(int /*origin*/, int32_t t, int c, int copy, double w) {
             solver_seams().solve_tee(copy, 1, nullptr, 0, t, &leg_copy, 0);
         }
     }
-    if (Network.CurrentElement != t) load_branch(t, copy);
+    if (Network.CurrentElement != t) known = load_known_over(t, copy);
+    if (left) *left = known;
     return 0;
 }

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "solver/working_copy.h"
+
 // Brings the free-end entry of element n (leg c for a tee or cross) up to date with its flow w,
 // and, when exactly one open end still lacks its flow, gives that end the closing flow (a branch
 // that receives it is calculated at once). The current branch is current again afterwards.
@@ -13,3 +15,7 @@ void exchange_node_values(int copy, int32_t n, int c, double w);
 // the sign of the path direction), and -w to the leg's partner element, which is then solved in
 // propagation mode. Leaves t the current branch. Answers 0.
 int propagate_tee_flow(int origin, int32_t t, int c, int copy, double w);
+// The same after a load or store of t that left `arriving`, telling in `left` what its own last
+// load or store of t left known (nothing known when it cannot tell).
+int propagate_tee_flow_known(const KnownCopy& arriving, KnownCopy* left, int origin, int32_t t, int c, int copy,
+                             double w);

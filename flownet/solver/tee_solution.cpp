@@ -54,6 +54,12 @@ void reload(int32_t n, int copy) {
     Network.CurrentElement = n;
 }
 
+// The seam's default: named, so that the tee solution can tell it is in place and hand it what its
+// own store of the tee left known.
+void propagate_by_default(int origin, int32_t tee, int leg, int copy, double flow) {
+    ::propagate_tee_flow(origin, tee, leg, copy, flow);
+}
+
 // Compressible classes 1 and 2 exchange their meaning across a join as the table of the ends says.
 void take_class(BRANCH* source, BRANCH* target, int from, int to) {
     const double c = get_param(source, 114);
@@ -182,9 +188,7 @@ void reset_tee_seams() {
     s.calculate_tee_leg_flow = [](int32_t element, int32_t kind, int i, int g, BRANCH* leg) {
         ::calculate_tee_leg_flow(element, kind, i, g, leg);
     };
-    s.propagate_tee_flow = [](int origin, int32_t tee, int leg, int copy, double flow) {
-        ::propagate_tee_flow(origin, tee, leg, copy, flow);
-    };
+    s.propagate_tee_flow = &propagate_by_default;
     // Our sides are 1 (inlet) and 2 (outlet); the blocks are 0 and 1.
     s.copy_leg_values = [](BRANCH* source, BRANCH* target, int ss, int ts, int factor) {
         ::copy_leg_values(source, target, ss - 1, ts - 1, factor);
@@ -567,10 +571,24 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                 leave();
                 return;
             }
-            store_branch(tee, copy);
+            // From this store of the tee on, what the last load or store of it left known is handed
+            // on to the path solution below: the flow hand-round makes the tee current again last,
+            // and the checks in between read the ring, the solver's tables and the leg.
+            tee_known = store_known(tee, copy);
             const double w = get_param(leg, 13);
             if (w != inflow_before) L.changed = 1;
-            if (is_set(w)) ts.propagate_tee_flow(static_cast<int>(reinterpret_cast<intptr_t>(origin)), tee, i, copy, w);
+            if (is_set(w)) {
+                using Propagate = void (*)(int, int32_t, int, int, double);
+                const Propagate* own = ts.propagate_tee_flow.target<Propagate>();
+                const int from = static_cast<int>(reinterpret_cast<intptr_t>(origin));
+                if (own && *own == &propagate_by_default) {
+                    const KnownCopy stored = tee_known;
+                    propagate_tee_flow_known(stored, &tee_known, from, tee, i, copy, w);
+                } else {
+                    ts.propagate_tee_flow(from, tee, i, copy, w);
+                    tee_known = KnownCopy{};
+                }
+            }
             // 10.8: the path beyond the leg.
             if (e->links[i - 1] > 0 && !(TeeSlot.done_legs[d] & (1 << (i - 1)))) {
                 TeeSlot.entry[d] = last_unset_solution_entry(sc.CurrentEntry - 1);
@@ -581,6 +599,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                 leg = branch_item(i);
                 bool solve = true;
                 if (leg && !has_specified_flow_or_pressure(leg, 1)) {
+                    if (!name_read_changes_nothing(leg)) tee_known = KnownCopy{};
                     const char* fluid = get_ext_file_name_part(leg, 1);
                     solve = is_set(P0) && (is_set(T0) || (fluid && std::strcmp(fluid, "CLIQUID") == 0));
                 }
@@ -603,13 +622,16 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                     using PathSolution = void (*)(double, int32_t*, int32_t, double, double, double, int, void*, int,
                                                   int32_t, int32_t, int, int32_t, int32_t*);
                     const PathSolution* own = ts.solve_tee_leg_path.target<PathSolution>();
-                    if (own && *own == &solve_tee_leg_path)
-                        solve_tee_leg_path_known(KnownCopy{}, &tee_known, L.outflow, &mode_slot2, TeeSlot.pass_count[d], T0,
+                    if (own && *own == &solve_tee_leg_path) {
+                        const KnownCopy before = tee_known;
+                        solve_tee_leg_path_known(before, &tee_known, L.outflow, &mode_slot2, TeeSlot.pass_count[d], T0,
                                                  P0, L.outflow, copy, origin, path_flag, reversed, nb, i, nb_leg,
                                                  &changed);
-                    else
+                    } else {
                         ts.solve_tee_leg_path(L.outflow, &mode_slot2, TeeSlot.pass_count[d], T0, P0, L.outflow, copy,
                                               origin, path_flag, reversed, nb, i, nb_leg, &changed);
+                        tee_known = KnownCopy{};
+                    }
                     L.changed = changed;
                 }
                 if (claimed) set_path_touched(path, 0);

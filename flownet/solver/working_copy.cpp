@@ -8,6 +8,10 @@
 //   store puts the fluid family value into the list's head where a load leaves the marker: only a
 //   list whose fluid names no family comes back as it is;
 // - with the cache off the copies are files, read and written in their own precision.
+// A store of a list just stored as the same copy, with nothing in between, writes the same
+// records, description, settings and family mark over the entry it wrote, and leaves the cache's
+// order as the first store left it; the list itself is written only where the first store wrote
+// it already (a family fluid's value into its head, which a known copy never names).
 // A store followed by a load of the same copy gives the list back as stored when the list is laid
 // out as a load lays it, the store kept it (a tee list without its legs is cleared, not stored),
 // and its fluid names no family (the store puts the family value into the head, the load the
@@ -43,10 +47,11 @@ bool KnownCopy::holds(int32_t element, int c) const {
     return element > 0 && n == element && copy == c && Network.CurrentElement == element;
 }
 
-KnownCopy load_known(int32_t n, int copy) {
+namespace {
+// The load of (n, copy) with another element current, and what it left known.
+KnownCopy load_and_tell(int32_t n, int copy) {
     const bool cached = BranchFiles.BranchCacheOn != 0 && n > 0;
     const bool existed = cached && working_file_exists(n, copy);
-    Network.CurrentElement = 0;
     load_branch(n, copy);
     Network.CurrentElement = n;
     if (!cached) return {};
@@ -54,6 +59,17 @@ KnownCopy load_known(int32_t n, int copy) {
     // already read for its fluid by the load, so asking again changes nothing.
     if (!existed && working_file_exists(n, copy) && fluid_file_names_family(head())) return {};
     return {n, copy};
+}
+}  // namespace
+
+KnownCopy load_known(int32_t n, int copy) {
+    Network.CurrentElement = 0;
+    return load_and_tell(n, copy);
+}
+
+KnownCopy load_known_over(int32_t n, int copy) {
+    if (n > 0 && Network.CurrentElement == n) return load_known(n, copy);
+    return load_and_tell(n, copy);
 }
 
 KnownCopy store_known(int32_t n, int copy) {
@@ -63,10 +79,32 @@ KnownCopy store_known(int32_t n, int copy) {
     if (BranchFiles.BranchCacheOn == 0 || n <= 0 || cleared || Network.CurrentElement != n) return {};
     // The store has read the head for its fluid already.
     if (!laid_out_as_loaded() || fluid_file_names_family(head())) return {};
-    return {n, copy};
+    return {n, copy, true};
 }
 
 KnownCopy make_known_current(const KnownCopy& known, int32_t n, int copy) {
     if (known.holds(n, copy)) return known;
     return load_known(n, copy);
+}
+
+bool name_read_changes_nothing(const BRANCH* rec) {
+    if (!rec) return true;
+    const char* const ends[] = {
+        &rec->pipe_spec_file[kPipeSpecFileWidth - 1],   &rec->component_name[kComponentNameWidth - 1],
+        &rec->material_name[kMaterialNameWidth - 1],     &rec->surface_condition[kSurfaceConditionWidth - 1],
+        &rec->nominal_size[kNominalSizeWidth - 1],       &rec->schedule[kScheduleWidth - 1],
+        &rec->fluid_file[kFluidFileWidth - 1],           &rec->custom_fluid_name[kCustomFluidNameWidth - 1],
+        &rec->fluid_code[kFluidCodeWidth - 1],           &rec->symbol_code[kSymbolCodeWidth - 1],
+        &rec->hardware_label[kHardwareLabelWidth - 1],   &rec->library_file[kLibraryFileWidth - 1],
+    };
+    for (const char* end : ends)
+        if (*end != '\0') return false;
+    // An extended name is rewritten when it is damaged (it does not start with its separator) and
+    // upper-cased: only one that is neither, or none at all, is left as it is.
+    const char* text = rec->owned_text_4.get();
+    if (!text || !text[0]) return true;
+    if (text[0] != ':' || text[1] != ':') return false;
+    for (const char* p = text; *p; ++p)
+        if (*p >= 'a' && *p <= 'z') return false;
+    return true;
 }

@@ -104,4 +104,58 @@ TEST_F(WorkingCopyTest, AKnownCopyIsNotLoadedAgain) {
     EXPECT_EQ(get_param(&current_branch_head, 13), 42.0);
 }
 
+TEST_F(WorkingCopyTest, OnlyAStoreTellsThatStoringAgainChangesNothing) {
+    store_branch_one("WATER");
+    EXPECT_FALSE(load_known(1, 0).stored) << "a store after a load is not known to write the entry as it was";
+    set_param(&current_branch_head, 13, 43.0);
+    const KnownCopy known = store_known(1, 0);
+    ASSERT_TRUE(known.holds(1, 0));
+    EXPECT_TRUE(known.stored);
+    EXPECT_TRUE(make_known_current(known, 1, 0).stored) << "nothing was loaded: the store is still the last word";
+    // The store made again writes the same list over the same entry.
+    const Seen before = seen();
+    store_branch(1, 0);
+    EXPECT_TRUE(seen() == before);
+    load(1, 0);
+    Network.CurrentElement = 1;
+    EXPECT_TRUE(seen() == before);
+    EXPECT_EQ(get_param(&current_branch_head, 13), 43.0);
+}
+
+TEST_F(WorkingCopyTest, ANameReadChangesNothingOnlyInATidiedRecord) {
+    struct Case {
+        const char* name;
+        void (*spoil)(BRANCH*);
+        bool unchanged;
+    };
+    const Case cases[] = {
+        {"tidied, no extended name", [](BRANCH*) {}, true},
+        {"tidied, upper-case extended name", [](BRANCH* r) { r->owned_text_4 = "::WATER.FLD"; }, true},
+        {"tidied, empty extended name", [](BRANCH* r) { r->owned_text_4 = ""; }, true},
+        {"a text field without its end", [](BRANCH* r) { r->fluid_file[kFluidFileWidth - 1] = 'X'; }, false},
+        {"the last field without its end", [](BRANCH* r) { r->library_file[kLibraryFileWidth - 1] = 'X'; }, false},
+        {"a lower-case extended name", [](BRANCH* r) { r->owned_text_4 = "::water.FLD"; }, false},
+        {"a damaged extended name", [](BRANCH* r) { r->owned_text_4 = "WATER.FLD"; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BRANCH rec;
+        init_blank_record(&rec, 1);
+        set_fixed_text(rec.fluid_file, kFluidFileWidth, "WATER");
+        terminate_branch_texts(&rec);
+        c.spoil(&rec);
+        EXPECT_EQ(name_read_changes_nothing(&rec), c.unchanged);
+        if (!c.unchanged) continue;
+        // Said to change nothing: a read leaves every field end and the extended name as they were.
+        const std::string extended = rec.owned_text_4.get() ? rec.owned_text_4.get() : "(none)";
+        const char fluid_end = rec.fluid_file[kFluidFileWidth - 1];
+        const char library_end = rec.library_file[kLibraryFileWidth - 1];
+        get_ext_file_name_part(&rec, 1);
+        EXPECT_EQ(rec.owned_text_4.get() ? rec.owned_text_4.get() : "(none)", extended);
+        EXPECT_EQ(rec.fluid_file[kFluidFileWidth - 1], fluid_end);
+        EXPECT_EQ(rec.library_file[kLibraryFileWidth - 1], library_end);
+    }
+    EXPECT_TRUE(name_read_changes_nothing(nullptr));
+}
+
 }  // namespace
