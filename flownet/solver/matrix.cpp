@@ -19,46 +19,91 @@ double safe_divide(double numerator, double divisor) {
     return numerator / divisor;
 }
 
-// row[k] -= m * pivot_row[k] for k from `from` to n - 1. Each element is worked alone, with the
-// product rounded and then the difference, so four at a time in vector registers give the same
-// bits as one at a time; the elimination is nearly all of a solution's arithmetic on a large
-// network. Built twice, for processors with 256-bit vectors and for any other.
+// row[c] -= m[0] * pivots[0][c], then m[1] * pivots[1][c], and so on for `count` pivot rows, for c
+// from `from` to n - 1. Each element receives its products in the pivots' order, each product
+// rounded and then the difference, so working a stretch of a row in vector registers through all
+// the pivots of a panel before storing it gives the same bits as one pivot at a time over the
+// whole row; the row is read and written once per panel instead of once per pivot, and the
+// elimination is nearly all of a solution's arithmetic on a large network. Built for processors
+// with 512-bit vectors, with 256-bit ones and for any other.
+constexpr int kPanel = 8;
 using Double4 = double __attribute__((vector_size(32)));
+using Double8 = double __attribute__((vector_size(64)));
 
-__attribute__((target_clones("avx2", "default"))) void subtract_multiple(double* __restrict row,
-                                                                         const double* __restrict pivot_row,
-                                                                         double m, int from, int n) {
-    int k = from;
-    const Double4 mm = {m, m, m, m};
-    // Sixteen at a time first: the loop's own work is a quarter of the elimination's otherwise.
-    for (; k + 16 <= n; k += 16) {
-        Double4 r0, r1, r2, r3, p0, p1, p2, p3;
-        std::memcpy(&r0, row + k, sizeof r0);
-        std::memcpy(&r1, row + k + 4, sizeof r1);
-        std::memcpy(&r2, row + k + 8, sizeof r2);
-        std::memcpy(&r3, row + k + 12, sizeof r3);
-        std::memcpy(&p0, pivot_row + k, sizeof p0);
-        std::memcpy(&p1, pivot_row + k + 4, sizeof p1);
-        std::memcpy(&p2, pivot_row + k + 8, sizeof p2);
-        std::memcpy(&p3, pivot_row + k + 12, sizeof p3);
-        r0 -= mm * p0;
-        r1 -= mm * p1;
-        r2 -= mm * p2;
-        r3 -= mm * p3;
-        std::memcpy(row + k, &r0, sizeof r0);
-        std::memcpy(row + k + 4, &r1, sizeof r1);
-        std::memcpy(row + k + 8, &r2, sizeof r2);
-        std::memcpy(row + k + 12, &r3, sizeof r3);
+template <class Vector>
+__attribute__((always_inline)) inline void subtract_multiples_body(double* row, const double* const* pivots,
+                                                                    const double* m, int count, int from, int n) {
+    constexpr int kLanes = sizeof(Vector) / sizeof(double);
+    Vector mm[kPanel];
+    for (int k = 0; k < count; ++k)
+        for (int l = 0; l < kLanes; ++l) mm[k][l] = m[k];
+    int c = from;
+    // Four vectors at a time, so that four chains of differences overlap.
+    for (; c + 4 * kLanes <= n; c += 4 * kLanes) {
+        Vector r0, r1, r2, r3;
+        std::memcpy(&r0, row + c, sizeof r0);
+        std::memcpy(&r1, row + c + kLanes, sizeof r1);
+        std::memcpy(&r2, row + c + 2 * kLanes, sizeof r2);
+        std::memcpy(&r3, row + c + 3 * kLanes, sizeof r3);
+        for (int k = 0; k < count; ++k) {
+            const double* pivot_row = pivots[k] + c;
+            Vector p0, p1, p2, p3;
+            std::memcpy(&p0, pivot_row, sizeof p0);
+            std::memcpy(&p1, pivot_row + kLanes, sizeof p1);
+            std::memcpy(&p2, pivot_row + 2 * kLanes, sizeof p2);
+            std::memcpy(&p3, pivot_row + 3 * kLanes, sizeof p3);
+            r0 -= mm[k] * p0;
+            r1 -= mm[k] * p1;
+            r2 -= mm[k] * p2;
+            r3 -= mm[k] * p3;
+        }
+        std::memcpy(row + c, &r0, sizeof r0);
+        std::memcpy(row + c + kLanes, &r1, sizeof r1);
+        std::memcpy(row + c + 2 * kLanes, &r2, sizeof r2);
+        std::memcpy(row + c + 3 * kLanes, &r3, sizeof r3);
     }
-    for (; k + 4 <= n; k += 4) {
-        Double4 r, p;
-        std::memcpy(&r, row + k, sizeof r);
-        std::memcpy(&p, pivot_row + k, sizeof p);
-        r -= mm * p;
-        std::memcpy(row + k, &r, sizeof r);
+    for (; c + kLanes <= n; c += kLanes) {
+        Vector r;
+        std::memcpy(&r, row + c, sizeof r);
+        for (int k = 0; k < count; ++k) {
+            Vector p;
+            std::memcpy(&p, pivots[k] + c, sizeof p);
+            r -= mm[k] * p;
+        }
+        std::memcpy(row + c, &r, sizeof r);
     }
-    for (; k < n; ++k) row[k] -= m * pivot_row[k];
+    for (; c < n; ++c) {
+        double r = row[c];
+        for (int k = 0; k < count; ++k) r -= m[k] * pivots[k][c];
+        row[c] = r;
+    }
 }
+
+__attribute__((target("avx512f"))) void subtract_multiples_512(double* row, const double* const* pivots,
+                                                              const double* m, int count, int from, int n) {
+    subtract_multiples_body<Double8>(row, pivots, m, count, from, n);
+}
+
+__attribute__((target("avx2"))) void subtract_multiples_256(double* row, const double* const* pivots,
+                                                           const double* m, int count, int from, int n) {
+    subtract_multiples_body<Double4>(row, pivots, m, count, from, n);
+}
+
+void subtract_multiples_plain(double* row, const double* const* pivots, const double* m, int count, int from, int n) {
+    subtract_multiples_body<Double4>(row, pivots, m, count, from, n);
+}
+
+using SubtractMultiples = void (*)(double*, const double* const*, const double*, int, int, int);
+
+// The widest form this processor runs, no wider than `bits`.
+SubtractMultiples subtract_multiples_for(int bits) {
+    __builtin_cpu_init();
+    if (bits >= 512 && __builtin_cpu_supports("avx512f")) return &subtract_multiples_512;
+    if (bits >= 256 && __builtin_cpu_supports("avx2")) return &subtract_multiples_256;
+    return &subtract_multiples_plain;
+}
+
+SubtractMultiples subtract_multiples = subtract_multiples_for(512);
 
 }  // namespace
 
@@ -78,6 +123,7 @@ T* checked_new(size_t count) {
 }  // namespace
 
 void mat_fail_allocation_for_tests(int after) { allocations_before_failure = after; }
+void mat_limit_vectors_for_tests(int bits) { subtract_multiples = subtract_multiples_for(bits); }
 int mat_live_count() { return live_matrices; }
 
 Matrix mat_alloc(int rows, int columns) {
@@ -136,7 +182,6 @@ Matrix mat_copy(Matrix m) {
 // same; a row is read once per panel instead of once per pivot, which on a large network is most
 // of the time of the decomposition.
 namespace {
-constexpr int kPanel = 8;
 
 // The columns from `from` on of the rows in positions first to n - 1 receive the products of the
 // pivots in positions i0 to i1 - 1, in that order; pivot rows in positions below first are brought
@@ -144,13 +189,18 @@ constexpr int kPanel = 8;
 void update_right_of_panel(Matrix a, Matrix perm, int i0, int i1, int from, int n) {
     auto p = [perm](int i) { return static_cast<int>(perm->at(i, 0)); };
     if (from >= n) return;
+    const double* pivots[kPanel];
+    double m[kPanel];
+    for (int k = i0; k < i1; ++k) pivots[k - i0] = a->row(p(k));
     for (int i = i0 + 1; i < i1; ++i) {
         double* row = a->row(p(i));
-        for (int k = i0; k < i; ++k) subtract_multiple(row, a->row(p(k)), row[k], from, n);
+        for (int k = i0; k < i; ++k) m[k - i0] = row[k];
+        subtract_multiples(row, pivots, m, i - i0, from, n);
     }
     for (int j = i1; j < n; ++j) {
         double* row = a->row(p(j));
-        for (int k = i0; k < i1; ++k) subtract_multiple(row, a->row(p(k)), row[k], from, n);
+        for (int k = i0; k < i1; ++k) m[k - i0] = row[k];
+        subtract_multiples(row, pivots, m, i1 - i0, from, n);
     }
 }
 }  // namespace
@@ -192,7 +242,8 @@ int mat_lu(Matrix a, Matrix perm) {
                 double* row = a->row(p(j));
                 double m = tiny ? row[i] * kTinyFactor : row[i] / pivot;
                 row[i] = m;
-                subtract_multiple(row, pivot_row, m, i + 1, i1);
+                // At most a panel's width: no call for it.
+                for (int c = i + 1; c < i1; ++c) row[c] -= m * pivot_row[c];
             }
         }
         update_right_of_panel(a, perm, i0, i1, i1, n);
@@ -205,10 +256,15 @@ Matrix mat_backsub(Matrix a, Matrix b, Matrix x, Matrix perm, int column) {
     const int n = a->rows;
     if (n == 0) return x;
     auto p = [perm](int i) { return static_cast<int>(perm->at(i, 0)); };
-    // Forward: b[perm[j]] -= b[perm[i]] * a[perm[j]][i], column by column as the decomposition ran.
-    for (int i = 0; i < n; ++i) {
-        const double bi = b->at(p(i), 0);
-        for (int j = i + 1; j < n; ++j) b->at(p(j), 0) -= bi * a->at(p(j), i);
+    // Forward: b[perm[j]] -= b[perm[i]] * a[perm[j]][i]. Each b[perm[j]] receives its products in
+    // the order of i, as the decomposition gave them, and b[perm[i]] is final before row i is
+    // used, so taking the rows one after another gives the bits of going column by column and
+    // reads each row in order.
+    for (int j = 1; j < n; ++j) {
+        const double* row = a->row(p(j));
+        double bj = b->at(p(j), 0);
+        for (int i = 0; i < j; ++i) bj -= b->at(p(i), 0) * row[i];
+        b->at(p(j), 0) = bj;
     }
     x->at(n - 1, column) = safe_divide(b->at(p(n - 1), 0), a->at(p(n - 1), n - 1));
     for (int i = n - 2; i >= 0; --i) {
@@ -220,24 +276,28 @@ Matrix mat_backsub(Matrix a, Matrix b, Matrix x, Matrix perm, int column) {
     return x;
 }
 
-Matrix mat_solve(Matrix a, Matrix b) {
+Matrix mat_solve_in_place(Matrix a, Matrix b) {
     if (!a || !b) return nullptr;
     const int n = a->rows;
-    Matrix ac = mat_copy(a);
-    Matrix bc = mat_copy(b);
     Matrix x = mat_create(n, 1, 0);
     Matrix perm = mat_create(n, 1, -1);
-    if (!ac || !bc || !x || !perm) {
-        mat_free(ac);
-        mat_free(bc);
+    if (!x || !perm) {
         mat_free(x);
         mat_free(perm);
         return nullptr;
     }
-    mat_lu(ac, perm);
-    mat_backsub(ac, bc, x, perm, 0);
+    mat_lu(a, perm);
+    mat_backsub(a, b, x, perm, 0);
+    mat_free(perm);
+    return x;
+}
+
+Matrix mat_solve(Matrix a, Matrix b) {
+    if (!a || !b) return nullptr;
+    Matrix ac = mat_copy(a);
+    Matrix bc = mat_copy(b);
+    Matrix x = ac && bc ? mat_solve_in_place(ac, bc) : nullptr;
     mat_free(ac);
     mat_free(bc);
-    mat_free(perm);
     return x;
 }

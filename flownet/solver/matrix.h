@@ -35,8 +35,14 @@ int mat_lu(Matrix a, Matrix perm);
 Matrix mat_backsub(Matrix a, Matrix b, Matrix x, Matrix perm, int column);
 // Solves a x = b without changing a or b; the caller frees the result. nullptr when memory is short.
 Matrix mat_solve(Matrix a, Matrix b);
+// The same, with a decomposed and b worked in place: for a caller whose a and b are its own
+// copies already. nullptr when memory is short (a and b then unchanged).
+Matrix mat_solve_in_place(Matrix a, Matrix b);
 
 // Tests: the allocation after `after` more successful ones fails (negative: none fails), and the
 // number of matrices allocated and not yet freed.
 void mat_fail_allocation_for_tests(int after);
+// Tests: the elimination uses vectors of at most `bits` bits (512, 256, or 0 for the plain form)
+// where the processor has them.
+void mat_limit_vectors_for_tests(int bits);
 int mat_live_count();

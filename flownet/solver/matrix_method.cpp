@@ -699,17 +699,17 @@ void solve_simultaneous(int sign) {
 
     // 10: the solution.
     pump_waiting_messages(0);
-    Matrix A = mat_create(N, N, -1);
-    Matrix B = mat_create(N, 1, -1);
+    // The system's matrix is decomposed where it stands (nothing reads it afterwards); its
+    // right-hand sides are read again below, so they are worked in a copy.
+    Matrix B = N <= std::numeric_limits<int16_t>::max() ? mat_create(N, 1, -1) : nullptr;
     Matrix X = nullptr;
-    if (A && B) {
-        for (int r = 0; r < N; ++r) {
-            for (int c = 0; c < N; ++c) A->at(r, c) = s.at(r, c);
-            B->at(r, 0) = s.b[static_cast<size_t>(r)];
-        }
-        X = mat_solve(A, B);
+    if (B) {
+        for (int r = 0; r < N; ++r) B->at(r, 0) = s.b[static_cast<size_t>(r)];
+        MatrixBlock A;
+        A.rows = A.columns = static_cast<int16_t>(N);
+        A.data = s.a.data();
+        X = mat_solve_in_place(&A, B);
     }
-    mat_free(A);
     mat_free(B);
     pump_waiting_messages(0);
 

@@ -139,13 +139,39 @@ int reference_lu(std::vector<double>& a, std::vector<int>& perm, int n) {
     return exchanges;
 }
 
-TEST(Matrix, PanelDecompositionGivesTheBitsOfOnePivotAtATime) {
+// Forward substitution column by column as the decomposition ran, then back substitution, with
+// the divisions of mat_backsub (a pivot below 1e-25 multiplies by 1e25).
+std::vector<double> reference_substitution(const std::vector<double>& a, const std::vector<int>& perm,
+                                           std::vector<double> b, int n) {
+    auto at = [&](int r, int c) { return a[static_cast<size_t>(r) * static_cast<size_t>(n) + static_cast<size_t>(c)]; };
+    auto divide = [](double x, double d) { return std::fabs(d) < 1e-25 ? x * 1e25 : x / d; };
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            b[static_cast<size_t>(perm[static_cast<size_t>(j)])] -=
+                b[static_cast<size_t>(perm[static_cast<size_t>(i)])] * at(perm[static_cast<size_t>(j)], i);
+    std::vector<double> x(static_cast<size_t>(n));
+    for (int i = n - 1; i >= 0; --i) {
+        double s = 0.0;
+        for (int k = i + 1; k < n; ++k) s += at(perm[static_cast<size_t>(i)], k) * x[static_cast<size_t>(k)];
+        x[static_cast<size_t>(i)] = divide(b[static_cast<size_t>(perm[static_cast<size_t>(i)])] - s, at(perm[static_cast<size_t>(i)], i));
+    }
+    return x;
+}
+
+// Every vector width the processor has gives the bits of the textbook order.
+class MatrixVectors : public ::testing::TestWithParam<int> {
+    void SetUp() override { mat_limit_vectors_for_tests(GetParam()); }
+    void TearDown() override { mat_limit_vectors_for_tests(512); }
+};
+INSTANTIATE_TEST_SUITE_P(Widths, MatrixVectors, ::testing::Values(512, 256, 0));
+
+TEST_P(MatrixVectors, DecompositionAndSubstitutionGiveTheBitsOfTheTextbookOrder) {
     std::mt19937 random(28);
     std::uniform_real_distribution<double> value(-1.0, 1.0);
     std::uniform_int_distribution<int> pick(0, 9);
-    // Sizes around the panel width and its multiples, dense rows of every scale, exact zeros
-    // (a zero pivot part-way), tiny pivots, equal rows.
-    for (int n : {1, 2, 7, 8, 9, 15, 16, 17, 23, 40, 67}) {
+    // Sizes around the panel width and its multiples and past four of the widest vectors, dense
+    // rows of every scale, exact zeros (a zero pivot part-way), tiny pivots, equal rows.
+    for (int n : {1, 2, 7, 8, 9, 15, 16, 17, 23, 40, 67, 133}) {
         for (int variant = 0; variant < 6; ++variant) {
             std::vector<double> values(static_cast<size_t>(n) * static_cast<size_t>(n));
             for (double& v : values) {
@@ -172,6 +198,19 @@ TEST(Matrix, PanelDecompositionGivesTheBitsOfOnePivotAtATime) {
             for (int i = 0; i < n; ++i)
                 EXPECT_EQ(static_cast<int>(perm->at(i, 0)), expected_perm[static_cast<size_t>(i)]) << n << " " << variant;
             EXPECT_EQ(std::memcmp(a->data, expected.data(), expected.size() * sizeof(double)), 0) << n << " " << variant;
+            if (expected_result >= 0) {
+                std::vector<double> rhs(static_cast<size_t>(n));
+                for (double& v : rhs) v = value(random);
+                const std::vector<double> expected_x = reference_substitution(expected, expected_perm, rhs, n);
+                Matrix b = mat_create(n, 1, -1);
+                Matrix x = mat_create(n, 1, 0);
+                ASSERT_TRUE(b && x);
+                for (int r = 0; r < n; ++r) b->at(r, 0) = rhs[static_cast<size_t>(r)];
+                mat_backsub(a, b, x, perm, 0);
+                EXPECT_EQ(std::memcmp(x->data, expected_x.data(), expected_x.size() * sizeof(double)), 0) << n << " " << variant;
+                mat_free(b);
+                mat_free(x);
+            }
             mat_free(a);
             mat_free(perm);
         }
