@@ -626,8 +626,13 @@ void solve_simultaneous(int sign) {
                     if (mine[c] != 0.0) std::memcpy(&bits, &mine[c], sizeof bits);
                     bytes[c] = bits;
                     holds_nan |= std::isnan(mine[c]);
-                    print = (print ^ bits) * 1099511628211ull;
-                    mix = (mix ^ bits) * 0x9E3779B97F4A7C15ull;
+                    // Rows are mostly zeros: only the values that are not, with their columns,
+                    // go into the fingerprints (two chained products per value are most of
+                    // this loop's time otherwise).
+                    if (bits == 0) continue;
+                    const uint64_t column = static_cast<uint64_t>(c);
+                    print = (print ^ bits ^ column) * 1099511628211ull;
+                    mix = (mix ^ bits ^ (column << 40)) * 0x9E3779B97F4A7C15ull;
                     mix ^= mix >> 32;
                 }
                 bool repeated = false;
@@ -673,8 +678,8 @@ void solve_simultaneous(int sign) {
     }
 
     // 8-9: conditioning, so that no exact zero reaches the factorization.
-    for (auto& x : s.a)
-        if (std::fabs(x) <= 1e-20) x = 1e-20;
+    // Written without a branch, so that the compiler works it a vector at a time.
+    for (auto& x : s.a) x = std::fabs(x) <= 1e-20 ? 1e-20 : x;
     for (auto& x : s.b)
         if (std::fabs(x) < 1e-12) x = 1e-12;
     pin_fixed_columns(s, K, N);
