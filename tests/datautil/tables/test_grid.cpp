@@ -83,8 +83,8 @@ TEST_F(TablesTest, ThePipeTableAsTheUserSeesIt) {
     ASSERT_EQ(t.max_rows(), 4);
     plat::Dialog& dlg = dialog();
     plat::pump_waiting_messages();
-    const std::string shot = PVN_BINARY_DIR "/screenshots/pipe_table.png";
-    std::filesystem::create_directories(PVN_BINARY_DIR "/screenshots");
+    const std::string shot = PVN_BINARY_DIR + "/screenshots/pipe_table.png";
+    std::filesystem::create_directories(PVN_BINARY_DIR + "/screenshots");
     ASSERT_TRUE(dlg.grab_to_png(shot));
     plat::Bitmap pic;
     ASSERT_TRUE(pic.load(shot));
