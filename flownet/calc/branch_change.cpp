@@ -110,7 +110,8 @@ void apply_branch_change(BRANCH* head, int id) {
     net.clear_error_table();
     if (current_branch_number() != remembered) net.reload_branch(remembered);
     net.mark_document_modified();
-    net.refresh_title();
+    // A tool without a window (netsolve, the harness) has no title to refresh.
+    if (net.refresh_title) net.refresh_title();
     net.reset_element_stamp();
 }
 

@@ -17,6 +17,9 @@
 
 namespace {
 
+// A lone branch with no network solution: nothing runs, nothing is registered, there is no
+// solution to reset and no loop to linearise. The title and the progress display are the
+// shell's and have no such default.
 NetworkCouplingSeams make_defaults() {
     NetworkCouplingSeams s;
     s.solution_active = [] { return false; };
@@ -26,7 +29,6 @@ NetworkCouplingSeams make_defaults() {
     s.reset_element_stamp = [] {};
     s.set_current_tee_leg = [](int) {};
     s.mark_document_modified = [] { BranchFiles.NetworkModified = 1; };
-    s.refresh_title = [] {};
     s.reload_branch = [](int branch) {
         Network.CurrentElement = branch;
         load_branch_working_file(0, 0, 1, working_file_name(branch), 0, 0); };
@@ -47,10 +49,6 @@ NetworkCouplingSeams make_defaults() {
     s.set_pump_leg_entry = [](BRANCH*) {};
     s.set_pump_reversal_flag = [] {};
     s.first_specified_value_set = [] { return false; };
-    s.open_progress = [] {};
-    s.set_progress = [](int) {};
-    s.close_progress = [] {};
-    s.pump_waiting_messages = [] {};
     return s;
 }
 
@@ -60,6 +58,9 @@ NetworkCouplingSeams g_seams = make_defaults();
 
 NetworkCouplingSeams& network_coupling() { return g_seams; }
 void reset_network_coupling() { g_seams = make_defaults(); }
+
+NetworkCouplingRecord NetworkCoupling;
+void reset_network_coupling_record() { NetworkCoupling = NetworkCouplingRecord{}; }
 
 bool network_solution_active() { return g_seams.solution_active(); }
 bool simultaneous_method() { return (ProgramSettings.ProgramOptions & kOptionMatrixMethod) != 0; }

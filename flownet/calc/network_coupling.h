@@ -1,9 +1,13 @@
 // What the branch solver and the branch-change entry exchange with the network solver: its
 // solvability check, its solution tables and loop accumulators, its progress display and the
-// busy and title services of the shell. Each is a replaceable function with a plain default (a
-// lone branch, no network solution running); the network solver installs its own, tests fakes.
+// busy and title services of the shell. Each is a replaceable function. Where a lone branch with
+// no network solution running is the whole story (nothing to register, no solution to reset)
+// the plain default is that behaviour; the progress display and the title have none of their own
+// and start empty. The program installs every field at start-up, tests install fakes.
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 struct BRANCH;
 
@@ -53,6 +57,22 @@ struct NetworkCouplingSeams {
 
 NetworkCouplingSeams& network_coupling();
 void reset_network_coupling();
+
+// What the branch solver leaves for the network solver besides the solution tables: the
+// bookkeeping marks of the entries, the error code of the last abandoned branch, the pump-reversal
+// flag, the three loop accumulators and the elements whose pump leg the Matrix method marked.
+struct NetworkCouplingRecord {
+    int16_t bookkeeping[800] = {};
+    int32_t error_code = 0;
+    int32_t pump_reversal = 0;
+    double loop_terms = 0.0;           // sum of resistance terms
+    double loop_pump_slopes = 0.0;     // sum of pump slopes referred to the loop diameter
+    double loop_pump_velocities = 0.0; // sum of pump velocities
+    int32_t element_stamp = 0;
+    std::vector<int32_t> pump_leg_elements;
+};
+extern NetworkCouplingRecord NetworkCoupling;
+void reset_network_coupling_record();
 
 // Shorthands the solver reads often.
 bool network_solution_active();

@@ -593,6 +593,8 @@ double branch_pump_head() {
 }
 
 void install_component_selection_seams() {
+    // The selection's own services are there from the start, not only once a selection ran.
+    make_ready();
     catalogue_seams().apply_component_selection = [](plat::Window& parent, int row) {
         return apply_component_selection(&parent, row) == 1;
     };

@@ -16,6 +16,9 @@ DialogViewSeams& storage() {
 }
 }  // namespace
 
+SolutionStatusRecord SolutionStatus;
+int solution_status_progress() { return SolutionStatus.dialog ? SolutionStatus.progress : -1; }
+
 DialogViewSeams& dialog_view_seams() { return storage(); }
 void reset_dialog_view_seams() { storage() = DialogViewSeams{}; }
 

@@ -48,6 +48,20 @@ private:
 
 void pump_waiting_messages(int tag);
 
+// The one open solution status dialog and the last progress value shown in it, -1 while none is
+// open: the branch solver opens a progress display of its own only when no network solution
+// shows one.
+struct SolutionStatusRecord {
+    TStatusDlg* dialog = nullptr;
+    int progress = -1;
+};
+extern SolutionStatusRecord SolutionStatus;
+int solution_status_progress();
+// Opens the dialog over the parent window (none open yet) and shows 0; then shows a percentage;
+// a negative value closes and deletes it.
+void show_solution_status(void* parent, int percent);
+void close_solution_status();
+
 // Scaling of a data dialog to the network window's client area (all in pixels).
 struct DialogGeometry {
     int left = 0, top = 0, width = 0, height = 0;

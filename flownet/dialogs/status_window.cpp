@@ -102,3 +102,26 @@ std::string TStatusDlg::ShownText() const {
 void TStatusDlg::RefreshWindow() {
     if (window_ && window_->dialog) window_->dialog->set_item_text(101, GaugeText());
 }
+
+void show_solution_status(void* parent, int percent) {
+    if (percent < 0) {
+        close_solution_status();
+        return;
+    }
+    if (!SolutionStatus.dialog) {
+        SolutionStatus.dialog = new TStatusDlg(parent);
+        SolutionStatus.dialog->SetupWindow();
+        SolutionStatus.dialog->Create();
+        SolutionStatus.progress = 0;
+        SolutionStatus.dialog->SetProgress(0);
+    }
+    SolutionStatus.progress = percent;
+    SolutionStatus.dialog->SetProgress(percent);
+}
+
+void close_solution_status() {
+    TStatusDlg* d = SolutionStatus.dialog;
+    SolutionStatus.dialog = nullptr;
+    SolutionStatus.progress = -1;
+    delete d;
+}

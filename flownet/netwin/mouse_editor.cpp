@@ -1,5 +1,7 @@
 #include "netwin/mouse_editor.h"
 
+#include "model/integrity.h"
+
 #include "netwin/edit_commands.h"
 
 #include <algorithm>
@@ -286,8 +288,11 @@ void make_line_directions_consistent(NetworkElement* line, int32_t a, int side_a
     set_element_link(eb, side_b, 0);
     editor_seams().switch_current_branch(b, 1);
     select(b);
-    reverse_current_branch(1);
-    store_branch(b, 0);
+    // The second branch turns with every branch joined to it end to end; the first stays.
+    const int32_t excluded = Reversal.excluded_branch;
+    Reversal.excluded_branch = a;
+    reverse_branch();
+    Reversal.excluded_branch = excluded;
     set_element_link(eb, side_b, line->number);
 }
 

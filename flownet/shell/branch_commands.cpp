@@ -14,7 +14,9 @@
 #include "model/elements.h"
 #include "model/ext_file_name.h"
 #include "model/file_state.h"
+#include "model/network_file.h"
 #include "model/network_services.h"
+#include "model/record_copy.h"
 #include "model/params.h"
 #include "netwin/branch_list.h"
 #include "netwin/node_checks.h"
@@ -34,10 +36,27 @@
 #include "platform/winfile.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-BranchDescriptionTexts NetworkDescription{};
+namespace {
+// The network's own description block, which the network file keeps with its first element.
+char* network_description_block() {
+    char*& block = Network.first.texts[1];
+    if (!block) block = static_cast<char*>(std::calloc(kDescriptionBlockSize, 1));
+    return block;
+}
+// Each of the six texts ends within its own length.
+void cut_description_texts(BranchDescriptionTexts& t) {
+    t.branch_name[sizeof t.branch_name - 1] = '\0';
+    t.description[sizeof t.description - 1] = '\0';
+    t.created_by[sizeof t.created_by - 1] = '\0';
+    t.creation_date[sizeof t.creation_date - 1] = '\0';
+    t.revised_by[sizeof t.revised_by - 1] = '\0';
+    t.revision_date[sizeof t.revision_date - 1] = '\0';
+}
+}  // namespace
 
 namespace {
 
@@ -87,7 +106,6 @@ std::vector<int32_t> element_numbers_below(int32_t kind_limit) {
     return out;
 }
 
-void empty_description(BranchDescriptionTexts& d) { d = BranchDescriptionTexts{}; }
 
 // What closing the network and closing all share after the workspace is empty.
 void finish_empty_branch() {
@@ -102,7 +120,7 @@ void finish_empty_branch() {
     set_param(head, 37, 0.0);
     set_param(head, 46, 0.0);
     head->kind = 10;
-    empty_description(NetworkDescription);
+    if (Network.first.texts[1]) std::memset(Network.first.texts[1], 0, kDescriptionBlockSize);
     if (Network.CurrentElement <= 0) Network.CurrentElement = 1;
     write_current_working_file();
 }
@@ -332,11 +350,18 @@ void CmFlows() {
 void CmDescription() {
     if (busy()) return;
     const bool lone = !highlighted();
-    if (lone) BranchDescription = NetworkDescription;
+    if (lone) {
+        copy_description_block(&BranchDescription, network_description_block());
+        cut_description_texts(BranchDescription);
+    }
     const bool ok = command_seams().DesInputDialog();
     if (ok) {
-        if (lone) NetworkDescription = BranchDescription;
-        else store_branch(Network.CurrentElement);
+        if (lone) {
+            copy_description_block(network_description_block(), &BranchDescription);
+            BranchFiles.NetworkModified = 1;
+        } else {
+            store_branch(Network.CurrentElement);
+        }
     }
     if ((!ok || lone) && Network.CurrentElement != 0) {
         const int32_t n = Network.CurrentElement;

@@ -4,9 +4,6 @@
 #pragma once
 #include "model/branch.h"
 
-// The six description texts of the open network.
-extern BranchDescriptionTexts NetworkDescription;
-
 // The branch in its network (the calculation of the network window's current branch).
 void calculate_current_branch();
 

@@ -4,7 +4,9 @@
 #include "model/branch_cache.h"
 #include "model/elements.h"
 #include "model/file_state.h"
+#include "model/integrity.h"
 #include "model/params.h"
+#include "model/settings.h"
 #include "netwin/branch_list.h"
 #include "shell/branch_commands.h"
 #include "shell/busy.h"
@@ -14,6 +16,7 @@
 #include "shell/startup.h"
 #include "shell/view_keys.h"
 #include "solver/branch_predicates.h"
+#include "solver/can_solve.h"
 #include "solver/connectivity.h"
 #include "solver/preparation.h"
 #include "solver/solution_tables.h"
@@ -63,6 +66,24 @@ void calculate_given_branches() {
     }
 }
 
+// A solution that asked to be run again: the check valves whose flow contradicts their state are
+// marked, and when one was, the current branch's change carries that through the network.
+bool rework_pending_solution() {
+    if (!SolverControl.RepeatSolution) return false;
+    SolverControl.RepeatSolution = 0;
+    reset_solution_state(0, 3);
+    const int32_t current = Network.CurrentElement;
+    if (current <= 0) return false;
+    SolverControl.CheckValveBlocks = 0;
+    int32_t counter = 1;
+    can_solve(-10, &counter, 0, 0, -1, current);
+    if (!SolverControl.CheckValveBlocks) return false;
+    SolverControl.CheckValveBlocks = 0;
+    load(current);
+    solver_seams().apply_branch_change(&current_branch_head, 1110);
+    return true;
+}
+
 }  // namespace
 
 void show_calculation_switch() {
@@ -89,7 +110,13 @@ void CmCalcSwitch() {
         const int old = begin_busy(1);
         SolverControl.StopRequest = 0;
         Shell.StopRequest = false;
-        calculate_given_branches();
+        // Round after round while a round changes something, at most the solution's iteration
+        // limit of rounds.
+        const int limit = SolutionSettings.max_iterations > 1 ? static_cast<int>(SolutionSettings.max_iterations) : 1;
+        for (int round = 0; round < limit && !SolverControl.StopRequest; ++round) {
+            calculate_given_branches();
+            if (!rework_pending_solution()) break;
+        }
         warn_error_branches();
         end_busy(old);
     }
@@ -107,8 +134,10 @@ void reverse_highlighted_branch() {
     if (!e || (e->kind != 1 && e->kind != 2)) return;
     const int old = begin_busy(1);
     switch_current_branch(n, 1);
-    reverse_current_branch(1);
-    store_branch(n);
+    Network.LastBranch = n;
+    // The branch and every branch joined to it end to end: a chain runs one way.
+    Reversal.excluded_branch = 0;
+    reverse_branch();
     BranchFiles.NetworkModified = 1;
     refresh_title();
     end_busy(old);

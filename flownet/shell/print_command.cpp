@@ -1,6 +1,9 @@
 // The Print command.
 #include "shell/print_command.h"
 
+#include "model/integrity.h"
+#include "model/record_copy.h"
+
 #include "dialogs/dialog_seams.h"
 #include "dialogs/dialog_stack.h"
 #include "dialogs/input_dialog.h"
@@ -90,10 +93,27 @@ void print_every_branch() {
 void print_text_reports() {
     ReportSectionMasks& m = ReportOutput.masks;
     if (PrintCommand.FirstPictureMask & kDescriptionBit) {
+        // The network's own description, printed through the current branch's description
+        // texts: the branch is stored first and loaded again afterwards, texts and all.
+        const int32_t current = Network.CurrentElement;
+        if (current > 0) store_branch(current);
+        if (Network.first.texts[1]) {
+            copy_description_block(&BranchDescription, Network.first.texts[1]);
+            BranchDescriptionTexts& t = BranchDescription;
+            t.branch_name[sizeof t.branch_name - 1] = t.description[sizeof t.description - 1] = '\0';
+            t.created_by[sizeof t.created_by - 1] = t.creation_date[sizeof t.creation_date - 1] = '\0';
+            t.revised_by[sizeof t.revised_by - 1] = t.revision_date[sizeof t.revision_date - 1] = '\0';
+        } else {
+            BranchDescription = BranchDescriptionTexts{};
+        }
         const ReportSectionMasks kept = m;
         m = ReportSectionMasks{0, 0, 0, 8};
         print_report_file(standard_report(), &current_branch_head);
         m = kept;
+        if (current > 0) {
+            Network.CurrentElement = 0;
+            load_branch(current);
+        }
     }
     if (m.misc & 0x30) {
         print_standard_report((m.misc & 0x10) ? 1 : 0, (m.misc & 0x20) ? 1 : 0, 1);
@@ -292,6 +312,8 @@ void CmPrint() {
     if (!anything()) return;
     ReportOutput.page_counter = 0;
     ReportOutput.report_time = plat::now_local();
+    // Every branch element learns its component count, which the printed pictures show.
+    count_branch_components();
 
     const bool batch = ProgramSettings.print_mode == 1;
     if (batch || ProgramSettings.printer_port != 0) {

@@ -17,6 +17,10 @@
 #include "fluids/fluid_props.h"
 #include "fluids/water_tables.h"
 #include "model/branch.h"
+#include "model/branch_file.h"
+#include "model/diag_log.h"
+#include "model/branch_cache.h"
+#include "model/elements.h"
 #include "model/file_state.h"
 #include "model/integrity.h"
 #include "model/seams.h"
@@ -24,7 +28,12 @@
 #include "netwin/branch_list.h"
 #include "shell/report_seams.h"
 #include "shell/shell_seams.h"
+#include "model/network_services.h"
+#include "model/params.h"
+#include "dialogs/status_dialog.h"
 #include "solver/branch_predicates.h"
+#include "solver/connectivity.h"
+#include "solver/loop_adjust.h"
 #include "solver/can_solve.h"
 #include "solver/matrix_method.h"
 #include "solver/network_driver.h"
@@ -32,6 +41,11 @@
 #include "solver/solution_tables.h"
 #include "solver/solver_seams.h"
 #include "solver/walk_state.h"
+
+#include "platform/winfile.h"
+#include "platform/winpath.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -68,6 +82,23 @@ void wire_solver() {
     };
 }
 
+// A benchmark run (-T) solves every branch with the components of its hardware file in place of
+// the branch's own: the head keeps its values and takes the file's components.
+void load_benchmark_hardware() {
+    if (!BenchmarkRun.active) return;
+    char name[64];
+    std::snprintf(name, sizeof name, "BENCH\\HARD%d.BCH", static_cast<int>(BranchFiles.benchmark_hardware));
+    const std::string path = plat::install_folder() + name;
+    if (!plat::file_exists(path)) return;
+    BRANCH saved;
+    init_record(&saved, 1);
+    copy_branch_record(&saved, &current_branch_head);
+    clear_branch_record(&current_branch_head);
+    load_branch_working_file(0, 0, 1, path, 1, 1);
+    copy_branch_record(&current_branch_head, &saved);
+    propagate_branch_change(&current_branch_head, 113);
+}
+
 void wire_files() {
     FileSeams& f = file_seams();
     f.solve_branch = solve_whole_branch;
@@ -83,6 +114,7 @@ void wire_files() {
     f.check_valve_blocks_branch = [] { return check_valve_blocks_branch_at(0); };
     f.water_saturation = water_saturation;
     f.nominal_pipe_size = nominal_pipe_size;
+    f.load_benchmark_hardware = load_benchmark_hardware;
     // A reducer or enlarger marked for the standard length takes it from the same table.
     geometry_seams().nominal_pipe_size = nominal_pipe_size;
 }
@@ -104,7 +136,61 @@ void wire_coupling() {
         add_matrix_term(code, component, branch, leg, static_cast<float>(term), static_cast<float>(velocity),
                         static_cast<float>(diameter), list_flag);
     };
+    n.reset_solution_state = [](int level, int mode) { reset_solution_state(level, mode); };
+    n.clear_error_table = [] {
+        for (double& e : SolutionTables.error) e = kNotSet;
+    };
+    n.reset_element_stamp = [] { NetworkCoupling.element_stamp = -1; };
+    n.set_current_tee_leg = [](int leg) { SolverControl.CurrentLeg = leg; };
+    n.mark_document_modified = [] { BranchFiles.NetworkModified = 1; };
+    n.reload_branch = [](int branch) {
+        Network.CurrentElement = branch;
+        load_branch_working_file(0, 0, 1, working_file_name(branch), 0, 0);
+    };
+    // The branch solver's own progress display is for a branch solved alone: while a network
+    // solution shows its status dialog the branch solver leaves it to that.
+    n.progress_value = [] { return solution_status_progress(); };
+    n.pump_waiting_messages = [] { pump_waiting_messages(0); };
+    // The solution entries: the branch solver registers from the entries in use onward, as the
+    // calculation entry does.
+    n.entries_in_use = [] { return static_cast<int>(SolverControl.CurrentEntry); };
+    n.last_unset_solution_entry = [](int count) { return static_cast<int>(last_unset_solution_entry(count)); };
+    n.branch_end_state = [](int end, BRANCH* component, int count, double value, int tag, int) {
+        return static_cast<int>(register_end_mismatch(end, component, count, value, tag));
+    };
+    n.entry_state = [](int entry) {
+        return entry >= 0 && entry < kSolutionEntries ? static_cast<int>(SolutionTables.state[entry]) : 0;
+    };
+    n.set_entry_state = [](int entry, int state) { set_entry_state(entry, static_cast<int16_t>(state)); };
+    n.set_bookkeeping_mark = [](int entry, int mark) {
+        if (entry >= 0 && entry < kSolutionEntries) NetworkCoupling.bookkeeping[entry] = static_cast<int16_t>(mark);
+    };
+    n.set_entry_error = [](int entry, double value) {
+        if (entry >= 0 && entry < kSolutionEntries) SolutionTables.error[entry] = value;
+    };
+    n.set_network_error_code = [](int code) { NetworkCoupling.error_code = code; };
+    // The unknowns of the Matrix method's system, 0 while it has none.
+    n.equation_count = [] { return EquationTables.built ? static_cast<int>(EquationTables.PathCount) : 0; };
+    n.add_to_loop = [](double terms, double slopes, double velocities) {
+        NetworkCoupling.loop_terms += terms;
+        NetworkCoupling.loop_pump_slopes += slopes;
+        NetworkCoupling.loop_pump_velocities += velocities;
+    };
+    n.relative_step = [](double term, double velocity, double diameter) { relative_step(term, velocity, diameter); };
+    n.set_pump_leg_entry = [](BRANCH*) {
+        const int32_t element = Network.CurrentElement;
+        for (int32_t e : NetworkCoupling.pump_leg_elements)
+            if (e == element) return;
+        NetworkCoupling.pump_leg_elements.push_back(element);
+    };
+    n.set_pump_reversal_flag = [] { NetworkCoupling.pump_reversal = 1; };
+    n.first_specified_value_set = [] {
+        return !SpecifiedNodeValues.empty() && is_set(SpecifiedNodeValues.front().values[0]);
+    };
     calc_seams().check_valve_change_flag = [] { return static_cast<int>(SolverControl.CheckValveChange); };
+    calc_seams().simultaneous_equation_count = [] {
+        return EquationTables.built ? static_cast<int>(EquationTables.PathCount) : 0;
+    };
     // The branch the solver found carrying the network's fluid state.
     calc_seams().fluid_state_branch = [] { return static_cast<int>(WalkState.FluidStateSource); };
     calc_seams().note_element_value = [](float value) { note_element_value(value); };

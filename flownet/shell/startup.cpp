@@ -6,6 +6,7 @@
 #include "shell/bill_of_materials.h"
 #include "shell/view_keys.h"
 #include "shell/services.h"
+#include "shell/window_services.h"
 #include "shell/dialog_services.h"
 
 #include "fluids/catalogue_services.h"
@@ -278,6 +279,7 @@ void install_shell_services() {
     install_dialog_services();
     install_data_utility();
     install_shell_solution_services();
+    install_window_services();
     file_seams().add_recent_file = [](const std::string& name) { add_recent_file(name); };
     file_seams().count_non_fitting_components = [] { return count_non_fitting_components(0); };
     install_network_painting();

@@ -13,6 +13,7 @@
 #include "platform/winui_window.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+#include "shell/tour_pane.h"
 #include "solver/solution_tables.h"
 
 #include <algorithm>
@@ -81,10 +82,13 @@ void zoom_view(bool zoom_in) {
     after_view_change();
 }
 
+// A Getting Started page may wait for the user to zoom out (event 41) or in (42).
 void CmZoomOut() {
+    tour_event(41);
     if (!busy()) zoom_view(false);
 }
 void CmZoomIn() {
+    tour_event(42);
     if (!busy()) zoom_view(true);
 }
 

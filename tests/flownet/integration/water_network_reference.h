@@ -72,6 +72,7 @@ struct Pipe {
     End in, out;
     double length;       // ft of pipe in the branch
     bool pump = false;   // the branch holds the pump
+    double fitting_k = 0;   // velocity heads lost in the branch's fittings (a check valve)
 };
 
 struct Reference {
@@ -88,7 +89,7 @@ struct Reference {
             const double w = x[b];
             const double pin = p.in.node < 0 ? p.in.pressure : end_static(p.in, x[nb + p.in.node], -w);
             const double pout = p.out.node < 0 ? p.out.pressure : end_static(p.out, x[nb + p.out.node], w);
-            const double loss = friction(w) * p.length / kD * head_psi(w);
+            const double loss = (friction(w) * p.length / kD + p.fitting_k) * head_psi(w);
             r[b] = pin - pout - (w >= 0 ? loss : -loss) + (p.pump && pump_rise ? pump_rise(w) : 0.0);
             if (p.in.node >= 0) r[nb + p.in.node] -= w / 1e5;
             if (p.out.node >= 0) r[nb + p.out.node] += w / 1e5;

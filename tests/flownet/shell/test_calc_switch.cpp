@@ -108,16 +108,33 @@ TEST_F(CalcSwitchTest, RTurnsTheHighlightedBranchRound) {
     EXPECT_EQ(find_element_by_number(2)->reversed, 0);
     EXPECT_EQ(BranchFiles.NetworkModified, 0);
 
+    // The two branches are joined end to end: they are one chain, and the chain turns.
     set_highlighted_branch(2);
     EXPECT_EQ(network_key_command('r', false), 1064);
     main_frame()->send_command(1064);
     EXPECT_EQ(find_element_by_number(2)->reversed, 1);
-    EXPECT_EQ(find_element_by_number(1)->reversed, 0);
+    EXPECT_EQ(find_element_by_number(1)->reversed, 1);
     EXPECT_EQ(BranchFiles.NetworkModified, 1);
-    // The working file holds the turned list: its head says the flow runs the other way.
-    Network.CurrentElement = 0;
-    load_branch(2);
-    EXPECT_EQ(current_branch_head.reverse_flow, 1);
+    // The working files hold the turned lists: each component is passed the other way.
+    for (int32_t n : {1, 2}) {
+        Network.CurrentElement = 0;
+        load_branch(n);
+        ASSERT_NE(current_branch_head.next, &current_branch_head);
+        EXPECT_EQ(current_branch_head.next->reverse_flow, 1) << n;
+    }
+    // A branch standing apart turns alone.
+    save_two_branch_network("C:\\NETS\\Y.NET", true);
+    reset_view(1);
+    {
+        plat::CommonDialogScript open;
+        open.add_file("C:\\NETS\\Y.NET");
+        load_or_merge_file(0);
+    }
+    set_highlighted_branch(3);
+    main_frame()->send_command(1064);
+    EXPECT_EQ(find_element_by_number(3)->reversed, 1);
+    EXPECT_EQ(find_element_by_number(1)->reversed, 0);
+    EXPECT_EQ(find_element_by_number(2)->reversed, 0);
 }
 
 }  // namespace

@@ -267,3 +267,25 @@ TEST_F(TourPaneTest, PrintClosesThePaneWhileItRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page may ask the user to zoom: the zoom commands turn it.
+TEST_F(TourPaneTest, PagesWaitingForTheZoomTurnWhenTheUserZooms) {
+    write_page(0, "20,100,2,0,0,40,41\nZoom out with the minus button.\n");
+    write_page(1, "20,100,2,0,0,40,42\nNow zoom in again.\n");
+    write_page(2, "20,100,2,0,0,40,0\nWell done.\n");
+    TR537& w = open_window(900, 600);
+    Shell.TourPage = 0;
+    w.send_command(1127);
+    ASSERT_TRUE(tour_pane_shown());
+    ASSERT_EQ(tour_page_event(), 41);
+    w.send_command(1114);
+    EXPECT_EQ(Shell.TourPage, 0) << "zooming in is not what the page asks";
+    w.send_command(1042);
+    EXPECT_EQ(Shell.TourPage, 1);
+    w.send_command(1375);
+    EXPECT_EQ(Shell.TourPage, 2);
+}
+
+}  // namespace

@@ -225,3 +225,33 @@ TEST_F(PrintCommandTest, TiledPicturesEndWhenEveryBranchIsPrintedOrNoneFits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The network description prints the network's own description block, and the branch that was
+// current is current again afterwards with its own texts; the branch elements have learnt their
+// component counts.
+TEST_F(PrintCommandTest, TheNetworkDescriptionPrintsTheNetworksOwnTexts) {
+    NetworkDescriptionTexts texts;
+    texts.name = "Cooling water ring";
+    texts.description = "Three deliveries from the pump house.";
+    texts.created_by = "J. Ames";
+    set_network_description(texts);
+    Network.CurrentElement = 0;
+    load_branch(1);
+    Network.CurrentElement = 1;
+    first_mask = 0x1000;
+    plat::MessageBoxScript boxes;
+    CmPrint();
+    EXPECT_EQ(boxes.count(), 0u);
+    const std::string text = read_all(ReportOutput.stored_printout_file);
+    EXPECT_NE(text.find("Cooling water ring"), std::string::npos) << text;
+    EXPECT_NE(text.find("Three deliveries from the pump house."), std::string::npos) << text;
+    EXPECT_EQ(Network.CurrentElement, 1);
+    EXPECT_STREQ(BranchDescription.branch_name, "Supply") << "the current branch's own texts are back";
+    const NetworkElement* supply = find_element_by_number(1);
+    ASSERT_NE(supply, nullptr);
+    EXPECT_EQ(supply->component_count, 2);
+}
+
+}  // namespace
