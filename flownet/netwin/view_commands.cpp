@@ -245,6 +245,15 @@ void fit_network_to_window() {
     top -= 45;
     right += 75;
     bottom += 67;
+    if (NetworkPaintWindow && !printing()) {
+        // The drawing area as it is now, which the last paint may not have seen yet (a window
+        // just opened or resized, the Getting Started pane just shown).
+        const plat::Rect r = netwin_seams().drawing_rect(NetworkPaintWindow->client_rect());
+        if (r.width() > 0 && r.height() > 0) {
+            ViewState.client_width = r.width();
+            ViewState.client_height = r.height();
+        }
+    }
     const int W = ViewState.client_width, H = ViewState.client_height;
     if (W <= 0 || H <= 0) return;
     int32_t zx = W * 500 / (right - left), zy = H * 500 / (bottom - top);
