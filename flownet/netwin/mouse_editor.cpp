@@ -178,6 +178,8 @@ void block_second_corner(int32_t p) {
 void delete_at(int32_t click) {
     const int32_t p = offset_point(click, 10, 12);
     if (const int32_t n = find_branch_at(p)) {
+        // Undo brings a deleted element back with its connections.
+        save_undo_snapshot();
         {
             Busy busy(5);
             editor_seams().switch_current_branch(n, 1);
@@ -214,6 +216,7 @@ void delete_at(int32_t click) {
         editor_seams().mark_modified();
         repaint();
     } else if (const int32_t line = update_line_geometry(p)) {
+        save_undo_snapshot();
         {
             Busy busy(5);
             int32_t first = 0, second = 0;

@@ -282,6 +282,21 @@ void fit_network_to_window() {
     view_changed();
 }
 
+void fit_network_on_open() {
+    fit_network_to_window();
+    // A network of a few elements is not blown up: at most twice the normal size, centred.
+    constexpr int32_t kLargest = 1000;
+    ViewStateRecord& v = ViewState;
+    if (v.zoom_x <= kLargest && v.zoom_y <= kLargest) return;
+    const int W = v.client_width, H = v.client_height;
+    const double cx = v.origin_x + W / 2.0 * 500.0 / v.zoom_x, cy = v.origin_y + H / 2.0 * 500.0 / v.zoom_y;
+    v.zoom_x = v.zoom_y = kLargest;
+    v.origin_x = static_cast<int16_t>(std::lround(cx - W / 2.0 * 500.0 / kLargest));
+    v.origin_y = static_cast<int16_t>(std::lround(cy - H / 2.0 * 500.0 / kLargest));
+    update_view_sizes();
+    repaint();
+}
+
 int64_t tee_letter_value(const std::string& text) {
     int64_t v = 0;
     for (char ch : upper(text)) {

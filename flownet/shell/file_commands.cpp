@@ -156,16 +156,14 @@ void fit_stored_view() {
 void after_network_opened() {
     BranchFiles.NetworkModified = 0;
     set_highlighted_branch(0);
-    // A network saved with its view shows the same world extent; one without is fitted whole
-    // into the drawing area, so that it is not drawn small in a corner.
-    NetworkElement& first = Network.first;
-    const bool stored_view = element_word(first, 2) != 0 && element_word(first, 3) != 0 &&
-                             element_word(first, 10) != 0 && element_word(first, 11) != 0;
+    // The stored view is taken over, and then the network is fitted whole into the drawing area
+    // (See All), so that it never opens drawn small in a corner of a larger window or cut off
+    // by a smaller one.
     fit_stored_view();
-    if (!stored_view && Network.ElementCount > 0) {
+    if (Network.ElementCount > 0) {
         // See All once the window has settled (its size and the Getting Started pane).
-        if (TR537* w = network_window()) w->post_command(1099);
-        else fit_network_to_window();
+        if (TR537* w = network_window()) w->post_command(kFitOnOpenCommand);
+        else fit_network_on_open();
     }
     const std::string title = document_title();
     set_title(title);

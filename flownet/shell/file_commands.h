@@ -11,6 +11,9 @@ void load_or_merge_file(int selector);
 // After a network file was read as the document: unmodified, its view fitted, the title set and
 // the lowest branch with a working file current.
 void after_network_opened();
+// The network window's command that fits a network just opened (posted, so that it runs once the
+// window has its size and its Getting Started pane).
+constexpr int kFitOnOpenCommand = 24398;
 // Save; true when the network or the branch file was written.
 bool CmFileSave();
 // Save As; true when the network or the branch file was written.
