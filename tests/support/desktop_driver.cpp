@@ -271,7 +271,8 @@ bool Desktop::wait_for(const std::function<bool()>& condition, std::chrono::mill
 }
 
 std::vector<WindowId> Desktop::windows(const std::string& title_regex, bool program_only) {
-    std::string args = "search --onlyvisible";
+    // --all: a window must match every condition (xdotool matches any of them by default).
+    std::string args = "search --all --onlyvisible";
     if (program_only) {
         if (program_pid_ <= 0) return {};
         args += " --pid " + std::to_string(program_pid_);
@@ -362,7 +363,7 @@ void Desktop::key(const std::string& chord) {
 }
 
 void Desktop::type(const std::string& text) {
-    xdotool("type --delay 15 " + quote(text));
+    xdotool("type --delay 8 " + quote(text));
     settle();
 }
 
@@ -370,7 +371,7 @@ void Desktop::focus(WindowId w) {
     xdotool("windowfocus --sync " + std::to_string(w));
 }
 
-void Desktop::settle() { std::this_thread::sleep_for(120ms); }
+void Desktop::settle() { std::this_thread::sleep_for(80ms); }
 
 Screenshot Desktop::screenshot(const std::string& name) {
     Screenshot s;
