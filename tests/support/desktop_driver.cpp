@@ -182,6 +182,26 @@ std::string Desktop::xdotool(const std::string& args, int* status) {
     return run("DISPLAY=" + display() + " xdotool " + args + " 2>/dev/null", status);
 }
 
+fs::path Desktop::copy_installation() {
+    const fs::path from = fs::path(PVN_TEST_INSTALL_DIR);
+    const fs::path to = folder_ / "pvn";
+    std::error_code ec;
+    fs::remove_all(to, ec);
+    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const fs::path target = to / fs::relative(it->path(), from);
+        if (it->is_directory()) {
+            fs::create_directories(target, ec);
+        } else if ((it->status().permissions() & fs::perms::owner_exec) != fs::perms::none) {
+            if (fs::create_hard_link(it->path(), target, ec); ec) fs::copy_file(it->path(), target, ec);
+        } else {
+            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
+        }
+        ec.clear();
+    }
+    return to;
+}
+
 bool Desktop::start(const fs::path& program, const std::vector<std::string>& args,
                     const std::map<std::string, std::string>& env) {
     if (!available() || program_pid_ > 0) return false;
