@@ -370,8 +370,12 @@ void Control::put_text(std::string_view text) {
     auto& p = *p_;
     QString s = latin1_to_qstring(text);
     if (p.label && p.kind == ControlKind::Static) p.label->setText(s);
-    else if (p.line) p.line->setText(s);
-    else if (p.multi) p.multi->setPlainText(QString(s).replace("\r\n", "\n"));
+    else if (p.line) {
+        // A text put in shows its beginning, as on Windows, where one wider than the field is cut
+        // at its end rather than at its first characters.
+        p.line->setText(s);
+        p.line->setCursorPosition(0);
+    } else if (p.multi) p.multi->setPlainText(QString(s).replace("\r\n", "\n"));
     else if (p.push) p.push->setText(s);
     else if (p.check) p.check->setText(s);
     else if (p.radio) p.radio->setText(s);

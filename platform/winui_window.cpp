@@ -630,6 +630,7 @@ void Window::destroy() {
     detail::dispatch(*this, e);
     detail::timers_forget(*this);
     if (d_->widget) d_->widget->hide();
+    detail::window_destroyed(*this);
 }
 
 bool Window::is_destroyed() const { return d_->destroyed; }

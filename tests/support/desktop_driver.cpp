@@ -182,6 +182,26 @@ std::string Desktop::xdotool(const std::string& args, int* status) {
     return run("DISPLAY=" + display() + " xdotool " + args + " 2>/dev/null", status);
 }
 
+fs::path Desktop::copy_installation() {
+    const fs::path from = fs::path(PVN_TEST_INSTALL_DIR);
+    const fs::path to = folder_ / "pvn";
+    std::error_code ec;
+    fs::remove_all(to, ec);
+    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const fs::path target = to / fs::relative(it->path(), from);
+        if (it->is_directory()) {
+            fs::create_directories(target, ec);
+        } else if ((it->status().permissions() & fs::perms::owner_exec) != fs::perms::none) {
+            if (fs::create_hard_link(it->path(), target, ec); ec) fs::copy_file(it->path(), target, ec);
+        } else {
+            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
+        }
+        ec.clear();
+    }
+    return to;
+}
+
 bool Desktop::start(const fs::path& program, const std::vector<std::string>& args,
                     const std::map<std::string, std::string>& env) {
     if (!available() || program_pid_ > 0) return false;
@@ -271,7 +291,8 @@ bool Desktop::wait_for(const std::function<bool()>& condition, std::chrono::mill
 }
 
 std::vector<WindowId> Desktop::windows(const std::string& title_regex, bool program_only) {
-    std::string args = "search --onlyvisible";
+    // --all: a window must match every condition (xdotool matches any of them by default).
+    std::string args = "search --all --onlyvisible";
     if (program_only) {
         if (program_pid_ <= 0) return {};
         args += " --pid " + std::to_string(program_pid_);
@@ -362,7 +383,7 @@ void Desktop::key(const std::string& chord) {
 }
 
 void Desktop::type(const std::string& text) {
-    xdotool("type --delay 15 " + quote(text));
+    xdotool("type --delay 8 " + quote(text));
     settle();
 }
 
@@ -370,7 +391,7 @@ void Desktop::focus(WindowId w) {
     xdotool("windowfocus --sync " + std::to_string(w));
 }
 
-void Desktop::settle() { std::this_thread::sleep_for(120ms); }
+void Desktop::settle() { std::this_thread::sleep_for(80ms); }
 
 Screenshot Desktop::screenshot(const std::string& name) {
     Screenshot s;

@@ -72,6 +72,10 @@ public:
     std::filesystem::path registry() const { return folder_ / "registry.ini"; }
     std::filesystem::path pdf_file() const { return folder_ / "printout.pdf"; }
 
+    // A copy of the installation folder, folder()/pvn, for journeys that change its files (the
+    // programs are hard links, the data copies); the path of the copy.
+    std::filesystem::path copy_installation();
+
     // Starts `program` (a path) with its arguments, on this display, with the drive root,
     // registry and PDF file above and the environment's other values; `env` adds or replaces
     // values (an empty value removes one). False when it could not be started.
