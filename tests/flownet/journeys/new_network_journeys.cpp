@@ -88,18 +88,19 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
         << "the page of step 3 did not turn when the water dialog closed";
     desk.screenshot("step3_after");
 
-    // Step 4: click the branch once, then again: its component list opens.
-    desk.click(bx, by);
+    // Step 4: click the branch once, then again: its component list opens. The branch's symbol
+    // is the middle of its cell.
+    const int sx = end_x + 25, sy = end_y;
+    desk.click(sx, sy);
     std::this_thread::sleep_for(500ms);
-    desk.click(bx, by);
+    desk.click(sx, sy);
     auto hardware = pvn.dialog("^Hardware Description");
     ASSERT_TRUE(hardware) << "the second click did not open the component list";
     desk.screenshot("step4_after");
     // Step 5: Add opens the component categories.
     const auto hg = desk.geometry(*hardware);
     ASSERT_TRUE(hg);
-    desk.key("alt+a");
-    desk.key("space");
+    pvn.press_in(*hardware, 0.668, 0.872);   // Add
     auto categories = desk.wait_window("^Component Categories$", 5s);
     EXPECT_TRUE(categories) << "Add did not open the component library";
     desk.screenshot("step5_after");

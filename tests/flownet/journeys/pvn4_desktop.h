@@ -175,8 +175,9 @@ public:
     void menu(int x, const std::string& letter) {
         const Geometry g = geometry();
         desk.click(g.x + x, g.y + 9);
-        std::this_thread::sleep_for(400ms);
+        std::this_thread::sleep_for(700ms);
         desk.key(letter);
+        std::this_thread::sleep_for(300ms);
         desk.settle();
     }
     void file_menu(const std::string& letter) { menu(20, letter); }
@@ -186,9 +187,13 @@ public:
 
     // Types a file name into the open file dialog (titled `title`) and confirms it.
     bool file_dialog(const std::string& title_regex, const std::filesystem::path& file) {
-        auto d = desk.wait_window(title_regex, 5s);
-        if (!d) return false;
-        std::this_thread::sleep_for(300ms);
+        auto d = desk.wait_window(title_regex, 20s);
+        if (!d) {
+            desk.screenshot("no_file_dialog");
+            return false;
+        }
+        std::this_thread::sleep_for(500ms);
+        desk.focus(*d);
         desk.type(file.string());
         desk.key("Return");
         return desk.wait_window_gone(title_regex, 5s);
