@@ -73,9 +73,11 @@ TEST_F(CoolingJourney, CancelOfBranchDialogsChangesNothing) {
     desk.screenshot("after_cancels");
     EXPECT_EQ(bytes_of(cooling), before_bytes);
 
-    // Saved under another name, the network holds the results it had.
+    // Saved under another name, the network holds the results it had. (With a branch still
+    // highlighted the program asks whether the whole network is meant: Yes.)
     const auto saved = desk.folder() / "AFTER.NET";
     pvn.file_menu("a");
+    if (desk.wait_window("^Question$", 2s)) desk.key("alt+y");
     ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
     ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 5s));
     desk.screenshot("saved");

@@ -92,8 +92,7 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
     // is the middle of its cell.
     const int sx = end_x + 25, sy = end_y;
     desk.click(sx, sy);
-    std::this_thread::sleep_for(500ms);
-    desk.click(sx, sy);
+    if (!desk.wait_window("^Hardware Description", 1500ms)) desk.click(sx, sy);
     auto hardware = pvn.dialog("^Hardware Description");
     ASSERT_TRUE(hardware) << "the second click did not open the component list";
     desk.screenshot("step4_after");
