@@ -191,7 +191,11 @@ bool draw_graph(const dr_graph::GraphWin& win, int mode, int eq_type, const dr_g
 bool draw_graph(plat::Window& win, int mode, int eq_type, const dr_graph::Reals& points,
                 const dr_graph::Reals& coefs) {
     plat::DC dc(win.buffer());
-    const bool ok = draw_graph(dr_graph::GraphWin{dc, win.client_rect()}, mode, eq_type, points, coefs);
+    // A graph control shows one drawing: the last one goes before the next is drawn (on paper
+    // the graph's box of a fresh page needs no clearing).
+    const dr_graph::GraphWin gw{dc, win.client_rect()};
+    dr_graph::clear_win(gw, dr_graph::kWhite);
+    const bool ok = draw_graph(gw, mode, eq_type, points, coefs);
     win.show_buffer();
     return ok;
 }

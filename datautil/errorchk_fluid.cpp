@@ -103,6 +103,9 @@ void fluid_basic(const std::string&, const Texts& basic) {
 
     if (holds(basic, 3)) identity(basic);
     if (holds(basic, 10) && gas) gas_data(basic);
+    // A liquid's molecular weight is optional, but what is typed there is written to the file as a
+    // number: a text that is not one is named here rather than failing the save without a field.
+    if (holds(basic, 4) && liquid) validnumber(at(basic, kMolecularWeight), "Molecular Weight Must Be A Valid Number.");
     if (holds(basic, 20) && liquid)
         temperatures_without_coefficients(
             basic, kDensityMinT, kDensityA,

@@ -66,6 +66,9 @@ void creation(plat::Dialog& dlg) {
             if (e.kind == plat::EventKind::Paint) redraw_shown_graph(w);
             return handled;
         });
+    // The disabled marks describe the controls of one pump dialog: those an earlier one left (a
+    // positive-displacement pump's greyed equation lines) do not belong to this one's.
+    rules_db::facts_i().remove_if([](const rules_db::FactI& f) { return f.text == "disabled"; });
     // A choice left from an earlier pump dialog of the run must not stand in for this file's.
     customctrl::remove_current_criteria(kUnitType);
     customctrl::remove_current_criteria(kPumpType);

@@ -422,9 +422,12 @@ bool read_and_insert_data(const std::string& file_type, const std::string& path)
     if (!ok || !tables_ok) {
         store.basic_data = basic_before;
         store.table_data_read = tables_before;
-        if (ok)  // the basic record was read: the file is there but its table is damaged
-            plat::message_box(nullptr, "File (" + path + ") Is Damaged: Its Data Table Cannot Be Read.", "Note",
-                              plat::MB_OK | plat::MB_ICONINFORMATION);
+        // The file is there but damaged (cut short, or not written by these programs): the user
+        // is told which file, rather than the command ending without a word.
+        plat::message_box(nullptr,
+                          "File (" + path + ") Is Damaged: " +
+                              (ok ? "Its Data Table Cannot Be Read." : "Its Basic Data Cannot Be Read."),
+                          "Note", plat::MB_OK | plat::MB_ICONINFORMATION);
         return false;
     }
     display_version_warning();

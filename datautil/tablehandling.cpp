@@ -161,6 +161,9 @@ bool TAB_CALLBACK(plat::TableEditor& t, const plat::TableEvent& e) {
         return move_to_next_allowed(get_direction(e.row, e.col), t, t.max_rows(), t.max_col(), e.row, e.col);
     case plat::TableEventKind::DeleteRow: return row_deleted(t, ctl, e.row);
     case plat::TableEventKind::Modified:
+        // A cell the cursor skips holds a value the editor calculates: it is not typed over, also
+        // when the mouse put the cursor there.
+        if (nostop_check(ctl, e.row, e.col)) return true;
         if (ctl == kPipeTable && e.col >= 3 && e.col <= 5 && e.old_value.type == plat::CellType::Real &&
             !e.old_value.colored && e.new_value.is_empty())
             pipe_input_blanked(t, ctl, e.row);

@@ -23,10 +23,12 @@ namespace {
 
 std::unique_ptr<plat::AtomicSave> g_output;   // the output file between test_access and write_results
 std::string g_output_path;
+bool g_output_named_here = false;   // a new file's name picked by the utility, not by the user
 
 void close_output() {
     g_output.reset();   // an uncommitted save removes its temporary file and leaves the target alone
     g_output_path.clear();
+    g_output_named_here = false;
 }
 
 // A target that exists but may not be written (a read-only file) is refused as Windows refuses
@@ -121,6 +123,7 @@ bool build_catalogue_file(const std::string& file_type, std::vector<uint8_t>& by
 
 bool test_access(const std::string& file_type) {
     std::string path;
+    const bool named_by_user = datahandling::saveasfile_of(file_type, path) || datahandling::workingfile_of(file_type, path);
     bool go = get_file_to_save(file_type, path);
     if (go) {
         // Data that cannot be converted stop the save while the dialog is still open, not after.
@@ -147,6 +150,7 @@ bool test_access(const std::string& file_type) {
     }
     g_output = std::move(save);
     g_output_path = path;
+    g_output_named_here = !named_by_user;
     return false;  // the output is open: the dialog may close with OK
 }
 
@@ -160,10 +164,15 @@ bool write_results(const std::string& file_type, int answer) {
     bool built = build_catalogue_file(file_type, bytes, false);
     bool saved = built && g_output->write(bytes) && g_output->commit();
     std::string path = g_output_path;
+    const bool named_here = g_output_named_here;
     close_output();
     datahandling::remove_fluid_type();
     if (saved) {
         rules_db::remove_facts("codever");
+        // A new file gets a name the user never saw: it is told where the data went.
+        if (named_here)
+            plat::message_box(nullptr, "The data was saved in the new file (" + path + ").", "File Saved",
+                              plat::MB_OK | plat::MB_ICONINFORMATION);
     } else {
         // The file on disk is the old one: say so, and mark no change for PVN4.
         datahandling::remove_filemodified();

@@ -295,11 +295,11 @@ std::optional<PrintDialogResult> run_dialog(bool setup_dialog, const PrintDialog
     auto pr = make_qprinter(current, current.pdf_file);
     if (!pr) pr = make_qprinter(PrintSetup{{}, current.pdf_file, current.paper, current.landscape, 1}, current.pdf_file);
     QPrintDialog dialog(pr.get(), QApplication::activeWindow());
-    QAbstractPrintDialog::PrintDialogOptions options;
+    // The PDF printer is always offered, with its file name in view to be changed.
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile;
     if (!setup_dialog) {
         if (request.allow_selection) options |= QAbstractPrintDialog::PrintSelection;
         if (request.allow_page_range) options |= QAbstractPrintDialog::PrintPageRange;
-        if (request.allow_print_to_file) options |= QAbstractPrintDialog::PrintToFile;
         options |= QAbstractPrintDialog::PrintShowPageSize;
         dialog.setMinMax(request.min_page, request.max_page);
         dialog.setFromTo(request.min_page, request.max_page);

@@ -179,15 +179,33 @@ void set_document_opener_for_tests(std::function<bool(const std::string& host_pa
     g_opener = std::move(opener);
 }
 
-bool open_document(std::string_view win_path) {
+bool open_document(std::string_view win_path, std::string* error) {
     reap_viewers();
     std::error_code ec;
     // An absolute path: a document name that begins with "-" cannot pass for an option of the viewer.
     fs::path host = fs::absolute(to_host_path(win_path), ec);
-    if (ec || !fs::is_regular_file(host, ec)) return false;
+    if (ec || !fs::is_regular_file(host, ec)) {
+        if (error) *error = "The file " + host.string() + " does not exist.";
+        return false;
+    }
     if (g_opener) return g_opener(host.string());
-    auto pid = spawn("xdg-open", {host.string()}, nullptr);
+    auto pid = spawn("xdg-open", {host.string()}, error);
     if (!pid) return false;
+    // xdg-open ends at once, with a failure code, when no program shows such documents; a viewer
+    // it found keeps it running or lets it end with success. The short wait tells the two apart.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    for (;;) {
+        int status = 0;
+        pid_t r = ::waitpid(*pid, &status, WNOHANG);
+        if (r == *pid) {
+            if (exit_code_of(status) == 0) return true;
+            if (error) *error = "No program to show " + host.extension().string() + " documents was found.";
+            return false;
+        }
+        if (r < 0 && errno != EINTR) return true;
+        if (std::chrono::steady_clock::now() >= until) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     g_viewers.push_back(*pid);
     return true;
 }

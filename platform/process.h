@@ -37,8 +37,9 @@ bool process_running(ProcessId p);
 std::optional<int> wait_for_process(ProcessId p, int timeout_ms = -1);
 
 // Opens a document (a PDF manual, a help page) with the desktop's viewer, "xdg-open", without
-// waiting. False when the file does not exist or the viewer cannot be started.
-bool open_document(std::string_view win_path);
+// waiting for the viewer. False, with the reason in *error, when the file does not exist, the
+// opener cannot be started or it finds no program for such documents.
+bool open_document(std::string_view win_path, std::string* error = nullptr);
 
 // Test seam: documents go to this function (the host path) instead of the desktop's viewer;
 // an empty function restores the viewer.

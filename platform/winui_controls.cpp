@@ -333,8 +333,10 @@ Control::Control(Window& owner, const ControlTemplate& t, Rect px)
     w->setVisible(t.style & WS_VISIBLE);
     w->setEnabled(!(t.style & WS_DISABLED));
     // As on Windows, the mouse passes through a disabled control to what lies beneath it (a
-    // drawn picture laid over a push button of the same size).
-    w->setAttribute(Qt::WA_TransparentForMouseEvents, (t.style & WS_DISABLED) != 0);
+    // drawn picture laid over a push button of the same size), and always through labels,
+    // pictures and group boxes: a group box framing check boxes must not take their clicks.
+    if (p.label || p.group) detail::set_mouse_through(w);
+    w->setAttribute(Qt::WA_TransparentForMouseEvents, (t.style & WS_DISABLED) != 0 || detail::mouse_through(w));
     if (!(t.style & WS_TABSTOP) && (p.label || p.group)) w->setFocusPolicy(Qt::NoFocus);
 }
 
@@ -368,8 +370,12 @@ void Control::put_text(std::string_view text) {
     auto& p = *p_;
     QString s = latin1_to_qstring(text);
     if (p.label && p.kind == ControlKind::Static) p.label->setText(s);
-    else if (p.line) p.line->setText(s);
-    else if (p.multi) p.multi->setPlainText(QString(s).replace("\r\n", "\n"));
+    else if (p.line) {
+        // A text put in shows its beginning, as on Windows, where one wider than the field is cut
+        // at its end rather than at its first characters.
+        p.line->setText(s);
+        p.line->setCursorPosition(0);
+    } else if (p.multi) p.multi->setPlainText(QString(s).replace("\r\n", "\n"));
     else if (p.push) p.push->setText(s);
     else if (p.check) p.check->setText(s);
     else if (p.radio) p.radio->setText(s);

@@ -21,10 +21,12 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QStatusBar>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
+#include <set>
 
 namespace plat {
 
@@ -242,6 +244,8 @@ struct FrameWindow::FrameImpl {
 namespace {
 
 std::vector<FrameWindow*> g_frames;
+// The frames whose destruction ends the message loop.
+std::set<const FrameWindow*> g_main_frames;
 
 class FrameWidget : public QMainWindow {
 public:
@@ -282,6 +286,16 @@ public:
 
 namespace detail {
 
+void window_destroyed(Window& w) {
+    for (FrameWindow* f : g_frames)
+        if (f == &w) {
+            // Only a running loop is told to end: a quit with none running would make the next
+            // modal dialog's loop end at once.
+            if (g_main_frames.count(f) && QThread::currentThread()->loopLevel() > 0) quit_application(0);
+            return;
+        }
+}
+
 void redraw_menu_bars() {
     for (FrameWindow* f : g_frames) f->redraw_menu_bar();
 }
@@ -311,11 +325,13 @@ FrameWindow::FrameWindow(std::string_view title, Rect r) : Window(frame_impl()),
     set_text(title);
     move(r);
     f_->main = g_frames.empty();   // the first frame is the main one unless told otherwise
+    if (f_->main) g_main_frames.insert(this);
     g_frames.push_back(this);
 }
 
 FrameWindow::~FrameWindow() {
     g_frames.erase(std::remove(g_frames.begin(), g_frames.end(), this), g_frames.end());
+    g_main_frames.erase(this);
     f_->client.reset();
     f_->bar.reset();
     f_->box.reset();
@@ -451,7 +467,6 @@ bool FrameWindow::default_event(const Event& e) {
         // A close request the program does not refuse destroys the frame; the main frame's
         // destruction ends the message loop.
         destroy();
-        if (f_->main) quit_application(0);
         return true;
     }
     return Window::default_event(e);
@@ -459,6 +474,8 @@ bool FrameWindow::default_event(const Event& e) {
 
 void FrameWindow::set_main_window(bool main) {
     f_->main = main;
+    if (main) g_main_frames.insert(this);
+    else g_main_frames.erase(this);
     static bool watching = false;
     if (main && !watching && QCoreApplication::instance()) {
         watching = true;

@@ -71,6 +71,12 @@ bool dispatch(Window& w, const Event& e);
 // Joins a widget to a window: the window can be found from the widget, input reaches the
 // window's handler, and the window forgets the widget when the toolkit destroys it.
 void attach_widget(Window& w, QWidget* widget);
+// After a window's destroy event: the main frame's destruction, however it came (a close
+// request, a menu's Exit, the program), ends the message loop.
+void window_destroyed(Window& w);
+// Marks a widget the mouse always passes through, also once it is enabled again.
+void set_mouse_through(QWidget* widget);
+bool mouse_through(const QWidget* widget);
 // Routes the input of a further widget (an inner part of a control) to the window.
 void route_widget(Window& w, QWidget* widget);
 // Forgets and deletes the window's widget; derived windows call it first in their destructor so

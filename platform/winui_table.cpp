@@ -617,10 +617,17 @@ bool TableEditor::edit_cell(int row, int col, const std::string& typed) {
             return false;
         }
         if (bad) {
-            // Not a number: the entry is refused with the column's note, or a plain one.
-            std::string note = column.validation_text.empty()
-                                   ? "\"" + trimmed + "\" is not a number."
-                                   : replace_first_percent(column.validation_text, trimmed);
+            // Not a number: the column's note speaks of a number's range and would mislead, so
+            // the user is told which column wants a number.
+            std::string name;
+            for (char c : column.title) {
+                if (c == '\n') c = ' ';
+                if (c == ' ' && (name.empty() || name.back() == ' ')) continue;
+                name += c;
+            }
+            if (!name.empty() && name.back() == ' ') name.pop_back();
+            std::string note = "\"" + trimmed + "\" is not a number.";
+            if (!name.empty()) note = name + ": " + note;
             message_box(&host(), note, "?", MB_OK);
             return false;
         }

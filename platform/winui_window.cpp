@@ -29,6 +29,8 @@ namespace plat {
 namespace {
 
 const char* const kWindowProperty = "plat_window";
+// Set on widgets the mouse always passes through (labels, pictures, group boxes).
+const char* const kMouseThroughProperty = "plat_mouse_through";
 
 // Translates input of joined widgets into events of their windows.
 class Bridge : public QObject {
@@ -222,6 +224,9 @@ Window* window_of(const QObject* obj) {
     return reinterpret_cast<Window*>(v.value<quintptr>());
 }
 
+void set_mouse_through(QWidget* widget) { widget->setProperty(kMouseThroughProperty, true); }
+bool mouse_through(const QWidget* widget) { return widget && widget->property(kMouseThroughProperty).toBool(); }
+
 void route_widget(Window& w, QWidget* widget) {
     widget->setProperty(kWindowProperty, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(&w)));
     widget->installEventFilter(bridge());
@@ -364,7 +369,7 @@ bool Window::is_visible() const { return d_->widget && !d_->widget->isHidden(); 
 void Window::enable(bool enabled) {
     if (!d_->widget) return;
     d_->widget->setEnabled(enabled);
-    if (d_->parent) d_->widget->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
+    if (d_->parent) d_->widget->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled || detail::mouse_through(d_->widget));
 }
 bool Window::is_enabled() const { return d_->widget && d_->widget->isEnabled(); }
 
@@ -625,6 +630,7 @@ void Window::destroy() {
     detail::dispatch(*this, e);
     detail::timers_forget(*this);
     if (d_->widget) d_->widget->hide();
+    detail::window_destroyed(*this);
 }
 
 bool Window::is_destroyed() const { return d_->destroyed; }

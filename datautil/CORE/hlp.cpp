@@ -3,6 +3,7 @@
 
 #include "filesel.h"
 
+#include "platform/msgbox.h"
 #include "platform/process.h"
 
 #include <string>
@@ -12,6 +13,9 @@ void show_pdf_hlp(plat::Window*) {
     const std::string tail = "KDUTILS\\";
     if (folder.size() < tail.size() || folder.compare(folder.size() - tail.size(), tail.size(), tail) != 0) return;
     const std::string installation = folder.substr(0, folder.size() - tail.size());
-    // The viewer's own reaction is all the user sees when the manual or a viewer is missing.
-    plat::open_document(installation + "PVUSERMAN.pdf");
+    // Without the manual or a viewer for it the user is told, rather than nothing happening.
+    std::string why;
+    if (!plat::open_document(installation + "PVUSERMAN.pdf", &why))
+        plat::message_box(nullptr, "The user manual " + installation + "PVUSERMAN.pdf cannot be shown.  " + why, "Help",
+                          plat::MB_OK | plat::MB_ICONINFORMATION | plat::MB_TASKMODAL);
 }

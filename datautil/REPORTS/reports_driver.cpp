@@ -22,7 +22,7 @@ constexpr const char* kJobTitle = "Printing...";
 
 
 void info_box(const std::string& text) {
-    plat::message_box(nullptr, text, "", plat::MB_OK | plat::MB_ICONINFORMATION);
+    plat::message_box(nullptr, text, "Print", plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
 void start_first_page(plat::DC& win) {

@@ -70,7 +70,7 @@ std::optional<std::string> get_data_value(int n, const std::vector<std::string>&
     return std::nullopt;
 }
 
-std::string format_file(const std::string& path) {
+static std::string format_file_name(const std::string& path) {
     const size_t slash = path.rfind('\\');
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
@@ -79,6 +79,17 @@ std::string format_file(const std::string& path) {
     for (char& c : ext)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return path.substr(0, dot) + ext;
+}
+
+// A file outside the drives, which the utility names "/\tmp\x.pmp", is printed as the system
+// names it ("/tmp/x.PMP").
+std::string format_file(const std::string& path) {
+    std::string out = format_file_name(path);
+    if (out.size() < 2 || out[0] != '/' || out[1] != '\\') return out;
+    out.erase(0, 1);
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
 }
 
 std::string format_date(const std::string& date) {

@@ -29,7 +29,6 @@
 
 ComponentSizingRecord ComponentSizing;
 BRANCH ComponentPasteRecord;
-BRANCH BranchSizeSource;
 
 namespace {
 
@@ -412,28 +411,40 @@ const ComponentTypeRow& component_type_row(int row) {
 }
 
 namespace {
-bool g_ready = false;
-void make_ready() {
-    if (!g_ready) reset_component_selection();
-}
-}  // namespace
-
-ComponentSelectionSeams& component_selection_seams() {
-    static ComponentSelectionSeams seams;
-    return seams;
-}
-
-void reset_component_selection() {
-    g_ready = true;
-    auto& s = component_selection_seams();
+ComponentSelectionSeams default_seams() {
+    ComponentSelectionSeams s;
     s.component_keyword = [](const BRANCH*) { return std::string(); };
     s.recalculate_record = [](BRANCH* rec) { recalculate_branch(rec, 0); };
     s.calculate_branch = [](plat::Window* parent) { calculate_branch(0, parent, 1, 0, 0); };
+    return s;
+}
+
+// The records start cleared on first use; the seams keep what the program installed.
+void reset_records() {
     ComponentSizing = ComponentSizingRecord{};
     clear_branch_record(&ComponentPasteRecord);
     ComponentPasteRecord.next = ComponentPasteRecord.previous = nullptr;
     clear_branch_record(&BranchSizeSource);
     BranchSizeSource.next = BranchSizeSource.previous = nullptr;
+}
+
+bool g_ready = false;
+void make_ready() {
+    if (g_ready) return;
+    g_ready = true;
+    reset_records();
+}
+}  // namespace
+
+ComponentSelectionSeams& component_selection_seams() {
+    static ComponentSelectionSeams seams = default_seams();
+    return seams;
+}
+
+void reset_component_selection() {
+    g_ready = true;
+    component_selection_seams() = default_seams();
+    reset_records();
 }
 
 int apply_component_selection(plat::Window* parent, int row) {

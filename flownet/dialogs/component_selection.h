@@ -29,10 +29,9 @@ struct ComponentSizingRecord {
 };
 extern ComponentSizingRecord ComponentSizing;
 
-// The last deleted component, put back by Paste; and the size source of the first component of
-// an empty branch (a copy of the end component of the branch a new one was drawn from).
+// The last deleted component, put back by Paste. (The size source of the first component of an
+// empty branch, BranchSizeSource, lives beside the current-branch records: the editor fills it.)
 extern BRANCH ComponentPasteRecord;
-extern BRANCH BranchSizeSource;
 
 // What the selection needs of the shell and the solver; the shell installs them, tests fake them.
 struct ComponentSelectionSeams {

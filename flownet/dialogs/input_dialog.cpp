@@ -57,6 +57,12 @@ void scale_to_network_window(plat::Dialog& dialog) {
     const plat::Rect client = network->client_rect();
     ctx.client_left = network->client_to_screen(plat::Point{0, 0}).x;
     ctx.client_width = client.width();
+    // The main window's rows: a data dialog stays inside it.
+    const plat::Window* top = network;
+    while (top->parent()) top = top->parent();
+    const plat::Rect main_rect = top->window_rect();
+    ctx.area_top = main_rect.top;
+    ctx.area_bottom = main_rect.bottom;
     DialogGeometry g;
     const plat::Rect frame = dialog.window_rect();
     const plat::Rect placed = dialog.rect();
@@ -78,7 +84,8 @@ void scale_to_network_window(plat::Dialog& dialog) {
     // The frame keeps its offset to the placed rectangle; only its size and left edge change.
     const int dx = g.left - frame.left;
     const int dw = g.width - frame.width(), dh = g.height - frame.height();
-    dialog.move(plat::Rect{placed.left + dx, placed.top, placed.right + dx + dw, placed.bottom + dh});
+    const int dy = g.top - frame.top;
+    dialog.move(plat::Rect{placed.left + dx, placed.top + dy, placed.right + dx + dw, placed.bottom + dy + dh});
 }
 
 InputDialog::InputDialog(plat::Window* parent, int resource)

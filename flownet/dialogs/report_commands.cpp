@@ -172,9 +172,6 @@ void InputDialog::CmRevert() {
                               plat::MB_OK | plat::MB_ICONSTOP);
             return;
         }
-        // The dialogs show the branch's own values again.
-        copy_branch_record(rec, &current_branch_head);
-        rec->next = rec->previous = nullptr;
         bool changed = get_param(rec, 13) != before[0] || get_param(rec, 91) != before[1];
         if (kind() == kFluidDialog)
             changed = changed || get_param(rec, 50) != before[2] || get_param(rec, 98) != before[3] ||

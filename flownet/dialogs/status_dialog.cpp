@@ -2,6 +2,8 @@
 // progress gauge's window is in status_window.cpp).
 #include "dialogs/status_dialog.h"
 
+#include <algorithm>
+
 
 #include "model/seams.h"
 #include "platform/winui_app.h"
@@ -43,10 +45,13 @@ void scale_dialog_to_window(const ScaleContext& ctx, DialogGeometry& d, ControlG
                             int origin_x, int origin_y) {
     const int available = ctx.tour_pane_shown ? ctx.client_width * 2 / 3 : ctx.client_width;
     const int w = d.width, h = d.height;
-    if (w < available) {
+    const int tall = ctx.area_bottom - ctx.area_top;
+    const bool too_tall = tall > 20 && h > tall;
+    if (w < available && !too_tall) {
         DialogScale = 1200;
     } else {
-        DialogScale = w > 0 ? available * 1200 / w : 1200;
+        DialogScale = w > 0 && w >= available ? available * 1200 / w : 1200;
+        if (too_tall) DialogScale = std::min(DialogScale, (tall - 20) * 1200 / std::max(h - 20, 1));
         if (DialogScale > 1200) DialogScale = 1200;
         DialogFontHeight = DialogScale * 17 / 1200;
     }
@@ -59,6 +64,7 @@ void scale_dialog_to_window(const ScaleContext& ctx, DialogGeometry& d, ControlG
     }
     if (x < ctx.client_left) x = ctx.client_left;
     d.left = x;
+    if (tall > 20 && d.top + nh > ctx.area_bottom) d.top = std::max(ctx.area_top, ctx.area_bottom - nh);
     d.width = nw;
     d.height = nh;
     if (DialogScale < 1200)

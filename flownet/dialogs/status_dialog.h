@@ -73,6 +73,9 @@ struct ScaleContext {
     int client_left = 0;       // screen x of the network window's client area
     int client_width = 0;
     bool tour_pane_shown = false;
+    // Screen rows the dialog may take (the main window's); 0 and 0 for no limit. A dialog
+    // taller than that is shrunk like a wide one and moved up into it.
+    int area_top = 0, area_bottom = 0;
 };
 extern int DialogScale;
 extern int DialogFontHeight;   // height of the "Arial" DialogFont, 0 before any shrinking

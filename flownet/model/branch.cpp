@@ -17,7 +17,11 @@
 #include <utility>
 
 BRANCH current_branch_head;
-BRANCH current_record;
+// The data dialogs show and edit the current branch itself: its head record. An opener that edits
+// one component copies it into the head's fields for the while (the links stay) and puts the head
+// back after.
+BRANCH& current_record = current_branch_head;
+BRANCH BranchSizeSource;
 BRANCH calc_record;
 // On a line of its own, as the cache's copies of it are: every load and store of a branch moves it.
 alignas(64) BranchDescriptionTexts BranchDescription;
@@ -612,7 +616,7 @@ int param_value_type(int id) {
 }
 
 void reset_current_branch_records() {
-    for (BRANCH* rec : {&current_branch_head, &current_record, &calc_record}) {
+    for (BRANCH* rec : {&current_branch_head, &BranchSizeSource, &calc_record}) {
         static_cast<BRANCH_DATA&>(*rec) = BRANCH_DATA{};
         clear_branch_record(rec);
     }

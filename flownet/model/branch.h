@@ -274,9 +274,11 @@ void upgrade_old_record(Record& r);
 
 // ---- the current-branch records ----
 // The head of the current branch's record list (kind 10), the record being edited in the data
-// dialogs, and the one record in which a component is calculated.
+// dialogs (the head itself), the size a new branch's first component starts from (the editor fills
+// it from what meets the branch's inlet), and the one record in which a component is calculated.
 extern BRANCH current_branch_head;
-extern BRANCH current_record;
+extern BRANCH& current_record;
+extern BRANCH BranchSizeSource;
 extern BRANCH calc_record;
 // Clears the three records as the program does at start; tests call it to begin from a known state.
 void reset_current_branch_records();

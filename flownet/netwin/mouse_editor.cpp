@@ -180,6 +180,8 @@ void block_second_corner(int32_t p) {
 void delete_at(int32_t click) {
     const int32_t p = offset_point(click, 10, 12);
     if (const int32_t n = find_branch_at(p)) {
+        // Undo brings a deleted element back with its connections.
+        save_undo_snapshot();
         {
             Busy busy(5);
             editor_seams().switch_current_branch(n, 1);
@@ -216,6 +218,7 @@ void delete_at(int32_t click) {
         editor_seams().mark_modified();
         repaint();
     } else if (const int32_t line = update_line_geometry(p)) {
+        save_undo_snapshot();
         {
             Busy busy(5);
             int32_t first = 0, second = 0;
@@ -472,9 +475,9 @@ void place_element(int32_t p) {
 
 // A component added to a branch starts from the size of what meets its inlet: the last
 // component of a branch there, or the leg of a tee (sized from its pipe specification when the
-// leg has no outside diameter yet). The scratch record carries it.
+// leg has no outside diameter yet). The size record carries it.
 void take_inlet_neighbour_size(int32_t n) {
-    clear_branch_record(&current_record);
+    clear_branch_record(&BranchSizeSource);
     int32_t in_number = 0, in_leg = 0;
     const int32_t nb = branch_end_neighbours(1, n, &in_number, &in_leg);
     const NetworkElement* ne = nb > 0 ? find_element_by_number(nb) : nullptr;
@@ -485,7 +488,7 @@ void take_inlet_neighbour_size(int32_t n) {
     if (first && first != &current_branch_head && first->kind != 10) {
         if (ne->kind <= 2) {
             BRANCH* last = current_branch_head.previous;
-            if (last && last != &current_branch_head) copy_branch_record(&current_record, last);
+            if (last && last != &current_branch_head) copy_branch_record(&BranchSizeSource, last);
         } else if (BRANCH* leg = in_leg >= 1 && in_leg <= 4 ? branch_item(in_leg) : nullptr) {
             if (!is_set(get_param(leg, 66))) {
                 std::string nps, schedule;
@@ -498,7 +501,7 @@ void take_inlet_neighbour_size(int32_t n) {
                     set_param(leg, 67, wall);
                 }
             }
-            copy_branch_record(&current_record, leg);
+            copy_branch_record(&BranchSizeSource, leg);
         }
     }
     Network.CurrentElement = 0;

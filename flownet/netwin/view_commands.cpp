@@ -245,6 +245,15 @@ void fit_network_to_window() {
     top -= 45;
     right += 75;
     bottom += 67;
+    if (NetworkPaintWindow && !printing()) {
+        // The drawing area as it is now, which the last paint may not have seen yet (a window
+        // just opened or resized, the Getting Started pane just shown).
+        const plat::Rect r = netwin_seams().drawing_rect(NetworkPaintWindow->client_rect());
+        if (r.width() > 0 && r.height() > 0) {
+            ViewState.client_width = r.width();
+            ViewState.client_height = r.height();
+        }
+    }
     const int W = ViewState.client_width, H = ViewState.client_height;
     if (W <= 0 || H <= 0) return;
     int32_t zx = W * 500 / (right - left), zy = H * 500 / (bottom - top);
@@ -271,6 +280,21 @@ void fit_network_to_window() {
     merge_box_back(box);
     repaint();
     view_changed();
+}
+
+void fit_network_on_open() {
+    fit_network_to_window();
+    // A network of a few elements is not blown up: at most twice the normal size, centred.
+    constexpr int32_t kLargest = 1000;
+    ViewStateRecord& v = ViewState;
+    if (v.zoom_x <= kLargest && v.zoom_y <= kLargest) return;
+    const int W = v.client_width, H = v.client_height;
+    const double cx = v.origin_x + W / 2.0 * 500.0 / v.zoom_x, cy = v.origin_y + H / 2.0 * 500.0 / v.zoom_y;
+    v.zoom_x = v.zoom_y = kLargest;
+    v.origin_x = static_cast<int16_t>(std::lround(cx - W / 2.0 * 500.0 / kLargest));
+    v.origin_y = static_cast<int16_t>(std::lround(cy - H / 2.0 * 500.0 / kLargest));
+    update_view_sizes();
+    repaint();
 }
 
 int64_t tee_letter_value(const std::string& text) {

@@ -45,6 +45,8 @@ void CmSetHome();
 void CmHome();
 // See All: fits every element into the drawing area.
 void fit_network_to_window();
+// See All for a network just opened, without enlarging a small one beyond twice its size.
+void fit_network_on_open();
 void CmGoToBranch();
 // Tee letters "A" to "ZZ" read in base 26 with A = 0 (the text in capitals); no range check.
 int64_t tee_letter_value(const std::string& text);

@@ -3,7 +3,9 @@
 
 #include "netwin/context_menus.h"
 
+#include "calc/branch_solver.h"
 #include "model/branch.h"
+#include "model/branch_cache.h"
 #include "model/elements.h"
 #include "model/params.h"
 #include "netwin/mouse_editor.h"
@@ -19,6 +21,7 @@
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "shell/sizing_commands.h"
+#include "solver/branch_predicates.h"
 
 #include "platform/text_input.h"
 
@@ -94,6 +97,14 @@ void install_command_services() {
     // A link followed from the network window discards the open network as File Open would.
     context_menu_seams().save_before_discard = [] { return save_before_discard(); };
     e.hardware = [] { CmHardware(); };
+    // A click on the fluid marker of a branch without a fluid: the frame's fluid menu at the click
+    // (its command sets the fluid), then the branch is worked out with it and kept.
+    e.fluid_menu = [](int32_t p) {
+        context_menu_seams().track_popup(fluid_popup_menu(), p);
+        recalculate_branch(&current_branch_head, 0);
+        solve_branch(NetworkPaintWindow, &current_branch_head, 0, 0);
+        store_branch(Network.CurrentElement, 0);
+    };
     e.fluid = [](int kind) { return CmFluid(kind); };
     e.closing_branch_view = [] { return CommandState.ClosingBranchView; };
 }

@@ -157,7 +157,7 @@ void reset_view(int repaint) {
     clear_branch_record(&current_branch_head);
     current_branch_head.kind = 10;
     current_branch_head.next = current_branch_head.previous = &current_branch_head;
-    clear_branch_record(&current_record);
+    clear_branch_record(&BranchSizeSource);
     reset_solution_state(0, 7);
     BranchFiles.NetworkModified = 0;
     Shell.DocumentFileName.clear();

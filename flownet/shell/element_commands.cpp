@@ -316,6 +316,8 @@ void CmDelete() {
         CmDeleteTool();   // the next click deletes
         return;
     }
+    // Undo brings the deleted element back with its connections.
+    save_undo_snapshot();
     const int kept = begin_busy(5);
     // The deleted element's neighbours learn of the change through its list, so it is made
     // current first; the branch current before is stored, keeping what was changed in it.

@@ -14,6 +14,7 @@
 #include "netwin/edit_commands.h"
 #include "netwin/hit_tests.h"
 #include "netwin/placement.h"
+#include "netwin/view_commands.h"
 #include "netwin/window_state.h"
 #include "shell/branch_commands.h"
 #include "shell/busy.h"
@@ -152,6 +153,49 @@ void fit_stored_view() {
 
 }  // namespace
 
+void after_network_opened() {
+    BranchFiles.NetworkModified = 0;
+    set_highlighted_branch(0);
+    // The stored view is taken over, and then the network is fitted whole into the drawing area
+    // (See All), so that it never opens drawn small in a corner of a larger window or cut off
+    // by a smaller one.
+    fit_stored_view();
+    if (Network.ElementCount > 0) {
+        // See All once the window has settled (its size and the Getting Started pane).
+        if (TR537* w = network_window()) w->post_command(kFitOnOpenCommand);
+        else fit_network_on_open();
+    }
+    const std::string title = document_title();
+    set_title(title);
+    for (int32_t k = 1; k <= Network.ElementCount; ++k)
+        if (working_file_exists(k)) {
+            if (k != Network.CurrentElement) {
+                const int32_t n = k;
+                Network.CurrentElement = 0;
+                load_branch_working_file(1, 0, 1, working_file_name(n), 0, 1);
+                Network.CurrentElement = n;
+            }
+            break;
+        }
+    set_title(title);
+}
+
+// Whether the file reads as a network; when not, the reader's message says why.
+static bool readable_network_file(const std::string& path) {
+    auto bytes = plat::read_whole_file(path);
+    if (!bytes) {
+        plat::message_box(frame(), "Unable to open file '" + path + "'.", "Error", plat::MB_OK | plat::MB_ICONERROR);
+        return false;
+    }
+    NetworkFileLayout layout;
+    if (!parse_network_file(*bytes, layout)) {
+        plat::message_box(frame(), "The file '" + path + "' is damaged and cannot be read.", "Error",
+                          plat::MB_OK | plat::MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
 const std::string& pending_merge_file() { return EditCommands.MergeFile; }
 
 bool save_before_discard() {
@@ -233,6 +277,9 @@ void load_or_merge_file(int selector) {
     const int outer = begin_busy(0);
     if (highlighted_branch() == 0) {
         bool merge = false;
+        // The open network goes only once the chosen file is known to be a network that can be
+        // read: a cancelled choice or a damaged file leaves it as it was.
+        bool discard = false;
         if (network_has_elements()) {
             const std::string& w = Shell.DocumentWord;
             const int answer = plat::message_box(
@@ -245,10 +292,7 @@ void load_or_merge_file(int selector) {
                     end_busy(outer);
                     return;
                 }
-                reset_view(1);
-                clear_branch_record(&current_branch_head);
-                current_branch_head.kind = 10;
-                plat::pump_waiting_messages();
+                discard = true;
             }
         }
         std::string path;
@@ -305,26 +349,22 @@ void load_or_merge_file(int selector) {
             end_busy(outer);
             return;
         }
+        if (discard) {
+            if (!readable_network_file(path)) {
+                end_busy(old);
+                end_busy(outer);
+                return;
+            }
+            reset_view(1);
+            clear_branch_record(&current_branch_head);
+            current_branch_head.kind = 10;
+            plat::pump_waiting_messages();
+        }
         remove_branch_file(working_file_name(-2), 0);
         if (open_network_file(0, 1, path, 0, nullptr, nullptr, nullptr, nullptr, 0, 0) == 1) {
             // Only a network that was read takes the chosen name.
             Shell.DocumentFileName = path;
-            BranchFiles.NetworkModified = 0;
-            set_highlighted_branch(0);
-            fit_stored_view();
-            const std::string title = document_title();
-            set_title(title);
-            for (int32_t k = 1; k <= Network.ElementCount; ++k)
-                if (working_file_exists(k)) {
-                    if (k != Network.CurrentElement) {
-                        const int32_t n = k;
-                        Network.CurrentElement = 0;
-                        load_branch_working_file(1, 0, 1, working_file_name(n), 0, 1);
-                        Network.CurrentElement = n;
-                    }
-                    break;
-                }
-            set_title(title);
+            after_network_opened();
         }
         set_highlighted_branch(0);
         end_busy(old);

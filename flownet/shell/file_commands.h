@@ -8,6 +8,12 @@ void CmFileNew(int new_branch_mode = 0);
 // Open (selector 0) or recent file k: a network is opened or merged, or with a highlighted branch
 // a branch file is loaded into it.
 void load_or_merge_file(int selector);
+// After a network file was read as the document: unmodified, its view fitted, the title set and
+// the lowest branch with a working file current.
+void after_network_opened();
+// The network window's command that fits a network just opened (posted, so that it runs once the
+// window has its size and its Getting Started pane).
+constexpr int kFitOnOpenCommand = 24398;
 // Save; true when the network or the branch file was written.
 bool CmFileSave();
 // Save As; true when the network or the branch file was written.

@@ -7,6 +7,7 @@
 #include "fluids/pipe_specs.h"
 #include "netwin/network_paint.h"
 #include "netwin/schematic.h"
+#include "shell/current_branch.h"
 #include "shell/busy.h"
 #include "shell/defaults_file.h"
 #include "shell/file_dialogs.h"
@@ -31,6 +32,8 @@ void install_input_command_services() {
         set_document_title(with_title);
         if (with_title == 0) Shell.CurrentFilePath = path;
     };
+    // Cancel of a fluid or hardware dialog read the branch back: the fluid commands follow its fluid.
+    s.set_fluid_command = [](int command) { CommandState.FluidCommand = command; };
     s.begin_report = [] {
         ReportOutput.page_counter = 0;
         ReportOutput.report_time = plat::now_local();

@@ -1,6 +1,8 @@
 // The main frame, its bars and run-time menus, the recent-file list, and the network window's
 // timers with the automatic backup.
 #include "shell/main_window.h"
+
+#include "shell/file_commands.h"
 #include "shell/command_table.h"
 #include "shell/view_keys.h"
 #include "shell/element_commands.h"
@@ -191,6 +193,7 @@ void install_commands(TR537& w) {
     w.on_command(1049, [] { CmHome(); });
     w.on_command(1113, [] { CmSetHome(); });
     w.on_command(1099, [] { fit_network_to_window(); });
+    w.on_command(kFitOnOpenCommand, [] { fit_network_on_open(); });
     w.on_command(1098, [] { CmGoToBranch(); });
     w.on_command(1084, [] { renumber_branches(); });
     w.on_command(1047, [] { CmResetViewModes(); });

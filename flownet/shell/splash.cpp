@@ -4,6 +4,7 @@
 #include "model/elements.h"
 #include "model/file_state.h"
 #include "shell/busy.h"
+#include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -56,10 +57,10 @@ void open_startup_network() {
     Shell.DocumentFileName = Shell.StartupNetwork;
     Shell.StartupNetwork.clear();
     const bool opened = shell_seams().open_network_file(Shell.DocumentFileName, 0);
-    invalidate_network_area(true, 1);
     // A network that could not be read leaves an empty, untitled workspace.
     if (!opened || Network.ElementCount == 0) Shell.DocumentFileName.clear();
-    else BranchFiles.NetworkModified = 0;
+    else after_network_opened();
+    invalidate_network_area(true, 1);
 }
 
 void about_can_close() {

@@ -9,12 +9,14 @@
 #include "shell/window_services.h"
 #include "shell/dialog_services.h"
 
+#include "dialogs/input_dialog.h"
 #include "fluids/catalogue_services.h"
 #include "fluids/param_units.h"
 #include "netwin/context_menus.h"
 #include "netwin/edit_commands.h"
 #include "netwin/mouse_editor.h"
 #include "netwin/network_paint.h"
+#include "netwin/placement.h"
 #include "netwin/window_state.h"
 #include "model/branch.h"
 #include "model/diag_log.h"
@@ -23,7 +25,9 @@
 #include "model/params.h"
 #include "model/settings.h"
 #include "shell/batch.h"
+#include "shell/branch_commands.h"
 #include "shell/busy.h"
+#include "shell/current_branch.h"
 #include "shell/command_line.h"
 #include "shell/current_component.h"
 #include "shell/defaults_file.h"
@@ -36,6 +40,7 @@
 #include "shell/splash.h"
 
 #include "platform/app.h"
+#include "platform/winui_dialog.h"
 #include "platform/fpe.h"
 #include "platform/msgbox.h"
 #include "platform/seams.h"
@@ -268,8 +273,19 @@ void install_editor_services() {
     install_editor_dialog_services();
     install_context_menus();
     EditCommandSeams& edit = edit_command_seams();
-    edit.set_document_name = [](const std::string& name) { Shell.CurrentFilePath = name; };
+    // Undo, Cut, Copy and a followed link read a network into an emptied workspace, and the name
+    // they keep is the document's own (not the path of the branch file loaded last).
+    edit.reset_view = [](int repaint) { reset_view(repaint); };
+    edit.set_document_name = [](const std::string& name) {
+        Shell.DocumentFileName = name;
+        Shell.CurrentFilePath = name;
+    };
     edit.view_changed = [] { Shell.ViewChanged = true; };
+    edit.branch_lacks_flow_or_dp = [] {
+        return !is_set(get_param(&current_branch_head, 13)) || !is_set(get_param(&current_branch_head, 91));
+    };
+    // The Exit link of the network window empties the workspace as File New does.
+    context_menu_seams().reset_branch = [] { CmResetBranch(); };
 }
 
 // The reports learn this run's number and working folder from the shell.
@@ -293,7 +309,12 @@ void install_shell_services() {
     };
     paint.is_pipe_or_fitting = [](int kind, const char* name) { return is_pipe_or_fitting(kind, name, 1); };
     paint.tour_pane_shown = [] { return shell_seams().tour_pane_shown && shell_seams().tour_pane_shown(); };
-    paint.document_name = [] { return Shell.CurrentFilePath; };
+    paint.document_name = [] { return Shell.DocumentFileName; };
+    paint.block_operation_running = [] { return EditorState.BlockOperationActive != 0; };
+    // The component tab strip follows the row picked in an open hardware dialog.
+    paint.hardware_dialog_selection = [] {
+        return DialogControls.hardware_list ? DialogControls.hardware_list->selection() : -1;
+    };
     report_seams().instance_number = [] { return Shell.InstanceNumber < 0 ? 0 : Shell.InstanceNumber; };
     report_seams().working_folder = [] { return Shell.WorkingFolder; };
     install_bill_of_materials();

@@ -24,7 +24,8 @@ constexpr Color kPipe = rgb(0, 0, 0);
 void label(DC& dc, const char* text, Color colour = kInk) {
     Font f;
     f.face = "Arial";
-    f.height = std::string(text).size() > 2 ? -9 : -12;
+    const size_t n = std::string(text).size();
+    f.height = n > 3 ? -8 : n > 2 ? -9 : -12;
     f.weight = FW_BOLD;
     dc.select_font(f);
     dc.set_bk_mode(TRANSPARENT);
@@ -98,7 +99,7 @@ std::vector<Picture> pictures() {
         {917, [](DC& d) { label(d, "Log"); }},
         {915, [](DC& d) { label(d, "ON", rgb(0, 120, 0)); }},
         {916, [](DC& d) { label(d, "OFF", rgb(160, 0, 0)); }},
-        {60, [](DC& d) { label(d, "RUN", rgb(160, 90, 0)); }},
+        {60, [](DC& d) { label(d, "STOP", rgb(160, 90, 0)); }},
         {316, [](DC& d) { d.select_brush(null_brush()); d.select_pen(Pen{PS_DOT, 1, kInk}); d.rectangle(3, 4, 19, 18); }},
         {314, [](DC& d) { label(d, "-"); }},
         {907, [](DC& d) { label(d, "R"); }},

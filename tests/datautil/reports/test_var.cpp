@@ -100,6 +100,8 @@ TEST_F(ValueLookup, DateAndTimeTexts) {
     EXPECT_EQ(rept_data::format_time(":5:3"), "0:05:03");
     EXPECT_EQ(rept_data::format_file("C:\\A..B"), "C:\\A..B");
     EXPECT_EQ(rept_data::format_file("water.pmp"), "water.PMP");
+    // A file outside the drives is printed by its host path.
+    EXPECT_EQ(rept_data::format_file("/\\tmp\\pumps\\a.pmp"), "/tmp/pumps/a.PMP");
 }
 
 }  // namespace

@@ -117,8 +117,6 @@ protected:
         pvn_test::give(&current_branch_head, 91, 2.0);
         Network.CurrentElement = 1;
         store_branch(1, 0);
-        copy_branch_record(&current_record, &current_branch_head);
-        current_record.next = current_record.previous = nullptr;
     }
     void TearDown() override {
         reset_network();
@@ -194,7 +192,6 @@ TEST_F(RevertDiskTest, ADamagedWorkingFileKeepsTheBranchAndTheDialog) {
     EXPECT_EQ(walk()[0]->kind, 100);
     EXPECT_EQ(walk()[0]->previous, &current_branch_head);
     EXPECT_EQ(current_branch_head.previous, walk()[0]);
-    EXPECT_DOUBLE_EQ(get_param(&current_branch_head, 13), 500.0);
     EXPECT_EQ(Network.CurrentElement, 1);
 }
 

@@ -470,5 +470,6 @@ TEST_F(MouseEditTest, SelectingABranchTakesTheSizeAtItsInlet) {
     net_left_button_down(0, point_x(at) + 5, point_y(at) + 5);
     EXPECT_EQ(NetWindow.SelectedElement, b);
     EXPECT_EQ(Network.CurrentElement, b) << "the clicked branch stays current";
-    EXPECT_NEAR(get_param(&current_record, 11), 6.065, 1e-9) << "the last pipe of the branch before it";
+    EXPECT_NEAR(get_param(&BranchSizeSource, 11), 6.065, 1e-9) << "the last pipe of the branch before it";
+    EXPECT_NEAR(get_param(current_branch_head.next, 11), 4.026, 1e-9) << "the clicked branch's own list";
 }

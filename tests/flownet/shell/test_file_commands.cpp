@@ -92,10 +92,18 @@ TEST_F(FileCommandsTest, OpeningANetworkTitlesItAndMakesTheLowestBranchCurrent) 
     EXPECT_EQ(Network.CurrentElement, 1);
     EXPECT_EQ(get_param(&current_branch_head, 1), 100.0) << "the supply's given inlet pressure";
     EXPECT_EQ(highlighted_branch(), 0);
-    EXPECT_EQ(ViewState.zoom_x, 250);
-    EXPECT_EQ(ViewState.zoom_y, 250);
-    EXPECT_EQ(ViewState.item_width, 25);
     EXPECT_EQ(element_word(Network.first, 11), 0) << "the stored view is used once";
+    // Then the network is fitted into the drawing area, a small one at most twice its size.
+    EXPECT_EQ(ViewState.zoom_x, ViewState.zoom_y);
+    EXPECT_LE(ViewState.zoom_x, 1000);
+    for (int32_t n : {1, 2}) {
+        const NetworkElement* e = find_element_by_number(n);
+        ASSERT_NE(e, nullptr);
+        EXPECT_GE(world_to_screen_x(e->x), 0) << n;
+        EXPECT_LE(world_to_screen_x(e->x) + ViewState.item_width, ViewState.client_width) << n;
+        EXPECT_GE(world_to_screen_y(e->y), 0) << n;
+        EXPECT_LE(world_to_screen_y(e->y) + ViewState.item_height, ViewState.client_height) << n;
+    }
 }
 
 TEST_F(FileCommandsTest, OpenRefusalsAndCancelsLeaveTheDocumentAsItWas) {
@@ -121,11 +129,16 @@ TEST_F(FileCommandsTest, OpenRefusalsAndCancelsLeaveTheDocumentAsItWas) {
          "PV Gridvane [No Name]", ""},
         {"a branch file chosen to merge", true, false, {plat::IDYES}, "C:\\DOCS\\MYNET.bch", {kMerge, kBranchError}, 2,
          "PV Gridvane [Network - C:\\NETS\\X.NET] (unmodified)", "C:\\NETS\\X.NET"},
-        {"No to merge, then Cancel", true, false, {plat::IDNO}, nullptr, {kMerge}, 0, "PV Gridvane [No Name]", ""},
+        // The open network goes only when the chosen file has been found to be a network.
+        {"No to merge, then Cancel", true, false, {plat::IDNO}, nullptr, {kMerge}, 2,
+         "PV Gridvane [Network - C:\\NETS\\X.NET] (unmodified)", "C:\\NETS\\X.NET"},
         {"a changed network: No to merge, Cancel to the save question", true, true, {plat::IDNO, plat::IDCANCEL},
          nullptr, {kMerge, kSave}, 2, "PV Gridvane [Network - C:\\NETS\\X.NET] ", "C:\\NETS\\X.NET"},
         {"a changed network: No to merge, No to the save question, Cancel", true, true, {plat::IDNO, plat::IDNO},
-         nullptr, {kMerge, kSave}, 0, "PV Gridvane [No Name]", ""},
+         nullptr, {kMerge, kSave}, 2, "PV Gridvane [Network - C:\\NETS\\X.NET] ", "C:\\NETS\\X.NET"},
+        {"No to merge, then a file that cannot be read", true, false, {plat::IDNO, plat::IDOK}, "C:\\NETS\\MISSING.NET",
+         {kMerge, "Unable to open file 'C:\\NETS\\MISSING.NET'."}, 2,
+         "PV Gridvane [Network - C:\\NETS\\X.NET] (unmodified)", "C:\\NETS\\X.NET"},
         {"a file that cannot be read", false, false, {}, "C:\\NETS\\MISSING.NET", {"Unable to open file 'C:\\NETS\\MISSING.NET'."},
          0, "PV Gridvane [No Name]", ""},
     };
@@ -403,6 +416,10 @@ TEST_F(FileCommandsTest, AMergedNetworkFollowsTheMouseAndIsPlacedWhereTheUserCli
         load_or_merge_file(0);
     }
     ASSERT_EQ(Network.ElementCount, 2);
+    // Back at the normal size, at which the places below are counted.
+    ViewState.origin_x = ViewState.origin_y = 0;
+    ViewState.zoom_x = ViewState.zoom_y = 500;
+    update_view_sizes();
     const int16_t x1 = find_element_by_number(1)->x, y1 = find_element_by_number(1)->y;
 
     // Yes to the merge question: the file is measured and waits as a yellow box under the mouse.

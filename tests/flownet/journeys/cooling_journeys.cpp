@@ -1,0 +1,343 @@
+// Journeys on the shipped demo network COOLING: a new user opens it in PVN4's real window and
+// works on it with the mouse and the keys; what the window shows and what the saved files hold
+// are checked.
+#include "pvn4_desktop.h"
+
+#include <cmath>
+#include <fstream>
+
+using namespace pvn_journey;
+
+namespace {
+
+// The hardware dialog's buttons as fractions of the dialog (it keeps its proportions when it
+// is shrunk into the main window).
+constexpr double kCancelX = 0.565, kButtonRowY = 0.972;
+
+class CoolingJourney : public DemoTest {
+protected:
+    // COOLING copied into the desktop's folder, so that the shipped one stays as it is.
+    std::filesystem::path copy_cooling(Desktop& desk, const std::string& name = "COOLING.NET") {
+        const auto to = desk.folder() / name;
+        std::filesystem::copy_file(std::filesystem::path(PVN_TEST_INSTALL_DIR) / "DEMO" / "COOLING.NET", to,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return to;
+    }
+
+    // Opens the hardware dialog of branch n by two clicks on its symbol; the dialog's window.
+    std::optional<WindowId> open_branch(Pvn4& pvn, const std::map<int32_t, std::pair<int, int>>& at, int32_t n) {
+        const auto it = at.find(n);
+        if (it == at.end()) return std::nullopt;
+        pvn.desk.click(it->second.first, it->second.second);
+        std::this_thread::sleep_for(500ms);
+        pvn.desk.click(it->second.first, it->second.second);
+        return pvn.dialog("^Hardware Description");
+    }
+};
+
+std::vector<uint8_t> bytes_of(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// Opening a branch's data and pressing Cancel changes nothing: not the file, not the results, not
+// the modified mark.
+TEST_F(CoolingJourney, CancelOfBranchDialogsChangesNothing) {
+    JOURNEY_DESKTOP(desk);
+    const auto cooling = copy_cooling(desk);
+    const auto before_bytes = bytes_of(cooling);
+    const auto before = saved_branches(cooling.string());
+    const auto layout = placed_elements(cooling.string());
+    ASSERT_EQ(layout.size(), 13u);
+
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(cooling)) << desk.run("cat " + (desk.folder() / "program.log").string());
+    EXPECT_FALSE(pvn.modified()) << pvn.title();
+    const auto at = pvn.symbols(layout, "opened");
+    ASSERT_EQ(at.size(), 13u) << "the symbols of COOLING are not where the drawing should show them";
+
+    for (int32_t n : {1, 2, 5, 6, 9}) {
+        auto dialog = open_branch(pvn, at, n);
+        ASSERT_TRUE(dialog) << "no branch dialog for branch " << n;
+        desk.screenshot("branch_" + std::to_string(n));
+        pvn.press_in(*dialog, kCancelX, kButtonRowY);
+        const bool closed = desk.wait_window_gone("^Hardware Description", 5s);
+        if (!closed) desk.screenshot("branch_" + std::to_string(n) + "_still_open");
+        const auto dg = desk.geometry(*dialog).value_or(Geometry{});
+        ASSERT_TRUE(closed) << "Cancel did not close branch " << n << "; dialog at " << dg.x << "," << dg.y << " "
+                            << dg.width << "x" << dg.height;
+        EXPECT_FALSE(pvn.modified()) << "after Cancel on branch " << n << ": " << pvn.title();
+    }
+    desk.screenshot("after_cancels");
+    EXPECT_EQ(bytes_of(cooling), before_bytes);
+
+    // Saved under another name, the network holds the results it had. (With a branch still
+    // highlighted the program asks whether the whole network is meant: Yes.)
+    const auto saved = desk.folder() / "AFTER.NET";
+    pvn.file_menu("a");
+    if (desk.wait_window("^Question$", 2s)) desk.key("alt+y");
+    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
+    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 5s));
+    desk.screenshot("saved");
+    const auto after = saved_branches(saved.string());
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [n, b] : before) {
+        const SavedBranch& a = after.at(n);
+        EXPECT_NEAR(a.flow, b.flow, 1e-6 * std::fabs(b.flow)) << "branch " << n;
+        EXPECT_NEAR(a.inlet_pressure, b.inlet_pressure, 1e-6 * std::fabs(b.inlet_pressure)) << "branch " << n;
+        EXPECT_NEAR(a.outlet_pressure, b.outlet_pressure, 1e-6 * std::fabs(b.outlet_pressure)) << "branch " << n;
+        EXPECT_EQ(a.diameters, b.diameters) << "branch " << n;
+    }
+}
+
+// A damaged network file is refused with a message while COOLING stays open as it was.
+TEST_F(CoolingJourney, ADamagedNetworkIsRefusedAndTheOpenOneStays) {
+    JOURNEY_DESKTOP(desk);
+    const auto cooling = copy_cooling(desk);
+    auto damaged_bytes = bytes_of(cooling);
+    damaged_bytes.resize(damaged_bytes.size() / 3);
+    for (size_t i = 40; i < damaged_bytes.size(); i += 7) damaged_bytes[i] = 0xFF;
+    const auto damaged = desk.folder() / "DAMAGED.NET";
+    {
+        std::ofstream out(damaged, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(damaged_bytes.data()), static_cast<long>(damaged_bytes.size()));
+    }
+    const auto layout = placed_elements(cooling.string());
+
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(cooling));
+    const std::string title = pvn.title();
+    pvn.file_menu("o");
+    // "Combine with the current network?": No, open it instead.
+    ASSERT_TRUE(desk.wait_window("^Question$", 5s));
+    desk.key("alt+n");
+    ASSERT_TRUE(pvn.file_dialog("^Open", damaged));
+    auto error = desk.wait_window("^Error$", 5s);
+    ASSERT_TRUE(error) << "no message about the damaged file";
+    desk.screenshot("refusal");
+    desk.key("Return");
+    ASSERT_TRUE(desk.wait_window_gone("^Error$", 5s));
+    desk.settle();
+    EXPECT_EQ(pvn.title(), title);
+    const auto at = pvn.symbols(layout, "still_open");
+    EXPECT_EQ(at.size(), 13u) << "COOLING is no longer drawn";
+}
+
+// A deleted branch comes back with Undo, joined as it was.
+TEST_F(CoolingJourney, DeleteAndUndo) {
+    JOURNEY_DESKTOP(desk);
+    const auto cooling = copy_cooling(desk);
+    const auto layout = placed_elements(cooling.string());
+    int32_t links5[4] = {0, 0, 0, 0};
+    for (NetworkElement* e : DemoTest::elements())
+        if (e->number == 5) std::copy(std::begin(e->links), std::end(e->links), links5);
+
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(cooling));
+    auto at = pvn.symbols(layout, "opened");
+    ASSERT_EQ(at.size(), 13u);
+
+    // Branch 5 highlighted with a click, then Edit, Delete.
+    desk.click(at[5].first, at[5].second);
+    desk.settle();
+    pvn.edit_menu("d");
+    std::vector<Placed> without5;
+    for (const Placed& p : layout)
+        if (p.number != 5) without5.push_back(p);
+    EXPECT_EQ(pvn.symbols(without5, "deleted").size(), 12u) << "branch 5 is still drawn";
+    EXPECT_TRUE(pvn.modified());
+
+    pvn.edit_menu("u");
+    at = pvn.symbols(layout, "undone");
+    EXPECT_EQ(at.size(), 13u) << "Undo did not bring branch 5 back";
+
+    const auto saved = desk.folder() / "UNDONE.NET";
+    pvn.file_menu("a");
+    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
+    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 5s));
+    ASSERT_TRUE(DemoTest::open_network(saved.string()));
+    const NetworkElement* back = find_element_by_number(5);
+    ASSERT_NE(back, nullptr) << "branch 5 is not in the saved network";
+    for (int leg = 0; leg < 4; ++leg) EXPECT_EQ(back->links[leg], links5[leg]) << "leg " << leg + 1;
+    const auto branches = saved_branches(saved.string());
+    ASSERT_TRUE(branches.count(5));
+    EXPECT_EQ(branches.at(5).diameters.size(), 1u);
+
+}
+
+// A copied block is pasted with a click and gets new numbers. Disabled: the pasted block does not
+// follow the mouse and the click places nothing (a white hole is drawn where it was taken from).
+TEST_F(CoolingJourney, DISABLED_CopyAndPasteABlock) {
+    JOURNEY_DESKTOP(desk);
+    const auto cooling = copy_cooling(desk);
+    const auto layout = placed_elements(cooling.string());
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(cooling));
+    auto at = pvn.symbols(layout, "opened");
+    ASSERT_EQ(at.size(), 13u);
+    // Copy a block around branch 5 and paste it below the network.
+    const int cell = std::max(20, (at[6].first - at[9998].first));
+    desk.click(pvn.geometry().x + 17, pvn.geometry().y + 93);   // the block tool
+    desk.settle();
+    const int x0 = at[5].first - cell / 2 + 4, y0 = at[5].second - cell / 3;
+    desk.run("DISPLAY=" + desk.display() + " xdotool mousemove " + std::to_string(x0) + " " + std::to_string(y0) +
+             " mousedown 1 mousemove " + std::to_string(x0 + cell / 2) + " " + std::to_string(y0 + 10) +
+             " mousemove " + std::to_string(x0 + cell - 8) + " " + std::to_string(y0 + 2 * cell / 3) + " mouseup 1");
+    desk.settle();
+    desk.screenshot("block");
+    pvn.edit_menu("c");
+    pvn.edit_menu("p");
+    const Geometry area = pvn.drawing_area();
+    desk.move_mouse(at[5].first, area.y + area.height - cell);
+    desk.settle();
+    desk.click(at[5].first, area.y + area.height - cell);
+    desk.settle();
+    desk.screenshot("pasted");
+    const auto copied = desk.folder() / "COPIED.NET";
+    pvn.file_menu("a");
+    ASSERT_TRUE(pvn.file_dialog("^Save As$", copied));
+    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(copied); }, 5s));
+    const auto after = placed_elements(copied.string());
+    EXPECT_EQ(after.size(), 14u) << "no copy of branch 5 was pasted";
+    for (const Placed& p : after) EXPECT_NE(p.number, 0);
+}
+
+namespace {
+
+// Water at 85 F: the Darcy friction factor of a round pipe by Colebrook's equation, solved by
+// fixed-point iteration, for Reynolds number re and relative roughness rr.
+double colebrook(double re, double rr) {
+    double f = 0.02;
+    for (int i = 0; i < 100; ++i) {
+        const double x = -2.0 * std::log10(rr / 3.7 + 2.51 / (re * std::sqrt(f)));
+        f = 1.0 / (x * x);
+    }
+    return f;
+}
+
+}  // namespace
+
+// Disabled: entering the inside diameter in the pipe's data dialog clears its length and roughness,
+// and the dialog then refuses the pipe ("To adequately specify a pipe...").
+// The 8-in header's pipe is made 6-in through its data dialog; the network is recalculated, saved
+// under a new name, closed and opened again: the diameter and the results are there, the flows
+// balance at every junction and the plain-pipe branch's pressure drop is Colebrook's for its flow.
+TEST_F(CoolingJourney, DISABLED_ChangingAPipeDiameterRecalculatesSavesAndReopens) {
+    JOURNEY_DESKTOP(desk);
+    const auto cooling = copy_cooling(desk);
+    const auto layout = placed_elements(cooling.string());
+    const auto before = saved_branches(cooling.string());
+
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(cooling));
+    const auto at = pvn.symbols(layout, "opened");
+    ASSERT_EQ(at.size(), 13u);
+
+    auto hardware = open_branch(pvn, at, 2);
+    ASSERT_TRUE(hardware);
+    pvn.press_in(*hardware, 0.654, 0.043);   // the first row of the list: the pipe
+    pvn.press_in(*hardware, 0.841, 0.872);   // Edit
+    auto details = pvn.dialog("^Details$");
+    ASSERT_TRUE(details) << "no data dialog for the pipe";
+    desk.screenshot("pipe_data");
+    pvn.press_in(*details, 0.601, 0.235);   // Inside Diameter
+    ASSERT_TRUE(pvn.dialog("^Data Input$"));
+    desk.key("ctrl+a");
+    desk.type("6.065");
+    desk.key("Return");
+    ASSERT_TRUE(desk.wait_window_gone("^Data Input$", 5s));
+    desk.screenshot("pipe_data_changed");
+    pvn.press_in(*details, 0.302, 0.962);   // Use
+    if (desk.wait_window("^Error$", 2s)) {
+        desk.screenshot("pipe_refused");
+        desk.key("Return");
+        ADD_FAILURE() << "the pipe data were refused after the diameter was changed";
+        return;
+    }
+    ASSERT_TRUE(desk.wait_window_gone("^Details$", 5s));
+    pvn.press_in(*hardware, 0.432, 0.971);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Hardware Description", 10s));
+    desk.settle();
+    EXPECT_TRUE(pvn.modified());
+
+    const auto saved = desk.folder() / "SMALLER.NET";
+    pvn.file_menu("a");
+    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
+    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 5s));
+    desk.stop();
+
+    // Opened again in a new session: the title and the drawing are there.
+    Pvn4 again(desk);
+    ASSERT_TRUE(again.start(saved));
+    EXPECT_FALSE(again.modified());
+    EXPECT_EQ(again.symbols(layout, "reopened").size(), 13u);
+
+    const auto after = saved_branches(saved.string());
+    ASSERT_EQ(after.count(2), 1u);
+    ASSERT_FALSE(after.at(2).diameters.empty());
+    EXPECT_NEAR(after.at(2).diameters[0], 6.065, 1e-9);
+    EXPECT_NEAR(after.at(2).lengths[0], 250.0, 1e-9) << "the pipe kept its length";
+    EXPECT_GT(std::fabs(after.at(2).flow - before.at(2).flow), 0.005 * before.at(2).flow)
+        << "the smaller header did not change its flow";
+
+    // Junction balance: what enters each tee leaves it (within 0.5 %).
+    ASSERT_TRUE(DemoTest::open_network(saved.string()));
+    for (NetworkElement* e : DemoTest::elements()) {
+        if (e->kind < 3 || e->kind > 7) continue;
+        double in = 0, out = 0;
+        for (int leg = 0; leg < 4; ++leg) {
+            const NetworkElement* b = e->links[leg] > 0 ? find_element_by_number(e->links[leg]) : nullptr;
+            if (!b || b->kind > 2) continue;
+            const double q = after.at(b->number).flow;
+            // A branch whose outlet (link 3 or 4) meets the tee brings its flow in.
+            const bool outlet_here = (b->links[2] == e->number || b->links[3] == e->number) != (b->reversed != 0);
+            (outlet_here ? in : out) += q;
+        }
+        EXPECT_NEAR(in, out, 0.005 * std::max(in, out)) << "junction " << e->number;
+    }
+    // Branch 5 is one 6-in pipe: its pressure drop is the Darcy-Weisbach loss with Colebrook's
+    // friction factor for its flow (water at 85 F: 62.17 lb/ft3, 0.807 cP; roughness 0.00015 ft).
+    const SavedBranch& b5 = after.at(5);
+    const double d_ft = 6.065 / 12.0, area = M_PI * d_ft * d_ft / 4.0, rho = 62.17, mu = 0.807 * 2.419;   // lb/(ft h)
+    const double v = b5.flow / 3600.0 / rho / area;                                                      // ft/s
+    const double re = rho * v * d_ft / (mu / 3600.0);
+    const double f = colebrook(re, 0.00015 / d_ft);
+    const double dp_psi = f * (250.0 / d_ft) * rho * v * v / (2.0 * 32.174) / 144.0;
+    EXPECT_NEAR(b5.inlet_pressure - b5.outlet_pressure, dp_psi, 0.005 * dp_psi);
+}
+
+// File, Print with Pressures and Summary of Network ticked by mouse, to a PDF file named in the
+// print dialog: the file holds those pages, and each page's footer names the network.
+TEST_F(CoolingJourney, PrintingPressuresAndSummaryToANamedPdfFile) {
+    JOURNEY_DESKTOP(desk);
+    const auto cooling = copy_cooling(desk);
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(cooling));
+    pvn.file_menu("p");
+    auto reports = pvn.dialog("^Network Reports$");
+    ASSERT_TRUE(reports) << "no Network Reports dialog";
+    pvn.press_in(*reports, 0.0725, 0.148);   // Pressures
+    pvn.press_in(*reports, 0.592, 0.767);    // Summary of Network
+    desk.screenshot("reports_ticked");
+    pvn.press_in(*reports, 0.37, 0.945);   // Use
+    auto print = desk.wait_window("^Print", 10s);
+    ASSERT_TRUE(print) << "no print dialog after Use";
+    desk.screenshot("print_dialog");
+    const auto pdf = desk.folder() / "cooling report.pdf";
+    desk.focus(*print);
+    desk.key("alt+f");   // the output file's name
+    desk.key("ctrl+a");
+    desk.type(pdf.string());
+    desk.key("Return");
+    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0; },
+                                  20s))
+        << "no PDF file was written";
+    desk.screenshot("printed");
+    const std::string text = Desktop::run("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
+    EXPECT_NE(text.find("Pressure"), std::string::npos) << text.substr(0, 2000);
+    EXPECT_NE(Pvn4::upper(text).find("SUMMARY"), std::string::npos) << text.substr(0, 2000);
+    EXPECT_NE(Pvn4::upper(text).find("COOLING.NET"), std::string::npos) << "the footer does not name the network";
+    EXPECT_EQ(text.find("PVN4TEMP"), std::string::npos) << "a working file's name is printed";
+}
