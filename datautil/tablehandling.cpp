@@ -163,7 +163,9 @@ bool TAB_CALLBACK(plat::TableEditor& t, const plat::TableEvent& e) {
     case plat::TableEventKind::Modified:
         // A cell the cursor skips holds a value the editor calculates: it is not typed over, also
         // when the mouse put the cursor there.
-        if (nostop_check(ctl, e.row, e.col)) return true;
+        // The weight column's calculated cells are known by their colour once the whole column
+        // was calculated.
+        if (nostop_check(ctl, e.row, e.col) || (ctl == kPipeTable && e.col == 6 && e.old_value.colored)) return true;
         if (ctl == kPipeTable && e.col >= 3 && e.col <= 5 && e.old_value.type == plat::CellType::Real &&
             !e.old_value.colored && e.new_value.is_empty())
             pipe_input_blanked(t, ctl, e.row);

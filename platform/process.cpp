@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -179,6 +180,28 @@ void set_document_opener_for_tests(std::function<bool(const std::string& host_pa
     g_opener = std::move(opener);
 }
 
+namespace {
+
+// Whether the desktop has a program for PDF documents: the default application of the type, or
+// one of the web browsers xdg-open falls back to. A desktop environment's own opener is trusted.
+bool pdf_viewer_known() {
+    if (const char* de = std::getenv("XDG_CURRENT_DESKTOP"); de && *de) return true;
+    if (const char* browser = std::getenv("BROWSER"); browser && *browser) return true;
+    for (const char* b : {"x-www-browser", "firefox", "iceweasel", "seamonkey", "mozilla", "epiphany", "konqueror",
+                          "chromium", "chromium-browser", "google-chrome", "www-browser", "links2", "elinks", "links",
+                          "lynx", "w3m"})
+        if (program_exists(b)) return true;
+    std::string answer;
+    if (std::FILE* p = ::popen("xdg-mime query default application/pdf 2>/dev/null", "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) answer += buf;
+        ::pclose(p);
+    }
+    return answer.find_first_not_of(" \t\r\n") != std::string::npos;
+}
+
+}  // namespace
+
 bool open_document(std::string_view win_path, std::string* error) {
     reap_viewers();
     std::error_code ec;
@@ -189,24 +212,21 @@ bool open_document(std::string_view win_path, std::string* error) {
         return false;
     }
     if (g_opener) return g_opener(host.string());
+    // xdg-open searches a while before it gives up on a document nothing shows, and reports it
+    // only on its own output: the question is asked first.
+    if (strcasecmp(host.extension().c_str(), ".pdf") == 0 && !pdf_viewer_known()) {
+        if (error) *error = "No program to show PDF documents was found.";
+        return false;
+    }
     auto pid = spawn("xdg-open", {host.string()}, error);
     if (!pid) return false;
-    // xdg-open ends at once, with a failure code, when no program shows such documents; a viewer
-    // it found keeps it running or lets it end with success. The short wait tells the two apart.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
-    for (;;) {
+    // The opener lives as long as the viewer it starts; it is collected when it ends, so that
+    // it does not linger as a zombie until the next document.
+    std::thread([p = *pid] {
         int status = 0;
-        pid_t r = ::waitpid(*pid, &status, WNOHANG);
-        if (r == *pid) {
-            if (exit_code_of(status) == 0) return true;
-            if (error) *error = "No program to show " + host.extension().string() + " documents was found.";
-            return false;
+        while (::waitpid(p, &status, 0) < 0 && errno == EINTR) {
         }
-        if (r < 0 && errno != EINTR) return true;
-        if (std::chrono::steady_clock::now() >= until) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    g_viewers.push_back(*pid);
+    }).detach();
     return true;
 }
 

@@ -333,9 +333,9 @@ Control::Control(Window& owner, const ControlTemplate& t, Rect px)
     w->setVisible(t.style & WS_VISIBLE);
     w->setEnabled(!(t.style & WS_DISABLED));
     // As on Windows, the mouse passes through a disabled control to what lies beneath it (a
-    // drawn picture laid over a push button of the same size), and always through labels,
-    // pictures and group boxes: a group box framing check boxes must not take their clicks.
-    if (p.label || p.group) detail::set_mouse_through(w);
+    // drawn picture laid over a push button of the same size), and always through group boxes:
+    // one framing check boxes must not take their clicks.
+    if (p.group) detail::set_mouse_through(w);
     w->setAttribute(Qt::WA_TransparentForMouseEvents, (t.style & WS_DISABLED) != 0 || detail::mouse_through(w));
     if (!(t.style & WS_TABSTOP) && (p.label || p.group)) w->setFocusPolicy(Qt::NoFocus);
 }

@@ -74,7 +74,7 @@ void attach_widget(Window& w, QWidget* widget);
 // After a window's destroy event: the main frame's destruction, however it came (a close
 // request, a menu's Exit, the program), ends the message loop.
 void window_destroyed(Window& w);
-// Marks a widget the mouse always passes through, also once it is enabled again.
+// Marks a widget the mouse always passes through (a group box), also once it is enabled again.
 void set_mouse_through(QWidget* widget);
 bool mouse_through(const QWidget* widget);
 // Routes the input of a further widget (an inner part of a control) to the window.

@@ -29,7 +29,7 @@ namespace plat {
 namespace {
 
 const char* const kWindowProperty = "plat_window";
-// Set on widgets the mouse always passes through (labels, pictures, group boxes).
+// Set on widgets the mouse always passes through (group boxes).
 const char* const kMouseThroughProperty = "plat_mouse_through";
 
 // Translates input of joined widgets into events of their windows.

@@ -107,6 +107,8 @@ TEST(Process, DocumentsGoToTheViewerAsOneAbsolutePath) {
     // The answer is written aside and moved into place, so the test never reads it half-written.
     write_script(dir / "bin/xdg-open",
                  "d=\"$(dirname \"$0\")/..\"; printf '%s|' \"$@\" > \"$d/opened.part\" && mv \"$d/opened.part\" \"$d/opened\"");
+    // The desktop has a program for PDF documents.
+    write_script(dir / "bin/xdg-mime", "echo viewer.desktop");
     std::string old_path = getenv("PATH");
     setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
     std::string before = plat::current_folder();
@@ -117,6 +119,21 @@ TEST(Process, DocumentsGoToTheViewerAsOneAbsolutePath) {
     setenv("PATH", old_path.c_str(), 1);
     for (int i = 0; i < 2000 && !fs::exists(dir / "opened"); ++i) usleep(5000);
     EXPECT_EQ(slurp(dir / "opened"), (dir / "-PVUSERMAN.pdf").string() + "|");
+
+    // Nothing shows PDF documents (no default program, no browser): refused with the reason,
+    // without starting the opener.
+    if (!getenv("XDG_CURRENT_DESKTOP") && !getenv("BROWSER") && !plat::program_exists("x-www-browser") &&
+        !plat::program_exists("firefox")) {
+        write_script(dir / "bin/xdg-mime", "true");
+        fs::remove(dir / "opened");
+        setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+        std::string why;
+        EXPECT_FALSE(plat::open_document((dir / "-PVUSERMAN.pdf").string(), &why));
+        setenv("PATH", old_path.c_str(), 1);
+        EXPECT_EQ(why, "No program to show PDF documents was found.");
+        usleep(200000);
+        EXPECT_FALSE(fs::exists(dir / "opened"));
+    }
 
     std::string seen;
     plat::set_document_opener_for_tests([&](const std::string& host) { seen = host; return true; });

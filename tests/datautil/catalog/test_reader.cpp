@@ -257,7 +257,7 @@ TEST_F(Reader, FailedLoadsLeaveNothingBehind) {
         TableRows rows;
         ASSERT_TRUE(datahandling::table_data_read("F", 1, rows)) << c.name;
         EXPECT_EQ(rows.size(), 1u) << c.name;
-        EXPECT_EQ(boxes_.count(), c.note ? 1u : 0u) << c.name;
+        EXPECT_EQ(boxes_.count(), 1u) << c.name;   // every damaged file is named to the user
     }
 }
 

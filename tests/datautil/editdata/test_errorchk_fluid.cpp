@@ -159,6 +159,11 @@ TEST_F(FluidRules, BasicRecord) {
         {"identity blank", record({{3, "Compressible"}, {4, "28.97"}, {5, "1.4"}}, kSutherland), {}, {},
          {"Fluid Class Cannot Be Blank.", "Fluid Name Cannot Be Blank."}, {}},
 
+        // A liquid's molecular weight may stay blank; what is typed must be a number.
+        {"liquid molecular weight no number", record(kLiquidEquations, {{4, "xyz"}}), {}, {},
+         {"Molecular Weight Must Be A Valid Number."}, {}},
+        {"liquid molecular weight blank", record(kLiquidEquations, {{4, ""}}), {}, {}, {}, {}},
+
         // Density equation of a liquid.
         {"density A with reversed temperatures", record(kLiquid, {{14, "2"}, {12, "100"}, {13, "50"}, {22, "32"}, {23, "400"}, {24, "1"}}),
          {}, {}, {kDensityT}, {}},

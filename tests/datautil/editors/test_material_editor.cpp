@@ -91,12 +91,15 @@ TEST_F(MaterialEditorTest, ANewFileStartsWithB311AndItsLowTemperatureSwitchAndSa
         EXPECT_FALSE(d.is_open());
     });
     ASSERT_TRUE(saved);
-    EXPECT_TRUE(boxes_.log().empty());
     const auto files = mat_files("C:\\INST\\MATLS");
     ASSERT_EQ(files.size(), 4u);
     std::string path;
     for (const auto& f : files)
         if (f.filename().string().rfind("A106B", 0) != 0) path = f.string();
+    // The file's name was picked by the utility: the user is told it, and nothing else.
+    ASSERT_EQ(boxes_.log().size(), 1u);
+    EXPECT_EQ(boxes_.log()[0].caption, "File Saved");
+    EXPECT_NE(boxes_.log()[0].text.find(std::filesystem::path(path).filename().string()), std::string::npos) << boxes_.log()[0].text;
     datahandling::Texts basic;
     datahandling::TextTable stress;
     read_back(path, basic, stress);

@@ -73,7 +73,9 @@ TEST_F(CCompEditorTest, ANewFileIsLDBothWaysWithEverythingEnabled) {
         d.press(plat::IDOK);
         EXPECT_FALSE(d.is_open());
     });
-    EXPECT_EQ(boxes_.count(), 0u);
+    // Only the note naming the new file.
+    ASSERT_EQ(boxes_.count(), 1u);
+    EXPECT_EQ(boxes_.log()[0].caption, "File Saved");
     const std::string path = new_file("C:\\INST\\LIBRARY", ".lib");
     ASSERT_FALSE(path.empty());
     // Forward K and reverse L/D: each value in its own kind's field.

@@ -214,9 +214,11 @@ TEST_F(FluidEditorTest, ALiquidSavedAfterGasValuesWereTypedStoresNoGasConstantsA
         EXPECT_FALSE(d.is_open());
     });
     ASSERT_TRUE(saved);
-    // The validation asked whether to go on without the gas data; the script said OK.
-    ASSERT_EQ(boxes_.count(), 1u);
+    // The validation asked whether to go on without the gas data; the script said OK. Then the
+    // user is told the new file's name.
+    ASSERT_EQ(boxes_.count(), 2u);
     EXPECT_NE(boxes_.log()[0].text.find("Not Applicable To An Incompressible Fluid"), std::string::npos);
+    EXPECT_EQ(boxes_.log()[1].caption, "File Saved");
     const std::string path = new_file("C:\\INST\\FLUIDS", ".fld");
     ASSERT_FALSE(path.empty());
     const auto bytes = bytes_of(path);

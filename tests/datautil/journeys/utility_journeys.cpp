@@ -387,3 +387,20 @@ TEST(UtilityJourney, PumpEditorForgetsAnEarlierPumpsGreyedLines) {
     ASSERT_TRUE(centrifugal);
     EXPECT_LT(grey_in_equation_lines(*centrifugal, "centrifugal_after_pd"), 50) << "the equation lines are greyed";
 }
+
+// Help > Contents where no program shows PDF documents: the user is told, and no child process is
+// left behind.
+TEST(UtilityJourney, HelpWithoutAViewerSaysSo) {
+    JOURNEY_DESKTOP(desk);
+    if (!Desktop::run("xdg-mime query default application/pdf 2>/dev/null").empty())
+        GTEST_SKIP() << "a PDF viewer is installed here";
+    WindowId task = start_utility(desk);
+    ASSERT_NE(task, 0u);
+    desk.click_in(task, 412, 8);   // Help
+    desk.key("c");
+    auto box = desk.wait_window("^Help$", 5s);
+    EXPECT_TRUE(box) << "nothing said; see " << desk.screenshot("help").file();
+    if (box) desk.screenshot("help_box");
+    const std::string children = Desktop::run("ps -o stat= --ppid " + std::to_string(desk.pid()));
+    EXPECT_EQ(children.find('Z'), std::string::npos) << "a zombie child: " << children;
+}

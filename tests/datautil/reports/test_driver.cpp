@@ -48,7 +48,7 @@ TEST_F(ReportTest, WhichMessageAFailedRequestShows) {
     reports::print_the_report("F");
     EXPECT_EQ(box_texts(), std::vector<std::string>{"Print Aborted At User Request"});
     ASSERT_EQ(boxes_.log().size(), 1u);
-    EXPECT_EQ(boxes_.log()[0].caption, "");
+    EXPECT_EQ(boxes_.log()[0].caption, "Print");
     EXPECT_TRUE(boxes_.log()[0].style & plat::MB_ICONINFORMATION);
     EXPECT_TRUE(reports::report_state().print_aborted);
     ASSERT_EQ(jobs_.size(), 1u);  // only the counting pass ran

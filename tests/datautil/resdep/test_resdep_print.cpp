@@ -277,7 +277,8 @@ TEST_F(PrintTest, ANewFileOutsideTheTypeFolderAsksWhereItGoes) {
         ASSERT_EQ(asked.size(), c.answers.size());
         for (const auto& q : asked)
             EXPECT_NE(q.find(where + (k.size ? "\\Dummy.lsd" : "\\Dummy.lpd")), std::string::npos) << q;
-        EXPECT_EQ(boxes_.log().size(), c.answers.size() - 1);   // the explanation
+        // The explanation, and the note naming the new file once it is saved.
+        EXPECT_EQ(boxes_.log().size(), c.answers.size() - 1 + (c.saved ? 1u : 0u));
         EXPECT_EQ(files_in(where, k.size ? ".lsd" : ".lpd").size(), c.saved ? 1u : 0u);
     }
     // A file opened for editing is saved where it is, without a question.

@@ -100,7 +100,9 @@ TEST_F(TaskCommands, CreateAPumpHiddenThenEnd) {
     EXPECT_EQ(fs::file_size(plat::to_host_path(std::string(kInfo) + "\\Hdata.txt")), 0u);
     EXPECT_FALSE(marker("Ddata.txt"));
     EXPECT_FALSE(plat::file_exists(kSignal));
-    EXPECT_EQ(boxes_.count(), 0u);
+    // The new file's name is told (PVN4 finds the file by the marker all the same).
+    ASSERT_EQ(boxes_.count(), 1u);
+    EXPECT_EQ(boxes_.log()[0].caption, "File Saved");
 }
 
 TEST_F(TaskCommands, ARefusedArgumentIsReportedAndEndsTheUtility) {

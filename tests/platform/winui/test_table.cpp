@@ -170,7 +170,9 @@ TEST_F(TableTest, EntriesAreCheckedAndChangesMayBeVetoed) {
         {1, "1e6", true, Cell::r(1e6), nullptr},                              // the bound itself
         {1, "0", false, Cell::r(30), "Flow (0) Must Be Greater Than 1e-6"},
         {2, "2e6", false, Cell::r(4.5), "DP (2e6) Must Be Less Than 1e6 (psi)"},
-        {2, "abc", false, Cell::r(4.5), "DP (abc) Must Be Less Than 1e6 (psi)"},
+        // Letters are no number out of range: the column is named and the entry called no number.
+        {2, "abc", false, Cell::r(4.5), "DP (psi): \"abc\" is not a number."},
+        {1, "1,5", false, Cell::r(30), "Flow (gpm): \"1,5\" is not a number."},
         {2, "", true, Cell::empty(), nullptr},
         {3, "abcdefgh", true, Cell::s("abcde"), nullptr},                     // limited to 5
     };
