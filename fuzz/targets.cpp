@@ -16,6 +16,7 @@
 #include "model/elements.h"
 #include "model/file_state.h"
 #include "model/network_file.h"
+#include "shell/batch.h"
 #include "shell/calc_texts.h"
 #include "shell/defaults_file.h"
 #include "shell/report_output.h"
@@ -192,7 +193,10 @@ void run(const uint8_t* data, size_t size) {
     clear_branch_record(&current_branch_head);
     reset_solution_settings();
     const auto start = std::chrono::steady_clock::now();
-    if (report_seams().read_branch_file(path.string(), &current_branch_head)) report_seams().solve_branch(&current_branch_head);
+    // As pvn4 -B does it: read, fluid command, solution and the STANDARD report.
+    batch_calculate_and_print(path.string());
+    std::error_code ec;
+    fs::remove(ReportOutput.stored_printout_file, ec);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     release_branch_records(&current_branch_head);
     clear_branch_record(&current_branch_head);
@@ -334,6 +338,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     plat::set_install_folder_for_tests(FUZZ_INSTALL_DIR);
     install_program_services();
     load_unit_files();
+    ProgramSettings.BatchListName = (g_root / "FUZZ.LST").string();
+    ProgramSettings.print_mode = 1;
+    ReportOutput.stored_printout_file = (g_root / "RPRT0000.000").string();
 #else
     plat::set_install_folder_for_tests(g_root.string() + "/");
 #endif
