@@ -9,8 +9,10 @@ add_custom_command(OUTPUT ${REPORTS_CALC_OUTPUTS}
 add_custom_target(report_calc_texts DEPENDS ${REPORTS_CALC_OUTPUTS})
 add_dependencies(shipped_data report_calc_texts)
 
-# A batch run needs no window system: with no display at all it still ends normally.
+# A batch run needs no window system: with no display at all it still ends normally, saying on
+# standard error that its list is missing.
 add_test(NAME pvn4.BatchRunWithoutWindowSystem COMMAND pvn4 -BNO_SUCH_LIST.LST)
 set_tests_properties(pvn4.BatchRunWithoutWindowSystem PROPERTIES
+  PASS_REGULAR_EXPRESSION "The batch list 'NO_SUCH_LIST.LST' could not be opened"
   ENVIRONMENT "QT_QPA_PLATFORM=xcb;DISPLAY=;WAYLAND_DISPLAY=;PVN_INSTALL_DIR=${PVN_INSTALL_DIR}/"
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

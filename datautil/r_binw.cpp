@@ -66,7 +66,9 @@ bool gather_row(const std::string& row_kind) {
         if (!readblock_c(8, "R", t1) || !readblock_c(8, "R", t2) || !readblock_c(21, "S", t3)) return false;
         set_base_unit(t1, t3);
         record_stnd(row_kind.substr(0, row_kind.size() - 4), t3);
-        g_tdvp.insert(g_tdvp.begin(), {row_kind, t3, t1, t2});
+        // Kept in file order (appending stays linear in the rows); the unit table is built from
+        // the last row back, as if each row had gone in front of those before it.
+        g_tdvp.push_back({row_kind, t3, t1, t2});
         return true;
     }
     // Two reals: a key read as the row kind wants it, then the value.
@@ -341,7 +343,8 @@ void assemble_data(const std::string& file_type, int table_number) {
             if (cells(texts, row)) fresh.push_back(std::move(row));
         }
     } else if (file_type == "U" && table_number == 1) {
-        for (const auto& r : g_tdvp) {
+        for (auto it = g_tdvp.rbegin(); it != g_tdvp.rend(); ++it) {
+            const TdvpRow& r = *it;
             TableRow row{TableCell::s(r.b)};
             if (!cells({r.c, r.d}, row)) continue;
             row.push_back(TableCell::s(upper_case(r.b)));
@@ -417,17 +420,25 @@ bool read_and_insert_data(const std::string& file_type, const std::string& path)
     auto tables_before = store.table_data_read;
     bool ok = insert_basic(file_type);
     bool tables_ok = ok && insert_data(file_type);
+    const size_t left = g_file.remaining();
+    const bool cut = g_file.ran_out();
+    // The file ends where its data does. Curve files of the older versions (marked "codever")
+    // are read with today's layout, and whatever else they carried after it stays unread.
+    const bool older = rules_db::has_fact("codever");
+    const bool ends = left == 0 || older;
     closethedatafile();
     clear_scratch();
-    if (!ok || !tables_ok) {
+    if (!ok || !tables_ok || !ends) {
         store.basic_data = basic_before;
         store.table_data_read = tables_before;
-        // The file is there but damaged (cut short, or not written by these programs): the user
-        // is told which file, rather than the command ending without a word.
-        plat::message_box(nullptr,
-                          "File (" + path + ") Is Damaged: " +
-                              (ok ? "Its Data Table Cannot Be Read." : "Its Basic Data Cannot Be Read."),
-                          "Note", plat::MB_OK | plat::MB_ICONINFORMATION);
+        // The file is there: the note says what is wrong with it.
+        std::string damage;
+        if (!ok && cut) damage = "It Ends Before Its Data Is Complete.";
+        else if (!ok) damage = "Its Basic Record Cannot Be Read.";
+        else if (!tables_ok) damage = "Its Data Table Cannot Be Read.";
+        else damage = std::to_string(left) + " Bytes Follow The End Of Its Data.";
+        plat::message_box(nullptr, "File (" + path + ") Is Damaged: " + damage, "Note",
+                          plat::MB_OK | plat::MB_ICONINFORMATION);
         return false;
     }
     display_version_warning();

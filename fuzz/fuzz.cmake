@@ -7,7 +7,7 @@ set(PVN_FUZZ_TARGETS
   catalogue_material:T_CATALOGUE:M catalogue_units:T_CATALOGUE:U catalogue_pump:T_CATALOGUE:D
   pipe_spec:T_PIPE_SPEC material:T_MATERIAL library:T_LIBRARY pump:T_PUMP fluid:T_FLUID
   gas_family:T_GAS_FAMILY steam:T_STEAM units:T_UNITS defaults:T_DEFAULTS template:T_TEMPLATE
-  calc_texts:T_CALC_TEXTS resources:T_RESOURCES bmp:T_BMP)
+  calc_texts:T_CALC_TEXTS resources:T_RESOURCES bmp:T_BMP trailer:T_TRAILER)
 add_custom_target(fuzz_targets)
 foreach(entry ${PVN_FUZZ_TARGETS})
   string(REPLACE ":" ";" parts ${entry})
@@ -20,6 +20,7 @@ foreach(entry ${PVN_FUZZ_TARGETS})
     list(GET parts 2 letter)
     target_compile_definitions(fuzz_${name} PRIVATE FUZZ_CATALOGUE="${letter}")
   endif()
+  target_compile_definitions(fuzz_${name} PRIVATE FUZZ_INSTALL_DIR="${CMAKE_SOURCE_DIR}/build/pvn/")
   target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR}/datautil)
   target_link_libraries(fuzz_${name} PRIVATE flownet_lib datautil_lib platform Qt6::Widgets Qt6::PrintSupport)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)

@@ -16,10 +16,14 @@
 #include "model/elements.h"
 #include "model/file_state.h"
 #include "model/network_file.h"
+#include "shell/batch.h"
 #include "shell/calc_texts.h"
 #include "shell/defaults_file.h"
 #include "shell/report_output.h"
+#include "shell/report_seams.h"
 #include "shell/report_template.h"
+#include "shell/services.h"
+#include "model/settings.h"
 #include "platform/bitmap.h"
 #include "platform/msgbox.h"
 #include "platform/rcscript.h"
@@ -28,6 +32,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -101,17 +107,103 @@ void write_file(const fs::path& path, const uint8_t* data, size_t size) {
 #define T_CALC_TEXTS 14
 #define T_RESOURCES 15
 #define T_BMP 16
+#define T_TRAILER 17
+
+#if FUZZ_KIND == T_NETWORK
+// The network file again with one of its embedded branch files damaged the ways a damaged disk or
+// a careless edit damage them, the choices taken from the input's own bytes; the embedded file's
+// length field follows the change, so that the network reader has to find the damage in the branch.
+std::vector<uint8_t> damage_embedded(const std::vector<uint8_t>& bytes, const NetworkFileLayout& layout) {
+    if (layout.embedded.empty()) return {};
+    uint32_t h = 2166136261u;
+    for (uint8_t b : bytes) h = (h ^ b) * 16777619u;
+    const NetworkFileEmbedded& ef = layout.embedded[h % layout.embedded.size()];
+    h /= static_cast<uint32_t>(layout.embedded.size());
+    std::vector<uint8_t> branch(bytes.begin() + static_cast<long>(ef.offset),
+                                bytes.begin() + static_cast<long>(ef.offset) + ef.length);
+    const size_t size = branch.size();
+    const size_t at = size > 4 ? 4 + (h >> 8) % (size - 4) : 0;
+    auto put_f32 = [&](size_t pos, float v) {
+        if (pos + 4 <= branch.size()) plat::put_f32(branch.data() + pos, v);
+    };
+    switch (h % 8) {
+    case 0: branch.resize(at); break;                                      // cut
+    case 1: branch.insert(branch.end(), 1 + (h >> 8) % 1500, 0x41); break;  // bytes appended
+    case 2:                                                                // a record repeated
+        if (size >= 4 + kBranch7Size)
+            branch.insert(branch.begin() + 4 + kBranch7Size, branch.begin() + 4, branch.begin() + 4 + kBranch7Size);
+        break;
+    case 3: put_f32(4 + 516, 1e30f); break;                                 // the head's count
+    case 4: put_f32(4 + 516, static_cast<float>((h >> 8) % 40)); break;
+    case 5:                                                                // trailer tolerance, limit
+        if (size >= kBranchTrailerSize) {
+            put_f32(size - kBranchTrailerSize + 1008, 1e-30f);
+            put_f32(size - kBranchTrailerSize + 1012, 1e30f);
+        }
+        break;
+    case 6: branch.erase(branch.begin() + static_cast<long>(at)); break;    // a byte lost
+    default: branch.insert(branch.begin() + static_cast<long>(at), static_cast<uint8_t>(h >> 16)); break;
+    }
+    std::vector<uint8_t> out(bytes.begin(), bytes.begin() + static_cast<long>(ef.offset) - 4);
+    plat::ByteWriter w;
+    w.i32(static_cast<int32_t>(branch.size()));
+    out.insert(out.end(), w.data().begin(), w.data().end());
+    out.insert(out.end(), branch.begin(), branch.end());
+    out.insert(out.end(), bytes.begin() + static_cast<long>(ef.offset) + ef.length, bytes.end());
+    return out;
+}
+
+void open_network_bytes(const std::vector<uint8_t>& bytes) {
+    write_file(g_root / "drive" / "c" / "PVN4TEMP" / "FUZZ.NET", bytes.data(), bytes.size());
+    reset_network_state();
+    int32_t zero = 0;
+    open_network_file(0, 0, "C:\\PVN4TEMP\\FUZZ.NET", 0, &zero, &zero, &zero, &zero, 0, 0);
+    reset_network_state();
+}
+#endif
 
 void run(const uint8_t* data, size_t size) {
 #if FUZZ_KIND == T_NETWORK
     const auto bytes = bytes_of(data, size);
     NetworkFileLayout layout;
     if (!parse_network_file(bytes, layout)) return;
-    write_file(g_root / "drive" / "c" / "PVN4TEMP" / "FUZZ.NET", data, size);
-    reset_network_state();
-    int32_t zero = 0;
-    open_network_file(0, 0, "C:\\PVN4TEMP\\FUZZ.NET", 0, &zero, &zero, &zero, &zero, 0, 0);
-    reset_network_state();
+    open_network_bytes(bytes);
+    const auto damaged = damage_embedded(bytes, layout);
+    if (!damaged.empty()) open_network_bytes(damaged);
+#elif FUZZ_KIND == T_TRAILER
+    // A branch of the shipped COOLING network with the trailer's settings (four words, three
+    // floats) taken from the input, read and solved as a batch run does: every run must end, and
+    // soon.
+    static const std::vector<uint8_t> branch = [] {
+        auto net = plat::read_whole_file(FUZZ_INSTALL_DIR "DEMO/COOLING.NET");
+        NetworkFileLayout layout;
+        if (!net || !parse_network_file(*net, layout)) return std::vector<uint8_t>();
+        for (const NetworkFileEmbedded& ef : layout.embedded)
+            if (ef.number < 9000 && plat::get_f32(net->data() + ef.offset + 4 + 516) >= 1.0f)   // counted
+                return std::vector<uint8_t>(net->begin() + static_cast<long>(ef.offset),
+                                            net->begin() + static_cast<long>(ef.offset) + ef.length);
+        return std::vector<uint8_t>();
+    }();
+    if (branch.size() < kBranchTrailerSize) std::abort();
+    std::vector<uint8_t> bytes = branch;
+    std::copy(data, data + std::min<size_t>(size, 20), bytes.end() - kBranchTrailerSize + 1000);
+    const fs::path path = g_root / "FUZZ.BRN";
+    write_file(path, bytes.data(), bytes.size());
+    release_branch_records(&current_branch_head);
+    clear_branch_record(&current_branch_head);
+    reset_solution_settings();
+    const auto start = std::chrono::steady_clock::now();
+    // As pvn4 -B does it: read, fluid command, solution and the STANDARD report.
+    batch_calculate_and_print(path.string());
+    std::error_code ec;
+    fs::remove(ReportOutput.stored_printout_file, ec);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    release_branch_records(&current_branch_head);
+    clear_branch_record(&current_branch_head);
+    if (seconds > 10.0) {
+        std::fprintf(stderr, "fuzz_trailer: one branch solution took %.1f s\n", seconds);
+        std::abort();
+    }
 #elif FUZZ_KIND == T_BRANCH
     const auto bytes = bytes_of(data, size);
     plat::ByteReader in(bytes);
@@ -241,7 +333,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("PVN_DRIVE_ROOT", (g_root / "drive").c_str(), 1);
     setenv("PVN_REGISTRY", (g_root / "registry.ini").c_str(), 1);
     setenv("KDTEMP", g_root.c_str(), 1);
+#if FUZZ_KIND == T_TRAILER
+    // The branch is solved with the shipped steam tables, fluids and pumps of the installation.
+    plat::set_install_folder_for_tests(FUZZ_INSTALL_DIR);
+    install_program_services();
+    load_unit_files();
+    ProgramSettings.BatchListName = (g_root / "FUZZ.LST").string();
+    ProgramSettings.print_mode = 1;
+    ReportOutput.stored_printout_file = (g_root / "RPRT0000.000").string();
+#else
     plat::set_install_folder_for_tests(g_root.string() + "/");
+#endif
     reset_current_branch_records();
     std::atexit([] {
         std::error_code ec;

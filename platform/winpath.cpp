@@ -94,15 +94,31 @@ std::string to_host_path(std::string_view win_path) {
         rest = p;
     }
 
-    // Resolve component by component; stop resolving at the first that does not exist.
+    // "." and ".." are taken inside the path, as Windows takes them: ".." above a root stays at
+    // the root, so no path climbs out of its drive's folder. A relative path keeps the ".." that
+    // lead above where it starts.
     std::vector<std::string> parts;
     size_t start = 0;
     while (start <= rest.size()) {
         size_t slash = rest.find('/', start);
         if (slash == std::string::npos) slash = rest.size();
-        parts.push_back(rest.substr(start, slash - start));
+        std::string part = rest.substr(start, slash - start);
+        const bool last = slash == rest.size();
         start = slash + 1;
+        if (part == ".") {
+            if (last) parts.emplace_back();
+            continue;
+        }
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..") parts.pop_back();
+            else if (root.empty()) parts.push_back(part);
+            if (last) parts.emplace_back();
+            continue;
+        }
+        if (part.empty() && !last) continue;
+        parts.push_back(std::move(part));
     }
+    // Resolve component by component; stop resolving at the first that does not exist.
     std::string out = root;
     bool resolving = true;
     for (size_t i = 0; i < parts.size(); ++i) {

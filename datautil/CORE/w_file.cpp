@@ -49,6 +49,7 @@ void InDevice::open_bytes(std::vector<uint8_t> bytes) {
     buf_ = std::move(bytes);
     pos_ = 0;
     open_ = true;
+    ran_out_ = false;
 }
 
 void InDevice::close() {
@@ -58,12 +59,14 @@ void InDevice::close() {
 }
 
 bool InDevice::seek(size_t pos) {
+    if (open_ && pos > buf_.size()) ran_out_ = true;
     if (!open_ || pos > buf_.size()) return false;
     pos_ = pos;
     return true;
 }
 
 bool InDevice::read(void* p, size_t n) {
+    if (open_ && n > remaining()) ran_out_ = true;
     if (!open_ || n > remaining()) return false;
     std::memcpy(p, buf_.data() + pos_, n);
     pos_ += n;

@@ -45,11 +45,14 @@ public:
     bool i16(int16_t& v);
     bool u16(uint16_t& v);
     bool f64(double& v);
+    // Whether a read or seek since the open asked for bytes beyond the end (the file is cut).
+    bool ran_out() const { return ran_out_; }
 
 private:
     std::vector<uint8_t> buf_;
     size_t pos_ = 0;
     bool open_ = false;
+    bool ran_out_ = false;
 };
 
 // The devices the reader and the writer use; set_current_* returns the previous one.

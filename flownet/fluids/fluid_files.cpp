@@ -98,7 +98,8 @@ std::optional<FluidFileHeader> parse_fluid_header(const std::vector<uint8_t>& by
     if (in.failed()) return std::nullopt;
     if (h.viscosity_rows < 0 || h.density_rows < 0 || h.pressure_rows < 0) return std::nullopt;
     const size_t rows = static_cast<size_t>(h.viscosity_rows) + h.density_rows + h.pressure_rows;
-    if (kFluidHeaderBytes + rows * kFluidRowBytes > bytes.size()) return std::nullopt;
+    // The file ends after its last point: bytes missing, inserted or appended are damage.
+    if (kFluidHeaderBytes + rows * kFluidRowBytes != bytes.size()) return std::nullopt;
     return h;
 }
 

@@ -5,7 +5,9 @@
 #include "fluids/fluid_props.h"
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "fluids/fluid_seams.h"
@@ -16,12 +18,56 @@
 #include "model/seams.h"
 #include "model/settings.h"
 #include "platform/msgbox.h"
+#include "platform/winpath.h"
 
 CurrentFluidRecord CurrentFluid;
+
+namespace {
+
+// A fluid file that could not be read, or was damaged, as it stood then: it is not read again, nor
+// its failure said again, until it changes (the data utility may save it meanwhile). The
+// properties of one solution ask for the fluid hundreds of times.
+struct FailedFluidFile {
+    bool exists = false;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    bool operator==(const FailedFluidFile&) const = default;
+};
+
+std::map<std::string, FailedFluidFile>& failed_fluid_files() {
+    static std::map<std::string, FailedFluidFile> files;
+    return files;
+}
+
+FailedFluidFile fluid_file_state(const std::string& name) {
+    FailedFluidFile f;
+    const auto path = fluid_file_path(name);
+    if (!path) return f;
+    std::error_code ec;
+    const std::string host = plat::to_host_path(*path);
+    f.size = std::filesystem::file_size(host, ec);
+    if (!ec) f.time = std::filesystem::last_write_time(host, ec);
+    f.exists = !ec;
+    if (ec) f.size = 0;
+    return f;
+}
+
+bool failed_before(const std::string& name) {
+    auto it = failed_fluid_files().find(name);
+    if (it == failed_fluid_files().end()) return false;
+    if (fluid_file_state(name) == it->second) return true;
+    failed_fluid_files().erase(it);
+    return false;
+}
+
+void remember_failure(const std::string& name) { failed_fluid_files()[name] = fluid_file_state(name); }
+
+}  // namespace
 
 void reset_current_fluid() {
     CurrentFluid = CurrentFluidRecord{};
     forget_fluid_folder_files();
+    failed_fluid_files().clear();
 }
 
 namespace {
@@ -68,6 +114,7 @@ int load_new_fluid(const std::string& name, const std::vector<uint8_t>& bytes, B
     if (is_family(name)) {
         auto family = parse_family_file(bytes);
         if (!family || family->entries.empty()) {
+            remember_failure(name);
             calc_error(5);
             return 0;
         }
@@ -75,6 +122,7 @@ int load_new_fluid(const std::string& name, const std::vector<uint8_t>& bytes, B
         std::string member = upper_case(family_member_name(CurrentFluid.branch_family, CurrentFluid.branch_family.entries[0].number));
         // Members are single fluid files; a family naming a family would load itself forever.
         if (is_family(member)) {
+            remember_failure(name);
             calc_error(5);
             return 0;
         }
@@ -153,12 +201,19 @@ double temperature_for_value(const std::string& name, double value, int table, i
 int load_branch_fluid(std::string& name, BRANCH* rec) {
     name = upper_case(name);
     if (has_no_file(name)) return 0;
+    if (failed_before(name)) return 0;
     auto bytes = read_fluid_folder_file(name);
     if (!bytes) {
+        remember_failure(name);
         calc_error(1);
         return 0;
     }
-    if (name != CurrentFluid.current_fluid_file) return load_new_fluid(name, *bytes, rec);
+    if (name != CurrentFluid.current_fluid_file) {
+        // A family remembers its own failures; one of its members failing is the member's.
+        const int loaded = load_new_fluid(name, *bytes, rec);
+        if (loaded == 0 && !is_family(name)) remember_failure(name);
+        return loaded;
+    }
     if (is_family(name)) {
         store_record_values(rec, CurrentFluid.current_fluid_header, false);
         return 1;
@@ -166,6 +221,7 @@ int load_branch_fluid(std::string& name, BRANCH* rec) {
     auto header = parse_fluid_header(*bytes);
     if (!header) {
         CurrentFluid.current_fluid_file.clear();
+        remember_failure(name);
         calc_error(5);
         return 0;
     }

@@ -82,8 +82,9 @@ bool read_unit_file(const std::string& file_name) {
     if (!in.skip(kHeaderBytes) || !in.fixed_text(slot.category_name, kCategoryNameWidth) ||
         !in.i16(number) || !in.i16(standard_count) || !in.i16(row_count))
         return false;
-    // A damaged count must not make the reader run past the file: the rows have to be there.
-    if (row_count < 0 || kRowsStart + static_cast<size_t>(row_count) * kRowBytes > bytes->size())
+    // The file ends after its last row: a count that disagrees with the bytes (rows missing, a
+    // byte inserted or appended, text where the counts belong) is damage.
+    if (row_count < 0 || kRowsStart + static_cast<size_t>(row_count) * kRowBytes != bytes->size())
         return false;
     slot.rows.resize(static_cast<size_t>(row_count));
     for (UnitRow& row : slot.rows) {

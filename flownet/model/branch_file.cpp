@@ -102,12 +102,13 @@ double orientation_value() {
     return e ? static_cast<double>(e->reversed + 1) : -127.0;
 }
 
-// The trailer fields, applied only when all of them were read.
-void read_trailer(plat::ByteReader& in, int version) {
+// The trailer: read whole and checked before any of it is applied. A trailer cut short, or
+// settings outside the range the program keeps them in, are damage.
+bool read_trailer(plat::ByteReader& in, int version) {
     BranchDescriptionTexts texts = BranchDescription;
     const size_t desc_width = version >= 4 ? 800 : 200;
     const size_t size = version >= 4 ? kBranchTrailerSize : kVersion3TrailerSize;
-    if (in.remaining() < size) return;
+    if (in.remaining() < size) return false;
     in.bytes(texts.branch_name, 80);
     std::memset(texts.description, 0, sizeof texts.description);
     in.bytes(texts.description, desc_width);
@@ -117,19 +118,24 @@ void read_trailer(plat::ByteReader& in, int version) {
     in.bytes(texts.revision_date, 20);
     texts.branch_name[79] = texts.description[799] = texts.created_by[39] = '\0';
     texts.creation_date[19] = texts.revised_by[39] = texts.revision_date[19] = '\0';
-    BranchDescription = texts;
-    if (version < 4) return;
+    if (version < 4) {
+        BranchDescription = texts;
+        return true;
+    }
     int16_t words[4];
     float floats[3];
     for (int16_t& w : words) in.i16(w);
     for (float& f : floats) in.f32(f);
     in.skip(100);
+    if (!solution_settings_allowed(floats[0], floats[1])) return false;
+    BranchDescription = texts;
     apply_flow_assumption_words(words[0], words[1]);
     SolutionSettings.size_divisions = words[2];
     SolutionSettings.elevation_divisions = words[3];
     SolutionSettings.solution_tolerance = floats[0];
     SolutionSettings.max_iterations = floats[1];
     SolutionSettings.standard_base_temperature = floats[2];
+    return true;
 }
 
 void write_trailer(plat::ByteWriter& w) {
@@ -144,8 +150,9 @@ void write_trailer(plat::ByteWriter& w) {
     w.i16(simple_flow_word());
     w.i16(SolutionSettings.size_divisions);
     w.i16(SolutionSettings.elevation_divisions);
-    w.f32(SolutionSettings.solution_tolerance);
-    w.f32(SolutionSettings.max_iterations);
+    // Only values the reader takes back are written.
+    w.f32(allowed_solution_tolerance(SolutionSettings.solution_tolerance));
+    w.f32(allowed_iteration_limit(SolutionSettings.max_iterations));
     w.f32(SolutionSettings.standard_base_temperature);
     w.zeros(100);
 }
@@ -486,9 +493,15 @@ bool read_branch_file(plat::ByteReader& in, int version, BRANCH* head, int keep_
                 rec->next = head;
                 head->previous = rec;
             }
-            if (version >= 3) read_trailer(in, version);
-            else reset_branch_description();
-            return true;
+            // The file ends where its structure does. Versions 1 and 2 end with their last record.
+            // Later versions end with a trailer; a lone record that is not a list head may stand
+            // without one.
+            if (version < 3) {
+                reset_branch_description();
+                return in.remaining() == 0;
+            }
+            if (head->kind != 10 && in.remaining() == 0) return true;
+            return read_trailer(in, version) && in.remaining() == 0;
         }
         BRANCH* next = new BRANCH;
         init_record(next, 1);

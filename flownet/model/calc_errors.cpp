@@ -3,6 +3,7 @@
 #include "model/settings.h"
 #include "platform/msgbox.h"
 
+#include <set>
 #include <string>
 
 namespace {
@@ -11,6 +12,8 @@ namespace {
 constexpr const char* kSupportTelephone = "(800) 555-0147.";
 
 int FluidDataErrors = 0;
+int BatchCalcErrors = 0;
+std::set<std::string> BatchTextsSaid;
 
 }  // namespace
 
@@ -40,10 +43,25 @@ const char* calc_error_message(int code) {
 int fluid_data_errors_raised() { return FluidDataErrors; }
 void reset_fluid_data_errors() { FluidDataErrors = 0; }
 
+int batch_calc_errors() { return BatchCalcErrors; }
+void reset_batch_calc_errors() {
+    BatchCalcErrors = 0;
+    BatchTextsSaid.clear();
+}
+
 void calc_error_text(int code, int caption_kind) {
     if (code == 1 || code == 3 || code == 4 || code == 5 || code == 24) ++FluidDataErrors;
     const char* text = calc_error_message(code);
-    if (!*text || batch_run_active()) return;
+    if (!*text) return;
+    if (batch_run_active()) {
+        // Nobody is there to answer a box: the error is said once (the solver may meet it at
+        // every step) and counted, so that the run ends with a failure.
+        if (caption_kind != 1) ++BatchCalcErrors;
+        if (!BatchTextsSaid.insert(text).second) return;
+        plat::message_box(nullptr, text, caption_kind == 1 ? "Warning" : "Error",
+                          plat::MB_OK | (caption_kind == 1 ? plat::MB_ICONINFORMATION : plat::MB_ICONEXCLAMATION));
+        return;
+    }
     const char* caption = caption_kind == 1 ? "Warning" : caption_kind == 2 ? "Pellavin - Error" : "Error";
     plat::message_box(nullptr, text, caption, plat::MB_OK | plat::MB_ICONEXCLAMATION | plat::MB_SYSTEMMODAL);
 }

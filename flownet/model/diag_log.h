@@ -52,8 +52,12 @@ const char* branch_summary_line(BRANCH* rec);
 
 // ---- calculation errors ----
 // Shows the fixed message of a calculation error code (caption 0 "Error", 1 "Warning",
-// 2 "Pellavin - Error"); nothing during a batch run or for a code without a message.
+// 2 "Pellavin - Error"); nothing for a code without a message. During a batch run each message
+// is said once (on standard error) until the next reset_batch_calc_errors, and every error that
+// is not a warning is counted.
 void calc_error_text(int code, int caption_kind);
+int batch_calc_errors();
+void reset_batch_calc_errors();
 // The message of a code, "" when it has none.
 const char* calc_error_message(int code);
 // How many fluid-property or data-file errors (codes 1, 3, 4, 5 and 24) calc_error_text was

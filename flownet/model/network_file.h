@@ -80,5 +80,6 @@ struct NetworkFileLayout {
 // Every count and length is checked against the bytes left; false for a damaged file.
 bool parse_network_file(const std::vector<uint8_t>& bytes, NetworkFileLayout& layout);
 
-// Reads one embedded branch file (version word first) into the current-branch list.
-void read_embedded_branch(plat::ByteReader& in, int32_t length, const std::string& name, int keep_orientation);
+// Reads one embedded branch file (version word first) into the current-branch list; false when
+// the branch reader refuses it.
+bool read_embedded_branch(plat::ByteReader& in, int32_t length, const std::string& name, int keep_orientation);

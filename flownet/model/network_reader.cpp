@@ -163,11 +163,55 @@ void start_benchmark_file(const std::string& name) {
 
 }  // namespace
 
-void read_embedded_branch(plat::ByteReader& in, int32_t, const std::string&, int keep_orientation) {
+bool read_embedded_branch(plat::ByteReader& in, int32_t, const std::string&, int keep_orientation) {
     uint32_t version = 0;
-    if (!in.u32(version)) return;
-    read_branch_file(in, static_cast<int16_t>(version & 0xFFFF), &current_branch_head, keep_orientation);
+    if (!in.u32(version)) return false;
+    return read_branch_file(in, static_cast<int16_t>(version & 0xFFFF), &current_branch_head, keep_orientation);
 }
+
+namespace {
+
+// Reads an embedded branch file once into a list of its own and throws it away: whether the
+// reader takes it whole. What a read applies to the program (the branch texts and solution
+// settings) is put back, and the per-record calculations of the oldest forms are left out.
+bool embedded_branch_readable(const uint8_t* data, size_t length) {
+    const BranchDescriptionTexts texts = BranchDescription;
+    const SolutionSettingsRecord settings = SolutionSettings;
+    const int gas_method = ProgramSettings.gas_method, simple_method = ProgramSettings.simple_method;
+    FileSeams& seams = file_seams();
+    const FileSeams kept = seams;
+    seams.component_subtype_name = nullptr;
+    seams.describe_component = nullptr;
+    seams.calculate_along_branch = nullptr;
+    BRANCH head;
+    clear_branch_record(&head);
+    plat::ByteReader in(data, length);
+    uint32_t version = 0;
+    const bool ok = in.u32(version) && read_branch_file(in, static_cast<int16_t>(version & 0xFFFF), &head, 1);
+    release_branch_records(&head);
+    clear_branch_record(&head);
+    seams = kept;
+    BranchDescription = texts;
+    SolutionSettings = settings;
+    ProgramSettings.gas_method = gas_method;
+    ProgramSettings.simple_method = simple_method;
+    return ok;
+}
+
+// The damaged-file message for a file whose embedded branch or tee file the reader refuses.
+std::string damaged_embedded_text(const std::string& name, int32_t number) {
+    std::string item;
+    if (number >= 9000) {
+        char label[32] = {};
+        tee_label(number, label);
+        item = std::string("tee ") + label;
+    } else {
+        item = "branch " + std::to_string(number);
+    }
+    return "The file '" + name + "' is damaged and cannot be read: the hardware of " + item + " is damaged.";
+}
+
+}  // namespace
 
 int open_network_file(int slot, int user_flag, const std::string& name, int measure, int32_t* bo, int32_t* to,
                       int32_t* lo, int32_t* xo, int16_t dx, int16_t dy) {
@@ -186,6 +230,14 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
     if (!parse_network_file(*bytes, pf)) {
         error_box("The file '" + name + "' is damaged and cannot be read.");
         return 0;
+    }
+    // A branch or tee the branch reader refuses would be opened short of its components.
+    if (!measure) {
+        for (const NetworkFileEmbedded& ef : pf.embedded) {
+            if (embedded_branch_readable(bytes->data() + ef.offset, static_cast<size_t>(ef.length))) continue;
+            error_box(damaged_embedded_text(name, ef.number));
+            return 0;
+        }
     }
     const NetworkHeader& h = pf.header;
     const bool was_empty = Network.ElementCount <= 0;

@@ -88,10 +88,10 @@ double param_detail::get_param_switch(const BRANCH* rec, int id) {
 
 void param_detail::set_param_switch(BRANCH* rec, int id, double value) {
     switch (id) {
-    case 154: SolutionSettings.solution_tolerance = static_cast<float>(value); return;
+    case 154: SolutionSettings.solution_tolerance = allowed_solution_tolerance(value); return;
     case 155: SolutionSettings.size_divisions = double_to_int16(value); return;
     case 156: SolutionSettings.elevation_divisions = double_to_int16(value); return;
-    case 157: SolutionSettings.max_iterations = static_cast<float>(std::trunc(value)); return;
+    case 157: SolutionSettings.max_iterations = allowed_iteration_limit(value); return;
     case 158: SolutionSettings.min_sizing_limit = value; return;
     case 159: SolutionSettings.max_sizing_limit = value; return;
     case 160: SolutionSettings.standard_base_temperature = static_cast<float>(value); return;

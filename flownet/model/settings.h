@@ -17,6 +17,16 @@ struct SolutionSettingsRecord {
 extern SolutionSettingsRecord SolutionSettings;
 void reset_solution_settings();
 
+// The range of the two settings that bound every iteration of the solvers, as the program keeps
+// and writes them: a value typed outside it is brought to its nearest end, and a file that brings
+// one outside it is damaged (a tolerance of 1e-30 with a limit of 1e30 iterations never ends).
+constexpr float kMinSolutionTolerance = 1e-10f;
+constexpr float kMaxSolutionTolerance = 1e6f;
+constexpr float kMaxIterationLimit = 10000.0f;
+float allowed_solution_tolerance(double value);
+float allowed_iteration_limit(double value);
+bool solution_settings_allowed(float tolerance, float iterations);
+
 // ProgramOptions bits read here.
 constexpr uint32_t kOptionMatrixMethod = 0x2;
 constexpr uint32_t kOptionSingleLoopMethod = 0x4;

@@ -13,9 +13,13 @@
 #include "platform/winfile.h"
 #include "platform/winpath.h"
 #include "shell/report_output.h"
+#include "shell/calc_texts.h"
 #include "shell/report_seams.h"
 
+#include "model/diag_log.h"
+
 #include <cstring>
+#include <filesystem>
 
 std::string batch_output_name(const std::string& list_path) {
     const size_t sep = list_path.find_last_of("\\/:");
@@ -25,15 +29,33 @@ std::string batch_output_name(const std::string& list_path) {
 }
 
 namespace {
-int g_damaged_files = 0;
+
+int g_failures = 0;
+
+// Every failure of a batch run is said (on standard error: the boxes of a batch run go there)
+// and counted for the exit code.
+void batch_failure(const std::string& text) {
+    ++g_failures;
+    plat::message_box(nullptr, text, "Error", plat::MB_OK | plat::MB_ICONERROR);
 }
 
-int batch_damaged_files() { return g_damaged_files; }
+std::uintmax_t stored_size() {
+    std::error_code ec;
+    const std::uintmax_t n = std::filesystem::file_size(plat::to_host_path(stored_printout_file()), ec);
+    return ec ? 0 : n;
+}
+
+}  // namespace
+
+int batch_failures() { return g_failures; }
 
 int run_batch_list(const std::string& list_path) {
-    g_damaged_files = 0;
+    g_failures = 0;
     plat::File list;
-    if (!list.open(list_path, "rt")) return 0;
+    if (!list.open(list_path, "rt")) {
+        batch_failure("The batch list '" + list_path + "' could not be opened.");
+        return 0;
+    }
     ProgramSettings.print_mode = 1;
     // Reports tell a batch run by the list's name (no title lines, no message boxes).
     if (ProgramSettings.BatchListName.empty()) ProgramSettings.BatchListName = list_path;
@@ -59,13 +81,12 @@ bool batch_calculate_and_print(const std::string& branch_path) {
     ReportSeams& s = report_seams();
     BRANCH* head = &current_branch_head;
     if (!s.read_branch_file(branch_path, head)) {
-        // A file that is there but cannot be read whole is damaged: said (on standard error in a
-        // batch run) and not reported, and the run's exit code tells of it.
-        if (plat::file_exists(branch_path)) {
-            ++g_damaged_files;
-            plat::message_box(nullptr, "The file '" + branch_path + "' is damaged and cannot be read.", "Error",
-                              plat::MB_OK | plat::MB_ICONERROR);
-        }
+        // A file that is there but cannot be read whole is damaged: neither it nor a missing one
+        // is reported.
+        if (plat::file_exists(branch_path))
+            batch_failure("The file '" + branch_path + "' is damaged and cannot be read.");
+        else
+            batch_failure("The file '" + branch_path + "' could not be found.");
         return false;
     }
 
@@ -84,17 +105,37 @@ bool batch_calculate_and_print(const std::string& branch_path) {
             set_param(head, 54, kNotSet);
         }
     }
+    reset_batch_calc_errors();
     s.propagate_branch_change(head, 113);
     s.solve_branch(head);
 
     ReportOutput.page_counter = 0;
     ReportOutput.report_time = plat::now_local();
     ReportOutput.masks = ReportSectionMasks{7, 0x3f, 7, 7};
-    print_report_file(plat::install_folder() + "REPORTS\\STANDARD.RPC", head);
+    reset_report_parts_missing();
+    const std::string report = plat::install_folder() + "REPORTS\\STANDARD.RPC";
+    bool printed = false;
+    if (!plat::file_exists(report)) {
+        batch_failure("The report template (" + report + ") could not be opened: '" + branch_path +
+                      "' is not reported.");
+    } else {
+        const std::uintmax_t before = stored_size();
+        if (!print_report_file(report, head))
+            batch_failure("The report of '" + branch_path + "' could not be stored.");
+        else if (stored_size() == before)
+            batch_failure("The report of '" + branch_path + "' is empty.");
+        else
+            printed = true;
+    }
+    if (printed && report_parts_missing() > 0)
+        batch_failure("The report of '" + branch_path + "' is incomplete: the calculation texts (" + calc_text_file() +
+                      ") could not be read.");
+    if (batch_calc_errors() > 0)
+        batch_failure("The calculation of '" + branch_path + "' met errors: its results are incomplete.");
 
     release_branch_records(head);
     clear_branch_record(head);
-    return true;
+    return printed;
 }
 
 int run_batch_command(const std::string& list_path) {
@@ -105,7 +146,7 @@ int run_batch_command(const std::string& list_path) {
     ProgramSettings.BatchListName = list_path;
     run_batch_list(list_path);
     if (ReportOutput.printouts_stored && !flush_stored_reports(3)) return 1;
-    return batch_damaged_files() > 0 ? 1 : 0;
+    return batch_failures() > 0 ? 1 : 0;
 }
 
 std::string batch_list_argument(int argc, const char* const* argv) {

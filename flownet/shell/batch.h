@@ -8,19 +8,20 @@
 std::string batch_output_name(const std::string& list_path);
 
 // Processes the list: BATCH print mode, every non-empty line (leading blanks dropped) once. A list
-// that cannot be opened does nothing. Returns the number of branch files reported.
+// that cannot be opened does nothing but say so. Returns the number of branch files reported.
 int run_batch_list(const std::string& list_path);
 
-// Reads, calculates and reports one branch file; false when it cannot be read (a missing file
-// silently, a damaged one with the damaged-file message).
+// Reads, calculates and reports one branch file; false when no report was stored. Every failure
+// is said (a missing or damaged file, a missing report template, a report that could not be
+// stored or came out empty or without its calculation texts, errors of the calculation).
 bool batch_calculate_and_print(const std::string& branch_path);
 
-// The damaged branch files met by the last run_batch_list.
-int batch_damaged_files();
+// The failures said by the last run_batch_list.
+int batch_failures();
 
 // The whole -B run of start-up: message boxes go to the console, the list is processed and the
 // stored printouts are saved beside it. Returns the exit code: 0, or 1 when stored reports could
-// not be saved (they then stay in the stored-printout file) or a listed branch file was damaged.
+// not be saved (they then stay in the stored-printout file) or anything in the run failed.
 int run_batch_command(const std::string& list_path);
 
 // The list named by a -B option ("-BJOBS.LST", "/bjobs.lst") among the arguments; empty without one.

@@ -77,16 +77,25 @@ std::vector<uint8_t> build_calc_file(const std::vector<std::vector<std::string>>
     return out;
 }
 
+namespace {
+// The block's lines; a text file that is not there leaves the part out, and the report says so.
+std::vector<std::string> calc_block_of_report(int entry) {
+    const std::string file = calc_text_file();
+    if (!plat::file_exists(file)) note_report_part_missing();
+    return read_calc_block(file, entry);
+}
+}  // namespace
+
 void emit_calc_text(int n) {
     if (n < 1 || n > kCalcTextEntries) return;
-    for (const std::string& line : read_calc_block(calc_text_file(), n))
+    for (const std::string& line : calc_block_of_report(n))
         emit_report_item(kItemComment, line, 0.0, kNotSet, -127);
     item(kItemEmptyLine);
 }
 
 void emit_assumption_text(int n) {
     if (n < 1) return;
-    for (const std::string& line : read_calc_block(calc_text_file(), kCalcTextEntries + n))
+    for (const std::string& line : calc_block_of_report(kCalcTextEntries + n))
         emit_report_item(kItemComment, line, 0.0, kNotSet, -127);
 }
 

@@ -22,6 +22,13 @@ ReportOutputState ReportOutput;
 void reset_report_output() { ReportOutput = ReportOutputState{}; }
 
 namespace {
+int g_parts_missing = 0;
+}
+int report_parts_missing() { return g_parts_missing; }
+void note_report_part_missing() { ++g_parts_missing; }
+void reset_report_parts_missing() { g_parts_missing = 0; }
+
+namespace {
 
 constexpr const char* kRightsText =
     "You do not have sufficient rights for this operation.  See your LAN administrator for further details.";
@@ -496,7 +503,13 @@ bool flush_stored_reports(int kind) {
     } else if (kind == 2) {
         if (auto target = report_seams().choose_report_file()) ok = copy_report_to_device(stored, *target);
     } else if (kind == 3) {
-        ok = copy_report_to_device(stored, batch_output_name(ProgramSettings.BatchListName));
+        const std::string target = batch_output_name(ProgramSettings.BatchListName);
+        ok = copy_report_to_device(stored, target);
+        // A batch run has no box for the user to read: it says where its reports stayed.
+        if (!ok)
+            plat::message_box(nullptr,
+                              "The reports could not be saved to " + target + ".  They remain in " + stored + ".",
+                              "Error", plat::MB_OK | plat::MB_ICONERROR);
     }
     if (ok) {
         ReportOutput.printouts_stored = false;

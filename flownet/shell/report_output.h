@@ -65,6 +65,11 @@ struct ReportOutputState {
 extern ReportOutputState ReportOutput;
 void reset_report_output();
 
+// Parts of reports left out because their text file could not be read, since the last reset.
+int report_parts_missing();
+void note_report_part_missing();
+void reset_report_parts_missing();
+
 // "%s\RPRT%04d.000" in the working folder with this run's instance number.
 std::string stored_printout_file();
 

@@ -356,7 +356,7 @@ int owl_main(int argc, const char* const* argv) {
         // The stored reports are saved beside the list; when that fails they stay where they are.
         shell_seams().run_batch_list(ProgramSettings.BatchListName);
         if (shell_seams().printouts_stored() && !shell_seams().flush_stored_reports(3)) code = 1;
-        if (batch_damaged_files() > 0) code = 1;
+        if (batch_failures() > 0) code = 1;
     } else {
         code = run_window();
     }

@@ -39,6 +39,25 @@ TEST_F(WinPathTest, DriveRootsMapOntoPerUserFolders) {
     EXPECT_EQ(plat::windows_folder(), "C:\\WINDOWS");
 }
 
+// "." and ".." are taken inside the path as Windows takes them: never above the drive's root.
+TEST_F(WinPathTest, DotsAreResolvedInsideThePathAndStayInTheDrive) {
+    struct Case { const char* win; const char* host; };
+    const Case kCases[] = {
+        {"D:\\..\\..\\outside\\X.FLD", "d/outside/X.FLD"},
+        {"D:\\..", "d/"},
+        {"C:\\A\\..\\..\\..\\B.TXT", "c/B.TXT"},
+        {"C:\\A\\.\\B\\..\\C.TXT", "c/A/C.TXT"},
+        {"C:..\\X", "c/X"},
+        {"\\..\\X", "c/X"},
+        {"C:\\A\\B\\.", "c/A/B/"},
+        {"C:\\A\\B\\..", "c/A/"},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(plat::to_host_path(c.win), drive(c.host)) << c.win;
+    // A relative path keeps the ".." that lead above where it starts.
+    EXPECT_EQ(plat::to_host_path("..\\A\\..\\B"), "../B");
+    EXPECT_EQ(plat::to_host_path("A\\.\\..\\..\\B"), "../B");
+}
+
 TEST_F(WinPathTest, DriveCAndItsWindowsTempFolderExistOtherDrivesOnlyWhenMade) {
     plat::to_host_path("C:\\X");
     EXPECT_TRUE(fs::is_directory(drive("c/WINDOWS/TEMP")));
@@ -67,7 +86,7 @@ TEST_F(WinPathTest, ExistingComponentsResolveWhateverTheirCase) {
         {"NEWDIR\\WATER.IDX", "NEWDIR/WATER.IDX"},        // nothing below a missing folder is looked up
         {"kdutils\\kd_info\\", "KDUTILS/KD_INFO/"},
         {"KDUTILS\\W_PVUTILS", "KDUTILS/w_pvutils"},
-        {"FLUIDS\\..\\KDUTILS", "Fluids/../KDUTILS"},
+        {"FLUIDS\\..\\KDUTILS", "KDUTILS"},
     };
     for (const auto& c : kCases) EXPECT_EQ(plat::to_host_path(base + c.win), base + c.host) << c.win;
     EXPECT_TRUE(plat::file_exists(base + "fluids\\Water.Idx"));

@@ -225,11 +225,11 @@ TEST_F(Reader, FailedLoadsLeaveNothingBehind) {
         const char* name;
         size_t cut;                 // bytes of the good file kept
         uint16_t viscosity_rows;    // the count written at 310
-        bool note;                  // the user is told that the table is damaged
+        bool note;                  // the user is told how the file is damaged
     };
     const Case cases[] = {
-        {"ends inside the basic fields", 120, 1, false},
-        {"ends inside an equation", 300, 1, false},
+        {"ends inside the basic fields", 120, 1, true},
+        {"ends inside an equation", 300, 1, true},
         {"count beyond the rows", 0, 500, true},
         {"count that reads negative as int16", 0, 0xFFFF, true},
         {"ends inside a point", 316 + 16 + 8, 2, true},

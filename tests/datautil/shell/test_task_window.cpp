@@ -217,3 +217,32 @@ TEST_F(MarkerTest, AMarkerAfterASave) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file named on the command line is taken as Windows takes its "..": above the drive's root
+// stays at the root. The file edited (and later saved) is the one inside the drive's folder.
+TEST_F(TaskWindowTest, AnEditPathClimbsNoHigherThanItsDrive) {
+    const auto air = plat::read_whole_file(std::string(PVN_TEST_INSTALL_DIR) + "FLUIDS/AIR.FLD");
+    if (!air) GTEST_SKIP() << "no shipped fluid files";
+    folder("C:\\INST\\FLUIDS");
+    folder("D:\\OUTSIDE");
+    ASSERT_TRUE(plat::save_file_atomically("D:\\OUTSIDE\\X.FLD", *air));
+    file("C:\\INST\\KDUTILS\\KD_INFO\\SIG7.TXT", " ");
+    std::string working, name;
+    editors::registry()["F"] = [&](plat::Window*) {
+        datahandling::workingfile_of("F", working);
+        datahandling::Texts basic;
+        if (datahandling::basic_data("F", basic) && basic.size() > 1) name = basic[1];
+    };
+    w_pvutils::set_start_argument("EDIT::D:\\..\\..\\OUTSIDE\\X.FLD::C:\\INST\\KDUTILS\\KD_INFO\\SIG7.TXT");
+    auto win = w_pvutils::create_task_window();
+    editors::registry().clear();
+    EXPECT_FALSE(name.empty()) << "the fluid file inside drive D: was read";
+    const std::string host = plat::to_host_path(working);
+    EXPECT_EQ(host.rfind(plat::drive_root_folder('d') + "/", 0), 0u) << host;
+    EXPECT_FALSE(fs::exists(dir_.parent_path() / "OUTSIDE")) << "nothing above the drive folders";
+    if (!win->is_destroyed()) win->destroy();
+}
+
+}  // namespace

@@ -314,3 +314,23 @@ TEST_F(FluidTest, FluidDescriptionsThroughTheDataModel) {
 }
 
 }  // namespace
+
+// A fluid file that is missing or damaged is said once, as the steam tables' failure is: a
+// solution asks for its fluid hundreds of times. Once the file is there (or mended) it is read.
+TEST_F(FluidTest, AFluidFileThatFailedIsSaidOnceUntilItChanges) {
+    const auto air = plat::read_whole_file(std::string(PVN_TEST_INSTALL_DIR) + "FLUIDS/AIR.FLD");
+    if (!air) GTEST_SKIP() << "no shipped fluid files";
+    auto rec = fresh_record(10);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(load_branch_fluid("AIR.FLD", rec.get()), 0);
+    EXPECT_EQ(take_boxes(), std::vector<std::string>{"Error: Unable to locate fluid property data files."});
+
+    auto damaged = *air;
+    damaged.push_back(0);
+    write("AIR.FLD", damaged);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(load_branch_fluid("AIR.FLD", rec.get()), 0);
+    ASSERT_EQ(take_boxes().size(), 1u) << "the damaged file is said once";
+
+    write("AIR.FLD", *air);
+    EXPECT_EQ(load_branch_fluid("AIR.FLD", rec.get()), 1);
+    EXPECT_TRUE(take_boxes().empty());
+}

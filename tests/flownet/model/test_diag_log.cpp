@@ -113,10 +113,16 @@ TEST_F(DiagLogTest, CalculationErrorsShowTheirFixedText) {
     for (int code : {1, 3, 4, 5, 10, 11, 13, 14, 24}) EXPECT_STRNE(calc_error_message(code), "") << code;
     EXPECT_EQ(std::string(calc_error_message(4)).rfind("Unable to determine property values.  Please contact Trevane, Inc. at ", 0), 0u);
 
+    // A batch run says each error once (its boxes go to standard error) and counts every one.
     boxes->clear_log();
     ProgramSettings.BatchListName = "NIGHTLY.LST";
+    reset_batch_calc_errors();
+    for (int i = 0; i < 3; ++i) calc_error_text(13, 0);
+    EXPECT_EQ(boxes->count(), 1u);
+    EXPECT_EQ(batch_calc_errors(), 3);
+    reset_batch_calc_errors();
     calc_error_text(13, 0);
-    EXPECT_EQ(boxes->count(), 0u);
+    EXPECT_EQ(boxes->count(), 2u) << "said again for the next branch";
 }
 
 class BenchmarkDumpTest : public DiagLogTest {

@@ -27,7 +27,7 @@ TEST_F(ModelTest, MissingRecordOrKindZeroReadsNotSet) {
 TEST_F(ModelTest, SolutionSettingsAreWrittenWithTheirWidths) {
     struct Case { int id; double in, out; };
     const Case kCases[] = {
-        {155, 7.9, 7}, {155, -2.5, -2}, {156, 10.99, 10}, {157, 20.6, 20.0}, {157, -3.7, -3.0},
+        {155, 7.9, 7}, {155, -2.5, -2}, {156, 10.99, 10}, {157, 20.6, 20.0}, {157, -3.7, 0.0},
         {154, 0.1, static_cast<double>(0.1f)}, {160, 59.7, static_cast<double>(59.7f)},
         {158, 0.0123456789, 0.0123456789}, {159, 150.25, 150.25},
         // Out of the int16 range the value is held at its ends instead of wrapping.

@@ -4,9 +4,11 @@
 
 #include "platform/msgbox.h"
 #include "model/branch_file.h"
+#include "model/network_file.h"
 #include "shell/batch.h"
 
 #include <cstdlib>
+#include <functional>
 #include <sys/wait.h>
 
 using namespace report_test;
@@ -310,3 +312,146 @@ TEST_F(Batch, CommandLineRunSavesBesideTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An installation beside the shipped one: every file linked, except the paths (relative, with
+// "/") left out.
+fs::path installation_without(const fs::path& at, const std::vector<std::string>& left_out) {
+    const fs::path shipped(PVN_TEST_INSTALL_DIR);
+    std::function<void(const fs::path&, const fs::path&)> link = [&](const fs::path& from, const fs::path& to) {
+        fs::create_directories(to);
+        for (const auto& entry : fs::directory_iterator(from)) {
+            const std::string relative = fs::relative(entry.path(), shipped).generic_string();
+            bool out = false, inside = false;
+            for (const std::string& l : left_out) {
+                out = out || l == relative;
+                inside = inside || l.rfind(relative + "/", 0) == 0;
+            }
+            if (out) continue;
+            if (inside) link(entry.path(), to / entry.path().filename());
+            else fs::create_symlink(entry.path(), to / entry.path().filename());
+        }
+    };
+    link(shipped, at);
+    return at;
+}
+
+// The first embedded branch file (not a tee's) of a shipped demonstration network.
+std::vector<uint8_t> demo_branch(const char* network) {
+    const auto net = plat::read_whole_file(std::string(PVN_TEST_INSTALL_DIR) + "DEMO/" + network);
+    NetworkFileLayout layout;
+    if (!net || !parse_network_file(*net, layout)) return {};
+    for (const NetworkFileEmbedded& ef : layout.embedded)
+        if (ef.number < 9000)
+            return std::vector<uint8_t>(net->begin() + static_cast<long>(ef.offset),
+                                        net->begin() + static_cast<long>(ef.offset) + ef.length);
+    return {};
+}
+
+struct BatchRun {
+    int status = -1;
+    std::string err;
+    std::string out;   // the saved reports
+};
+
+// pvn4 -BJOBS.LST in the folder, with the installation given and a drive root of its own.
+BatchRun run_pvn4_batch(const fs::path& folder, const fs::path& install) {
+    const fs::path work = folder / "work";
+    fs::create_directories(work);
+    fs::create_directories(folder / "drive" / "c");
+    // The timeout only guards the test run against an endless solution.
+    const std::string cmd = "cd '" + folder.string() + "' && env KDTEMP='" + work.string() + "' PVN_INSTALL_DIR='" +
+                            install.string() + "/' PVN_DRIVE_ROOT='" + (folder / "drive").string() +
+                            "' QT_QPA_PLATFORM=xcb DISPLAY= WAYLAND_DISPLAY= timeout 120 '" + PVN_TEST_INSTALL_DIR +
+                            "pvn4' -BJOBS.LST > run.out 2> run.err";
+    BatchRun r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.err = read_text(folder / "run.err");
+    if (fs::is_regular_file(folder / "JOBS.OUT")) r.out = read_text(folder / "JOBS.OUT");
+    return r;
+}
+
+size_t occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// Whatever a batch run could not do is said on standard error, and the run ends with 1: a report
+// template, calculation texts or fluid files missing, the reports not saved, errors of the
+// calculation. A branch file of the shipped AIR network asks for AIR.FLD once.
+TEST_F(Batch, ProgramSaysEveryFailureAndEndsWithOne) {
+    const fs::path shipped(PVN_TEST_INSTALL_DIR);
+    if (!fs::exists(shipped / "REPORTS" / "STANDARD.RPC") || !fs::exists(shipped / "DEMO" / "AIR.NET"))
+        GTEST_SKIP() << "no shipped installation";
+    reset_report_seams();
+    build_water_branch(&current_branch_head);
+    const auto water = branch_file_bytes();
+    release_branch_records(&current_branch_head);
+    const auto air = demo_branch("AIR.NET");
+    ASSERT_FALSE(air.empty());
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> left_out;
+        const std::vector<uint8_t>* branch;
+        std::vector<std::string> said;
+        bool jobs_out_is_a_folder = false;
+    };
+    const Case cases[] = {
+        {"as shipped", {}, &water, {}},
+        {"no report template", {"REPORTS/STANDARD.RPC"}, &water, {"The report template (", "STANDARD.RPC) could not be opened"}},
+        {"no calculation texts", {"CALCS.DAT", "TCALCS.DAT", "WCALCS.DAT"}, &water,
+         {"The report of 'B.BRN' is incomplete: the calculation texts ("}},
+        {"no steam table", {"FLUIDS/WATER1.DAT"}, &water,
+         {"Unable to locate fluid property data files.", "The calculation of 'B.BRN' met errors"}},
+        {"no fluid file", {"FLUIDS/AIR.FLD"}, &air,
+         {"Unable to locate fluid property data files.", "The calculation of 'B.BRN' met errors"}},
+        {"reports not saved", {}, &water, {"The reports could not be saved to JOBS.OUT."}, true},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = dir_ / ("run" + std::to_string(k++));
+        fs::create_directories(folder);
+        const fs::path install = installation_without(folder / "pvn", c.left_out);
+        write_text(folder / "B.BRN", std::string(c.branch->begin(), c.branch->end()));
+        write_text(folder / "JOBS.LST", "B.BRN\n");
+        if (c.jobs_out_is_a_folder) fs::create_directories(folder / "JOBS.OUT");
+        const BatchRun r = run_pvn4_batch(folder, install);
+        EXPECT_EQ(r.status, c.said.empty() ? 0 : 1) << c.what << "\n" << r.err;
+        for (const std::string& s : c.said) EXPECT_NE(r.err.find(s), std::string::npos) << c.what << ": " << s << "\n" << r.err;
+        if (c.said.empty()) EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_LE(occurrences(r.err, "Unable to locate fluid property data files."), 1u) << c.what << "\n" << r.err;
+    }
+}
+
+// A list line with ".." above the drive root stays at the root, as on Windows; a branch file with
+// the trailer settings that never ended is refused at once.
+TEST_F(Batch, ProgramKeepsPathsInTheirDriveAndRefusesEndlessSettings) {
+    const fs::path shipped(PVN_TEST_INSTALL_DIR);
+    if (!fs::exists(shipped / "DEMO" / "COOLING.NET")) GTEST_SKIP() << "no shipped demonstration networks";
+    reset_report_seams();
+    const auto cooling = demo_branch("COOLING.NET");
+    ASSERT_GT(cooling.size(), kBranchTrailerSize);
+    auto endless = cooling;
+    plat::put_f32(endless.data() + endless.size() - kBranchTrailerSize + 1008, 1e-30f);
+    plat::put_f32(endless.data() + endless.size() - kBranchTrailerSize + 1012, 1e30f);
+    const fs::path folder = dir_ / "run";
+    fs::create_directories(folder / "drive" / "c");
+    fs::create_directories(folder / "drive" / "outside");
+    write_text(folder / "drive" / "c" / "COOLING.BRN", std::string(cooling.begin(), cooling.end()));
+    write_text(folder / "drive" / "outside" / "COOLING.BRN", "not a branch file");
+    write_text(folder / "ENDLESS.BRN", std::string(endless.begin(), endless.end()));
+    write_text(folder / "JOBS.LST", "C:\\..\\..\\COOLING.BRN\nENDLESS.BRN\n");
+    const BatchRun r = run_pvn4_batch(folder, shipped);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err.find("COOLING.BRN"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("The file 'ENDLESS.BRN' is damaged and cannot be read."), std::string::npos) << r.err;
+    EXPECT_EQ(occurrences(r.out, "BRANCH FLOW RESULTS"), 1u) << r.out;
+}

@@ -77,10 +77,12 @@ TEST_F(Output, FailedFlushKeepsTheStoredPrintouts) {
     EXPECT_FALSE(flush_stored_reports(1));
     EXPECT_TRUE(std::filesystem::exists(ReportOutput.stored_printout_file));
     EXPECT_TRUE(ReportOutput.printouts_stored);
-    // A batch run's failure shows nothing.
+    // A batch run's failure says where the reports stayed (on standard error in a batch run).
     ProgramSettings.BatchListName = (dir_ / "missing" / "JOBS.LST").string();
     EXPECT_FALSE(flush_stored_reports(3));
-    EXPECT_EQ(script.count(), 1u);
+    ASSERT_EQ(script.count(), 2u);
+    EXPECT_EQ(script.log()[1].text, "The reports could not be saved to " + (dir_ / "missing" / "JOBS.OUT").string() +
+                                        ".  They remain in " + ReportOutput.stored_printout_file + ".");
     // A good target at last: copied, then deleted.
     report_seams().choose_report_file = [&] { return std::optional<std::string>((dir_ / "R.TXT").string()); };
     EXPECT_TRUE(flush_stored_reports(2));
