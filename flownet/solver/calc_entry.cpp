@@ -164,11 +164,15 @@ void hide_solve_buttons() {
 void apply_specified_values() {
     if (SpecifiedNodeValues.empty()) return;
     const int32_t remembered = Network.CurrentElement;
-    for (const auto& v : SpecifiedNodeValues) {
+    for (auto& v : SpecifiedNodeValues) {
         Network.CurrentElement = 0;
         load_branch(v.element, 0);
         const int end = v.side ? 1 : 0;
         const int p = 1 + 25 * end, m = 13 + 25 * end;
+        // An end that had no flow when its pressure was given starts from a flow its size can
+        // carry (8000 lb/hr per square inch of diameter), or 1000 lb/hr.
+        if (!is_set(v.values[2]) || v.values[2] == 0)
+            v.values[2] = is_set(v.values[0]) && v.values[0] > 0 ? 8000.0f * v.values[0] * v.values[0] : 1000.0f;
         set_param(head(), m, v.values[2]);   // the entry's current flow
         head()->status[m] = kStatusGiven;
         set_param(head(), p, kNotSet);
@@ -600,6 +604,8 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
     }
     // 38-42: closing the chain.
     if (c.CalcNesting > 0 && c.SolveActive == 0) --c.CalcNesting;
+    if (solution_method_matrix() && c.CalcNesting == 0 && c.SolveActive == 0 && mode == 0)
+        meet_node_pressures(branch, level, window, progress, end_param);
     if (level == 0 && c.ElevationReferenceBranch == 0 && element) {
         reload(branch, 0);
         element_solution(element).leg_values_changed = 0;
