@@ -70,14 +70,18 @@ BENCHMARK(BM_SolveRing)->ArgsProduct({{20}, {0, 1, 2}})->Unit(benchmark::kMillis
 BENCHMARK(BM_SolveRing)->ArgsProduct({{100}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(1);
 // The Sequential method takes minutes on the larger looped networks.
 BENCHMARK(BM_SolveRing)->ArgsProduct({{400}, {1, 2}})->Unit(benchmark::kMillisecond)->Iterations(1);
+// The Matrix method on ring mains up to the sizes users draw.
+BENCHMARK(BM_SolveRing)->ArgsProduct({{1000, 3000}, {2}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SolveGrid(benchmark::State& state) {
     GridSpec spec;
     spec.cols = static_cast<int>(state.range(0));
-    spec.rows = static_cast<int>(state.range(1));
+    spec.rows = static_cast<int>(state.range(1) > 0 ? state.range(1) : state.range(0));
     solve(state, static_cast<HarnessMethod>(state.range(2)), [&] { build_grid_network(spec); });
 }
 BENCHMARK(BM_SolveGrid)->ArgsProduct({{7}, {8}, {1, 2}})->Unit(benchmark::kMillisecond)->Iterations(1);
+// Square grids by the Matrix method.
+BENCHMARK(BM_SolveGrid)->ArgsProduct({{10, 20, 30}, {0}, {2}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -5,7 +5,9 @@
 #include "solver/calc_entry.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "model/branch.h"
 #include "model/branch_cache.h"
@@ -21,6 +23,7 @@
 #include "solver/can_solve.h"
 #include "solver/connectivity.h"
 #include "solver/loop_adjust.h"
+#include "solver/matrix_method.h"
 #include "solver/preparation.h"
 #include "solver/solution_tables.h"
 #include "solver/solver_seams.h"
@@ -161,11 +164,15 @@ void hide_solve_buttons() {
 void apply_specified_values() {
     if (SpecifiedNodeValues.empty()) return;
     const int32_t remembered = Network.CurrentElement;
-    for (const auto& v : SpecifiedNodeValues) {
+    for (auto& v : SpecifiedNodeValues) {
         Network.CurrentElement = 0;
         load_branch(v.element, 0);
         const int end = v.side ? 1 : 0;
         const int p = 1 + 25 * end, m = 13 + 25 * end;
+        // An end that had no flow when its pressure was given starts from a flow its size can
+        // carry (8000 lb/hr per square inch of diameter), or 1000 lb/hr.
+        if (!is_set(v.values[2]) || v.values[2] == 0)
+            v.values[2] = is_set(v.values[0]) && v.values[0] > 0 ? 8000.0f * v.values[0] * v.values[0] : 1000.0f;
         set_param(head(), m, v.values[2]);   // the entry's current flow
         head()->status[m] = kStatusGiven;
         set_param(head(), p, kNotSet);
@@ -238,6 +245,66 @@ int32_t solve_from_node(int end, void* window, int progress, int level, BRANCH* 
     load_branch(remembered, 0);
     return result;
 }
+
+namespace {
+// The pressure and flow histories of the node pressures given at branch ends, by element and end:
+// the secant search for the flow that meets each pressure carries them from one chain to the next.
+struct NodeHistory {
+    float pressure = static_cast<float>(kNotSet), previous_pressure = static_cast<float>(kNotSet),
+          older_pressure = static_cast<float>(kNotSet);
+    float previous_flow = static_cast<float>(kNotSet), older_flow = static_cast<float>(kNotSet);
+};
+std::map<std::pair<int32_t, int>, NodeHistory> g_node_histories;
+int g_node_rounds = 0;
+
+// A node pressure given through the node dialog is met under the Matrix method by the flow at that
+// end: after each outermost chain the flow moves by a secant step towards the pressure, and the
+// chain runs again until no flow moves (at most the iteration limit).
+void meet_node_pressures(int32_t branch, int level, void* window, int progress, int end_param) {
+    auto& c = SolverControl;
+    reload(branch, 0);
+    c.CheckValveChange = 0;
+    reset_solution_state(0, 3);
+    int32_t counter = 1;
+    can_solve(-10, &counter, 1, 0, -1, branch);
+    reload(branch, 0);
+    bool changed = false;
+    const double tol = solution_tolerance();
+    if (!SpecifiedNodeValues.empty() && c.CalculationsEnabled && !c.StopRequest) {
+        const int32_t remembered = Network.CurrentElement;
+        for (SpecifiedNodeValue& v : SpecifiedNodeValues) {
+            Network.CurrentElement = 0;
+            load_branch(v.element, 0);
+            const int end = v.side ? 1 : 0;
+            NodeHistory& hst = g_node_histories[{v.element, end}];
+            const double now = get_param(head(), 1 + 25 * end);
+            const float target = v.values[1];
+            if (!is_set(now) || target == 0) continue;
+            hst.pressure = static_cast<float>(now);
+            if (std::fabs(now - target) / std::fabs(target) <= tol) continue;
+            float flow = v.values[2];
+            const float before = flow;
+            secant_step(&hst.pressure, &hst.previous_pressure, &hst.older_pressure, &flow, &hst.previous_flow,
+                        &hst.older_flow, target);
+            v.values[2] = flow;
+            if (flow != 0 && std::fabs(before - flow) / std::fabs(flow) > tol) changed = true;
+        }
+        Network.CurrentElement = 0;
+        load_branch(remembered, 0);
+    }
+    check_specified_values();
+    if ((c.CheckValveChange || changed) && g_node_rounds < static_cast<int>(SolutionSettings.max_iterations)) {
+        ++g_node_rounds;
+        solver_seams().apply_branch_change(head(), 1110);
+        calculate_branch(level, window, progress, 0, end_param);
+        --g_node_rounds;
+    }
+    if (g_node_rounds == 0) {
+        solver_seams().check_mass_balance();
+        g_node_histories.clear();
+    }
+}
+}  // namespace
 
 void calculate_branch(int level, void* window, int progress, int mode, int end_param) {
     auto& c = SolverControl;
@@ -537,6 +604,8 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
     }
     // 38-42: closing the chain.
     if (c.CalcNesting > 0 && c.SolveActive == 0) --c.CalcNesting;
+    if (solution_method_matrix() && c.CalcNesting == 0 && c.SolveActive == 0 && mode == 0)
+        meet_node_pressures(branch, level, window, progress, end_param);
     if (level == 0 && c.ElevationReferenceBranch == 0 && element) {
         reload(branch, 0);
         element_solution(element).leg_values_changed = 0;

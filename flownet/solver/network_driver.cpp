@@ -26,6 +26,7 @@
 #include "solver/can_solve.h"
 #include "solver/connectivity.h"
 #include "solver/end_matching.h"
+#include "solver/free_end.h"
 #include "solver/step_control.h"
 #include "solver/loop_adjust.h"
 #include "solver/matrix_method.h"
@@ -107,6 +108,11 @@ void tell_not_reached() {
 // the solution entries say: a search can settle where every given end is met while a path between
 // two tees carries what the junctions cannot take (flows of millions of lb/hr round a pumped
 // ring). A junction joined straight to another, or a branch without a flow, is not judged.
+// How far a branch end may lie from the pressure of the junction leg it is joined to, relative to
+// that pressure: the closing message's own limit for a converged value (five times the initial
+// solution tolerance), fixed whatever the pass count.
+constexpr double kJunctionPressureMiss = 5e-5;
+
 bool junctions_out_of_balance() {
     bool out = false;
     for_each_network_element([&](NetworkElement* j) {
@@ -128,6 +134,9 @@ bool junctions_out_of_balance() {
             follow_connection(j->number, j->links[leg - 1], &nb, &nb_leg);
             const NetworkElement* b = nb > 0 ? find_element_by_number(nb) : nullptr;
             if (!b || (b->kind != 1 && b->kind != 2)) return;
+            make_current(j->number, 0);
+            const BRANCH* item = branch_item(leg);
+            const double at_leg = item ? get_param(item, 1) : kNotSet;
             make_current(nb, 0);
             const double w = get_param(head(), 13);
             if (!is_set(w) || !std::isfinite(w)) return;
@@ -135,6 +144,12 @@ bool junctions_out_of_balance() {
             const bool outlet_here = (b->reversed == 0) == (nb_leg == 3 || nb_leg == 4);
             sum += outlet_here ? w : -w;
             largest = std::max(largest, std::fabs(w));
+            // Every branch meets the junction at the pressure the junction holds at that leg: a
+            // loop whose pressures do not close leaves a branch end off its leg's pressure, even
+            // where every flow balances and every given end is met.
+            const double p = get_param(head(), outlet_here ? 26 : 1);
+            if (is_set(at_leg) && is_set(p) && std::isfinite(p) && std::fabs(p - at_leg) > kJunctionPressureMiss * std::fabs(p))
+                out = true;
         }
         if (largest > 0 && std::fabs(sum) > 1e-3 * largest) out = true;
     });
@@ -166,7 +181,7 @@ void record_given_ends(int level) {
     for (int32_t n : branches) {
         make_current(n, level);
         const NetworkElement* e = find_element_by_number(n);
-        for (int id : {1, 26})
+        for (int id : {1, 26, 13, 14})
             if (head()->status[id] == kStatusGiven && is_set(get_param(head(), id)))
                 ends.push_back({n, id, get_param(head(), id), e ? e->reversed : 0});
     }
@@ -178,6 +193,12 @@ bool given_ends_missed() {
         const NetworkElement* e = find_element_by_number(g.branch);
         if (!e) continue;
         make_current(g.branch, 0);
+        if (g.id == 13 || g.id == 14) {
+            // A given flow is the user's: the solution keeps it (in either direction of drawing).
+            const double v = get_param(head(), g.id);
+            if (!is_set(v) || std::fabs(std::fabs(v) - std::fabs(g.value)) > 1e-3 * std::fabs(g.value)) return true;
+            continue;
+        }
         const int id = e->reversed != g.reversed ? (g.id == 1 ? 26 : 1) : g.id;
         // A branch that chokes gives up its given end pressure (its status is no longer given)
         // and says so itself.
@@ -407,6 +428,19 @@ void install_network_solver() {
     solver_seams().solve_tee = solve_tee;
     leg_seams().element_loop_step = [](float& flow, int32_t leg, int no_pump_rule) {
         element_loop_step(&flow, leg, no_pump_rule);
+    };
+    // A flow that becomes known at a branch's free end closes the balance over the open ends, and
+    // a tee leg's flow carries along its path: without them a delivery given on its own branch
+    // never reached the supply. The preparation and the path numbering work on copy 0.
+    solver_seams().exchange_node_values = [](int32_t branch, double flow) {
+        ::exchange_node_values(0, branch, 0, flow);
+    };
+    solver_seams().propagate_tee_flow = [](int32_t tee, int leg, double flow) {
+        ::propagate_tee_flow(0, tee, leg, 0, flow);
+    };
+    leg_seams().equation_rows = [] {
+        const EquationTablesRecord& q = EquationTables;
+        return q.built ? static_cast<int>(q.PathCount) : 0;
     };
 }
 
@@ -749,6 +783,8 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         }
         // 33-34
         store_branch(ref.branch, trial);
+        ::exchange_node_values(trial, ref.branch, 0, get_param(head(), 13));
+        if (Network.CurrentElement != ref.branch) make_current(ref.branch, trial);
         copy_branch_record(rc, head());
         make_current(ref.neighbour, trial);
         if (!(ProgramSettings.ProgramOptions & 0x400) && (matrix || single_now || t.error[0] == kNotSet)) {

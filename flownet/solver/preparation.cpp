@@ -132,6 +132,11 @@ void propagate_fluid_state() {
             load_fresh(e->number, working_copy());
             start_branch_flow(e->number, 0);
         });
+        // The starting flows mark the tee legs they passed as done, as a solution's pass does.
+        // The calculation that follows is no pass of that solution: a leg left marked would turn
+        // away the pressure it brings, and a tree whose flows the free-end balance has closed
+        // would keep its deliveries without pressures.
+        reset_solution_state(working_copy(), 2);
     }
     load_fresh(s_branch, working_copy());
     --SolverControl.SolveActive;

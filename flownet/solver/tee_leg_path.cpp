@@ -74,7 +74,7 @@ struct PathLevel {
     int32_t widened, tee;
     uint64_t free_below;   // entries 0-63 below the path's own that were free when its pass began
 };
-PathLevel g_levels[kWalkSlots];
+LevelSlots<PathLevel> g_levels;
 
 // Every membership row of a free entry loses or gains bit `entry`.
 void set_membership(int32_t entry, bool on) {

@@ -80,7 +80,7 @@ struct Level {
     double saved_derivative;
     char size_text[16];
 };
-Level g_levels[kWalkSlots];
+LevelSlots<Level> g_levels;
 }  // namespace
 
 void tee_flow_sum(int32_t element, int leg, int kind) {

@@ -4,6 +4,7 @@
 // mass balance and its state from the junction, the junction check leg against leg, and one
 // path solution per attached leg.
 #pragma once
+#include "solver/walk_state.h"
 #include <cstdint>
 #include <functional>
 
@@ -93,12 +94,12 @@ void mark_solution_entry(int32_t element, int leg);
 
 // The working values of one tee activation kept per nesting level (read by tests).
 struct TeeLevelSlots {
-    double inflow[2000];
-    int32_t pass_count[2000];
-    int32_t mismatch_bit[2000];
-    int32_t done_legs[2000];
-    int32_t entry[2000];
-    double junction_difference[2000];
+    LevelSlots<double> inflow;
+    LevelSlots<int32_t> pass_count;
+    LevelSlots<int32_t> mismatch_bit;
+    LevelSlots<int32_t> done_legs;
+    LevelSlots<int32_t> entry;
+    LevelSlots<double> junction_difference;
 };
 extern TeeLevelSlots TeeSlot;
 

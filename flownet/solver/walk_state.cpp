@@ -1,6 +1,7 @@
 // The walks' nesting level with its limit, the element marks and the free-end table.
 #include "solver/walk_state.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -44,7 +45,11 @@ bool g_free_end_refused = false;
 bool raise_walk_depth() {
     // A new top-level walk or calculation may tell the user again.
     if (WalkState.WalkDepth == 0) WalkState.DepthRefused = 0;
-    if (WalkState.WalkDepth + 1 >= kWalkSlots) {
+    // A walk goes one level deeper for each element it passes through (a branch, then the
+    // junction beyond it, each a few times over through the exchanges), so the bound grows with the
+    // network: it is there to stop a walk that has lost its way, not a large network.
+    const int32_t bound = std::max<int32_t>(kWalkSlots, 8 * (Network.ElementCount + 1));
+    if (WalkState.WalkDepth + 1 >= bound) {
         if (!WalkState.DepthRefused) {
             WalkState.DepthRefused = 1;
             plat::message_box(nullptr,

@@ -2,30 +2,49 @@
 // per-level slots, the program-wide walk values, the solver's marks on every network element,
 // and the table of flows registered at the network's free ends.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "model/elements.h"
 
+// The walks' per-level tables start with this many levels and grow with the nesting.
 constexpr int kWalkSlots = 2000;
 constexpr int kFreeEndEntries = 800;
 
+// One value per nesting level. It grows as a walk goes deeper, and a level's value stays where
+// it is while deeper levels are added (a caller may hold it across its own recursion).
+template <class T>
+class LevelSlots {
+public:
+    LevelSlots() : values_(kWalkSlots) {}
+    T& operator[](int level) {
+        const size_t i = level < 0 ? 0 : static_cast<size_t>(level);
+        if (i >= values_.size()) values_.resize(i + 1 + values_.size() / 2);
+        return values_[i];
+    }
+
+private:
+    std::deque<T> values_;
+};
+
 // Per-level working values of the walks, the calculation entry and the tee solutions.
 struct WalkSlots {
-    double leg_value[kWalkSlots];
-    int32_t hops[kWalkSlots];
-    int32_t hops_copy[kWalkSlots];
-    int32_t end_type[kWalkSlots];
-    int32_t inlet_balanced[kWalkSlots];
-    int32_t leg_result[kWalkSlots][4];
-    int32_t visit_on_entry[kWalkSlots];
-    int32_t inlet_result[kWalkSlots];
-    int32_t neighbour[kWalkSlots];
-    int32_t neighbour_leg[kWalkSlots];
-    double inlet_elevation[kWalkSlots];
-    double outlet_elevation[kWalkSlots];
-    double saved_elevation[kWalkSlots];
-    int32_t arriving_path[kWalkSlots];
+    LevelSlots<double> leg_value;
+    LevelSlots<int32_t> hops;
+    LevelSlots<int32_t> hops_copy;
+    LevelSlots<int32_t> end_type;
+    LevelSlots<int32_t> inlet_balanced;
+    LevelSlots<std::array<int32_t, 4>> leg_result;
+    LevelSlots<int32_t> visit_on_entry;
+    LevelSlots<int32_t> inlet_result;
+    LevelSlots<int32_t> neighbour;
+    LevelSlots<int32_t> neighbour_leg;
+    LevelSlots<double> inlet_elevation;
+    LevelSlots<double> outlet_elevation;
+    LevelSlots<double> saved_elevation;
+    LevelSlots<int32_t> arriving_path;
 };
 extern WalkSlots WalkSlot;
 
@@ -55,7 +74,7 @@ extern WalkStateRecord WalkState;
 bool raise_walk_depth();
 void lower_walk_depth();
 // The level's slots, always inside the table.
-inline int walk_slot() { return WalkState.WalkDepth < 0 ? 0 : WalkState.WalkDepth >= kWalkSlots ? kWalkSlots - 1 : WalkState.WalkDepth; }
+inline int walk_slot() { return WalkState.WalkDepth < 0 ? 0 : WalkState.WalkDepth; }
 
 // The solver's marks on one network element (kept beside the element ring, by element number,
 // in blocks indexed like the numbers).

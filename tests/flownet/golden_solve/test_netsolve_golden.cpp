@@ -1,7 +1,8 @@
 // What netsolve prints for the demo networks and for ring mains and grids as the benchmarks build
-// them, by every method that finishes in reasonable time, compared byte for byte with the outputs
-// stored in golden/ beside this test: changes to how the program finds and keeps things must
-// not change what it calculates. A change that is meant to alter the results (a mended solver)
+// them, by every method that finishes in reasonable time, compared with the outputs stored in
+// golden/ beside this test: every word the same and every figure within a relative 1e-6 (a
+// different order of the same arithmetic, as another linear solver takes, moves the last digits),
+// so changes to how the program finds and keeps things must not change what it calculates. A change that is meant to alter the results (a mended solver)
 // rewrites the stored outputs with
 //     cd build && PVN_UPDATE_GOLDEN=1 ctest -R NetsolveGolden
 // and the difference is read in the commit.
@@ -10,6 +11,7 @@
 
 #include "model/demo_networks.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +66,32 @@ std::vector<GoldenCase> cases() {
     };
 }
 
+// The first difference between two outputs beyond the allowance: words compared as they stand,
+// figures within a relative 1e-6 of the larger (and anything below 1e-9 as zero). Empty when none.
+std::string first_difference(const std::string& want, const std::string& got) {
+    std::istringstream a(want), b(got);
+    std::string la, lb;
+    for (int line = 1;; ++line) {
+        const bool more_a = static_cast<bool>(std::getline(a, la)), more_b = static_cast<bool>(std::getline(b, lb));
+        if (!more_a && !more_b) return {};
+        if (more_a != more_b) return "line " + std::to_string(line) + ": one output ends first";
+        std::istringstream wa(la), wb(lb);
+        std::string x, y;
+        for (;;) {
+            const bool ha = static_cast<bool>(wa >> x), hb = static_cast<bool>(wb >> y);
+            if (!ha && !hb) break;
+            const std::string where = "line " + std::to_string(line) + ": \"" + la + "\" against \"" + lb + "\"";
+            if (ha != hb) return where;
+            if (x == y) continue;
+            char* end_x = nullptr;
+            char* end_y = nullptr;
+            const double u = std::strtod(x.c_str(), &end_x), v = std::strtod(y.c_str(), &end_y);
+            if (*end_x || *end_y || x.empty() || y.empty()) return where;
+            if (std::fabs(u - v) > 1e-6 * std::fmax(std::fabs(u), std::fabs(v)) && std::fabs(u - v) > 1e-9) return where;
+        }
+    }
+}
+
 std::string read_file_text(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
@@ -106,7 +134,8 @@ TEST_P(NetsolveGolden, PrintsWhatWasStored) {
             std::ofstream(golden, std::ios::binary) << text;
         }
         ASSERT_TRUE(std::filesystem::exists(golden)) << "missing " << golden;
-        EXPECT_EQ(read_file_text(golden), text) << golden;
+        const std::string difference = first_difference(read_file_text(golden), text);
+        EXPECT_TRUE(difference.empty()) << golden << ", " << difference;
     }
 }
 

@@ -98,18 +98,32 @@ TEST_F(WalkTest, ChangeWalkCorrectsTheSettingsOnEveryBranch) {
               "Solution tolerance for branch 1 (under controls) is out of range.  Adjusting to smallest allowed value");
 }
 
-TEST_F(WalkTest, NestingLimitStopsTheWalkWithOneMessage) {
-    // A chain of branches joined end to end, longer than the nesting slots.
+TEST_F(WalkTest, AChainLongerThanTheFirstTablesIsWalkedToItsEnd) {
+    // A chain of branches joined end to end, deeper than the tables the walk starts with: they
+    // grow with it, and the walk comes back from the far end.
     const int n = kWalkSlots + 50;
     for (int i = 1; i <= n; ++i) add_element(1, i, {i > 1 ? i - 1 : 0, -1, i < n ? i + 1 : 0, -1});
     reset_solution_state(0, 0);
     int32_t counter = 0;
     load(1);
     can_solve(0, &counter, 0, 0, -1, 1);
-    EXPECT_EQ(boxes->count(), 1u);
-    EXPECT_EQ(SolverControl.StopRequest, 1);
+    EXPECT_EQ(boxes->count(), 0u);
+    EXPECT_EQ(SolverControl.StopRequest, 0);
     EXPECT_EQ(WalkState.WalkDepth, 0);
     EXPECT_EQ(WalkState.SolveLevel, 0);
+}
+
+TEST_F(WalkTest, NestingFarBeyondTheNetworkStopsTheWalkWithOneMessage) {
+    // Eight levels for every element of the network (and at least the first tables) bound a walk
+    // that has lost its way.
+    add_element(1, 1, {0, -1, 0, -1});
+    WalkState.WalkDepth = kWalkSlots - 2;
+    EXPECT_TRUE(raise_walk_depth());
+    EXPECT_FALSE(raise_walk_depth());
+    EXPECT_FALSE(raise_walk_depth());
+    EXPECT_EQ(boxes->count(), 1u);
+    EXPECT_EQ(SolverControl.StopRequest, 1);
+    WalkState.WalkDepth = 0;
 }
 
 TEST_F(WalkTest, FreeEndTableRefusesTheEntryPastItsSize) {
