@@ -397,26 +397,6 @@ const std::set<std::string> kDefaultIsTheProgram = {
     "tee_seams.solve_tee_leg_path",
 };
 
-// Installed by the network solver's own work, on its branch; to be removed from here when it lands.
-const std::set<std::string> kInstalledBySolver = {
-    "solver_seams.exchange_node_values",
-    "solver_seams.propagate_tee_flow",
-    "leg_seams.equation_rows",
-    // The group of the tees a flow is carried to along its path (the free-end balance).
-    "leg_seams.group_number",
-};
-
-// Installed by the network window's own work, on its branch; to be removed from here when it lands.
-const std::set<std::string> kInstalledByWindowWork = {
-    "editor_seams.fluid_menu",
-    "edit_command_seams.reset_view",
-    "context_menu_seams.reset_branch",
-    "input_command_seams.set_fluid_command",
-    "edit_command_seams.branch_lacks_flow_or_dp",
-    "netwin_seams.hardware_dialog_selection",
-    "netwin_seams.block_operation_running",
-};
-
 class ProgramServicesTest : public ShellTest {};
 
 }  // namespace
@@ -437,8 +417,7 @@ TEST_F(ProgramServicesTest, EveryFieldOfEverySeamHoldsTheProgramsOwnService) {
     ASSERT_TRUE(looped) << "the program reached its message loop";
     std::string missing;
     for (const Finding& f : found) {
-        if (kDefaultIsTheProgram.count(f.field) || kInstalledBySolver.count(f.field) ||
-            kInstalledByWindowWork.count(f.field))
+        if (kDefaultIsTheProgram.count(f.field))
             continue;
         missing += "\n  " + f.field + (f.held == Held::Empty ? "  (empty)" : "  (still the plain default)");
     }
