@@ -7,6 +7,7 @@ LegSeams make_defaults() {
     LegSeams s;
     s.element_loop_step = [](float&, int32_t, int) {};
     s.equation_rows = [] { return 0; };
+    // No step of a solution gives a tee a group of its own: every tee is in group 0.
     s.group_number = [](const NetworkElement*) { return 0.0; };
     return s;
 }

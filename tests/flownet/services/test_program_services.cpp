@@ -395,6 +395,9 @@ const std::set<std::string> kDefaultIsTheProgram = {
     "tee_seams.exchange_node_values", "tee_seams.copy_inlet_block", "tee_seams.copy_outlet_block",
     "tee_seams.pass_inlet_to_outlet", "tee_seams.pass_outlet_to_inlet", "tee_seams.tee_flow_sum",
     "tee_seams.solve_tee_leg_path",
+    // No step of a solution gives a tee a group of its own: every tee of a network is in group 0,
+    // which is what the default answers.
+    "leg_seams.group_number",
 };
 
 class ProgramServicesTest : public ShellTest {};
