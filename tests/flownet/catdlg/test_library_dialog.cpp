@@ -84,11 +84,12 @@ TEST_F(LibraryDialogTest, ChoosingALibraryPumpClosesBothDialogs) {
     Applied a;
     record_applications(a);
     std::string caption;
-    script->add(kComponentCategoriesResource, [&](plat::Dialog& d) {
+    // Copied into the scripts: not every compiler lets a lambda capture a structured binding.
+    script->add(kComponentCategoriesResource, [&, category = category](plat::Dialog& d) {
         choose(d, 102, category);
         d.press(plat::IDOK);
     });
-    script->add(kComponentsResource, [&](plat::Dialog& d) {
+    script->add(kComponentsResource, [&, pump = pump](plat::Dialog& d) {
         caption = d.text();
         choose(d, 101, pump);
         d.press(plat::IDOK);
