@@ -119,9 +119,9 @@ TEST_F(NetwinTest, ConnectingLinesAreRoutedByTheSidesTheyJoin) {
                                               pk(c.s2.x, c.s2.y), c.side1, c.side2, r1, r2, r3, 0);
         EXPECT_EQ(got, c.result) << c.name;
         if (got == 0) continue;
-        EXPECT_EQ(plat::Point(point_x(r1), point_y(r1)), c.r1) << c.name;
-        EXPECT_EQ(plat::Point(point_x(r2), point_y(r2)), c.r2) << c.name;
-        EXPECT_EQ(plat::Point(point_x(r3), point_y(r3)), c.r3) << c.name;
+        EXPECT_EQ((plat::Point{point_x(r1), point_y(r1)}), c.r1) << c.name;
+        EXPECT_EQ((plat::Point{point_x(r2), point_y(r2)}), c.r2) << c.name;
+        EXPECT_EQ((plat::Point{point_x(r3), point_y(r3)}), c.r3) << c.name;
     }
 }
 
