@@ -149,6 +149,9 @@ TEST_F(FilesTest, SolutionSettingsEnteredOutsideTheirRangeAreBroughtIntoIt) {
         make_current_branch({100, 200});
         const auto bytes = branch_file_bytes();
         reset_solution_settings();
+        // The reader fills an empty list, as the program's loads hand it one.
+        release_branch_records(&current_branch_head);
+        clear_branch_record(&current_branch_head);
         plat::ByteReader in(bytes);
         uint32_t version = 0;
         ASSERT_TRUE(in.u32(version));
