@@ -254,8 +254,8 @@ void CmFileNew(int new_branch_mode) {
     CommandState.HeadReference = -127.0;
     close_branch_view(1);
     Network.CurrentElement = n;
-    clear_branch_record(&current_record);
     CommandState.ComponentCount = 0;
+    // The dialogs' record is the head itself: its components are released before it is cleared.
     BRANCH* head = &current_branch_head;
     release_branch_records(head);
     clear_branch_record(head);

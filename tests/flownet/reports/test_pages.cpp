@@ -94,7 +94,10 @@ TEST_F(Pages, ReducerAndValveHardwareDescriptions) {
     compute(valve, 81, 0.12);
     compute(valve, 4, 0.01603);
     set_param(valve, 76, 35.0);
-    expect_golden("hardware_reducer_valve.txt", run("ROUTINE 4\n", reducer) + run("ROUTINE 6\n", valve));
+    // One page after the other: the operands of + are evaluated in no fixed order.
+    const std::string reducer_page = run("ROUTINE 4\n", reducer);
+    const std::string valve_page = run("ROUTINE 6\n", valve);
+    expect_golden("hardware_reducer_valve.txt", reducer_page + valve_page);
 }
 
 TEST_F(Pages, HeadLossPageOfAWaterPipe) {

@@ -60,7 +60,7 @@ TEST(FluidFiles, AFileMustEndAfterItsLastPoint) {
     appended.insert(appended.end(), {'e', 'x', 't', 'r', 'a'});
     EXPECT_FALSE(parse_fluid_header(appended));
     auto inserted = good;
-    inserted.insert(inserted.begin() + kFluidHeaderBytes + 3, 0);
+    inserted.insert(inserted.begin() + static_cast<std::ptrdiff_t>(inserted.size() / 2), 0);
     EXPECT_FALSE(parse_fluid_header(inserted));
     auto cut = good;
     cut.pop_back();
