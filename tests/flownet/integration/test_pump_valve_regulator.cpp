@@ -80,13 +80,7 @@ std::vector<double> netsolve_flows(const std::string& name, const Built& built, 
     std::FILE* out = std::tmpfile();
     *r = run_netsolve(plat::to_host_path(name), m, 1, out);
     std::fclose(out);
-    std::vector<double> w;
-    for (int32_t n : built.numbers) {
-        Network.CurrentElement = 0;
-        load_branch(n, 0);
-        w.push_back(get_param(&current_branch_head, 13));
-    }
-    return w;
+    return branch_flows(built);
 }
 
 double worst_deviation(const std::vector<double>& got, const std::vector<double>& expected) {

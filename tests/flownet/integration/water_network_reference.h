@@ -176,11 +176,8 @@ struct Built {
     Reference ref;
 };
 
-// Solves the open network by a method and reads each branch's mass flow, in the built order.
-inline std::vector<double> solved_flows(const Built& built, HarnessMethod m, HarnessResult* result) {
-    std::FILE* out = std::tmpfile();
-    *result = solve_loaded_network(m, out);
-    std::fclose(out);
+// Each branch's mass flow as its working file holds it, in the built order.
+inline std::vector<double> branch_flows(const Built& built) {
     std::vector<double> w;
     for (int32_t n : built.numbers) {
         Network.CurrentElement = 0;
@@ -188,6 +185,14 @@ inline std::vector<double> solved_flows(const Built& built, HarnessMethod m, Har
         w.push_back(get_param(&current_branch_head, 13));
     }
     return w;
+}
+
+// Solves the open network by a method and reads each branch's mass flow, in the built order.
+inline std::vector<double> solved_flows(const Built& built, HarnessMethod m, HarnessResult* result) {
+    std::FILE* out = std::tmpfile();
+    *result = solve_loaded_network(m, out);
+    std::fclose(out);
+    return branch_flows(built);
 }
 
 }  // namespace water_reference
