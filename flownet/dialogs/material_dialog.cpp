@@ -139,7 +139,8 @@ bool MatDialog::CanClose() {
                           "Error", plat::MB_OK | plat::MB_ICONSTOP);
         return false;
     }
-    read_material_header(file);
+    // A damaged file is said and not taken: the ratings would use the material read before it.
+    if (!read_material_header(file)) return false;
     set_param_text(&current_record, 107, file.c_str());
     current_record.status[107] = kStatusGiven;
     current_record.status[21] = kStatusGiven;

@@ -239,6 +239,40 @@ void load_curve_component(int id, BRANCH* rec, plat::ByteReader& in, const std::
     }
 }
 
+// Where a library file's structure ends, from its counts; nothing when it is cut before a count.
+std::optional<size_t> structure_end(int id, const std::vector<uint8_t>& bytes) {
+    plat::ByteReader in(bytes);
+    auto counted = [&](size_t at, size_t row_bytes) -> std::optional<size_t> {
+        int16_t n = 0;
+        if (!in.seek(at) || !in.i16(n)) return std::nullopt;
+        return at + 2 + (n > 0 ? static_cast<size_t>(n) * row_bytes : 0);
+    };
+    switch (id) {
+    case kLibraryConstant: return 158;
+    case kLibraryPump: {
+        auto text = counted(323, 16);   // the (flow, head) rows
+        return text ? counted(*text, 1) : std::nullopt;
+    }
+    default: {
+        auto second = counted(503, 16);   // forward and reverse curve points, then a note
+        auto note = second ? counted(*second, 16) : std::nullopt;
+        return note ? counted(*note, 1) : std::nullopt;
+    }
+    }
+}
+
+// A library file ends where its structure does. Curve files of the versions before 4 carried more
+// after it and are taken when nothing they need is missing.
+bool library_file_intact(int id, const std::vector<uint8_t>& bytes) {
+    const auto end = structure_end(id, bytes);
+    if (!end || *end > bytes.size()) return false;
+    if (*end == bytes.size()) return true;
+    int16_t version = 0;
+    plat::ByteReader in(bytes);
+    const bool curve = id != kLibraryConstant && id != kLibraryPump;
+    return curve && in.i16(version) && version < 4;
+}
+
 void final_steps(BRANCH* rec, const std::string& base) {
     set_reverse_curve_flag(rec, 0);
     const char* spec = get_param_text(rec, 105);
@@ -352,6 +386,10 @@ void load_library_component(int id, BRANCH* rec, const std::string& base_name) {
         return;
     }
     auto bytes = plat::read_whole_file(*path);
+    if (bytes && !library_file_intact(id, *bytes)) {
+        report_damaged_catalogue(plat::install_folder() + k->folder + "\\" + file_name);
+        return;
+    }
     std::vector<uint8_t> empty;
     plat::ByteReader in(bytes ? *bytes : empty);
     const bool opened = bytes.has_value();

@@ -96,11 +96,11 @@ void list_materials() {
     }
 }
 
-void read_material_header(const std::string& file_name) {
+bool read_material_header(const std::string& file_name) {
     auto path = material_path(file_name);
-    if (!path) return;
+    if (!path) return false;
     auto bytes = plat::read_whole_file(*path);
-    if (!bytes || bytes->size() < kHeaderBytes) return;
+    if (!bytes || bytes->size() < kHeaderBytes) return false;
     plat::ByteReader in(*bytes);
     CurrentMaterialRecord m;
     in.skip(24);
@@ -113,12 +113,22 @@ void read_material_header(const std::string& file_name) {
     in.i16(m.tolerance_rows);
     in.i16(m.stress_rows);
     in.i16(m.second_rows);
-    if (in.failed()) return;
+    if (in.failed()) return false;
+    // The header's counts say where the file ends (the utility writes the three tables and nothing
+    // else): a length that disagrees is damage, and the file is not made current.
+    const size_t length = kHeaderBytes + 16u * static_cast<size_t>(rows_of(m.stress_rows)) +
+                          16u * static_cast<size_t>(rows_of(m.second_rows)) +
+                          40u * static_cast<size_t>(rows_of(m.tolerance_rows));
+    if (length != bytes->size()) {
+        report_damaged_catalogue(*path);
+        return false;
+    }
     m.title = catalogue_text(m.title);
     m.revision = catalogue_text(m.revision);
     m.material = catalogue_text(m.material);
     m.file_name = file_name;
     CurrentMaterial = m;
+    return true;
 }
 
 void read_material_table(int kind, int row_count) {

@@ -54,7 +54,8 @@ void reset_materials();
 
 void list_materials();
 bool read_material_names(const std::string& file_name, std::string& title, std::string& material);
-void read_material_header(const std::string& file_name);
+// False, changing nothing, when the file cannot be read or is damaged (said to the user).
+bool read_material_header(const std::string& file_name);
 // kind 2 the stress table, 1 the second table, 3 the tolerance table.
 void read_material_table(int kind, int row_count);
 double allowable_stress(double temperature, int row_count);

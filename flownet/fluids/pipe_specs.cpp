@@ -46,8 +46,10 @@ bool has_schedules(const PipeSpecRecord& spec = CurrentPipeSpec) {
     return !spec.rows.empty() && spec.rows[0].schedule != "NONE";
 }
 
-// Reads a specification file: nothing when its header cannot be read; a file that ends inside a
-// row keeps the rows before it.
+constexpr size_t kRowBytes = 36;
+
+// Reads a specification file: nothing when it cannot be read or is damaged (its length is not that
+// of its header and counted rows).
 std::optional<PipeSpecRecord> read_spec_file(const std::string& path) {
     auto bytes = plat::read_whole_file(path);
     if (!bytes) return std::nullopt;
@@ -59,6 +61,12 @@ std::optional<PipeSpecRecord> read_spec_file(const std::string& path) {
         !in.fixed_text(title, 30) || !in.fixed_text(surface, 25) || !in.f64(roughness) ||
         !in.f64(density) || !in.i16(count))
         return std::nullopt;
+    // The utility writes the header and the counted rows and nothing else: rows missing, a byte
+    // inserted or appended, a count overwritten, all make the sizes read wrong.
+    if (count < 0 || kRowsOffset + static_cast<size_t>(count) * kRowBytes != bytes->size()) {
+        report_damaged_catalogue(path);
+        return std::nullopt;
+    }
     PipeSpecRecord spec;
     spec.save_time = catalogue_text(save_time);
     spec.title = catalogue_text(title);
@@ -87,6 +95,7 @@ std::optional<PipeSpecRecord> read_spec_file(const std::string& path) {
 struct CachedSpec {
     std::uintmax_t size = 0;
     std::filesystem::file_time_type time;
+    bool read = false;
     std::optional<PipeSpecRecord> spec;
 };
 std::map<std::string, CachedSpec>& spec_cache() {
@@ -115,7 +124,10 @@ const PipeSpecRecord* parsed_spec(const std::string& file_name) {
     const auto time = std::filesystem::last_write_time(host, ec);
     if (ec) return nullptr;
     CachedSpec& c = spec_cache()[host.string()];
-    if (!c.spec || c.size != size || c.time != time) {
+    // A file that could not be read is tried again only once it has changed, so that a damaged
+    // one is reported once, not on every look-up.
+    if (!c.read || c.size != size || c.time != time) {
+        c.read = true;
         c.size = size;
         c.time = time;
         c.spec = read_spec_file(*path);

@@ -2,6 +2,7 @@
 #include "fluids/units.h"
 
 #include "fluids/param_units.h"
+#include "platform/msgbox.h"
 #include "platform/winfile.h"
 #include "platform/winpath.h"
 
@@ -60,6 +61,11 @@ void blank_high_chars(std::string& text) {
 std::string catalogue_text(std::string text) {
     blank_high_chars(text);
     return plat::trim_right_blanks(text);
+}
+
+void report_damaged_catalogue(const std::string& path) {
+    plat::message_box(nullptr, "The file '" + path + "' is damaged and cannot be read.", "Error",
+                      plat::MB_OK | plat::MB_ICONERROR);
 }
 
 void reset_unit_tables() {

@@ -74,3 +74,6 @@ std::vector<std::string> unit_category_names();
 void blank_high_chars(std::string& text);
 // A text field of a catalogue file as it is shown: high characters blanked, trailing blanks dropped.
 std::string catalogue_text(std::string text);
+// Tells the user that a catalogue file is damaged (its length disagrees with what it holds), so that
+// it is not taken as good; the file is then read as if it were missing.
+void report_damaged_catalogue(const std::string& path);

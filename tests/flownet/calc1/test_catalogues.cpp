@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 using namespace catalogue_files;
@@ -162,10 +163,12 @@ TEST_F(CatalogueTest, PipeSpecEdgeCases) {
         }
     }
 
-    // A file whose row count promises more rows than it holds keeps the rows it has.
+    // A file whose row count promises more rows than it holds is damaged: none of its rows is
+    // taken, and the user is told.
     write("PIPES", "SHORT.SPC", pipe_spec("Short", "S", 0.0001, {{"1", "40", 1.315, 0.133, 1.68}}, 30));
     make_pipe_spec_current("SHORT.SPC");
-    EXPECT_EQ(CurrentPipeSpec.rows.size(), 1u);
+    EXPECT_TRUE(CurrentPipeSpec.rows.empty());
+    EXPECT_EQ(boxes->count(), 1u);
 }
 
 TEST_F(CatalogueTest, ValveClassesAndSizePickList) {
@@ -487,4 +490,78 @@ TEST_F(ShippedCatalogueTest, ShippedFilesRead) {
         }
     }
     EXPECT_EQ(boxes->count(), 0u);
+}
+
+// A pipe specification, material or library file must end where its counts say; a byte appended,
+// one cut off or one inserted is damage, said once, and the file is read as if it were missing.
+TEST_F(CatalogueTest, DamagedCatalogueFilesAreRefused) {
+    const std::string shipped = std::string(PVN_TEST_INSTALL_DIR) + "/";
+    struct Kind {
+        const char* folder;
+        const char* file;
+        std::function<bool()> read;   // whether the reader took the file
+    };
+    const std::vector<Kind> kinds{
+        {"PIPES", "B36_19.SPC",
+         [] {
+             make_pipe_spec_current("B36_19.SPC");
+             return !CurrentPipeSpec.rows.empty();
+         }},
+        {"MATLS", "A106B.MAT", [] { return read_material_header("A106B.MAT"); }},
+        {"LIBRARY", "YSTRAIN2.LIB",
+         [] {
+             auto r = fresh_record(-127);
+             load_library_component(kLibraryConstant, r.get(), "YSTRAIN2");
+             return r->kind == 9998;
+         }},
+        {"PUMPS", "BLOWER.PMP",
+         [] {
+             auto r = fresh_record(-127);
+             load_library_component(kLibraryPump, r.get(), "BLOWER");
+             return r->kind == 9996;
+         }},
+        {"PLIBRARY", "CV2PARAB.LPD",
+         [] {
+             auto r = fresh_record(-127);
+             load_library_component(kLibraryParameter, r.get(), "CV2PARAB");
+             return r->kind == 9995;
+         }},
+    };
+    for (const Kind& k : kinds) {
+        const auto good = plat::read_whole_file(shipped + k.folder + "/" + k.file);
+        if (!good) GTEST_SKIP() << "no shipped " << k.file;
+        struct Damage {
+            const char* what;
+            std::vector<uint8_t> bytes;
+        };
+        std::vector<Damage> damages{{"as shipped", *good}};
+        damages.push_back({"a byte appended", *good});
+        damages.back().bytes.push_back(0);
+        damages.push_back({"the last byte cut", *good});
+        damages.back().bytes.pop_back();
+        damages.push_back({"a byte inserted", *good});
+        damages.back().bytes.insert(damages.back().bytes.begin() + 130, 0x20);
+        for (const Damage& d : damages) {
+            const bool intact = std::string(d.what) == "as shipped";
+            reset_pipe_specs();
+            reset_materials();
+            boxes->clear_log();
+            write(k.folder, k.file, d.bytes);
+            EXPECT_EQ(k.read(), intact) << k.file << ": " << d.what;
+            ASSERT_EQ(boxes->count(), intact ? 0u : 1u) << k.file << ": " << d.what;
+            if (!intact) {
+                EXPECT_NE(boxes->log()[0].text.find("is damaged and cannot be read"), std::string::npos)
+                    << boxes->log()[0].text;
+            }
+        }
+    }
+    // The look-ups ask for a branch's specification on every calculation: an unchanged damaged
+    // one is said once.
+    reset_pipe_specs();
+    boxes->clear_log();
+    for (int i = 0; i < 3; ++i) {
+        make_pipe_spec_current("B36_19.SPC");
+        make_pipe_spec_current(kCustomSize);
+    }
+    EXPECT_EQ(boxes->count(), 1u);
 }
