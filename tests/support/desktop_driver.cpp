@@ -356,6 +356,15 @@ std::optional<Geometry> Desktop::geometry(WindowId w) {
 }
 
 void Desktop::move_mouse(int x, int y) {
+    // --sync waits until the pointer has moved, which it never does when it is already there (a
+    // second click of a double-click): the wait ran out after some twenty seconds each time.
+    std::istringstream at(xdotool("getmouselocation --shell"));
+    int at_x = -1, at_y = -1;
+    for (std::string line; std::getline(at, line);) {
+        if (line.rfind("X=", 0) == 0) at_x = std::atoi(line.c_str() + 2);
+        if (line.rfind("Y=", 0) == 0) at_y = std::atoi(line.c_str() + 2);
+    }
+    if (at_x == x && at_y == y) return;
     xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
 }
 
