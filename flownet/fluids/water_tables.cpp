@@ -152,7 +152,7 @@ int bisect(int lo, int hi, double x, bool descending, Key key) {
 // Searches one isoline; 1 with out filled (phase 0 alone for a two-phase state), 0 when x is not
 // on it.
 int search_isoline(WaterRow& out, int mode, double x, int table, int line) {
-    const std::vector<WaterRow>& R = water_tables().isolines[table][line];
+    const std::vector<WaterRow>& R = water_isoline(table, line);
     const int n = static_cast<int>(R.size());
     if (n < 2 || std::isnan(x)) return 0;
 
@@ -282,30 +282,27 @@ inline float f32_at(const uint8_t* p) {
 }
 inline int16_t i16_at(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
 
-// The rows of every isoline of one table; false when a row lies beyond the file's end.
-bool read_isolines(const std::vector<uint8_t>& bytes, const std::vector<WaterIndexEntry>& index,
-                   std::vector<std::vector<WaterRow>>& out) {
-    out.clear();
-    out.reserve(index.size());
+// Whether every isoline of one table lies inside its data file of `size` bytes.
+bool isolines_inside(int64_t size, const std::vector<WaterIndexEntry>& index) {
+    if (size < 0) return false;
     for (const auto& e : index) {
-        const uint64_t start = static_cast<uint64_t>(e.first) * kRowBytes;
-        const uint64_t end = start + static_cast<uint64_t>(e.count) * kRowBytes;
-        if (end > bytes.size()) return false;
-        const uint8_t* p = bytes.data() + start;
-        std::vector<WaterRow> rows(e.count);
-        for (auto& w : rows) {
-            w.T = f32_at(p);
-            w.P = f32_at(p + 4);
-            w.h = f32_at(p + 8);
-            w.v = f32_at(p + 12);
-            w.mu = f32_at(p + 16);
-            w.s = f32_at(p + 20);
-            w.phase = i16_at(p + 24);
-            p += kRowBytes;
-        }
-        out.push_back(std::move(rows));
+        const uint64_t end = (static_cast<uint64_t>(e.first) + static_cast<uint64_t>(e.count)) * kRowBytes;
+        if (end > static_cast<uint64_t>(size)) return false;
     }
     return true;
+}
+
+void convert_rows(const uint8_t* p, std::vector<WaterRow>& rows) {
+    for (auto& w : rows) {
+        w.T = f32_at(p);
+        w.P = f32_at(p + 4);
+        w.h = f32_at(p + 8);
+        w.v = f32_at(p + 12);
+        w.mu = f32_at(p + 16);
+        w.s = f32_at(p + 20);
+        w.phase = i16_at(p + 24);
+        p += kRowBytes;
+    }
 }
 
 }  // namespace
@@ -357,22 +354,41 @@ int load_water_tables() {
         sp += kSatRowBytes;
     }
 
-    // A table file that is there but too short is damaged like the others.
-    std::vector<std::vector<WaterRow>> lines[2];
+    // The isolines are read as the searches reach them (5.9 MB, of which a run needs a few
+    // kilobytes); that every one lies inside its file is checked now. A table file that is there
+    // but too short is damaged like the others.
+    std::shared_ptr<plat::File> files[2];
     const char* names[2] = {"FLUIDS\\WATER2.DAT", "FLUIDS\\WATER3.DAT"};
     for (int t = 0; t < 2; ++t) {
-        auto bytes = plat::read_whole_file(base + names[t]);
-        if (!bytes) return load_failed(1);
-        if (!read_isolines(*bytes, index->entries[t], lines[t])) return load_failed(5);
+        files[t] = std::make_shared<plat::File>();
+        if (!files[t]->open(base + names[t], "rb")) return load_failed(1);
+        if (!isolines_inside(files[t]->size(), index->entries[t])) return load_failed(5);
     }
 
     wt.saturation = std::move(sat);
     for (int t = 0; t < 2; ++t) {
+        wt.isolines[t].assign(index->entries[t].size(), {});
         wt.index[t] = std::move(index->entries[t]);
-        wt.isolines[t] = std::move(lines[t]);
+        wt.data_files[t] = std::move(files[t]);
     }
     wt.loaded = true;
     return 0;
+}
+
+std::vector<WaterRow>& water_isoline(int table, int line) {
+    WaterTables& wt = water_tables();
+    std::vector<WaterRow>& rows = wt.isolines[table][static_cast<size_t>(line)];
+    const auto& file = wt.data_files[table];
+    if (!rows.empty() || !file) return rows;
+    const WaterIndexEntry& e = wt.index[table][static_cast<size_t>(line)];
+    std::vector<uint8_t> bytes(static_cast<size_t>(e.count) * kRowBytes);
+    // Checked inside the file when the tables were loaded; a file changed since has no rows here.
+    if (!file->seek(static_cast<int64_t>(e.first) * static_cast<int64_t>(kRowBytes)) ||
+        !file->read_exact(bytes.data(), bytes.size()))
+        return rows;
+    rows.resize(e.count);
+    convert_rows(bytes.data(), rows);
+    return rows;
 }
 
 int find_table_row(double x, int table) {

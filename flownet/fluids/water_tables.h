@@ -3,7 +3,12 @@
 // ft3/lb, lb/ft3, Btu/(lb degR), cP; a value equal to -127 is not set.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace plat {
+class File;
+}
 
 constexpr float kWaterNotSet = -127.0f;
 
@@ -45,7 +50,10 @@ constexpr int kPressureTable = 1;
 struct WaterTables {
     std::vector<SaturationRow> saturation;
     std::vector<WaterIndexEntry> index[2];          // temperature table, pressure table
-    std::vector<std::vector<WaterRow>> isolines[2];  // the rows of each index entry
+    // The rows of each index entry, read from its data file when a search first needs them (a
+    // run looks at a few of the thousands of isolines); water_isoline() gives them.
+    std::vector<std::vector<WaterRow>> isolines[2];
+    std::shared_ptr<plat::File> data_files[2];      // WATER2.DAT and WATER3.DAT, open for that
     bool loaded = false;
     bool failed = false;                             // a load failed: not tried again until reset
     WaterRow side_result[2];                         // lower side, upper side
@@ -58,6 +66,10 @@ void reset_water_tables();   // forgets the tables; the next lookup loads them a
 // -1 when not (a missing file shows calculation error 1, a damaged one 5). A failure is
 // remembered: the lookups fail from then on without reading the files again.
 int load_water_tables();
+
+// The rows of isoline `line` of a table, read now when not yet read (an isoline whose rows can no
+// longer be read has none). Nothing but the lookups and tests change them.
+std::vector<WaterRow>& water_isoline(int table, int line);
 
 // The entry i of an index (table 0 temperature, 1 pressure) with key[i] <= x, or -1 outside.
 int find_table_row(double x, int table);

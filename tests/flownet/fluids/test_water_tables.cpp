@@ -270,7 +270,7 @@ TEST_F(WaterTablesTest, ShortIsolinesAreNotExtendedTowardSaturation) {
     ASSERT_EQ(load_water_tables(), 0);
     WaterTables& wt = water_tables();
     const int e = find_table_row(100.0, kTemperatureTable);   // 100 degF: saturation at 0.95 psia
-    auto& rows = wt.isolines[kTemperatureTable][e];
+    auto& rows = water_isoline(kTemperatureTable, e);
     size_t first_liquid = 0;
     while (rows[first_liquid].phase != kWaterLiquid) ++first_liquid;
     const double between = 0.5 * (0.9505 + rows[first_liquid].P);   // liquid, below the first liquid row
@@ -289,12 +289,12 @@ TEST_F(WaterTablesTest, NotSetViscosityFollowsTheRule) {
     WaterTables& wt = water_tables();
     const int e = find_table_row(200.0, kTemperatureTable);
     const float lower_T = wt.index[kTemperatureTable][e].key;
-    for (auto& r : wt.isolines[kTemperatureTable][e + 1]) r.mu = kWaterNotSet;
+    for (auto& r : water_isoline(kTemperatureTable, e + 1)) r.mu = kWaterNotSet;
     // The second end not set: the value stands only where the second end does not count.
     EXPECT_NE(water_state_from_pt(lower_T, 1000.0).mu, kWaterNotSet);
     EXPECT_EQ(water_state_from_pt(lower_T + 1.0, 1000.0).mu, kWaterNotSet);
     // The first end not set: never a value.
-    for (auto& r : wt.isolines[kTemperatureTable][e]) r.s = kWaterNotSet;
+    for (auto& r : water_isoline(kTemperatureTable, e)) r.s = kWaterNotSet;
     EXPECT_EQ(water_state_from_pt(lower_T, 1000.0).s, kWaterNotSet);
 }
 
@@ -490,7 +490,7 @@ TEST_F(WaterTablesTest, TheZeroWidthPairOnSupercriticalIsothermsIsCrossedSafely)
     int pairs = 0;
     // The last isotherm is the tables' edge: a lookup there has no upper isotherm to bracket it.
     for (size_t i = 0; i + 1 < wt.isolines[kTemperatureTable].size(); ++i) {
-        const std::vector<WaterRow>& R = wt.isolines[kTemperatureTable][i];
+        const std::vector<WaterRow>& R = water_isoline(kTemperatureTable, static_cast<int>(i));
         for (size_t k = 0; k + 1 < R.size(); ++k) {
             if (R[k].P != R[k + 1].P) continue;
             ++pairs;
