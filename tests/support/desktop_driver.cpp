@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
+#include <chrono>
 #include <thread>
 
 extern char** environ;
@@ -406,14 +408,23 @@ Screenshot Desktop::screenshot(const std::string& name) {
     Screenshot s;
     if (!available()) return s;
     const fs::path file = folder_ / (name + ".png");
+    const fs::path raw = folder_ / (name + ".rgb");
+    // ImageMagick reads the screen straight into RGB bytes (it also reads the windows whose visual
+    // differs from the screen's, which xwd shows black); the PNG for people to look at is written
+    // from those bytes meanwhile, off the journey's path.
     int status = -1;
-    run("import -display " + display() + " -window root " + quote(file.string()) + " 2>/dev/null", &status);
-    if (status != 0) return s;
-    std::string raw = run("convert " + quote(file.string()) + " -depth 8 rgb:- 2>/dev/null", &status);
-    if (status != 0 || raw.size() != static_cast<size_t>(screen_width()) * screen_height() * 3) return s;
+    std::string rgb = run("import -display " + display() + " -window root -depth 8 rgb:- 2>/dev/null", &status);
+    if (status != 0 || rgb.size() != static_cast<size_t>(screen_width()) * screen_height() * 3) return s;
+    {
+        std::ofstream out(raw, std::ios::binary);
+        out.write(rgb.data(), static_cast<std::streamsize>(rgb.size()));
+    }
+    const std::string size = std::to_string(screen_width()) + "x" + std::to_string(screen_height());
+    run("(convert -size " + size + " -depth 8 rgb:" + quote(raw.string()) + " " + quote(file.string()) +
+        " && rm -f " + quote(raw.string()) + ") </dev/null >/dev/null 2>&1 &");
     s.width_ = screen_width();
     s.height_ = screen_height();
-    s.rgb_.assign(raw.begin(), raw.end());
+    s.rgb_.assign(rgb.begin(), rgb.end());
     s.file_ = file;
     return s;
 }

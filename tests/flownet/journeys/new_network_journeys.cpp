@@ -30,11 +30,17 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
     JOURNEY_DESKTOP(desk);
     Pvn4 pvn(desk);
     ASSERT_TRUE(pvn.start({}, true));
-    // The splash closes by itself; a click before that would only close it.
+    // The splash closes by itself; a click before that would only close it. The tour's pane shows
+    // once it has closed.
     Desktop::wait_for([&] { return pvn.title().find("[No Name]") != std::string::npos; }, 10s);
-    std::this_thread::sleep_for(2500ms);
     const Geometry g = pvn.geometry();
     const Geometry pane{g.x + 720, g.y + 70, 290, 120};   // the pane's text
+    const Geometry screen{0, 0, desk.screen_width(), desk.screen_height()};
+    const bool shown = Desktop::wait_for([&] {
+        const Screenshot now = desk.screenshot("waiting_for_the_pane");
+        return now.count_of(screen, Rgb{220, 252, 192}) == 0 && now.count_of(pane, Rgb{170, 194, 221}) > 1000;
+    }, 20s);
+    ASSERT_TRUE(shown) << "the splash did not close or the tour's pane did not show";
     desk.screenshot("tour_start");
 
     auto step = [&](const std::string& name, const std::function<void()>& act) {
