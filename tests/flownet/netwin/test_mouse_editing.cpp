@@ -322,6 +322,27 @@ TEST_F(MouseEditTest, NodeCheckPresetsAndTheOverrideQuestion) {
     EXPECT_EQ(check_node_specification(38), 0);
 }
 
+// A data dialog editing a component holds it in the current-branch record: the check of a value
+// that belongs to no branch end (an inside diameter) lets the entry go ahead without reading the
+// branch over what the user is typing.
+TEST_F(MouseEditTest, NodeCheckOfAComponentValueKeepsTheRecordBeingEdited) {
+    click(1, 89, 79);
+    NetWindow.SelectedElement = 1;
+    Network.CurrentElement = 0;
+    load_branch(1, 0);
+    BRANCH* head = &current_branch_head;
+    head->kind = 100;   // the pipe being edited, as the Edit command copies it in
+    set_param(head, 80, 250.0);
+    head->status[80] = 2;
+    set_param(head, 85, 0.00015);
+    head->status[85] = 2;
+    EXPECT_EQ(check_node_specification(11), 0);
+    EXPECT_EQ(head->kind, 100);
+    EXPECT_DOUBLE_EQ(get_param(head, 80), 250.0);
+    EXPECT_DOUBLE_EQ(get_param(head, 85), 0.00015);
+    EXPECT_EQ(Network.CurrentElement, 1);
+}
+
 TEST_F(MouseEditTest, TeeMessages) {
     plat::MessageBoxScript boxes;
     click(3, 89, 79);
