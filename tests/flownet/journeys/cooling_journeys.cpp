@@ -167,9 +167,9 @@ TEST_F(CoolingJourney, DeleteAndUndo) {
 
 }
 
-// A copied block is pasted with a click and gets new numbers. Disabled: the pasted block does not
-// follow the mouse and the click places nothing (a white hole is drawn where it was taken from).
-TEST_F(CoolingJourney, DISABLED_CopyAndPasteABlock) {
+// A block selected with two clicks is copied and pasted: it follows the mouse without leaving
+// copies of itself behind, a click puts it down, and the copy has new numbers.
+TEST_F(CoolingJourney, CopyAndPasteABlock) {
     JOURNEY_DESKTOP(desk);
     const auto cooling = copy_cooling(desk);
     const auto layout = placed_elements(cooling.string());
@@ -181,18 +181,31 @@ TEST_F(CoolingJourney, DISABLED_CopyAndPasteABlock) {
     const int cell = std::max(20, (at[6].first - at[9998].first));
     desk.click(pvn.geometry().x + 17, pvn.geometry().y + 93);   // the block tool
     desk.settle();
+    // The block tool takes two clicks: the first corner, then the opposite one.
     const int x0 = at[5].first - cell / 2 + 4, y0 = at[5].second - cell / 3;
-    desk.run("DISPLAY=" + desk.display() + " xdotool mousemove " + std::to_string(x0) + " " + std::to_string(y0) +
-             " mousedown 1 mousemove " + std::to_string(x0 + cell / 2) + " " + std::to_string(y0 + 10) +
-             " mousemove " + std::to_string(x0 + cell - 8) + " " + std::to_string(y0 + 2 * cell / 3) + " mouseup 1");
+    desk.click(x0, y0);
+    desk.settle();
+    desk.move_mouse(x0 + cell / 2, y0 + 10);
+    desk.settle();
+    desk.click(x0 + cell - 8, y0 + 2 * cell / 3);
     desk.settle();
     desk.screenshot("block");
     pvn.edit_menu("c");
     pvn.edit_menu("p");
+    // The block follows the mouse: where it was a moment ago nothing of it stays.
     const Geometry area = pvn.drawing_area();
-    desk.move_mouse(at[5].first, area.y + area.height - cell);
+    const int px = at[5].first, py = area.y + area.height - cell;
+    desk.move_mouse(px - cell / 2, py - cell / 2);
     desk.settle();
-    desk.click(at[5].first, area.y + area.height - cell);
+    desk.move_mouse(px, py);
+    desk.settle();
+    const Screenshot moving = desk.screenshot("paste_moving");
+    const Rgb yellow{255, 255, 0};
+    // The block's box hangs from the mouse by its top-left corner.
+    EXPECT_GT(moving.count_of(Geometry{px + 2, py + 2, 8, 8}, yellow), 0) << "the block is not drawn at the mouse";
+    EXPECT_EQ(moving.count_of(Geometry{px - cell / 2 + 2, py - cell / 2 + 2, 8, 8}, yellow), 0)
+        << "the block was left behind where the mouse passed";
+    desk.click(px, py);
     desk.settle();
     desk.screenshot("pasted");
     const auto copied = desk.folder() / "COPIED.NET";
@@ -201,7 +214,12 @@ TEST_F(CoolingJourney, DISABLED_CopyAndPasteABlock) {
     ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(copied); }, 5s));
     const auto after = placed_elements(copied.string());
     EXPECT_EQ(after.size(), 14u) << "no copy of branch 5 was pasted";
-    for (const Placed& p : after) EXPECT_NE(p.number, 0);
+    int new_numbers = 0;
+    for (const Placed& p : after) {
+        EXPECT_NE(p.number, 0);
+        new_numbers += std::none_of(layout.begin(), layout.end(), [&](const Placed& q) { return q.number == p.number; });
+    }
+    EXPECT_EQ(new_numbers, 1) << "the copy does not have a number of its own";
 }
 
 namespace {

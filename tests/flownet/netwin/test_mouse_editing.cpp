@@ -478,6 +478,29 @@ TEST_F(MouseEditTest, MouseMovesKeepTheRubberBandAndWaitForThePaint) {
     EXPECT_EQ(point_x(NetWindow.PreviousCursorPoint), 300);
 }
 
+// Where the box of a block selection was before the mouse moved on, the grid is drawn again;
+// a block that follows the mouse has the picture drawn afresh at each move.
+TEST_F(MouseEditTest, AMovingBoxLeavesTheGridBehindIt) {
+    NetView.grid_shown = 1;
+    ViewState.BlockMode = 2;
+    NetWindow.FirstCornerPoint = NetWindow.AnchorPoint = pack_point(40, 40);
+    NetWindow.PreviousCursorPoint = pack_point(180, 170);
+    NetWindow.CursorPoint = pack_point(70, 70);
+    const plat::Bitmap picture = paint();
+    int grid = 0;
+    for (int y = 100; y < 160; ++y) grid += picture.pixel(100, y) == colour::black;
+    EXPECT_GT(grid, 10) << "the grid line at x = 100 was wiped out with the old box";
+    EXPECT_EQ(picture.pixel(55, 55), colour::green) << "the box itself";
+
+    std::vector<bool> erased;
+    editor_seams().invalidate = [&](bool erase) { erased.push_back(erase); };
+    ViewState.BlockMode = 3;
+    net_mouse_move(0, 200, 200);
+    net_mouse_move(0, 240, 220);
+    EXPECT_EQ(erased, (std::vector<bool>{true, true}));
+    ViewState.BlockMode = 0;
+}
+
 TEST_F(MouseEditTest, SelectingABranchTakesTheSizeAtItsInlet) {
     begin_built_network();
     add_branch(water_branch("A", {pipe(4.026, 10.0), pipe(6.065, 10.0)}), 2, 2, Heading::East);
