@@ -237,9 +237,12 @@ double colebrook(double re, double rr) {
 
 }  // namespace
 
-// Disabled: entering the inside diameter in the pipe's data dialog clears its length and roughness,
-// and the dialog then refuses the pipe ("To adequately specify a pipe...").
-// The 8-in header's pipe is made 6-in through its data dialog; the network is recalculated, saved
+// Disabled: the recalculation that follows the change does not converge. Any change to a branch of
+// COOLING makes the program re-solve the network from that branch, and the solution ends with
+// "Not all input values were reached" (Single Loop at its pass limit; Sequential and Matrix with
+// flows far from the network's: a supply of 2130 gpm with the Matrix method).
+// The 8-in header's pipe is made 8-in schedule 20 (8.125 in, within the 2 % a junction allows
+// without a modelled size change) through its data dialog; the network is recalculated, saved
 // under a new name, closed and opened again: the diameter and the results are there, the flows
 // balance at every junction and the plain-pipe branch's pressure drop is Colebrook's for its flow.
 TEST_F(CoolingJourney, DISABLED_ChangingAPipeDiameterRecalculatesSavesAndReopens) {
@@ -263,7 +266,7 @@ TEST_F(CoolingJourney, DISABLED_ChangingAPipeDiameterRecalculatesSavesAndReopens
     pvn.press_in(*details, 0.601, 0.235);   // Inside Diameter
     ASSERT_TRUE(pvn.dialog("^Data Input$"));
     desk.key("ctrl+a");
-    desk.type("6.065");
+    desk.type("8.125");
     desk.key("Return");
     ASSERT_TRUE(desk.wait_window_gone("^Data Input$", 5s));
     desk.screenshot("pipe_data_changed");
@@ -276,7 +279,9 @@ TEST_F(CoolingJourney, DISABLED_ChangingAPipeDiameterRecalculatesSavesAndReopens
     }
     ASSERT_TRUE(desk.wait_window_gone("^Details$", 5s));
     pvn.press_in(*hardware, 0.432, 0.971);   // Use
-    ASSERT_TRUE(desk.wait_window_gone("^Hardware Description", 10s));
+    const bool closed = desk.wait_window_gone("^Hardware Description", 10s);
+    if (!closed) desk.screenshot("hardware_still_open");
+    ASSERT_TRUE(closed) << "Use did not close the branch's dialog";
     desk.settle();
     EXPECT_TRUE(pvn.modified());
 
@@ -295,10 +300,10 @@ TEST_F(CoolingJourney, DISABLED_ChangingAPipeDiameterRecalculatesSavesAndReopens
     const auto after = saved_branches(saved.string());
     ASSERT_EQ(after.count(2), 1u);
     ASSERT_FALSE(after.at(2).diameters.empty());
-    EXPECT_NEAR(after.at(2).diameters[0], 6.065, 1e-9);
+    EXPECT_NEAR(after.at(2).diameters[0], 8.125, 1e-9);
     EXPECT_NEAR(after.at(2).lengths[0], 250.0, 1e-9) << "the pipe kept its length";
     EXPECT_GT(std::fabs(after.at(2).flow - before.at(2).flow), 0.005 * before.at(2).flow)
-        << "the smaller header did not change its flow";
+        << "the wider header did not change its flow";
 
     // Junction balance: what enters each tee leaves it (within 0.5 %).
     ASSERT_TRUE(DemoTest::open_network(saved.string()));
