@@ -259,6 +259,20 @@ void embed_branch_file(std::vector<uint8_t>& stream, const std::string& name) {
     if (auto bytes = plat::read_whole_file(name)) stream.insert(stream.end(), bytes->begin(), bytes->end());
 }
 
+namespace {
+// A pressure given at a branch end through the node dialog lives in the table of specified node
+// values, not in the branch: the element's record carries it (the marker 129 inlet or 130 outlet,
+// the pressure and the flow to start from), where the reader hands it back to the table.
+void put_specified_value(const NetworkElement& e, uint8_t record[kElementRecordSize]) {
+    const int at = find_specified_value(e.number, -1);
+    if (at == 0) return;
+    const SpecifiedNodeValue& v = SpecifiedNodeValues[static_cast<size_t>(at - 1)];
+    put16(record + 100, v.side ? 130 : 129);
+    plat::put_f32(record + 150, v.values[1]);
+    plat::put_f32(record + 158, v.values[2]);
+}
+}  // namespace
+
 bool save_network_file(int slot, int user_save, const std::string& name) {
     ModelSeams& ms = model_seams();
     const int previous_busy = ms.begin_busy ? ms.begin_busy(10) : 0;
@@ -295,6 +309,7 @@ bool save_network_file(int slot, int user_save, const std::string& name) {
         if (e->kind < 8) e->specified_value_marker = 0;
         uint8_t record[kElementRecordSize];
         element_to_file_record(*e, record);
+        if (e->kind < 3) put_specified_value(*e, record);
         w.bytes(record, sizeof record);
         if (i == 0) {
             if (!e->texts[1]) e->texts[1] = static_cast<char*>(std::calloc(kDescriptionBlockSize, 1));

@@ -275,6 +275,8 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
     const int16_t existing = was_empty ? 0 : Network.ElementCount;
     if (was_empty) {
         reset_network();
+        // The given node values of the network that was there go with it; the file brings its own.
+        SpecifiedNodeValues.clear();
     }
     std::vector<NetworkElement*> added;
     int16_t skipped_all = 0, skipped_tees = 0, skipped_other = 0;

@@ -694,7 +694,9 @@ void net_mouse_move(unsigned, int x, int y) {
             const int top = std::min(point_y(EditorState.BlockCorner1), point_y(EditorState.BlockCorner2));
             NetWindow.MoveOffsetX = x - left;
             NetWindow.MoveOffsetY = y - top;
-            repaint(false);
+            // Both corners of the box moved: the picture is drawn afresh, or the box would be
+            // left behind at every place the mouse passed.
+            repaint(true);
         } else {
             block_rectangle(x, y, NetWindow.AnchorPoint, NetWindow.CursorPoint);
         }

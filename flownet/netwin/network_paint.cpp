@@ -81,7 +81,9 @@ void draw_grid(plat::DC& dc, const plat::Rect& r) {
     dc.select_pen(drawing_pens().BlackPen);
 }
 
-void mouse_feedback(plat::DC& dc) {
+// The boxes the mouse drew before its last move are wiped out before the grid is drawn, so that
+// the grid and the elements come back where a box has been.
+void erase_mouse_feedback(plat::DC& dc) {
     const DrawingPens& pens = drawing_pens();
     const NetWindowRecord& n = NetWindow;
     const int bm = ViewState.BlockMode;
@@ -93,6 +95,21 @@ void mouse_feedback(plat::DC& dc) {
             view_box(dc, from, n.PreviousCursorPoint);
         }
     }
+    if (n.ZoomBoxArmed > 0 && point_x(n.PreviousCursorPoint) != 0) {
+        dc.select_pen(pens.WhitePen);
+        dc.select_brush(plat::solid_brush(colour::white));
+        view_box(dc, n.PreviousCursorPoint,
+                 pack_point(static_cast<int16_t>(point_x(n.PreviousCursorPoint) + n.ZoomBoxWidth),
+                            static_cast<int16_t>(point_y(n.PreviousCursorPoint) + n.ZoomBoxHeight)));
+    }
+    dc.select_pen(pens.BlackPen);
+    dc.select_brush(plat::solid_brush(colour::white));
+}
+
+void mouse_feedback(plat::DC& dc) {
+    const DrawingPens& pens = drawing_pens();
+    const NetWindowRecord& n = NetWindow;
+    const int bm = ViewState.BlockMode;
     if (bm == 2) {
         dc.select_pen(pens.BlueDotPen);
         dc.select_brush(plat::solid_brush(colour::green));
@@ -107,11 +124,6 @@ void mouse_feedback(plat::DC& dc) {
         return pack_point(static_cast<int16_t>(point_x(p) + w), static_cast<int16_t>(point_y(p) + h));
     };
     if (n.ZoomBoxArmed > 0) {
-        if (point_x(n.PreviousCursorPoint) != 0) {
-            dc.select_pen(pens.WhitePen);
-            dc.select_brush(plat::solid_brush(colour::white));
-            view_box(dc, n.PreviousCursorPoint, box_at(n.PreviousCursorPoint, n.ZoomBoxWidth, n.ZoomBoxHeight));
-        }
         dc.select_pen(pens.BlueDotPen);
         dc.select_brush(plat::solid_brush(colour::yellow));
         view_box(dc, n.CursorPoint, box_at(n.CursorPoint, n.ZoomBoxWidth, n.ZoomBoxHeight));
@@ -389,6 +401,7 @@ bool paint_network(plat::DC& dc, bool, const plat::Rect&, const plat::Rect& clie
         r.right = r.left + NetView.print_extent_x;
         r.bottom = r.top + NetView.print_extent_y;
     }
+    erase_mouse_feedback(dc);
     if (NetView.grid_shown) draw_grid(dc, r);
     mouse_feedback(dc);
     each_element(15, 15, [&](NetworkElement* e) { draw_element(e, 1, dc, 0); });

@@ -60,10 +60,10 @@ bool any_given(BRANCH* r, std::initializer_list<int> ids) {
 }
 bool has_sizing_input(BRANCH* r) { return any_given(r, {113, 114, 115, 117, 134, 138, 139, 140}); }
 
-void reload_selected() {
-    Network.CurrentElement = 0;
-    load_branch(NetWindow.SelectedElement, 0);
-}
+// The selected branch back in memory after a check that may have loaded others. While it is still
+// the current one nothing is read: the current-branch record may be holding a component that a
+// data dialog is editing, and reading the branch over it would lose what the user typed.
+void reload_selected() { load_branch(NetWindow.SelectedElement, 0); }
 
 // The elements whose entry is being checked, so that the outlet walk does not count them twice.
 std::set<int32_t> g_checked;

@@ -167,9 +167,9 @@ TEST_F(CoolingJourney, DeleteAndUndo) {
 
 }
 
-// A copied block is pasted with a click and gets new numbers. Disabled: the pasted block does not
-// follow the mouse and the click places nothing (a white hole is drawn where it was taken from).
-TEST_F(CoolingJourney, DISABLED_CopyAndPasteABlock) {
+// A block selected with two clicks is copied and pasted: it follows the mouse without leaving
+// copies of itself behind, a click puts it down, and the copy has new numbers.
+TEST_F(CoolingJourney, CopyAndPasteABlock) {
     JOURNEY_DESKTOP(desk);
     const auto cooling = copy_cooling(desk);
     const auto layout = placed_elements(cooling.string());
@@ -181,18 +181,31 @@ TEST_F(CoolingJourney, DISABLED_CopyAndPasteABlock) {
     const int cell = std::max(20, (at[6].first - at[9998].first));
     desk.click(pvn.geometry().x + 17, pvn.geometry().y + 93);   // the block tool
     desk.settle();
+    // The block tool takes two clicks: the first corner, then the opposite one.
     const int x0 = at[5].first - cell / 2 + 4, y0 = at[5].second - cell / 3;
-    desk.run("DISPLAY=" + desk.display() + " xdotool mousemove " + std::to_string(x0) + " " + std::to_string(y0) +
-             " mousedown 1 mousemove " + std::to_string(x0 + cell / 2) + " " + std::to_string(y0 + 10) +
-             " mousemove " + std::to_string(x0 + cell - 8) + " " + std::to_string(y0 + 2 * cell / 3) + " mouseup 1");
+    desk.click(x0, y0);
+    desk.settle();
+    desk.move_mouse(x0 + cell / 2, y0 + 10);
+    desk.settle();
+    desk.click(x0 + cell - 8, y0 + 2 * cell / 3);
     desk.settle();
     desk.screenshot("block");
     pvn.edit_menu("c");
     pvn.edit_menu("p");
+    // The block follows the mouse: where it was a moment ago nothing of it stays.
     const Geometry area = pvn.drawing_area();
-    desk.move_mouse(at[5].first, area.y + area.height - cell);
+    const int px = at[5].first, py = area.y + area.height - cell;
+    desk.move_mouse(px - cell / 2, py - cell / 2);
     desk.settle();
-    desk.click(at[5].first, area.y + area.height - cell);
+    desk.move_mouse(px, py);
+    desk.settle();
+    const Screenshot moving = desk.screenshot("paste_moving");
+    const Rgb yellow{255, 255, 0};
+    // The block's box hangs from the mouse by its top-left corner.
+    EXPECT_GT(moving.count_of(Geometry{px + 2, py + 2, 8, 8}, yellow), 0) << "the block is not drawn at the mouse";
+    EXPECT_EQ(moving.count_of(Geometry{px - cell / 2 + 2, py - cell / 2 + 2, 8, 8}, yellow), 0)
+        << "the block was left behind where the mouse passed";
+    desk.click(px, py);
     desk.settle();
     desk.screenshot("pasted");
     const auto copied = desk.folder() / "COPIED.NET";
@@ -201,7 +214,12 @@ TEST_F(CoolingJourney, DISABLED_CopyAndPasteABlock) {
     ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(copied); }, 5s));
     const auto after = placed_elements(copied.string());
     EXPECT_EQ(after.size(), 14u) << "no copy of branch 5 was pasted";
-    for (const Placed& p : after) EXPECT_NE(p.number, 0);
+    int new_numbers = 0;
+    for (const Placed& p : after) {
+        EXPECT_NE(p.number, 0);
+        new_numbers += std::none_of(layout.begin(), layout.end(), [&](const Placed& q) { return q.number == p.number; });
+    }
+    EXPECT_EQ(new_numbers, 1) << "the copy does not have a number of its own";
 }
 
 namespace {
@@ -219,9 +237,12 @@ double colebrook(double re, double rr) {
 
 }  // namespace
 
-// Disabled: entering the inside diameter in the pipe's data dialog clears its length and roughness,
-// and the dialog then refuses the pipe ("To adequately specify a pipe...").
-// The 8-in header's pipe is made 6-in through its data dialog; the network is recalculated, saved
+// Disabled: the recalculation that follows the change does not converge. Any change to a branch of
+// COOLING makes the program re-solve the network from that branch, and the solution ends with
+// "Not all input values were reached" (Single Loop at its pass limit; Sequential and Matrix with
+// flows far from the network's: a supply of 2130 gpm with the Matrix method).
+// The 8-in header's pipe is made 8-in schedule 20 (8.125 in, within the 2 % a junction allows
+// without a modelled size change) through its data dialog; the network is recalculated, saved
 // under a new name, closed and opened again: the diameter and the results are there, the flows
 // balance at every junction and the plain-pipe branch's pressure drop is Colebrook's for its flow.
 TEST_F(CoolingJourney, DISABLED_ChangingAPipeDiameterRecalculatesSavesAndReopens) {
@@ -245,7 +266,7 @@ TEST_F(CoolingJourney, DISABLED_ChangingAPipeDiameterRecalculatesSavesAndReopens
     pvn.press_in(*details, 0.601, 0.235);   // Inside Diameter
     ASSERT_TRUE(pvn.dialog("^Data Input$"));
     desk.key("ctrl+a");
-    desk.type("6.065");
+    desk.type("8.125");
     desk.key("Return");
     ASSERT_TRUE(desk.wait_window_gone("^Data Input$", 5s));
     desk.screenshot("pipe_data_changed");
@@ -258,7 +279,9 @@ TEST_F(CoolingJourney, DISABLED_ChangingAPipeDiameterRecalculatesSavesAndReopens
     }
     ASSERT_TRUE(desk.wait_window_gone("^Details$", 5s));
     pvn.press_in(*hardware, 0.432, 0.971);   // Use
-    ASSERT_TRUE(desk.wait_window_gone("^Hardware Description", 10s));
+    const bool closed = desk.wait_window_gone("^Hardware Description", 10s);
+    if (!closed) desk.screenshot("hardware_still_open");
+    ASSERT_TRUE(closed) << "Use did not close the branch's dialog";
     desk.settle();
     EXPECT_TRUE(pvn.modified());
 
@@ -277,10 +300,10 @@ TEST_F(CoolingJourney, DISABLED_ChangingAPipeDiameterRecalculatesSavesAndReopens
     const auto after = saved_branches(saved.string());
     ASSERT_EQ(after.count(2), 1u);
     ASSERT_FALSE(after.at(2).diameters.empty());
-    EXPECT_NEAR(after.at(2).diameters[0], 6.065, 1e-9);
+    EXPECT_NEAR(after.at(2).diameters[0], 8.125, 1e-9);
     EXPECT_NEAR(after.at(2).lengths[0], 250.0, 1e-9) << "the pipe kept its length";
     EXPECT_GT(std::fabs(after.at(2).flow - before.at(2).flow), 0.005 * before.at(2).flow)
-        << "the smaller header did not change its flow";
+        << "the wider header did not change its flow";
 
     // Junction balance: what enters each tee leaves it (within 0.5 %).
     ASSERT_TRUE(DemoTest::open_network(saved.string()));

@@ -9,6 +9,7 @@
 #include "model/settings.h"
 #include "platform/msgbox.h"
 #include "platform/winfile.h"
+#include "solver/calc_entry.h"
 
 #include <cstring>
 #include <filesystem>
@@ -365,6 +366,59 @@ TEST_F(ContextMenuTest, NodeDialogOfDiagnosticRunsRecordsAGivenPressure) {
     ids.clear();
     right_click(95, 108);
     EXPECT_TRUE(ids.empty());
+}
+
+// A pressure given at a free end through the node dialog is saved with the network and is the
+// solver's again when the file is opened; opening another network does not carry it over.
+TEST_F(ContextMenuTest, AGivenNodePressureIsSavedAndReopened) {
+    click(1, 89, 79);
+    netwin_seams().log_mask = [] { return 1u; };
+    context_menu_seams().run_node_dialog = [&](int, int) {
+        set_param(&current_branch_head, 1, 50.0);
+        current_branch_head.status[1] = 2;
+        store_branch(1, 0);
+        return 1;
+    };
+    right_click(95, 108);   // the inlet end
+    ASSERT_EQ(find_specified_value(1, 0), 1);
+    const SpecifiedNodeValue given = SpecifiedNodeValues[0];
+    const std::string file = (root / "NODE.NET").string();
+    const std::string other = (root / "OTHER.NET").string();
+    ASSERT_TRUE(save_network_file(0, 1, file));
+    reset_network();
+    reset_branch_cache();
+    click(1, 89, 79);
+    SpecifiedNodeValues.clear();
+    ASSERT_TRUE(save_network_file(0, 1, other));
+
+    // Saved and opened twice: one entry, the same pressure and flow, at the same end.
+    for (int round = 0; round < 2; ++round) {
+        reset_network();
+        reset_branch_cache();
+        ASSERT_EQ(open_network_file(0, 1, file, 0, nullptr, nullptr, nullptr, nullptr, 0, 0), 1);
+        ASSERT_EQ(SpecifiedNodeValues.size(), 1u) << "round " << round;
+        EXPECT_EQ(SpecifiedNodeValues[0].element, 1);
+        EXPECT_EQ(SpecifiedNodeValues[0].side, 0);
+        EXPECT_FLOAT_EQ(SpecifiedNodeValues[0].values[1], given.values[1]);
+        EXPECT_FLOAT_EQ(SpecifiedNodeValues[0].values[1], 50.0f);
+        EXPECT_FLOAT_EQ(SpecifiedNodeValues[0].values[2], given.values[2]);
+        ASSERT_TRUE(save_network_file(0, 1, file));
+    }
+    // The solution starts that end from the entry's flow and gives the pressure back afterwards.
+    apply_specified_values();
+    make_current(1);
+    EXPECT_EQ(current_branch_head.status[13], 2);
+    EXPECT_EQ(current_branch_head.status[1], 129);
+    check_specified_values();
+    make_current(1);
+    EXPECT_EQ(current_branch_head.status[1], 2);
+    EXPECT_DOUBLE_EQ(get_param(&current_branch_head, 1), 50.0);
+
+    // Another network opened in its place has no given node value.
+    reset_network();
+    reset_branch_cache();
+    ASSERT_EQ(open_network_file(0, 1, other, 0, nullptr, nullptr, nullptr, nullptr, 0, 0), 1);
+    EXPECT_TRUE(SpecifiedNodeValues.empty());
 }
 
 TEST_F(ContextMenuTest, RightClickOnAComponentTab) {

@@ -322,6 +322,27 @@ TEST_F(MouseEditTest, NodeCheckPresetsAndTheOverrideQuestion) {
     EXPECT_EQ(check_node_specification(38), 0);
 }
 
+// A data dialog editing a component holds it in the current-branch record: the check of a value
+// that belongs to no branch end (an inside diameter) lets the entry go ahead without reading the
+// branch over what the user is typing.
+TEST_F(MouseEditTest, NodeCheckOfAComponentValueKeepsTheRecordBeingEdited) {
+    click(1, 89, 79);
+    NetWindow.SelectedElement = 1;
+    Network.CurrentElement = 0;
+    load_branch(1, 0);
+    BRANCH* head = &current_branch_head;
+    head->kind = 100;   // the pipe being edited, as the Edit command copies it in
+    set_param(head, 80, 250.0);
+    head->status[80] = 2;
+    set_param(head, 85, 0.00015);
+    head->status[85] = 2;
+    EXPECT_EQ(check_node_specification(11), 0);
+    EXPECT_EQ(head->kind, 100);
+    EXPECT_DOUBLE_EQ(get_param(head, 80), 250.0);
+    EXPECT_DOUBLE_EQ(get_param(head, 85), 0.00015);
+    EXPECT_EQ(Network.CurrentElement, 1);
+}
+
 TEST_F(MouseEditTest, TeeMessages) {
     plat::MessageBoxScript boxes;
     click(3, 89, 79);
@@ -455,6 +476,29 @@ TEST_F(MouseEditTest, MouseMovesKeepTheRubberBandAndWaitForThePaint) {
     net_paint_ended();
     EXPECT_EQ(point_x(NetWindow.CursorPoint), 320);
     EXPECT_EQ(point_x(NetWindow.PreviousCursorPoint), 300);
+}
+
+// Where the box of a block selection was before the mouse moved on, the grid is drawn again;
+// a block that follows the mouse has the picture drawn afresh at each move.
+TEST_F(MouseEditTest, AMovingBoxLeavesTheGridBehindIt) {
+    NetView.grid_shown = 1;
+    ViewState.BlockMode = 2;
+    NetWindow.FirstCornerPoint = NetWindow.AnchorPoint = pack_point(40, 40);
+    NetWindow.PreviousCursorPoint = pack_point(180, 170);
+    NetWindow.CursorPoint = pack_point(70, 70);
+    const plat::Bitmap picture = paint();
+    int grid = 0;
+    for (int y = 100; y < 160; ++y) grid += picture.pixel(100, y) == colour::black;
+    EXPECT_GT(grid, 10) << "the grid line at x = 100 was wiped out with the old box";
+    EXPECT_EQ(picture.pixel(55, 55), colour::green) << "the box itself";
+
+    std::vector<bool> erased;
+    editor_seams().invalidate = [&](bool erase) { erased.push_back(erase); };
+    ViewState.BlockMode = 3;
+    net_mouse_move(0, 200, 200);
+    net_mouse_move(0, 240, 220);
+    EXPECT_EQ(erased, (std::vector<bool>{true, true}));
+    ViewState.BlockMode = 0;
 }
 
 TEST_F(MouseEditTest, SelectingABranchTakesTheSizeAtItsInlet) {
