@@ -46,6 +46,7 @@ NetworkCouplingSeams make_defaults() {
     s.add_to_loop = [](double, double, double) {};
     s.add_matrix_term = [](int, BRANCH*, int, int, double, double, double, double, int, int) {};
     s.relative_step = [](double, double, double) {};
+    s.restart_path_terms = [] {};
     s.set_pump_leg_entry = [](BRANCH*) {};
     s.set_pump_reversal_flag = [] {};
     s.first_specified_value_set = [] { return false; };
@@ -68,6 +69,10 @@ bool single_loop_method() { return (ProgramSettings.ProgramOptions & kOptionSing
 
 // ---- the hooks of a march ----
 namespace {
+
+// The pressure regulator of the march that holds its set pressure (null none): its own loss and
+// every loss before it follow from the set pressure, not from the flow.
+const BRANCH* g_holding_regulator = nullptr;
 
 void give_up_branch(bool progress_shown) {
     if (progress_shown) network_coupling().close_progress();
@@ -109,8 +114,14 @@ bool couple_before_component(BRANCH* head, BRANCH* k, const DeviceMarks&, int di
             }
         }
     }
+    g_holding_regulator = nullptr;
     if (k->kind == 1300) {
         const double set_pressure = get_param(k, 163);
+        // Marched from its inlet with pressure to spare, the regulator brings its outlet to the set
+        // pressure.
+        if (active && simultaneous_method() && direction == 1 && k->sub_kind == 1 && k->opening > 0 &&
+            is_set(set_pressure) && is_set(get_param(k, 1)) && get_param(k, 1) > set_pressure)
+            g_holding_regulator = k;
         if (is_set(set_pressure)) {
             if (direction == 1 && k->sub_kind == 1310 && is_set(get_param(k, 1)))
                 net.branch_end_state(1, k, net.entries_in_use(), get_param(k, 1) - set_pressure, 0, 0);
@@ -124,6 +135,13 @@ bool couple_before_component(BRANCH* head, BRANCH* k, const DeviceMarks&, int di
 
 void couple_after_component(BRANCH* k, bool stepped) {
     auto& net = network_coupling();
+    if (k == g_holding_regulator) {
+        g_holding_regulator = nullptr;
+        if (is_set(get_param(k, 26)) && std::fabs(get_param(k, 26) - get_param(k, 163)) < 1e-6 * get_param(k, 163) + 1e-9) {
+            net.restart_path_terms();
+            return;
+        }
+    }
     const double v = std::fabs(get_param(k, 15));
     const double d = get_param(k, 11);
     const double kf = get_param(k, 81);

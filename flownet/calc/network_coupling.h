@@ -45,6 +45,10 @@ struct NetworkCouplingSeams {
     std::function<void(int code, BRANCH* component, int branch, int zero, double term, double coefficient,
                        double velocity, double diameter, int a, int b)> add_matrix_term;
     std::function<void(double term, double velocity, double diameter)> relative_step;
+    // Drops the simultaneous method's flow-dependent terms gathered so far on the current
+    // branch's path: a pressure regulator holding its set pressure decides the pressure after it,
+    // whatever the flow does to the drops before it.
+    std::function<void()> restart_path_terms;
     std::function<void(BRANCH* component)> set_pump_leg_entry;
     std::function<void()> set_pump_reversal_flag;
     std::function<bool()> first_specified_value_set;

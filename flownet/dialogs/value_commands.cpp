@@ -5,6 +5,7 @@
 #include "dialogs/input_commands.h"
 
 #include "calc/branch_change.h"
+#include "calc/calc_fields.h"
 #include "calc/calc_seams.h"
 #include "calc/clearing.h"
 #include "calc/derive.h"
@@ -102,6 +103,13 @@ void InputDialog::CmClearFluid() {
     recalculate_branch(rec, 0);
     input_command_seams().set_pending_fluid_command(0);
     if (InputDialog* d = innermost_dialog()) d->CloseWindow(plat::IDOK);
+    // A branch that was its own fluid source is one no longer, nor are the branches it fed.
+    if (Network.CurrentElement > 0 && fluid_link_source(rec) == static_cast<double>(Network.CurrentElement)) {
+        fluid_link_value(rec) = kNotSet;
+        fluid_link_source(rec) = kNotSet;
+        const double own = fluid_link_key(rec) > 0 ? fluid_link_key(rec) : static_cast<double>(Network.CurrentElement);
+        input_command_seams().switch_branch_via_tee(static_cast<int>(own));
+    }
 }
 
 void InputDialog::CmClearFlow() {

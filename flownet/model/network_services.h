@@ -43,6 +43,9 @@ struct SpecifiedNodeValue {
     int32_t element;
     int side;
     float values[3];
+    // The end pressure the latest solution gave while the end carried its flow, before the given
+    // pressure was put back (-127 before any solution).
+    float solved_pressure = -127.0f;
 };
 extern std::vector<SpecifiedNodeValue> SpecifiedNodeValues;
 constexpr int kMaxSpecifiedValues = 100;

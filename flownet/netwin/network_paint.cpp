@@ -10,8 +10,10 @@
 #include "model/elements.h"
 #include "model/file_state.h"
 #include "model/settings.h"
+#include "netwin/branch_list.h"
 #include "netwin/connecting_lines.h"
 #include "netwin/element_draw.h"
+#include "netwin/hit_tests.h"
 #include "netwin/pictures.h"
 #include "netwin/schematic.h"
 #include "netwin/view.h"
@@ -127,6 +129,29 @@ void mouse_feedback(plat::DC& dc) {
         dc.select_pen(pens.BlueDotPen);
         dc.select_brush(plat::solid_brush(colour::yellow));
         view_box(dc, n.CursorPoint, box_at(n.CursorPoint, n.ZoomBoxWidth, n.ZoomBoxHeight));
+    }
+    if (NetMode == 15) {
+        // The text or picture being placed: a box of its size follows the mouse, held where the
+        // item was picked up.
+        plat::Font f;
+        f.face = "Arial";
+        f.height = -(n.PendingTextSize * ViewState.zoom_x * 12 / 500 / 100);
+        const plat::Font old = dc.select_font(f);
+        int w = 0, h = 0;
+        measure_item_text(w, h, dc, n.PendingText.c_str(), n.PendingPictureSize);
+        dc.select_font(old);
+        NetWindow.PendingTextWidth = w;
+        NetWindow.PendingTextHeight = h;
+        const int32_t previous = offset_point(n.PreviousCursorPoint, -n.PickUpOffsetX, -n.PickUpOffsetY);
+        const int32_t now = offset_point(n.CursorPoint, -n.PickUpOffsetX, -n.PickUpOffsetY);
+        if (point_x(n.PreviousCursorPoint) != 0) {
+            dc.select_pen(pens.WhitePen);
+            dc.select_brush(plat::solid_brush(colour::white));
+            view_box(dc, previous, box_at(previous, w, h));
+        }
+        dc.select_pen(pens.BlueDotPen);
+        dc.select_brush(plat::solid_brush(colour::white));
+        view_box(dc, now, box_at(now, w, h));
     }
     dc.select_pen(pens.BlackPen);
     dc.select_brush(plat::solid_brush(colour::white));

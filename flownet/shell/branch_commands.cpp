@@ -31,6 +31,8 @@
 #include "shell/shell_state.h"
 #include "solver/branch_predicates.h"
 #include "solver/calc_entry.h"
+#include "solver/can_solve.h"
+#include "solver/connectivity.h"
 
 #include "platform/msgbox.h"
 #include "platform/winfile.h"
@@ -172,6 +174,27 @@ bool CmFluid(int command) {
         return false;
     }
     if (node_message(1)) return false;
+    // A network has one fluid: it is entered in the branch that carries it, which the network's
+    // connections name; the command moves there and highlights it.
+    if (network() && highlighted()) {
+        // The search loads the branches it passes: the current one is kept in its working file
+        // and taken back from there.
+        const int32_t remembered = Network.CurrentElement;
+        write_current_working_file();
+        reset_solution_state(0, 0);
+        int32_t counter = 1;
+        const int32_t carrier = can_solve(-3, &counter, 1, 0, 0, highlighted_branch());
+        if (remembered > 0 && working_file_exists(remembered)) {
+            Network.CurrentElement = 0;
+            load_branch(remembered);
+        }
+        Network.CurrentElement = remembered;
+        if (carrier > 0 && carrier != highlighted_branch() && find_element_by_number(carrier)) {
+            switch_current_branch(carrier, 1);
+            set_highlighted_branch(carrier);
+            invalidate();
+        }
+    }
     BRANCH* head = &current_branch_head;
     if (network() && BranchFiles.FluidStateBranch > 0 && BranchFiles.FluidStateBranch != Network.CurrentElement &&
         BranchFiles.FluidStateBranch != highlighted_branch()) {
@@ -190,12 +213,12 @@ bool CmFluid(int command) {
     std::vector<int> ids;
     const char* fluid = nullptr;
     switch (command) {
-    case 2800: resource = 4; ids = {50, 98, 97, 49, 99, 102}; head->fluid_state_code = 3; break;
+    case 2800: resource = 4; ids = {50, 98, 97, 49, 99, 102}; head->fluid_type = 3; break;
     case 2801:
         resource = 3;
         ids = {116, 98, 97, 49, 99, 102};
         fluid = "CLIQUID";
-        head->fluid_state_code = 3;
+        head->fluid_type = 3;
         break;
     case 2802: resource = 5; ids = {9, 48, 49, 50, 51, 98, 97, 99, 102, 236}; break;
     case 2803:
@@ -235,11 +258,11 @@ bool CmFluid(int command) {
         R = CommandState.RememberedFluidState;
         CommandState.RememberedFluidState = -127;
         if (network()) R = !highlighted() ? -127 : (R == -127 ? 1 : R);
-        if (head->fluid_state_code == 1 || head->fluid_state_code == 2) {
-            R = head->fluid_state_code;
-            head->fluid_state_code = 0;
+        if (head->fluid_type == 1 || head->fluid_type == 2) {
+            R = head->fluid_type;
+            head->fluid_type = 0;
         } else if (command != 8001) {
-            head->fluid_state_code = 0;
+            head->fluid_type = 0;
         }
     }
     if (command == 8001) command_seams().tour_event(18);
@@ -247,13 +270,13 @@ bool CmFluid(int command) {
     if (restores) {
         if (result == 1 && (command == 2802 || command == 2803) && CommandState.RememberedFluidState != -127 &&
             CommandState.RememberedFluidState != R)
-            head->fluid_state_code = static_cast<int16_t>(R);
-        if (head->fluid_state_code == 0) {
+            head->fluid_type = static_cast<int16_t>(R);
+        if (head->fluid_type == 0) {
             if (R != -127) {
-                head->fluid_state_code = static_cast<int16_t>(R);
+                head->fluid_type = static_cast<int16_t>(R);
                 if (command != 8001) CommandState.RememberedFluidState = R;
             } else if (CommandState.RememberedFluidState != -127) {
-                head->fluid_state_code = static_cast<int16_t>(CommandState.RememberedFluidState);
+                head->fluid_type = static_cast<int16_t>(CommandState.RememberedFluidState);
             }
         }
     }
@@ -263,7 +286,9 @@ bool CmFluid(int command) {
         return false;
     }
     CommandState.FluidCommand = command;
-    if (command == 2802 || command == 2803) head->fluid_type = 2;
+    // A gas's state is fixed as a superheated one (the water state the property calculation
+    // gives when parameter 56 fixes it).
+    if (command == 2802 || command == 2803) head->fluid_state_code = 2;
     if (command == 8001) command_seams().tour_event(19);
     else command_seams().tour_event(38);
     if ((get_param(head, 98) != -127.0 && get_param(head, 99) != -127.0) || command == 2803) {
@@ -274,7 +299,7 @@ bool CmFluid(int command) {
         if (NetworkElement* e = find_element_by_number(highlighted_branch())) {
             e->moved = 1;
             if (!e->fluid_state_defined) set_node_fluid_state(e->number);
-            e->fluid_kind = head->fluid_state_code == 3 ? 1 : 0;
+            e->fluid_kind = head->fluid_type == 3 ? 1 : 0;
         }
     }
     BranchFiles.FluidStateBranch = Network.CurrentElement;
@@ -317,7 +342,7 @@ void CmHardware() {
         }
     }
     write_scratch_copy();
-    const int code = current_branch_head.fluid_state_code;
+    const int code = current_branch_head.fluid_type;
     if (code == -127 && !fluid_is_compressible_node())
         command_seams().run_data_dialog(13, 9002, {106, 81, 83, 95, 80, 11, 12, 36, 37});
     else if (code != 3)
@@ -339,7 +364,7 @@ void CmFlows() {
         return;
     }
     write_scratch_copy();
-    if (current_branch_head.fluid_state_code == 3)
+    if (current_branch_head.fluid_type == 3)
         command_seams().run_data_dialog(14, 9003, {13, 14, 15, 1, 91, 92, 38, 39, 40, 26});
     else
         command_seams().run_data_dialog(1, 9003, {13, 14, 34, 15, 42, 0, 1, 91, 38, 39, 17, 40, 43, 25, 26});

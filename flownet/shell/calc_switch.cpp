@@ -5,6 +5,7 @@
 #include "model/elements.h"
 #include "model/file_state.h"
 #include "model/integrity.h"
+#include "model/network_services.h"
 #include "model/params.h"
 #include "model/settings.h"
 #include "netwin/branch_list.h"
@@ -18,12 +19,16 @@
 #include "solver/branch_predicates.h"
 #include "solver/can_solve.h"
 #include "solver/connectivity.h"
+#include "solver/matrix_method.h"
 #include "solver/preparation.h"
 #include "solver/solution_tables.h"
 #include "solver/solver_seams.h"
 
 #include "platform/winui_window.h"
 
+#include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,16 +46,21 @@ void load(int32_t n) {
     load_branch(n);
 }
 
+// The branch the latest round calculated first (0 none).
+int32_t g_first_calculated = 0;
+
 // Calculates what the user has given values for, as the switch turns calculations on: the
 // highlighted branch when it has an end value, else every branch with a given end pressure
 // that has no pressure difference yet and no shut component.
 void calculate_given_branches() {
+    g_first_calculated = 0;
     reset_solution_state(0, 0);
     propagate_fluid_state();
     const int32_t current = Network.CurrentElement;
     if (current > 0) load(current);
     const int32_t highlighted = highlighted_branch();
     if (highlighted > 0 && any_set(&current_branch_head, {1, 26, 13, 14, 38, 39})) {
+        g_first_calculated = current;
         calculate_current_branch();
         return;
     }
@@ -62,7 +72,10 @@ void calculate_given_branches() {
         if (SolverControl.StopRequest) break;
         load(n);
         const BRANCH* h = &current_branch_head;
-        if (any_set(h, {1, 26}) && !is_set(get_param(h, 91)) && !branch_has_shut_component()) calculate_current_branch();
+        if (any_set(h, {1, 26}) && !is_set(get_param(h, 91)) && !branch_has_shut_component()) {
+            if (g_first_calculated == 0) g_first_calculated = n;
+            calculate_current_branch();
+        }
     }
 }
 
@@ -82,6 +95,40 @@ bool rework_pending_solution() {
     load(current);
     solver_seams().apply_branch_change(&current_branch_head, 1110);
     return true;
+}
+
+// The secant search of each given node pressure, by branch and end: the end's flow is the
+// unknown, the pressure the solution gives there the value steered to the given one.
+struct NodeSearch {
+    float pressure = -127.0f, previous_pressure = -127.0f, older_pressure = -127.0f;
+    float flow = -127.0f, previous_flow = -127.0f, older_flow = -127.0f;
+};
+std::map<std::pair<int32_t, int>, NodeSearch> g_node_searches;
+
+// Moves the flow of every end whose solved pressure misses its given pressure by more than the
+// solution tolerance one secant step towards it. The branch of the first end moved (0 when none
+// moved): calculating it solves the network again with the new flows.
+int32_t adjust_given_node_pressures() {
+    const double tol = solution_tolerance();
+    int32_t moved = 0;
+    for (SpecifiedNodeValue& v : SpecifiedNodeValues) {
+        const float target = v.values[1], solved = v.solved_pressure;
+        if (!is_set(target) || target == 0 || !is_set(solved)) continue;
+        if (std::fabs(solved - target) / std::fabs(target) <= tol) continue;
+        NodeSearch& s = g_node_searches[{v.element, v.side}];
+        float flow = v.values[2];
+        if (!is_set(flow) || flow == 0) continue;
+        s.pressure = solved;
+        const float before = flow;
+        secant_step(&s.pressure, &s.previous_pressure, &s.older_pressure, &flow, &s.previous_flow, &s.older_flow,
+                    target);
+        if (!std::isfinite(flow) || flow == before) continue;
+        v.values[2] = flow;
+        // The solution to come gives the end anew; until then it has no solved pressure.
+        v.solved_pressure = -127.0f;
+        if (moved == 0) moved = v.element;
+    }
+    return moved;
 }
 
 }  // namespace
@@ -110,12 +157,28 @@ void CmCalcSwitch() {
         const int old = begin_busy(1);
         SolverControl.StopRequest = 0;
         Shell.StopRequest = false;
+        g_node_searches.clear();
+        for (SpecifiedNodeValue& v : SpecifiedNodeValues) v.solved_pressure = -127.0f;
         // Round after round while a round changes something, at most the solution's iteration
-        // limit of rounds.
+        // limit of rounds. A round that only moved the flows of given node pressures solves the
+        // network again from the branch the first round started from, changed so that the
+        // solution runs again: the branches hold their solved values and would not be
+        // calculated again otherwise.
         const int limit = SolutionSettings.max_iterations > 1 ? static_cast<int>(SolutionSettings.max_iterations) : 1;
+        int32_t moved = 0;
         for (int round = 0; round < limit && !SolverControl.StopRequest; ++round) {
-            calculate_given_branches();
-            if (!rework_pending_solution()) break;
+            if (moved > 0 && g_first_calculated > 0 && working_file_exists(g_first_calculated)) {
+                load(g_first_calculated);
+                Network.CurrentElement = g_first_calculated;
+                // The changed flows reach the network as a change of that branch.
+                solver_seams().apply_branch_change(&current_branch_head, 1110);
+                calculate_current_branch();
+            } else {
+                calculate_given_branches();
+            }
+            const bool reworked = rework_pending_solution();
+            moved = adjust_given_node_pressures();
+            if (!reworked && moved == 0) break;
         }
         warn_error_branches();
         end_busy(old);

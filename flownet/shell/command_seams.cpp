@@ -20,7 +20,7 @@ CommandSeams defaults() {
     s.LongStrInputDialog = [](int, int, const std::vector<std::string>&) { return std::optional<std::string>(); };
     s.FluidDialog = [] {
         if (!run_fluid_dialog(NetworkPaintWindow)) return 0;
-        return current_branch_head.fluid_state_code == 3 ? 1 : 2;
+        return current_branch_head.fluid_type == 3 ? 1 : 2;
     };
     s.DesInputDialog = [] {
         BranchDescriptionBuffer buffer{};

@@ -4,6 +4,7 @@
 
 #include "calc/branch_change.h"
 #include "calc/branch_solver.h"
+#include "calc/calc_fields.h"
 #include "calc/clearing.h"
 #include "fluids/fluid_props.h"
 #include "model/branch.h"
@@ -24,12 +25,14 @@
 #include "shell/report_seams.h"
 #include "shell/shell_state.h"
 #include "solver/branch_predicates.h"
+#include "solver/can_solve.h"
 #include "solver/connectivity.h"
 
 #include "platform/msgbox.h"
 #include "platform/winpath.h"
 #include "platform/winui_window.h"
 
+#include <algorithm>
 #include <cstring>
 
 CommandStateRecord CommandState;
@@ -64,7 +67,7 @@ bool network_has_elements() { return Network.ElementCount > 0; }
 
 void check_flow_assumption() {
     BRANCH* head = &current_branch_head;
-    const int code = head->fluid_state_code;
+    const int code = head->fluid_type;
     if (code != 1 && code != 2) return;
     const double t_in = get_param(head, 0), t_out = get_param(head, 25);
     if (t_in == -127.0 || t_out == -127.0) return;
@@ -110,7 +113,7 @@ void after_branch_file_loaded(int show, int name_source, const std::string& path
     for (const BRANCH* r = head->next; r && r != head && r->kind != 10 && count < 1000000; r = r->next) ++count;
     CommandState.ComponentCount = count;
     const std::string fluid = upper(get_ext_file_name_part(head, 1) ? get_ext_file_name_part(head, 1) : "");
-    const int code = head->fluid_state_code;
+    const int code = head->fluid_type;
     if (!fluid.empty() && code != -127) {
         if (fluid == "WATER") CommandState.FluidCommand = 8001;
         else if (fluid == "CLIQUID") CommandState.FluidCommand = 2801;
@@ -132,6 +135,65 @@ void switch_current_branch(int32_t branch, int title) {
     if (Network.CurrentElement != 0) write_branch_file(working_file_name(Network.CurrentElement));
     Network.CurrentElement = branch;
     load_branch_working_file(1, 0, 1, working_file_name(branch), 0, title);
+}
+
+void apply_fluid_to_branches(double key, double value, double source) {
+    if (key < 0) return;
+    const std::string scratch = working_file_name(-1);
+    write_branch_file(scratch);
+    const int32_t current = Network.CurrentElement;
+    const int32_t from = source > 0 ? static_cast<int32_t>(source) : 0;
+    // The source's head as its working file holds it.
+    BRANCH kept;
+    init_record(&kept, 1);
+    clear_branch_record(&kept);
+    std::string fluid_file;
+    const bool have_source = from > 0 && working_file_exists(from);
+    if (have_source) {
+        Network.CurrentElement = 0;
+        load_branch(from);
+        static_cast<BRANCH_DATA&>(kept) = current_branch_head;
+        kept.next = kept.previous = nullptr;
+        const char* part = get_ext_file_name_part(&current_branch_head, 1);
+        fluid_file = part ? part : "";
+    }
+    // Every working file is met: an opened network counts no creations for the branches it
+    // brought, so its element count stands for them.
+    const int files = std::max<int>(EditorState.DocumentCount, Network.ElementCount);
+    int met = 0;
+    for (int32_t j = 1; j < 10000 && met < files; ++j) {
+        if (j == from) {
+            ++met;
+            continue;
+        }
+        if (!working_file_exists(j)) continue;
+        ++met;
+        Network.CurrentElement = 0;
+        load_branch(j);
+        Network.CurrentElement = j;
+        BRANCH* head = &current_branch_head;
+        if (fluid_link_key(head) != key) continue;
+        fluid_link_value(head) = value;
+        fluid_link_source(head) = source;
+        if (source <= 0) {
+            clear_branch_end_values(head);
+        } else if (have_source) {
+            if (kept.fluid_type == 3) {
+                head->fluid_type = 3;
+                for (int id : {49, 50, 51, 97, 98, 99, 102}) copy_param_from(head, &kept, id);
+            }
+            set_ext_file_name_part(head, 1, fluid_file.c_str());
+            propagate_branch_change(head, 110);
+            // Once as a plain recalculation, once as after a fluid change.
+            head->fluid_changed = 0;
+            recalculate_branch(head, 0);
+            head->fluid_changed = 1;
+            recalculate_branch(head, 0);
+        }
+        write_branch_file(working_file_name(j));
+    }
+    Network.CurrentElement = current;
+    load_branch_working_file(0, 0, 1, scratch, 0, 0);
 }
 
 void reset_view(int repaint) {

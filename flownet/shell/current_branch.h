@@ -41,6 +41,12 @@ void check_flow_assumption();
 
 // Makes another branch current, writing the old one to its working file first.
 void switch_current_branch(int32_t branch, int title);
+
+// Gives every branch whose fluid-link key is key the fluid value and source: with a source branch
+// its liquid (state code and properties) and fluid file, recalculated; without one (source 0 or
+// less) the branch's end values are cleared. Nothing for a negative key. The current branch stays
+// current, as it was.
+void apply_fluid_to_branches(double key, double value, double source);
 // Empties the workspace: no elements, branch 1 current, no document name.
 void reset_view(int repaint);
 // Fits a box of width by height to the drawing area's aspect, moving its origin by half the loss.

@@ -390,7 +390,7 @@ void load_or_merge_file(int selector) {
     command_seams().tour_event(54);
     const int old = begin_busy(1);
     load_branch_working_file(1, 0, 2, *chosen, 1, 1);
-    const int code = current_branch_head.fluid_state_code;
+    const int code = current_branch_head.fluid_type;
     if (get_param(&current_branch_head, 114) != -127.0 && e && BranchFiles.FluidStateBranch != e->number) {
         // The end that carries the state: outlet for code 2, the inlet otherwise, reversed for a
         // branch drawn against its flow.

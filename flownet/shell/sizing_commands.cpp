@@ -83,7 +83,7 @@ void write_working_file() {
 void CmSizePipeDiameter() {
     if (Shell.BusyLevel > 1) return;
     BRANCH* head = &current_branch_head;
-    if (!first_component() || head->fluid_state_code == -127) {
+    if (!first_component() || head->fluid_type == -127) {
         error_box("This item allows you to size the diameter of a branch for a given flow rate and pressure drop.  "
                   "To use this feature, first enter the desired hardware (using any diameter), then pick the fluid.  "
                   "After the hardware and fluid have been specified, this item will allow you to determine the "
@@ -105,7 +105,7 @@ void CmSizePipeDiameter() {
         }
     const int outer = begin_busy(0);
     const std::string spec = sizing_seams().current_spec_file ? sizing_seams().current_spec_file() : std::string();
-    const bool incompressible = head->fluid_state_code == 3;
+    const bool incompressible = head->fluid_type == 3;
     ExchangedRecords swap;
     BRANCH spare;
     copy_branch_record(&spare, swap.parked.next);
@@ -126,7 +126,7 @@ void CmSizePipeDiameter() {
     global_size_change(main_frame(), head->next, &spare, 1, 0);
     reset_branch_results(head, 3);
     propagate_branch_change(head, 11);
-    if (head->fluid_state_code != -127) {
+    if (head->fluid_type != -127) {
         head->fluid_changed = 1;
         recalculate_branch(head, 0);
     }
@@ -158,7 +158,7 @@ void CmPumpingPower() {
         head->status[id] = 129;
     }
     set_param(head, 134, branch_pump_head());
-    if (head->fluid_state_code != 3)
+    if (head->fluid_type != 3)
         for (int id : {14, 134, 135, 98}) {
             set_param(head, id, -127.0);
             head->status[id] = 129;

@@ -69,7 +69,9 @@ void install_command_dialogs() {
     view_command_seams().document_word = [] { return Shell.DocumentWord; };
     InputCommandSeams& i = input_command_seams();
     i.set_pending_fluid_command = [](int command) { CommandState.FluidCommand = command; };
-    i.switch_branch_via_tee = [](int branch) { switch_current_branch(branch, 0); };
+    // Clear fluid on a branch that is its own fluid source: every branch linked to it by its
+    // number gives up the link and its end values.
+    i.switch_branch_via_tee = [](int branch) { apply_fluid_to_branches(branch, -127.0, -127.0); };
 }
 
 }  // namespace

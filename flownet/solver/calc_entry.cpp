@@ -188,11 +188,18 @@ void apply_specified_values() {
 void check_specified_values() {
     if (SpecifiedNodeValues.empty()) return;
     const int32_t remembered = Network.CurrentElement;
-    for (const auto& v : SpecifiedNodeValues) {
+    for (auto& v : SpecifiedNodeValues) {
         Network.CurrentElement = 0;
         load_branch(v.element, 0);
         const int end = v.side ? 1 : 0;
         const int p = 1 + 25 * end, m = 13 + 25 * end;
+        // What the solution made of the end goes before the given pressure covers it: the
+        // calculation switch steers the end's flow by it. An end that already holds the given
+        // pressure again has not been solved since.
+        if (head()->status[p] != kStatusGiven)
+            v.solved_pressure = is_set(get_param(head(), 91)) && is_set(get_param(head(), p))
+                                    ? static_cast<float>(get_param(head(), p))
+                                    : -127.0f;
         if (!is_set(get_param(head(), 91)) || !is_set(get_param(head(), p))) {
             head()->status[m] = kStatusNotSet;
             solver_seams().propagate_branch_change(head(), m);

@@ -466,6 +466,8 @@ void mark_loop_flags(int32_t pass) {
         if (p == 0 || p == -9999) continue;
         const bool shut = branch_has_shut_component() != 0;
         if (!shut && branch_has_flow_values(head())) set_loop_flag(p, 1);
+        // A shut branch carries no flow: the paths of the legs it is joined to are known.
+        if (shut) mark_loop_entries(b);
         // The pump mark stands on its own: a running pump's path whose flow the solution still has
         // to find (no flow value yet) is the very path the pump rule of the tee legs keeps turned
         // the pump's way. Left unmarked, a ring whose supply splits against the pump finds the
@@ -766,6 +768,11 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             }
         }
         ++sc.BranchCalcCount;
+        // A reference joined at both ends along its line is walked from its inlet end first.
+        if (NetworkElement* re = find_element_by_number(ref.branch)) {
+            ElementSolution& es = element_solution(re);
+            if ((re->links[0] > 0 && re->links[2] > 0) || (re->links[1] > 0 && re->links[3] > 0)) es.end_order = 1;
+        }
         // 31: a component limits the flow. The branch solver left the relative excess of the
         // trial over the flow the line can pass in the outlet flow: that is the reference's
         // mismatch (state 2, a limited flow), and the search comes back below the limit.

@@ -18,6 +18,7 @@
 #include "solver/connectivity.h"
 #include "solver/solution_tables.h"
 #include "solver/solver_seams.h"
+#include "solver/tee_solution.h"
 #include "solver/walk_state.h"
 #include "dialogs/status_dialog.h"
 
@@ -164,6 +165,8 @@ void start_branch_flow(int32_t branch, int mark_paths) {
         else set_param(h, 13, 1e-12);
         for (int id : {91, 92, 44}) set_param(h, id, kNotSet);
         for (int id : {13, 14, 15, 34, 38, 39, 40, 17}) h->status[id] = kStatusNotSet;
+        // The component fixes the branch's flow: the paths of the legs it is joined to are known.
+        if (matrix && mark_paths && path != 0) mark_loop_entries(branch);
         SolverControl.ShutFlowStart = fixing->opening <= 0 ? 1 : 0;
         calculate_branch(0, nullptr, 1, mark_paths, 0);
         solver_seams().exchange_node_values(branch, 1e-12);

@@ -161,6 +161,71 @@ TEST_F(ComponentNetworks, APumpAndACheckValveInARingMatchTheReference) {
     EXPECT_NEAR(get_param(valve, 81), 100 * leg_friction(), 1e-3 * 100 * leg_friction());
 }
 
+// The ring of four tees with a gate valve in its top branch, shut as the component status
+// command leaves it: the ring is open there, and the network is the tree that remains, the shut
+// branch carrying nothing. The reference is that tree.
+TEST_F(ComponentNetworks, AShutValveOpensTheRingByEveryMethod) {
+    begin_built_network();
+    const std::vector<std::array<int, 3>> junctions = {{6, 1, 1}, {5, 3, 1}, {5, 3, 3}, {6, 1, 3}};
+    for (const auto& j : junctions) add_junction(j[0], j[1], j[2]);
+    const double s = 3.0;
+    const std::vector<BranchPlan> plan = {
+        {"Supply", {60, 60}, 1, 0, Heading::South, free_end(100.0), leg(0, 10), false},
+        {"Top", {120 * s, 130 * s}, 2, 1, Heading::East, leg(0, 50), leg(1, 50), false},
+        {"Right", {100 * s, 80 * s}, 3, 2, Heading::South, leg(1, 10), leg(2, 10), false},
+        {"Bottom", {150 * s, 140 * s}, 2, 3, Heading::West, leg(2, 50), leg(3, 50), false},
+        {"Left", {90 * s, 110 * s}, 1, 2, Heading::North, leg(3, 10), leg(0, 10), false},
+        {"Out 1", {100}, 3, 0, Heading::North, leg(1, 10), free_end(88.0), false},
+        {"Out 2", {100}, 3, 4, Heading::South, leg(2, 10), free_end(86.0), false},
+        {"Out 3", {120}, 1, 4, Heading::South, leg(3, 10), free_end(80.0), false},
+    };
+    Built built;
+    Built tree;   // the reference without the shut branch
+    for (const BranchPlan& p : plan) {
+        BranchSpec b;
+        b.name = p.name;
+        b.fluid = water_fluid(60.0, 100.0);
+        b.components.push_back(pipe(6.065, p.lengths[0]));
+        if (std::string(p.name) == "Top") b.components.push_back(gate_valve(6.065));
+        if (p.lengths.size() > 1) b.components.push_back(pipe(6.065, p.lengths[1]));
+        if (p.in.node < 0) b.inlet_pressure = p.in.pressure;
+        if (p.out.node < 0) b.outlet_pressure = p.out.pressure;
+        built.numbers.push_back(add_branch(b, p.col, p.row, p.heading));
+        if (std::string(p.name) == "Top") continue;
+        double total = 0;
+        for (double l : p.lengths) total += l;
+        tree.numbers.push_back(built.numbers.back());
+        tree.ref.pipes.push_back({p.in, p.out, total, false, 0.0});
+    }
+    tree.ref.nodes = static_cast<int>(junctions.size());
+    join_adjacent_elements();
+    ASSERT_TRUE(built_network_faults().empty());
+    // The valve shut in the top branch's working file.
+    const int32_t top = built.numbers[1];
+    Network.CurrentElement = 0;
+    load_branch(top, 0);
+    BRANCH* valve = nullptr;
+    for (BRANCH* k = current_branch_head.next; k && k != &current_branch_head && k->kind != 10; k = k->next)
+        if (k->kind == 200) valve = k;
+    ASSERT_NE(valve, nullptr);
+    valve->opening = 0.0;
+    Network.CurrentElement = top;
+    store_branch(top, 0);
+    const std::string file = "C:\\PVN4TEMP\\SHUTRING.NET";
+    ASSERT_TRUE(save_network_file(0, 1, file));
+    const std::vector<double> expected = tree.ref.solve();
+    for (const HarnessMethod m : {HarnessMethod::Matrix, HarnessMethod::Sequential}) {
+        HarnessResult r;
+        const std::vector<double> got = netsolve_flows(file, built, m, &r);
+        EXPECT_EQ(r.exit_code, 0) << r.message;
+        ASSERT_EQ(got.size(), plan.size());
+        EXPECT_LT(std::fabs(got[1]), 1e-3 * std::fabs(expected[0])) << "the shut branch carries nothing";
+        std::vector<double> rest = got;
+        rest.erase(rest.begin() + 1);
+        EXPECT_LT(worst_deviation(rest, expected), 0.005) << static_cast<int>(m);
+    }
+}
+
 // A supply at 150 psia through a regulator set to 90 psia, then a 6 in line to a tee that
 // delivers to two free ends at 60 and 70 psia.
 struct RegulatedSupply {
@@ -214,11 +279,10 @@ void check_regulated_supply(HarnessMethod m) {
 
 TEST_F(ComponentNetworks, APressureRegulatorHoldsItsSetPressure) { check_regulated_supply(HarnessMethod::Sequential); }
 
-// The Matrix method finds the same flows (within 0.01 %) but ends with the deliveries 0.003 psi
-// off their given pressures, and its closing check (an absolute 5e-5 psi on every entry) reports
-// "Not all input values were reached": the Matrix method's convergence is the network solver's
-// own work, not this network's.
-TEST_F(ComponentNetworks, DISABLED_APressureRegulatorHoldsItsSetPressureByTheMatrixMethod) {
+// The Matrix method: the regulator holding its set pressure makes the supply's drop up to it no
+// function of the flow, so only the line after it enters the supply path's equation (with the
+// whole branch's resistance the method converged a fifth per pass and stopped 0.003 psi off).
+TEST_F(ComponentNetworks, APressureRegulatorHoldsItsSetPressureByTheMatrixMethod) {
     check_regulated_supply(HarnessMethod::Matrix);
 }
 

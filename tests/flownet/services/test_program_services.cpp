@@ -117,10 +117,11 @@ std::vector<Finding> audit_all() {
         FIELD(NC, branch_end_state), FIELD(NC, entry_state), FIELD(NC, set_entry_state),
         FIELD(NC, set_bookkeeping_mark), FIELD(NC, set_entry_error), FIELD(NC, set_network_error_code),
         FIELD(NC, equation_count), FIELD(NC, loop_reference_diameter), FIELD(NC, add_to_loop),
-        FIELD(NC, add_matrix_term), FIELD(NC, relative_step), FIELD(NC, set_pump_leg_entry),
+        FIELD(NC, add_matrix_term), FIELD(NC, relative_step), FIELD(NC, restart_path_terms),
+        FIELD(NC, set_pump_leg_entry),
         FIELD(NC, set_pump_reversal_flag), FIELD(NC, first_specified_value_set), FIELD(NC, open_progress),
         FIELD(NC, set_progress), FIELD(NC, close_progress), FIELD(NC, pump_waiting_messages)};
-    static_assert(all_listed<NC>(30));
+    static_assert(all_listed<NC>(31));
     add(audit("network_coupling", network_coupling(), reset_network_coupling, nc));
 
     using BC = BranchCalcSeams;

@@ -1,9 +1,15 @@
 // The fluid, hardware, clear and close commands on branches as the user has made them.
 #include "commands_fixture.h"
 
+#include "calc/calc_fields.h"
+#include "dialogs/input_commands.h"
+#include "fluids/units.h"
 #include "model/ext_file_name.h"
 #include "shell/branch_commands.h"
 #include "shell/file_commands.h"
+#include "shell/startup.h"
+
+#include "platform/winui_dialog.h"
 
 using namespace shell_test;
 
@@ -54,12 +60,12 @@ TEST_F(BranchCommandsTest, FluidHardwareClearAndCloseAsTheUserMeetsThem) {
         {"water on a branch whose fluid state was 1 keeps 1 when the dialog left 0",
          [](BranchCommandsTest& t) {
              make_lone_branch("LINE");
-             current_branch_head.fluid_state_code = 1;
-             t.in_dialog = [] { EXPECT_EQ(current_branch_head.fluid_state_code, 0) << "the dialog sees 0"; };
+             current_branch_head.fluid_type = 1;
+             t.in_dialog = [] { EXPECT_EQ(current_branch_head.fluid_type, 0) << "the dialog sees 0"; };
          },
          [] { CmFluid(8001); }, {}, {}, 15, 11,
          [](BranchCommandsTest&) {
-             EXPECT_EQ(current_branch_head.fluid_state_code, 1);
+             EXPECT_EQ(current_branch_head.fluid_type, 1);
              EXPECT_EQ(CommandState.FluidCommand, 8001);
              EXPECT_STREQ(get_ext_file_name_part(&current_branch_head, 1), "WATER");
              EXPECT_EQ(get_param(&current_branch_head, 48), 18.0);
@@ -76,18 +82,42 @@ TEST_F(BranchCommandsTest, FluidHardwareClearAndCloseAsTheUserMeetsThem) {
         {"the fluid in a network with no branch highlighted",
          [](BranchCommandsTest& t) { t.open_network(); }, [] { CmFluid(2802); }, {},
          {"First, highlight the branch containing the fluid that you wish to enter or edit."}, 0, 0, nullptr},
+        {"a gas chosen on a delivery is entered in the supply that carries the network's fluid",
+         [](BranchCommandsTest& t) {
+             t.open_network();
+             switch_current_branch(2, 1);
+             set_highlighted_branch(2);
+             t.in_dialog = [] {
+                 EXPECT_EQ(Network.CurrentElement, 1) << "the dialog edits the supply";
+                 EXPECT_EQ(highlighted_branch(), 1);
+             };
+         },
+         [] { CmFluid(2802); }, {}, {}, 5, 10,
+         [](BranchCommandsTest&) {
+             EXPECT_EQ(BranchFiles.FluidStateBranch, 1);
+             EXPECT_EQ(highlighted_branch(), 1);
+             // The delivery's working file was not given a fluid of its own.
+             EXPECT_EQ(find_element_by_number(2)->fluid_kind, 0);
+         }},
+        {"hardware of a water branch of an opened network: the liquid dialog",
+         [](BranchCommandsTest& t) {
+             t.open_network();
+             switch_current_branch(1, 1);
+             set_highlighted_branch(1);
+         },
+         [] { CmHardware(); }, {}, {}, 12, 19, nullptr},
         {"hardware of a branch without a fluid",
          [](BranchCommandsTest&) { make_lone_branch("LINE"); }, [] { CmHardware(); }, {}, {}, 13, 9, nullptr},
         {"hardware of a liquid branch",
          [](BranchCommandsTest&) {
              make_lone_branch("LINE");
-             current_branch_head.fluid_state_code = 3;
+             current_branch_head.fluid_type = 3;
          },
          [] { CmHardware(); }, {}, {}, 12, 19, nullptr},
         {"hardware of a gas branch",
          [](BranchCommandsTest&) {
              make_lone_branch("LINE");
-             current_branch_head.fluid_state_code = 0;
+             current_branch_head.fluid_type = 0;
          },
          [] { CmHardware(); }, {}, {}, 11, 28, nullptr},
         {"flows in a network", [](BranchCommandsTest& t) { t.open_network(); }, [] { CmFlows(); }, {},
@@ -157,3 +187,53 @@ TEST_F(BranchCommandsTest, FluidHardwareClearAndCloseAsTheUserMeetsThem) {
         if (c.check) c.check(*this);
     }
 }
+
+namespace {
+
+using FluidLinkTest = CommandsTest;
+
+// Branches that take their fluid from another branch carry its number as their fluid-link key.
+// Clearing the fluid of the branch that is its own source, in its fluid dialog, undoes the link
+// in every branch that carries it.
+TEST_F(FluidLinkTest, ClearFluidOfTheSourceBranchUndoesItsLinks) {
+    install_shell_services();
+    fs::create_directory_symlink(fs::path(PVN_TEST_INSTALL_DIR) / "UNITS", install_ / "UNITS");
+    load_unit_files();
+    save_two_branch_network("C:\\NETS\\X.NET");
+    reset_view(1);
+    {
+        plat::CommonDialogScript files;
+        files.add_file("C:\\NETS\\X.NET");
+        load_or_merge_file(0);
+    }
+    ASSERT_EQ(Network.ElementCount, 2);
+    // The working files hold the links: the supply is its own source, the delivery takes the
+    // supply's fluid at 60 F.
+    for (int32_t n : {1, 2}) {
+        Network.CurrentElement = 0;
+        load_branch(n);
+        fluid_link_key(&current_branch_head) = 1.0;
+        fluid_link_value(&current_branch_head) = 60.0;
+        fluid_link_source(&current_branch_head) = 1.0;
+        set_param(&current_branch_head, 0, 60.0);
+        write_branch_file(working_file_name(n));
+    }
+    Network.CurrentElement = 0;
+    load_branch(1);
+    Network.CurrentElement = 1;
+    set_highlighted_branch(1);
+    plat::DialogScript script;
+    script.add(15, [](plat::Dialog& d) { d.send_command(input_command::kClearFluid); });
+    main_frame()->send_command(8001);
+    EXPECT_EQ(Network.CurrentElement, 1);
+    for (int32_t n : {1, 2}) {
+        Network.CurrentElement = 0;
+        load_branch(n);
+        EXPECT_FALSE(is_set(fluid_link_source(&current_branch_head))) << n;
+        EXPECT_FALSE(is_set(fluid_link_value(&current_branch_head))) << n;
+    }
+    // The delivery lost the fluid's end values with the link.
+    EXPECT_FALSE(is_set(get_param(&current_branch_head, 0)));
+}
+
+}  // namespace

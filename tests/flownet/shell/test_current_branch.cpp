@@ -94,7 +94,7 @@ TEST_F(CurrentBranchTest, ABranchLoadedByItsFileTakesTheFileNameAndItsFluidComma
         reset_command_state();
         make_lone_branch("INSIDE");
         set_ext_file_name_part(&current_branch_head, 1, c.fluid);
-        current_branch_head.fluid_state_code = static_cast<int16_t>(c.code);
+        current_branch_head.fluid_type = static_cast<int16_t>(c.code);
         write_branch_file("C:\\DOCS\\FROMDISK.BCH");
         load_branch_working_file(1, 0, 2, "C:\\DOCS\\FROMDISK.BCH", 0, 1);
         EXPECT_EQ(CommandState.FluidCommand, c.command) << c.fluid;
@@ -128,15 +128,17 @@ TEST_F(CurrentBranchTest, AnOlderGasBranchSetsTheFlowAssumption) {
     for (const Case& c : kCases) {
         make_lone_branch("GASLINE");
         BRANCH* head = &current_branch_head;
-        head->fluid_state_code = static_cast<int16_t>(c.code);
+        head->fluid_type = static_cast<int16_t>(c.code);
         set_param(head, 0, c.inlet);
         set_param(head, 25, c.outlet);
         write_version3_file("C:\\DOCS\\GASLINE.BCH");
         ProgramSettings.gas_method = c.assumption_before;
         plat::MessageBoxScript boxes;
         load_branch_working_file(1, 0, 1, "C:\\DOCS\\GASLINE.BCH", 0, 1);
-        EXPECT_EQ(current_branch_head.fluid_state_code, c.code) << c.what;
-        EXPECT_EQ(get_param(&current_branch_head, 0), c.inlet) << c.what;
+        EXPECT_EQ(current_branch_head.fluid_type, c.code) << c.what;
+        // The end that carries the gas's state keeps its temperature.
+        if (c.code == 2) EXPECT_EQ(get_param(&current_branch_head, 25), c.outlet) << c.what;
+        else EXPECT_EQ(get_param(&current_branch_head, 0), c.inlet) << c.what;
         EXPECT_EQ(ProgramSettings.gas_method, c.assumption_after) << c.what;
         ASSERT_EQ(boxes.count(), c.warns ? 1u : 0u) << c.what;
         if (c.warns) {

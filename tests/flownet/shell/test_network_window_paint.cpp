@@ -7,6 +7,8 @@
 #include "model/file_state.h"
 #include "model/network_builder.h"
 #include "model/network_file.h"
+#include "netwin/branch_list.h"
+#include "netwin/mouse_editor.h"
 #include "netwin/network_paint.h"
 #include "netwin/view.h"
 #include "netwin/window_state.h"
@@ -93,4 +95,42 @@ TEST_F(NetworkWindowTest, TheTrainingContentsShowTheirLessonLinks) {
     const fs::path shots = fs::path(PVN_BINARY_DIR) / "screenshots";
     fs::create_directories(shots);
     EXPECT_TRUE(w.grab_to_png((shots / "training_contents.png").string()));
+}
+
+// A text item about to be placed (Insert Text, or an item picked up to be moved) shows as a
+// dotted box of its size under the mouse, and the box follows the mouse.
+TEST_F(NetworkWindowTest, AnItemBeingPlacedShowsItsOutlineUnderTheMouse) {
+    init_main_window();
+    ASSERT_NE(network_window(), nullptr);
+    build_steam_demo();
+    TR537& w = *network_window();
+    w.move(plat::Rect{0, 0, 700, 400});
+    NetWindow.PendingText = "Pump house";
+    NetWindow.PendingTextSize = 100;
+    NetWindow.PickUpOffsetX = NetWindow.PickUpOffsetY = 0;
+    NetMode = 15;
+    // The blue of the outline in a band to the right of and below a point.
+    const auto blue_near = [&](int x, int y) {
+        const plat::Bitmap& picture = w.buffer();
+        int blue = 0;
+        for (int yy = y; yy < y + 40 && yy < picture.height(); ++yy)
+            for (int xx = x; xx < x + 120 && xx < picture.width(); ++xx)
+                if (picture.pixel(xx, yy) == colour::blue) ++blue;
+        return blue;
+    };
+    w.invalidate();
+    w.update();
+    const int before = blue_near(500, 320);
+    net_mouse_move(0, 500, 320);
+    w.invalidate();
+    w.update();
+    EXPECT_GT(blue_near(500, 320), before + 20) << "the outline at the mouse";
+    const int there = blue_near(500, 320);
+    net_mouse_move(0, 560, 200);
+    w.invalidate();
+    w.update();
+    EXPECT_GT(blue_near(560, 200), 20);
+    EXPECT_LT(blue_near(500, 320), there) << "the old outline is gone";
+    NetMode = 8;
+    NetWindow.PendingText.clear();
 }

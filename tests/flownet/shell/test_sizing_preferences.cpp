@@ -38,7 +38,7 @@ BRANCH* append_component(int16_t kind, const char* name) {
 
 TEST_F(SizingTest, PipeDiameterRefusesABranchWithAPump) {
     make_lone_branch("PUMPLINE");
-    current_branch_head.fluid_state_code = 3;
+    current_branch_head.fluid_type = 3;
     append_component(1200, "PUMP");
     const std::vector<uint8_t> before = branch_file_bytes();
     int dialogs = 0;
@@ -55,7 +55,7 @@ TEST_F(SizingTest, PipeDiameterRefusesABranchWithAPump) {
     EXPECT_EQ(branch_file_bytes(), before);
 
     // Without a fluid the first refusal comes first.
-    current_branch_head.fluid_state_code = -127;
+    current_branch_head.fluid_type = -127;
     boxes.clear_log();
     CmSizePipeDiameter();
     ASSERT_EQ(boxes.count(), 1u);
