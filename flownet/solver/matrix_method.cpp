@@ -729,6 +729,19 @@ void solve_simultaneous(int sign) {
         // network many times over and drive the end pressures below zero. The whole step is then
         // shortened, in its own direction, to twice the largest flow.
         double step = 1.0;
+        // The linear correction is exact only near the solution. On a large network the passes
+        // can settle into a swing in which each correction overshoots the last, the loop
+        // mismatches growing every other pass: a pass whose largest mismatch grew takes half the
+        // share of the correction the last one took, and a pass whose mismatch fell takes back
+        // twice its share, up to the whole.
+        if (code == 3) {
+            double mismatch = 0;
+            for (int r = D; r < K + D && r < N; ++r) mismatch = std::max(mismatch, std::fabs(s.b[static_cast<size_t>(r)]));
+            if (q.LastMismatch >= 0 && mismatch > q.LastMismatch) q.StepShare = std::max(q.StepShare * 0.5, 1.0 / 16);
+            else q.StepShare = std::min(q.StepShare * 2, 1.0);
+            q.LastMismatch = mismatch;
+            step = q.StepShare;
+        }
         if (code == 3) {
             double largest_flow = 0, largest_correction = 0;
             for (int c = 0; c < N; ++c) {
@@ -741,7 +754,7 @@ void solve_simultaneous(int sign) {
                 const double rho = t.density[i] == 0 ? t.end_density[i] : t.density[i];
                 largest_correction = std::max(largest_correction, std::fabs(X->at(column, 0) * rho * 19.6349540625));
             }
-            if (largest_flow > 0 && largest_correction > 2 * largest_flow) step = 2 * largest_flow / largest_correction;
+            if (largest_flow > 0 && largest_correction * step > 2 * largest_flow) step = 2 * largest_flow / largest_correction;
         }
         for (int c = 0; c < N; ++c) {
             const int i = D + c;

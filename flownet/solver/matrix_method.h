@@ -65,6 +65,10 @@ struct EquationTablesRecord {
     // steps from a path to the tee at its other end without a search. Made with PathEnds.
     std::vector<int32_t> FromEndsStart, ToEndsStart;
     bool ends_indexed = false;
+    // Step control across the passes of one solution: the largest loop mismatch of the last pass,
+    // and the share of the linear correction taken.
+    double LastMismatch = -1.0;
+    double StepShare = 1.0;
 
     double* row(int r) {
         if (r < EntryRows) {
