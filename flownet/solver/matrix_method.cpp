@@ -67,6 +67,9 @@ bool path_listed(int32_t value) {
     return false;
 }
 
+// The path count above which a pass's share of its correction follows the mismatches.
+constexpr int kStepControlPaths = 500;
+
 double damped_error(double error, int passes, double loops) {
     if (error > 10000) return 10000;
     if (error < -10000) return -10000;
@@ -734,7 +737,9 @@ void solve_simultaneous(int sign) {
         // mismatches growing every other pass: a pass whose largest mismatch grew takes half the
         // share of the correction the last one took, and a pass whose mismatch fell takes back
         // twice its share, up to the whole.
-        if (code == 3) {
+        // Networks of a few hundred paths converge without it, as they always have; it is kept
+        // to the larger ones.
+        if (code == 3 && N > kStepControlPaths) {
             double mismatch = 0;
             for (int r = D; r < K + D && r < N; ++r) mismatch = std::max(mismatch, std::fabs(s.b[static_cast<size_t>(r)]));
             if (q.LastMismatch >= 0 && mismatch > q.LastMismatch) q.StepShare = std::max(q.StepShare * 0.5, 1.0 / 16);

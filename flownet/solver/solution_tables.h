@@ -9,7 +9,7 @@ struct BRANCH;
 // A network holds at most 8,999 branches, so no network has more mismatches to register, nor
 // more path numbers, than this: the tables follow the network instead of stopping it.
 constexpr int kSolutionEntries = 9000;
-constexpr int kLoopMemberWords = kSolutionEntries / 16;   // one bit per entry
+constexpr int kLoopMemberWords = (kSolutionEntries + 15) / 16;   // one bit per entry
 constexpr int kLoopFlagCount = kSolutionEntries;
 
 struct SolutionTablesRecord {

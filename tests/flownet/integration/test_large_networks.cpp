@@ -1,5 +1,5 @@
 // Grids and ring mains by the Matrix method against an independent Newton reference: the sizes
-// that solve in a few seconds (the larger ones are in large/, run by the release suite only).
+// that solve in a few seconds (the larger ones are in tests/flownet/large, run by the release suite only).
 #include "large_network_drawing.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Grids and ring mains of a thousand branches and more by the Matrix method against an
 // independent Newton reference. Some seconds to a minute each in the release build: labelled
 // "large", the sanitizer suite leaves them out.
-#include "../large_network_drawing.h"
+#include "../integration/large_network_drawing.h"
 
 namespace {
 
