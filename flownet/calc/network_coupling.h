@@ -17,7 +17,7 @@ struct NetworkCouplingSeams {
     // The solvability check after a change of branch `branch` (it may load other branches).
     std::function<int(int check_mode, int* flag, int change_code, int mode, int extra, int branch)> can_solve;
     std::function<void(int level, int mode)> reset_solution_state;
-    // Sets the 800 entries of the solver's error table to not set.
+    // Sets every entry of the solver's error table to not set.
     std::function<void()> clear_error_table;
     std::function<void()> reset_element_stamp;
     std::function<void(int leg)> set_current_tee_leg;
@@ -66,7 +66,7 @@ void reset_network_coupling();
 // bookkeeping marks of the entries, the error code of the last abandoned branch, the pump-reversal
 // flag, the three loop accumulators and the elements whose pump leg the Matrix method marked.
 struct NetworkCouplingRecord {
-    int16_t bookkeeping[800] = {};
+    int16_t bookkeeping[9000] = {};   // one per solution entry
     int32_t error_code = 0;
     int32_t pump_reversal = 0;
     double loop_terms = 0.0;           // sum of resistance terms

@@ -151,7 +151,8 @@ RememberedLoopFlowsRecord RememberedLoopFlows;
 
 bool remember_loop_flow(int32_t path, double flow, int32_t branch) {
     auto& r = RememberedLoopFlows;
-    // The table keeps 800 paths; a further one is left out rather than growing without end.
+    // The table keeps as many paths as a network can have; a further one is left out rather
+    // than growing without end.
     if (r.paths.size() >= static_cast<size_t>(kRememberedLoopFlowsMax)) return false;
     r.branches.push_back(branch);
     r.paths.push_back(path);

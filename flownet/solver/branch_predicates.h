@@ -30,7 +30,7 @@ struct RememberedLoopFlowsRecord {
     std::vector<double> flows;
 };
 extern RememberedLoopFlowsRecord RememberedLoopFlows;
-inline constexpr int kRememberedLoopFlowsMax = 800;
+inline constexpr int kRememberedLoopFlowsMax = 9000;
 // Appends a path's value; false (nothing kept) once the table is full.
 bool remember_loop_flow(int32_t path, double flow, int32_t branch = 0);
 void clear_remembered_loop_flows();

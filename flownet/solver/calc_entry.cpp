@@ -24,6 +24,7 @@
 #include "solver/connectivity.h"
 #include "solver/loop_adjust.h"
 #include "solver/matrix_method.h"
+#include "solver/network_driver.h"
 #include "solver/preparation.h"
 #include "solver/solution_tables.h"
 #include "solver/solver_seams.h"
@@ -276,6 +277,9 @@ void meet_node_pressures(int32_t branch, int level, void* window, int progress, 
     can_solve(-10, &counter, 1, 0, -1, branch);
     reload(branch, 0);
     bool changed = false;
+    // A given node pressure the last chain left further off than the tolerance: the pressure
+    // written back below would show it as met.
+    bool missed = false;
     const double tol = solution_tolerance();
     if (!SpecifiedNodeValues.empty() && c.CalculationsEnabled && !c.StopRequest) {
         const int32_t remembered = Network.CurrentElement;
@@ -289,6 +293,7 @@ void meet_node_pressures(int32_t branch, int level, void* window, int progress, 
             if (!is_set(now) || target == 0) continue;
             hst.pressure = static_cast<float>(now);
             if (std::fabs(now - target) / std::fabs(target) <= tol) continue;
+            missed = true;
             float flow = v.values[2];
             const float before = flow;
             secant_step(&hst.pressure, &hst.previous_pressure, &hst.older_pressure, &flow, &hst.previous_flow,
@@ -305,6 +310,10 @@ void meet_node_pressures(int32_t branch, int level, void* window, int progress, 
         solver_seams().apply_branch_change(head(), 1110);
         calculate_branch(level, window, progress, 0, end_param);
         --g_node_rounds;
+    } else if (missed && c.CalculationsEnabled && !c.StopRequest) {
+        // No further chain will move the flows (the rounds ran out, or the secant step no longer
+        // moves them): the solution stays shown, but it is no convergence.
+        report_values_not_reached();
     }
     if (g_node_rounds == 0) {
         solver_seams().check_mass_balance();

@@ -67,6 +67,9 @@ bool path_listed(int32_t value) {
     return false;
 }
 
+// The path count above which a pass's share of its correction follows the mismatches.
+constexpr int kStepControlPaths = 500;
+
 double damped_error(double error, int passes, double loops) {
     if (error > 10000) return 10000;
     if (error < -10000) return -10000;
@@ -120,7 +123,7 @@ void set_tee_row_coefficient(int32_t tee_equation, int32_t path, double value) {
     if (!q.built || tee_equation < 1 || tee_equation > q.TeeEquationCount) return;
     const int32_t column = mag(path) - 1;
     if (path == 0 || path == -9999 || column < 0 || column >= q.PathCount) return;
-    const int row = kEntryRows + q.LoopEquationCount + tee_equation - 1;
+    const int row = q.EntryRows + q.LoopEquationCount + tee_equation - 1;
     if (row >= q.row_count()) return;
     q.row(row)[column] = value;
 }
@@ -186,9 +189,10 @@ void build_equation_tables(int32_t, int32_t pass) {
     q.PathTouched.assign(static_cast<size_t>(E) + 1, 0);
     q.PathList.assign(static_cast<size_t>(std::max(E, 1)) * kPathListPerPath, 0);
     q.PathListCount = 0;
-    q.CoefficientRows.assign(static_cast<size_t>(E + kEntryRows) * static_cast<size_t>(E), 0.0);
+    q.CoefficientRows.assign(static_cast<size_t>(E) * static_cast<size_t>(E), 0.0);
+    q.EntryRowValues.assign(static_cast<size_t>(q.EntryRows), std::vector<double>());
     q.WrittenEntryRows.clear();
-    q.EntryRowWritten.assign(static_cast<size_t>(kEntryRows), 0);
+    q.EntryRowWritten.assign(static_cast<size_t>(q.EntryRows), 0);
     q.TeeRightHandSides.assign(static_cast<size_t>(E) + 1, 0.0);
     q.PathFrom.assign(static_cast<size_t>(E) + 1, 0);
     q.PathTo.assign(static_cast<size_t>(E) + 1, 0);
@@ -372,7 +376,7 @@ int32_t matrix_entry_tag(int32_t tag) {
 void copy_path_coefficients(int32_t entry) {
     auto& q = EquationTables;
     // Only entries 0 to 39 own a row: a later entry's row would land on the loop and tee rows.
-    if (!q.built || entry < 0 || entry >= kEntryRows || q.PathCount == 0) return;
+    if (!q.built || entry < 0 || entry >= q.EntryRows || q.PathCount == 0) return;
     double* row = q.row(entry);
     // An entry row not yet written since the rows were cleared holds only zeros.
     const bool cleared = !q.EntryRowWritten[static_cast<size_t>(entry)];
@@ -454,7 +458,7 @@ int find_entry_column(int offset, int entry, int* out) {
 
 int row_has_no_tail(int row, int E, int column) {
     auto& q = EquationTables;
-    const int r = kEntryRows + row;
+    const int r = q.EntryRows + row;
     if (!q.built || row < 0 || r >= q.row_count() || E != q.PathCount) return 0;
     const double* a = q.row(r);
     // The tail first: one value there decides; else the first value ahead of it does.
@@ -554,7 +558,7 @@ void solve_simultaneous(int sign) {
 
     // Which loop and tee rows hold values only left of column N: the rows do not change while the
     // system is made, so each row is looked at once (-1 not yet).
-    std::vector<signed char> no_tail(static_cast<size_t>(std::max(q.row_count() - kEntryRows, 0)), -1);
+    std::vector<signed char> no_tail(static_cast<size_t>(std::max(q.row_count() - q.EntryRows, 0)), -1);
     auto tail_free = [&](int row) {
         if (row < 0 || static_cast<size_t>(row) >= no_tail.size()) return row_has_no_tail(row, E, N);
         signed char& known = no_tail[static_cast<size_t>(row)];
@@ -588,13 +592,13 @@ void solve_simultaneous(int sign) {
             if (entry_position && !set_entry) continue;
             const int j = i - skipped;
             if (set_entry) {
-                if (i < kEntryRows) {
+                if (i < q.EntryRows) {
                     const double* row = q.row(i);
                     for (int c = 0; c < N; ++c)
                         s.at(R, c) = static_cast<float>(s.at(R, c) - 2.0 * static_cast<float>(row[c]));
                 }
             } else if ((!is_set(t.loop_flow[i]) || j >= K) && tail_free(j + shift)) {
-                const double* row = q.row(kEntryRows + j + shift);
+                const double* row = q.row(q.EntryRows + j + shift);
                 bool wrote = false;
                 for (int c = 0; c < N; ++c) {
                     s.at(R, c) = static_cast<float>(s.at(R, c) - 2.0 * static_cast<float>(row[c]));
@@ -728,6 +732,21 @@ void solve_simultaneous(int sign) {
         // network many times over and drive the end pressures below zero. The whole step is then
         // shortened, in its own direction, to twice the largest flow.
         double step = 1.0;
+        // The linear correction is exact only near the solution. On a large network the passes
+        // can settle into a swing in which each correction overshoots the last, the loop
+        // mismatches growing every other pass: a pass whose largest mismatch grew takes half the
+        // share of the correction the last one took, and a pass whose mismatch fell takes back
+        // twice its share, up to the whole.
+        // Networks of a few hundred paths converge without it, as they always have; it is kept
+        // to the larger ones.
+        if (code == 3 && N > kStepControlPaths) {
+            double mismatch = 0;
+            for (int r = D; r < K + D && r < N; ++r) mismatch = std::max(mismatch, std::fabs(s.b[static_cast<size_t>(r)]));
+            if (q.LastMismatch >= 0 && mismatch > q.LastMismatch) q.StepShare = std::max(q.StepShare * 0.5, 1.0 / 16);
+            else q.StepShare = std::min(q.StepShare * 2, 1.0);
+            q.LastMismatch = mismatch;
+            step = q.StepShare;
+        }
         if (code == 3) {
             double largest_flow = 0, largest_correction = 0;
             for (int c = 0; c < N; ++c) {
@@ -740,7 +759,7 @@ void solve_simultaneous(int sign) {
                 const double rho = t.density[i] == 0 ? t.end_density[i] : t.density[i];
                 largest_correction = std::max(largest_correction, std::fabs(X->at(column, 0) * rho * 19.6349540625));
             }
-            if (largest_flow > 0 && largest_correction > 2 * largest_flow) step = 2 * largest_flow / largest_correction;
+            if (largest_flow > 0 && largest_correction * step > 2 * largest_flow) step = 2 * largest_flow / largest_correction;
         }
         for (int c = 0; c < N; ++c) {
             const int i = D + c;

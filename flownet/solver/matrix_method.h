@@ -14,16 +14,17 @@
 
 struct BRANCH;
 
-// Every solution entry has a coefficient row. With rows for the first 40 entries only, a network
-// with more given ends than that solved a system missing their equations, and its corrections
-// ran away.
-constexpr int kEntryRows = kSolutionEntries;
 
 struct EquationTablesRecord {
     bool built = false;             // the tables exist (PathList, PathTouched and the rows)
     int32_t TeeEquationCount = 0;   // T
     int32_t LoopEquationCount = 0;  // L = E - T
     int32_t PathCount = 0;          // E
+    // Every solution entry has a coefficient row (with rows for the first 40 entries only, a
+    // network with more given ends than that solved a system missing their equations, and its
+    // corrections ran away). Rows 0 to EntryRows - 1 are the entries' own; the loop and tee rows
+    // follow.
+    int32_t EntryRows = kSolutionEntries;
     // Per tee: the four leg path numbers sorted by magnitude and the tee's element number.
     struct TeeEquation {
         int32_t path[4];
@@ -36,11 +37,15 @@ struct EquationTablesRecord {
     std::vector<double> PathResistance;          // E + 1, by path number
     std::vector<double> PathSquareTerm;          // E + 1
     std::vector<int32_t> PathTouched;            // E + 1
-    std::vector<double> CoefficientRows;         // (E + kEntryRows) rows of E
+    // The loop and tee rows (E rows of E). An entry's row is made when it is first used: a
+    // network registers far fewer entries than the table holds, and E x 9000 values would not
+    // fit a large network.
+    std::vector<double> CoefficientRows;
+    std::vector<std::vector<double>> EntryRowValues;   // EntryRows, each empty or E values
     // The entry rows written since the rows were last cleared: the pass's end clears those
     // instead of all entry rows (the loop rows between them and the tee rows are never written).
     std::vector<int32_t> WrittenEntryRows;
-    std::vector<char> EntryRowWritten;           // kEntryRows, 1 for a row in WrittenEntryRows
+    std::vector<char> EntryRowWritten;           // EntryRows, 1 for a row in WrittenEntryRows
     std::vector<double> TeeRightHandSides;       // E + 1, by tee equation (1-based)
     std::vector<int32_t> PathList;               // E x 100
     int32_t PathListCount = 0;
@@ -60,9 +65,20 @@ struct EquationTablesRecord {
     // steps from a path to the tee at its other end without a search. Made with PathEnds.
     std::vector<int32_t> FromEndsStart, ToEndsStart;
     bool ends_indexed = false;
+    // Step control across the passes of one solution: the largest loop mismatch of the last pass,
+    // and the share of the linear correction taken.
+    double LastMismatch = -1.0;
+    double StepShare = 1.0;
 
-    double* row(int r) { return CoefficientRows.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(PathCount); }
-    int row_count() const { return PathCount + kEntryRows; }
+    double* row(int r) {
+        if (r < EntryRows) {
+            std::vector<double>& values = EntryRowValues[static_cast<std::size_t>(r)];
+            if (values.empty()) values.assign(static_cast<std::size_t>(PathCount), 0.0);
+            return values.data();
+        }
+        return CoefficientRows.data() + static_cast<std::size_t>(r - EntryRows) * static_cast<std::size_t>(PathCount);
+    }
+    int row_count() const { return PathCount + EntryRows; }
 };
 extern EquationTablesRecord EquationTables;
 

@@ -104,6 +104,11 @@ void tell_not_reached() {
                       "Error", plat::MB_OK | plat::MB_ICONSTOP);
 }
 
+}  // namespace
+
+void report_values_not_reached() { tell_not_reached(); }
+
+namespace {
 // Flows that do not balance at a tee or cross of the solved network are not its answer, whatever
 // the solution entries say: a search can settle where every given end is met while a path between
 // two tees carries what the junctions cannot take (flows of millions of lb/hr round a pumped

@@ -1,4 +1,4 @@
-// Registration of mismatches into the 800 solution entries, their lookups and clearing, and the
+// Registration of mismatches into the solution entries, their lookups and clearing, and the
 // bounds-checked loop flags.
 #include "solver/solution_tables.h"
 

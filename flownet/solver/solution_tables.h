@@ -1,4 +1,4 @@
-// The solver's shared bookkeeping: the 800 numbered solution entries in which every layer of the
+// The solver's shared bookkeeping: the numbered solution entries in which every layer of the
 // network solution registers how far a branch end, tee leg or loop misses its target, their
 // statistics for the status line, and the solver-wide control values the layers share.
 #pragma once
@@ -6,9 +6,11 @@
 
 struct BRANCH;
 
-constexpr int kSolutionEntries = 800;
-constexpr int kLoopMemberWords = kSolutionEntries / 16;   // one bit per entry
-constexpr int kLoopFlagCount = 800;
+// A network holds at most 8,999 branches, so no network has more mismatches to register, nor
+// more path numbers, than this: the tables follow the network instead of stopping it.
+constexpr int kSolutionEntries = 9000;
+constexpr int kLoopMemberWords = (kSolutionEntries + 15) / 16;   // one bit per entry
+constexpr int kLoopFlagCount = kSolutionEntries;
 
 struct SolutionTablesRecord {
     double error[kSolutionEntries];
@@ -20,7 +22,7 @@ struct SolutionTablesRecord {
     double loop_flow[kSolutionEntries];
     double loop_correction[kSolutionEntries];
     double loop_status[kSolutionEntries];
-    // A row holds every entry, so a loop can name any of the 800 as a member. Word w of row r
+    // A row holds every entry, so a loop can name any of them as a member. Word w of row r
     // (entries 16w to 16w + 15) is loop_member_words[w][r]: an entry is named in every free row
     // at once, and the word it changes lies together for all rows.
     uint16_t loop_member_words[kLoopMemberWords][kSolutionEntries];

@@ -144,7 +144,7 @@ int free_end_entry(int32_t element, int32_t leg) {
         if (!g_free_end_refused) {
             g_free_end_refused = true;
             plat::message_box(nullptr,
-                              "The network has more free ends than the solver can follow (800).  The calculation "
+                              "The network has more free ends than the solver can follow (9000).  The calculation "
                               "has been stopped.",
                               "Error", plat::MB_OK | plat::MB_ICONSTOP);
         }

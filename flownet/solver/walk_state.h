@@ -11,7 +11,8 @@
 
 // The walks' per-level tables start with this many levels and grow with the nesting.
 constexpr int kWalkSlots = 2000;
-constexpr int kFreeEndEntries = 800;
+// One entry per free end of the network: as many as it can have branches.
+constexpr int kFreeEndEntries = 9000;
 
 // One value per nesting level. It grows as a walk goes deeper, and a level's value stays where
 // it is while deeper levels are added (a caller may hold it across its own recursion).

@@ -31,9 +31,9 @@ TEST_F(SolutionTablesTest, RegistrationTakesTheFreeEntryAndRecordsTheEnd) {
 TEST_F(SolutionTablesTest, FullTableEndsAfterTheSecondArrivalOrRunsOff) {
     SolverControl.SolveActive = 1;
     for (int i = 0; i < kSolutionEntries; ++i) SolutionTables.error[i] = 0.5;
-    EXPECT_EQ(register_end_mismatch(1, &current_branch_head, 799, 0.1, 0), -1);
+    EXPECT_EQ(register_end_mismatch(1, &current_branch_head, kSolutionEntries - 1, 0.1, 0), -1);
     for (int i = 0; i < kSolutionEntries; ++i) SolutionTables.loop_flow[i] = 10.0;
-    EXPECT_EQ(register_end_mismatch(1, &current_branch_head, 799, 0.1, 0), 800);
+    EXPECT_EQ(register_end_mismatch(1, &current_branch_head, kSolutionEntries - 1, 0.1, 0), kSolutionEntries);
     for (int i = 0; i < kSolutionEntries; ++i) ASSERT_DOUBLE_EQ(SolutionTables.error[i], 0.5) << i;
 }
 
@@ -42,7 +42,7 @@ TEST_F(SolutionTablesTest, StateEightIsNeverOverwritten) {
     set_entry_state(4, 1);
     EXPECT_EQ(SolutionTables.state[4], 8);
     set_entry_state(-1, 1);
-    set_entry_state(800, 1);   // outside the table: nothing written
+    set_entry_state(kSolutionEntries, 1);   // outside the table: nothing written
     set_entry_state(5, 2);
     EXPECT_EQ(SolutionTables.state[5], 2);
 }
@@ -54,17 +54,17 @@ TEST_F(SolutionTablesTest, LoopMembersNameEveryEntry) {
         EXPECT_TRUE(is_loop_member(10, member)) << member;
         EXPECT_FALSE(is_loop_member(10, member + 1)) << member;
     }
-    set_loop_member(799, 799);
-    EXPECT_TRUE(is_loop_member(799, 799));
-    EXPECT_EQ(kLoopMemberWords, 50);
+    set_loop_member(kSolutionEntries - 1, kSolutionEntries - 1);
+    EXPECT_TRUE(is_loop_member(kSolutionEntries - 1, kSolutionEntries - 1));
+    EXPECT_GE(kLoopMemberWords * 16, kSolutionEntries);
 }
 
 TEST_F(SolutionTablesTest, LoopFlagBeyondTheTableIsRefusedOnce) {
-    EXPECT_TRUE(set_loop_flag(-799, 1));
-    EXPECT_EQ(loop_flag(799), 1);
-    EXPECT_FALSE(set_loop_flag(800, 1));
-    EXPECT_FALSE(or_loop_flag(-5000, 2));
-    EXPECT_EQ(loop_flag(800), 0);
+    EXPECT_TRUE(set_loop_flag(-(kLoopFlagCount - 1), 1));
+    EXPECT_EQ(loop_flag(kLoopFlagCount - 1), 1);
+    EXPECT_FALSE(set_loop_flag(kLoopFlagCount, 1));
+    EXPECT_FALSE(or_loop_flag(-(kLoopFlagCount + 4200), 2));
+    EXPECT_EQ(loop_flag(kLoopFlagCount), 0);
     EXPECT_EQ(boxes->count(), 1u);
     EXPECT_EQ(SolverControl.StopRequest, 1);
 }

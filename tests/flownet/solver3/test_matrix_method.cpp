@@ -96,8 +96,8 @@ TEST_F(MatrixMethodTest, BuildKeepsTheTeeRowsAndRenumbersDensely) {
     // Tee equation 1 (paths 1, -2, 3) and 2 (-1, 2, 4) on rows 40 + L + j - 1: a path counts +1
     // at the tee it reaches (numbered negative there) and -1 at the tee it leaves, so each path
     // between the two tees enters the two rows with opposite signs.
-    const double* r1 = q.row(kEntryRows + 2);
-    const double* r2 = q.row(kEntryRows + 3);
+    const double* r1 = q.row(q.EntryRows + 2);
+    const double* r2 = q.row(q.EntryRows + 3);
     EXPECT_EQ(r1[0], -1.0);
     EXPECT_EQ(r1[1], 1.0);
     EXPECT_EQ(r1[2], -1.0);
@@ -127,7 +127,7 @@ TEST_F(MatrixMethodTest, TeeRowsOfAnElementFollowItsRegistrations) {
     build_equation_tables(0, 1);
     auto& q = EquationTables;
     ASSERT_EQ(q.TeeEquationCount, 2);
-    const int first = kEntryRows + q.LoopEquationCount;   // the row of tee equation 1
+    const int first = q.EntryRows + q.LoopEquationCount;   // the row of tee equation 1
     const double own = q.row(first)[2];
     set_tee_rows_coefficient(9002, 3, 7.0);
     EXPECT_EQ(q.row(first)[2], own) << "tee 9001's row keeps its own coefficient";
@@ -164,9 +164,9 @@ TEST_F(MatrixMethodTest, OnlyTheFirstFortyEntriesGetACoefficientRow) {
     }
     EXPECT_EQ(q.row(39)[1], 7.5);
     // Rows 40 and beyond are the loop and tee rows: untouched by the registrations.
-    for (int r = kEntryRows; r < q.row_count(); ++r)
+    for (int r = q.EntryRows; r < q.row_count(); ++r)
         for (int c = 0; c < q.PathCount; ++c)
-            EXPECT_EQ(q.row(r)[c], before[static_cast<size_t>(r) * 3 + static_cast<size_t>(c)]) << r << "," << c;
+            EXPECT_EQ(q.row(r)[c], before[static_cast<size_t>(r - q.EntryRows) * 3 + static_cast<size_t>(c)]) << r << "," << c;
     SolverControl.SolveActive = 0;
 }
 
@@ -209,8 +209,8 @@ TEST_F(MatrixMethodTest, MismatchRowsFollowTheirChainOfPaths) {
         ++entry;
     }
     // The tee rows: +1 where a path arrives, -1 where it leaves.
-    const double* r1 = q.row(kEntryRows + q.LoopEquationCount);
-    const double* r2 = q.row(kEntryRows + q.LoopEquationCount + 1);
+    const double* r1 = q.row(q.EntryRows + q.LoopEquationCount);
+    const double* r2 = q.row(q.EntryRows + q.LoopEquationCount + 1);
     EXPECT_EQ(r1[0], 1.0);
     EXPECT_EQ(r1[1], -1.0);
     EXPECT_EQ(r1[2], 1.0);
