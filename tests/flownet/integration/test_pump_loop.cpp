@@ -58,19 +58,7 @@ struct PumpRing {
 // the supply into the top-left tee from above, deliveries out of the other three.
 PumpRing build_pump_ring(double scale, const char* pump_branch) {
     begin_built_network();
-    const std::vector<std::array<int, 3>> junctions = {{6, 1, 1}, {5, 3, 1}, {5, 3, 3}, {6, 1, 3}};
-    for (const auto& j : junctions) add_junction(j[0], j[1], j[2]);
-    const double s = scale;
-    const std::vector<BranchPlan> plan = {
-        {"Supply", {60, 60}, 1, 0, Heading::South, free_end(100.0), leg(0, 10), false},
-        {"Top", {120 * s, 130 * s}, 2, 1, Heading::East, leg(0, 50), leg(1, 50), true},
-        {"Right", {100 * s, 80 * s}, 3, 2, Heading::South, leg(1, 10), leg(2, 10), false},
-        {"Bottom", {150 * s, 140 * s}, 2, 3, Heading::West, leg(2, 50), leg(3, 50), false},
-        {"Left", {90 * s, 110 * s}, 1, 2, Heading::North, leg(3, 10), leg(0, 10), false},
-        {"Out 1", {100}, 3, 0, Heading::North, leg(1, 10), free_end(88.0), false},
-        {"Out 2", {100}, 3, 4, Heading::South, leg(2, 10), free_end(86.0), false},
-        {"Out 3", {120}, 1, 4, Heading::South, leg(3, 10), free_end(80.0), false},
-    };
+    const std::vector<BranchPlan> plan = four_tee_ring(scale);
     Built built;
     for (BranchPlan p : plan) {
         p.pump = std::string(p.name) == pump_branch;
@@ -87,7 +75,7 @@ PumpRing build_pump_ring(double scale, const char* pump_branch) {
         for (double l : p.lengths) total += l;
         built.ref.pipes.push_back({p.in, p.out, total, p.pump});
     }
-    built.ref.nodes = static_cast<int>(junctions.size());
+    built.ref.nodes = 4;   // the ring's tees
     const PumpCurve pump = catalogue_curve("SPLIT6X4");
     built.ref.pump_rise = [pump](double w) { return pump.rise_psi(w); };
     join_adjacent_elements();

@@ -99,19 +99,8 @@ double worst_deviation(const std::vector<double>& got, const std::vector<double>
 // the other three tees deliver to free ends.
 Built build_pump_and_check_valve_ring() {
     begin_built_network();
-    const std::vector<std::array<int, 3>> junctions = {{6, 1, 1}, {5, 3, 1}, {5, 3, 3}, {6, 1, 3}};
-    for (const auto& j : junctions) add_junction(j[0], j[1], j[2]);
-    const double s = 3.0;
-    const std::vector<BranchPlan> plan = {
-        {"Supply", {60, 60}, 1, 0, Heading::South, free_end(100.0), leg(0, 10), false},
-        {"Top", {120 * s, 130 * s}, 2, 1, Heading::East, leg(0, 50), leg(1, 50), true},
-        {"Right", {100 * s, 80 * s}, 3, 2, Heading::South, leg(1, 10), leg(2, 10), false},
-        {"Bottom", {150 * s, 140 * s}, 2, 3, Heading::West, leg(2, 50), leg(3, 50), false},
-        {"Left", {90 * s, 110 * s}, 1, 2, Heading::North, leg(3, 10), leg(0, 10), false},
-        {"Out 1", {100}, 3, 0, Heading::North, leg(1, 10), free_end(88.0), false},
-        {"Out 2", {100}, 3, 4, Heading::South, leg(2, 10), free_end(86.0), false},
-        {"Out 3", {120}, 1, 4, Heading::South, leg(3, 10), free_end(80.0), false},
-    };
+    std::vector<BranchPlan> plan = four_tee_ring(3.0);
+    plan[1].pump = true;   // the pump and the check valve after it in the top branch
     Built built;
     for (const BranchPlan& p : plan) {
         BranchSpec b;
@@ -130,7 +119,7 @@ Built build_pump_and_check_valve_ring() {
         for (double l : p.lengths) total += l;
         built.ref.pipes.push_back({p.in, p.out, total, p.pump, p.pump ? 100 * leg_friction() : 0.0});
     }
-    built.ref.nodes = static_cast<int>(junctions.size());
+    built.ref.nodes = 4;   // the ring's tees
     const PumpCurve pump = catalogue_curve("SPLIT6X4");
     built.ref.pump_rise = [pump](double w) { return pump.rise_psi(w); };
     join_adjacent_elements();
@@ -166,19 +155,7 @@ TEST_F(ComponentNetworks, APumpAndACheckValveInARingMatchTheReference) {
 // branch carrying nothing. The reference is that tree.
 TEST_F(ComponentNetworks, AShutValveOpensTheRingByEveryMethod) {
     begin_built_network();
-    const std::vector<std::array<int, 3>> junctions = {{6, 1, 1}, {5, 3, 1}, {5, 3, 3}, {6, 1, 3}};
-    for (const auto& j : junctions) add_junction(j[0], j[1], j[2]);
-    const double s = 3.0;
-    const std::vector<BranchPlan> plan = {
-        {"Supply", {60, 60}, 1, 0, Heading::South, free_end(100.0), leg(0, 10), false},
-        {"Top", {120 * s, 130 * s}, 2, 1, Heading::East, leg(0, 50), leg(1, 50), false},
-        {"Right", {100 * s, 80 * s}, 3, 2, Heading::South, leg(1, 10), leg(2, 10), false},
-        {"Bottom", {150 * s, 140 * s}, 2, 3, Heading::West, leg(2, 50), leg(3, 50), false},
-        {"Left", {90 * s, 110 * s}, 1, 2, Heading::North, leg(3, 10), leg(0, 10), false},
-        {"Out 1", {100}, 3, 0, Heading::North, leg(1, 10), free_end(88.0), false},
-        {"Out 2", {100}, 3, 4, Heading::South, leg(2, 10), free_end(86.0), false},
-        {"Out 3", {120}, 1, 4, Heading::South, leg(3, 10), free_end(80.0), false},
-    };
+    const std::vector<BranchPlan> plan = four_tee_ring(3.0);
     Built built;
     Built tree;   // the reference without the shut branch
     for (const BranchPlan& p : plan) {
@@ -197,7 +174,7 @@ TEST_F(ComponentNetworks, AShutValveOpensTheRingByEveryMethod) {
         tree.numbers.push_back(built.numbers.back());
         tree.ref.pipes.push_back({p.in, p.out, total, false, 0.0});
     }
-    tree.ref.nodes = static_cast<int>(junctions.size());
+    tree.ref.nodes = 4;   // the ring's tees
     join_adjacent_elements();
     ASSERT_TRUE(built_network_faults().empty());
     // The valve shut in the top branch's working file.

@@ -169,6 +169,25 @@ struct BranchPlan {
     bool pump = false;
 };
 
+// The ring of four tees of the loop reference test, its ring pipes `scale` times as long: the
+// supply enters the top-left tee from above, the other three tees deliver to free ends. Adds the
+// four junctions to the workspace being built and gives the branches' plan (no pump).
+inline std::vector<BranchPlan> four_tee_ring(double scale) {
+    const int junctions[4][3] = {{6, 1, 1}, {5, 3, 1}, {5, 3, 3}, {6, 1, 3}};
+    for (const auto& j : junctions) add_junction(j[0], j[1], j[2]);
+    const double s = scale;
+    return {
+        {"Supply", {60, 60}, 1, 0, Heading::South, free_end(100.0), leg(0, 10)},
+        {"Top", {120 * s, 130 * s}, 2, 1, Heading::East, leg(0, 50), leg(1, 50)},
+        {"Right", {100 * s, 80 * s}, 3, 2, Heading::South, leg(1, 10), leg(2, 10)},
+        {"Bottom", {150 * s, 140 * s}, 2, 3, Heading::West, leg(2, 50), leg(3, 50)},
+        {"Left", {90 * s, 110 * s}, 1, 2, Heading::North, leg(3, 10), leg(0, 10)},
+        {"Out 1", {100}, 3, 0, Heading::North, leg(1, 10), free_end(88.0)},
+        {"Out 2", {100}, 3, 4, Heading::South, leg(2, 10), free_end(86.0)},
+        {"Out 3", {120}, 1, 4, Heading::South, leg(3, 10), free_end(80.0)},
+    };
+}
+
 // A network built into the open workspace with its reference: the element numbers in the order
 // of the reference's pipes.
 struct Built {
