@@ -48,12 +48,6 @@ TeeSeams& storage() {
 double tol() { return solution_tolerance(); }
 bool sequential() { return !solution_method_matrix() && !solution_method_single_loop(); }
 
-void reload(int32_t n, int copy) {
-    Network.CurrentElement = 0;
-    load_branch(n, copy);
-    Network.CurrentElement = n;
-}
-
 // The seam's default: named, so that the tee solution can tell it is in place and hand it what its
 // own store of the tee left known.
 void propagate_by_default(int origin, int32_t tee, int leg, int copy, double flow) {

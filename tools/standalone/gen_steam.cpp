@@ -44,9 +44,8 @@ struct Isoline {
 const double kTcF = if97::F_from_K(if97::kTc);
 const double kPcPsia = if97::psia_from_MPa(if97::kPc);
 
-// The critical point exactly as the files hold it, so that a saturation lookup at the key of the
-// critical isotherm or isobar meets the last saturation row.
-const float kTcFloat = static_cast<float>(kTcF);
+// The critical pressure exactly as the files hold it, so that a saturation lookup at the key of the
+// critical isobar meets the last saturation row.
 const float kPcFloat = static_cast<float>(kPcPsia);
 
 Row make_row(double T_F, double P_psia, int phase) {

@@ -88,8 +88,6 @@ std::optional<Dialog> open_pump(Desktop& desk, WindowId task, const std::string&
 // The graph panel of the pump editor.
 Geometry pump_graph(const Dialog& d) { return d.rect(18, 4, 228, 178); }
 
-constexpr Rgb kRed{255, 0, 0};
-
 // The red data points in r: their pixel count and the box round the rightmost one.
 struct RedPoints {
     int pixels = 0;
