@@ -3,7 +3,9 @@
 // calculation. The solution must converge to the network's answer, checked against figures worked
 // out here: the flows balance at every junction, the given end pressures hold, and the plain 6-in
 // pipe's pressure drop is the Darcy-Weisbach loss with Colebrook's friction factor for its flow.
-#include "commands_fixture.h"
+// A test program of its own: run after the solutions of other shell tests in one process, these
+// solutions do not converge (what those leave behind, past the fixtures' resets, is not yet known).
+#include "flownet/shell/commands_fixture.h"
 
 #include "calc/branch_change.h"
 #include "calc/derive.h"
