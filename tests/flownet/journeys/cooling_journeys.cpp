@@ -237,10 +237,11 @@ double colebrook(double re, double rr) {
 
 }  // namespace
 
-// Disabled: the solution that follows the change now converges in most runs, but not in all. The
-// program seeds its random numbers from the clock at start, and the searches of the solution draw
-// from them; with some sequences (about one run in three) the re-solution of the changed network
-// still ends with "Not all input values were reached". The journey passes when it converges.
+// Disabled: the solution that follows the change converges in most runs, but not in all. The file
+// brings the Single Loop method, whose searches draw random numbers that the program seeds from
+// the clock at start; with about a third of the sequences the re-solution of the changed network
+// still ends with "Not all input values were reached". (The Matrix method, which draws none,
+// solves it every time.) The journey passes when it converges.
 // The 8-in header's pipe is made 8-in schedule 20 (8.125 in, within the 2 % a junction allows
 // without a modelled size change) through its data dialog; with calculations on (as the program
 // starts) the network is solved again at once, without a message. It is saved under a new name,
