@@ -436,7 +436,10 @@ int tee_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_t f
         for (int k = 1; k <= 4; ++k)
             if (BRANCH* item = branch_item(k)) {
                 solver_seams().derive_dependent_parameters(item, hops);
-                set_param(item, 11, 0.0);
+                // The leg takes its size again from the branch joined to it when the network is
+                // solved next; that happens only to a leg whose size is not set (a size of 0 would
+                // be kept, and the solution would run with a closed leg).
+                if (item->status[11] != kStatusGiven) set_param(item, 11, kNotSet);
             }
         s.known_pressure = -127;
         s.solution_counter = 0;

@@ -237,14 +237,16 @@ double colebrook(double re, double rr) {
 
 }  // namespace
 
-// Disabled: the recalculation that follows the change does not converge. Any change to a branch of
-// COOLING makes the program re-solve the network from that branch, and the solution ends with
-// "Not all input values were reached" (Single Loop at its pass limit; Sequential and Matrix with
-// flows far from the network's: a supply of 2130 gpm with the Matrix method).
+// Disabled: the solution that follows the change converges in most runs, but not in all. The file
+// brings the Single Loop method, whose searches draw random numbers that the program seeds from
+// the clock at start; with about a third of the sequences the re-solution of the changed network
+// still ends with "Not all input values were reached". (The Matrix method, which draws none,
+// solves it every time.) The journey passes when it converges.
 // The 8-in header's pipe is made 8-in schedule 20 (8.125 in, within the 2 % a junction allows
-// without a modelled size change) through its data dialog; the network is recalculated, saved
-// under a new name, closed and opened again: the diameter and the results are there, the flows
-// balance at every junction and the plain-pipe branch's pressure drop is Colebrook's for its flow.
+// without a modelled size change) through its data dialog; with calculations on (as the program
+// starts) the network is solved again at once, without a message. It is saved under a new name,
+// closed and opened again: the diameter and the results are there, the flows balance at every
+// junction and the plain-pipe branch's pressure drop is Colebrook's for its flow.
 TEST_F(CoolingJourney, DISABLED_ChangingAPipeDiameterRecalculatesSavesAndReopens) {
     JOURNEY_DESKTOP(desk);
     const auto cooling = copy_cooling(desk);
@@ -255,11 +257,26 @@ TEST_F(CoolingJourney, DISABLED_ChangingAPipeDiameterRecalculatesSavesAndReopens
     ASSERT_TRUE(pvn.start(cooling));
     const auto at = pvn.symbols(layout, "opened");
     ASSERT_EQ(at.size(), 13u);
+    // The calculation switch on the control bar shows ON while no calculation runs (its stop
+    // picture while one does); a click elsewhere during a calculation would stop it.
+    const Geometry g = pvn.geometry();
+    const Geometry calc_switch{g.x + 552, g.y + 28, 24, 20};
+    const Screenshot calculations_on = desk.screenshot("calculations_on");
+    const auto switch_shows_on = [&] {
+        const Screenshot now = desk.screenshot("switch_probe");
+        for (int y = calc_switch.y; y < calc_switch.y + calc_switch.height; ++y)
+            for (int x = calc_switch.x; x < calc_switch.x + calc_switch.width; ++x)
+                if (!(now.pixel(x, y) == calculations_on.pixel(x, y))) return false;
+        return true;
+    };
+    ASSERT_GT(calculations_on.count_of(calc_switch, Rgb{0, 128, 0}, 60), 10) << "calculations are not on";
 
     auto hardware = open_branch(pvn, at, 2);
     ASSERT_TRUE(hardware);
-    pvn.press_in(*hardware, 0.654, 0.043);   // the first row of the list: the pipe
-    pvn.press_in(*hardware, 0.841, 0.872);   // Edit
+    desk.screenshot("hardware");
+    pvn.press_in(*hardware, 0.654, 0.060);   // the first row of the list: the pipe
+    desk.screenshot("pipe_chosen");
+    pvn.press_in(*hardware, 0.843, 0.830);   // Edit
     auto details = pvn.dialog("^Details$");
     ASSERT_TRUE(details) << "no data dialog for the pipe";
     desk.screenshot("pipe_data");
@@ -278,6 +295,16 @@ TEST_F(CoolingJourney, DISABLED_ChangingAPipeDiameterRecalculatesSavesAndReopens
         return;
     }
     ASSERT_TRUE(desk.wait_window_gone("^Details$", 5s));
+    // The network is solved again with the wider pipe: the switch shows its stop picture until
+    // the solution ends, and a solution that does not converge says so.
+    Desktop::wait_for([&] { return !switch_shows_on(); }, 2s);
+    EXPECT_TRUE(Desktop::wait_for(switch_shows_on, 30s)) << "the solution did not end";
+    if (desk.wait_window("^Error$", 1s)) {
+        desk.screenshot("solution_refused");
+        desk.key("Return");
+        ADD_FAILURE() << "the network was not solved again after the diameter was changed";
+        return;
+    }
     pvn.press_in(*hardware, 0.432, 0.971);   // Use
     const bool closed = desk.wait_window_gone("^Hardware Description", 10s);
     if (!closed) desk.screenshot("hardware_still_open");
@@ -287,6 +314,9 @@ TEST_F(CoolingJourney, DISABLED_ChangingAPipeDiameterRecalculatesSavesAndReopens
 
     const auto saved = desk.folder() / "SMALLER.NET";
     pvn.file_menu("a");
+    // With the changed branch still highlighted the program asks whether the whole network is
+    // meant: Yes.
+    if (desk.wait_window("^Question$", 2s)) desk.key("alt+y");
     ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
     ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 5s));
     desk.stop();
