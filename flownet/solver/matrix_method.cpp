@@ -17,7 +17,7 @@
 #include "model/settings.h"
 #include "solver/connectivity.h"
 #include "solver/loop_adjust.h"
-#include "solver/matrix.h"
+#include "solver/sparse_solve.h"
 #include "solver/solution_tables.h"
 #include "solver/walk_state.h"
 
@@ -681,9 +681,9 @@ void solve_simultaneous(int sign) {
         s.b[static_cast<size_t>(f++)] = v;
     }
 
-    // 8-9: conditioning, so that no exact zero reaches the factorization.
-    // Written without a branch, so that the compiler works it a vector at a time.
-    for (auto& x : s.a) x = std::fabs(x) <= 1e-20 ? 1e-20 : x;
+    // 8-9: conditioning. A coefficient of at most 1e-20 is no coupling: it stays out of the
+    // factorisation, which finds its pivots among the couplings that are there.
+    for (auto& x : s.a) x = std::fabs(x) <= 1e-20 ? 0.0 : x;
     for (auto& x : s.b)
         if (std::fabs(x) < 1e-12) x = 1e-12;
     pin_fixed_columns(s, K, N);
@@ -706,23 +706,20 @@ void solve_simultaneous(int sign) {
         }
     }
 
-    // 10: the solution.
+    // 10: the solution, from the couplings there are.
     pump_waiting_messages(0);
-    // The system's matrix is decomposed where it stands (nothing reads it afterwards); its
-    // right-hand sides are read again below, so they are worked in a copy.
-    Matrix B = N <= std::numeric_limits<int16_t>::max() ? mat_create(N, 1, -1) : nullptr;
-    Matrix X = nullptr;
-    if (B) {
-        for (int r = 0; r < N; ++r) B->at(r, 0) = s.b[static_cast<size_t>(r)];
-        MatrixBlock A;
-        A.rows = A.columns = static_cast<int16_t>(N);
-        A.data = s.a.data();
-        X = mat_solve_in_place(&A, B);
+    std::vector<SparseEntry> entries;
+    for (int r = 0; r < N; ++r) {
+        const double* row = &s.at(r, 0);
+        for (int c = 0; c < N; ++c)
+            if (std::fabs(row[c]) > 1e-20) entries.push_back({r, c, row[c]});
     }
-    mat_free(B);
+    std::vector<double> solution;
+    // A system with no solution leaves every flow as it was and the pass unconverged.
+    const bool solved = sparse_solve(N, entries, s.b, solution) == SparseSolveStatus::solved;
     pump_waiting_messages(0);
 
-    if (X) {
+    if (solved) {
         // 11: write-back of the corrections.
         t.largest_error = 0;
         double worst = 0;
@@ -755,9 +752,9 @@ void solve_simultaneous(int sign) {
                 largest_flow = std::max(largest_flow, std::fabs(t.loop_flow[i]));
                 const int32_t own = mag(t.group_id[i]);
                 const int32_t column = (own >= 1 && own <= N ? own : mag(t.entry_tag[i])) - 1;
-                if (column < 0 || column >= N || !std::isfinite(X->at(column, 0))) continue;
+                if (column < 0 || column >= N || !std::isfinite(solution[static_cast<size_t>(column)])) continue;
                 const double rho = t.density[i] == 0 ? t.end_density[i] : t.density[i];
-                largest_correction = std::max(largest_correction, std::fabs(X->at(column, 0) * rho * 19.6349540625));
+                largest_correction = std::max(largest_correction, std::fabs(solution[static_cast<size_t>(column)] * rho * 19.6349540625));
             }
             if (largest_flow > 0 && largest_correction * step > 2 * largest_flow) step = 2 * largest_flow / largest_correction;
         }
@@ -771,7 +768,7 @@ void solve_simultaneous(int sign) {
             const int32_t own = mag(t.group_id[i]);
             const int32_t column = (own >= 1 && own <= N ? own : mag(t.entry_tag[i])) - 1;
             if (column < 0 || column >= N) continue;
-            const double x = X->at(column, 0);
+            const double x = solution[static_cast<size_t>(column)];
             // A singular system can give no usable correction: that flow stays as it was.
             if (!std::isfinite(x)) continue;
             double correction = x;
@@ -809,7 +806,6 @@ void solve_simultaneous(int sign) {
         } else {
             t.error[D] = worst;
         }
-        mat_free(X);
     }
 
     // 14: the per-pass parts go; the tee rows stay.
