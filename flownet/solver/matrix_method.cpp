@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <utility>
 
 #include "dialogs/status_dialog.h"
@@ -533,8 +532,11 @@ void solve_simultaneous(int sign) {
     t.set_entry_count = K;
     update_loop_status_values(D);
     if (N <= 0) return;
+    // The system's storage is the last pass's, kept in the tables: on a large network taking
+    // fresh memory for N x N values every pass cost more than clearing them.
     DenseSystem s;
     s.n = N;
+    s.a.swap(q.SystemValues);
     s.a.assign(static_cast<size_t>(N) * static_cast<size_t>(N), 0.0);
     s.b.assign(static_cast<size_t>(N), 0.0);
     pump_waiting_messages(0);
@@ -574,7 +576,10 @@ void solve_simultaneous(int sign) {
     // kept rows with equal bytes have equal second fingerprints, so it only spares comparisons.
     std::vector<uint64_t> mixes(static_cast<size_t>(N), 0);
     // The zero-folded bytes of each row kept below, and which rows have them.
-    const std::unique_ptr<uint64_t[]> canon(new uint64_t[static_cast<size_t>(N) * static_cast<size_t>(N) + 1]);
+    std::vector<uint64_t>& row_bytes = q.SystemRowBytes;
+    if (row_bytes.size() < static_cast<size_t>(N) * static_cast<size_t>(N) + 1)
+        row_bytes.resize(static_cast<size_t>(N) * static_cast<size_t>(N) + 1);
+    uint64_t* const canon = row_bytes.data();
     std::vector<char> kept(static_cast<size_t>(N), 0);
     // The kept rows by fingerprint (open addressing, -1 empty): a new row is compared only with
     // the kept rows of its own fingerprint instead of a look at every row above it.
@@ -622,7 +627,7 @@ void solve_simultaneous(int sign) {
                 // row's bytes are kept with every zero made +0 (the fingerprint's own view), so two
                 // rows without a NaN are equal value for value exactly when those bytes are equal.
                 const double* mine = &s.at(R, 0);
-                uint64_t* bytes = canon.get() + static_cast<size_t>(R) * static_cast<size_t>(N);
+                uint64_t* bytes = canon + static_cast<size_t>(R) * static_cast<size_t>(N);
                 bool holds_nan = false;
                 uint64_t print = 1469598103934665603ull, mix = 0;
                 for (int c = 0; c < N; ++c) {
@@ -651,7 +656,7 @@ void solve_simultaneous(int sign) {
                 for (size_t h = slot_of(print); !repeated && slots[h] >= 0; h = (h + 1) & slot_mask) {
                     const int r = slots[h];
                     if (prints[static_cast<size_t>(r)] != print || mixes[static_cast<size_t>(r)] != mix) continue;
-                    const uint64_t* theirs = canon.get() + static_cast<size_t>(r) * static_cast<size_t>(N);
+                    const uint64_t* theirs = canon + static_cast<size_t>(r) * static_cast<size_t>(N);
                     repeated = !holds_nan && std::memcmp(theirs, bytes, static_cast<size_t>(N) * sizeof(uint64_t)) == 0;
                 }
                 if (repeated) {
@@ -823,4 +828,5 @@ void solve_simultaneous(int sign) {
     }
     q.WrittenEntryRows.clear();
     reset_solution_state(0, 4);
+    q.SystemValues.swap(s.a);
 }
