@@ -16,6 +16,7 @@
 #include "model/settings.h"
 #include "solver/connectivity.h"
 #include "solver/loop_adjust.h"
+#include "solver/matrix.h"
 #include "solver/sparse_solve.h"
 #include "solver/solution_tables.h"
 #include "solver/walk_state.h"
@@ -720,8 +721,34 @@ void solve_simultaneous(int sign) {
             if (std::fabs(row[c]) > 1e-20) entries.push_back({r, c, row[c]});
     }
     std::vector<double> solution;
+    SparseSolveStatus status = sparse_solve(N, entries, s.b, solution);
+    if (status == SparseSolveStatus::singular && N <= std::numeric_limits<int16_t>::max()) {
+        // A network fed from one pressure whose deliveries all have given flows makes a system one
+        // or two rows short: with the supply's flow known too, one tee row repeats the others,
+        // and no free row is left for the known flows of the last deliveries, whose columns stay
+        // empty. The dense elimination with every missing coupling raised to 1e-20 takes those
+        // columns as the place for the surplus rows, and its corrections of the other paths lead
+        // such networks to their solution (the columns' own values, near 1e25, belong to no
+        // entry's path and are never applied; the convergence verdict is checked apart).
+        for (auto& x : s.a) x = std::fabs(x) <= 1e-20 ? 1e-20 : x;
+        Matrix B = mat_create(N, 1, -1);
+        Matrix X = nullptr;
+        if (B) {
+            for (int r = 0; r < N; ++r) B->at(r, 0) = s.b[static_cast<size_t>(r)];
+            MatrixBlock A;
+            A.rows = A.columns = static_cast<int16_t>(N);
+            A.data = s.a.data();
+            X = mat_solve_in_place(&A, B);
+        }
+        mat_free(B);
+        if (X) {
+            solution.assign(X->data, X->data + N);
+            status = SparseSolveStatus::solved;
+        }
+        mat_free(X);
+    }
     // A system with no solution leaves every flow as it was and the pass unconverged.
-    const bool solved = sparse_solve(N, entries, s.b, solution) == SparseSolveStatus::solved;
+    const bool solved = status == SparseSolveStatus::solved;
     pump_waiting_messages(0);
 
     if (solved) {

@@ -1,11 +1,10 @@
-// Sparse LU solve of one Matrix-method correction (Eigen's supernodal LU with a column
-// minimum-degree order), with a rank-revealing QR for the systems the LU finds singular.
+// Sparse LU solve of one Matrix-method correction: Eigen's supernodal LU with a column
+// minimum-degree order.
 #include "solver/sparse_solve.h"
 
 #include <Eigen/OrderingMethods>
 #include <Eigen/SparseCore>
 #include <Eigen/SparseLU>
-#include <Eigen/SparseQR>
 #include <cmath>
 #include <new>
 
@@ -17,20 +16,6 @@ bool all_finite(const Eigen::VectorXd& v) {
     for (Eigen::Index i = 0; i < v.size(); ++i)
         if (!std::isfinite(v[i])) return false;
     return true;
-}
-
-// A system the LU finds singular still has a use: a network whose every delivery flow is given
-// makes one row per tee and one per registered mismatch, and with the supply's flow known too one
-// tee row repeats the others and no free row is left to hold the known flows of the last
-// deliveries, whose columns stay empty. The least-squares solution of a rank-revealing QR
-// satisfies the independent rows and leaves each column no row determines at 0: a known flow
-// is not corrected.
-bool solve_least_squares(const SparseMatrix& a, const Eigen::VectorXd& b, Eigen::VectorXd& x) {
-    Eigen::SparseQR<SparseMatrix, Eigen::COLAMDOrdering<int>> qr;
-    qr.compute(a);
-    if (qr.info() != Eigen::Success) return false;
-    x = qr.solve(b);
-    return qr.info() == Eigen::Success && all_finite(x);
 }
 
 }  // namespace
@@ -58,7 +43,7 @@ SparseSolveStatus sparse_solve(int n, const std::vector<SparseEntry>& entries, c
             solution = lu.solve(rhs);
             solved = lu.info() == Eigen::Success && all_finite(solution);
         }
-        if (!solved && !solve_least_squares(a, rhs, solution)) return SparseSolveStatus::singular;
+        if (!solved) return SparseSolveStatus::singular;
         x.assign(solution.data(), solution.data() + n);
         return SparseSolveStatus::solved;
     } catch (const std::bad_alloc&) {
