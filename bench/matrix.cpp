@@ -1,6 +1,8 @@
-// Dense LU solve of the Matrix method at the sizes networks reach: fully dense systems, and
-// network-like systems whose zero coefficients are raised to 1e-20 as the method does.
+// Dense LU solve of the matrix package at the sizes networks reach: fully dense systems, and
+// network-like systems whose zero coefficients are raised to 1e-20; and the sparse solve the
+// Matrix method uses on the same network-like systems (their couplings only).
 #include "solver/matrix.h"
+#include "solver/sparse_solve.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -42,10 +44,27 @@ void BM_Solve(benchmark::State& state, bool network_like) {
 void BM_SolveDense(benchmark::State& state) { BM_Solve(state, false); }
 void BM_SolveNetworkLike(benchmark::State& state) { BM_Solve(state, true); }
 
+void BM_SolveNetworkLikeSparse(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Matrix a = make_system(n, true, 7);
+    std::vector<SparseEntry> entries;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            if (std::fabs(a->at(r, c)) > 1e-20) entries.push_back({r, c, a->at(r, c)});
+    std::vector<double> b(static_cast<size_t>(n)), x;
+    for (int r = 0; r < n; ++r) b[static_cast<size_t>(r)] = 1.0 + r % 5;
+    for (auto _ : state) {
+        sparse_solve(n, entries, b, x);
+        benchmark::DoNotOptimize(x.data());
+    }
+    mat_free(a);
+}
+
 }  // namespace
 
 BENCHMARK(BM_SolveDense)->Arg(100)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolveNetworkLike)->Arg(100)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolveNetworkLikeSparse)->Arg(100)->Arg(400)->Arg(800)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 // Baseline for comparison: the same decomposition over separately allocated rows, with the row
 // order read from the permutation vector of doubles at every access (one allocation per row,

@@ -80,8 +80,8 @@ void BM_SolveGrid(benchmark::State& state) {
     solve(state, static_cast<HarnessMethod>(state.range(2)), [&] { build_grid_network(spec); });
 }
 BENCHMARK(BM_SolveGrid)->ArgsProduct({{7}, {8}, {1, 2}})->Unit(benchmark::kMillisecond)->Iterations(1);
-// Square grids by the Matrix method.
-BENCHMARK(BM_SolveGrid)->ArgsProduct({{10, 20, 30}, {0}, {2}})->Unit(benchmark::kMillisecond)->Iterations(1);
+// Square grids by the Matrix method, from 184 to 2968 branches.
+BENCHMARK(BM_SolveGrid)->ArgsProduct({{10, 20, 30, 39}, {0}, {2}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "model/params.h"
 #include "netwin/branch_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,8 +39,25 @@ struct BuildRecord {
     int32_t next_junction = 9999;
     int32_t fluid_source = 0;   // the branch that carries the network's fluid state
     std::vector<BranchEnds> ends;
+    // Where the search for the next free element key starts, and the element count when the
+    // last key was given (its element counted).
+    int32_t key_from = 1;
+    int32_t elements_then = 0;
 };
 BuildRecord Build;
+
+// The lowest key no element holds, as the editor gives it. Elements built one after another only
+// take keys, so none below the last one given comes free meanwhile and the search goes on from
+// there (from 1 every time, a network of thousands of elements took minutes to build); after an
+// element has gone it starts from 1 again.
+int32_t next_element_key() {
+    if (Network.ElementCount <= Build.elements_then) Build.key_from = 1;
+    int32_t key = Build.key_from;
+    while (key <= 9998 && find_element(key, 1)) ++key;
+    Build.key_from = key;
+    Build.elements_then = Network.ElementCount;
+    return key;
+}
 
 void give(BRANCH* rec, int id, double v) {
     set_param(rec, id, v);
@@ -64,7 +82,7 @@ std::vector<NetworkElement*> elements_of_kind(int32_t lo, int32_t hi) {
 
 NetworkElement* place(int32_t kind, int32_t number, int col, int row) {
     NetworkElement* e = append_network_element(kind, number);
-    e->key = new_element_key();
+    e->key = next_element_key();
     e->x = static_cast<int16_t>(col * kCellWidth);
     e->y = static_cast<int16_t>(row * kCellHeight);
     for (int leg = 0; leg < 4; ++leg)
@@ -544,13 +562,51 @@ LoopedNetwork build_looped_network(const LoopSpec& s) {
     int height = (k + 2) / 2;
     if (height % 2 == 0) --height;
     if (height < 3) height = 3;
-    const int width = k + 2 - height;
+    // A cell's position is a 16-bit world coordinate: the rectangle, with its spurs beyond its
+    // edges, stays within the columns and rows that fit (odd counts, so that the corners are
+    // junctions). A ring too long for that rectangle's edge takes the rest in slots cut up
+    // into it from the bottom edge, each two vertical runs four columns apart joined across the
+    // slot's top: a slot of depth d adds 2 d places.
+    const int most_cols = 32767 / kCellWidth - s.first_col - 2, most_rows = 32767 / kCellHeight - s.first_row - 2;
+    const int widest = most_cols % 2 ? most_cols : most_cols - 1, tallest = most_rows % 2 ? most_rows : most_rows - 1;
+    height = std::min(height, tallest);
+    const int width = std::min(k + 2 - height, widest);
+    // Every turn of the ring is a junction: a slot's runs start at even places (the first at
+    // width - 3) and its depths are even (the rest to share out is, as k is even and the
+    // rectangle's sides odd).
+    std::vector<int> slot_depth;   // from the right-hand slot on
+    {
+        int rest = k + 2 - width - height, right = width - 3;
+        const int deepest = height - 5;
+        while (rest > 0 && right - 4 >= 2 && deepest > 0) {
+            slot_depth.push_back(std::min(rest, deepest));
+            rest -= slot_depth.back();
+            right -= 8;
+        }
+    }
 
     // The ring's cells clockwise from the top-left corner; junctions on the even places.
     std::vector<Cell> ring;
     for (int c = 0; c < width; ++c) ring.push_back({c, 0});
     for (int r = 1; r < height; ++r) ring.push_back({width - 1, r});
-    for (int c = width - 2; c >= 0; --c) ring.push_back({c, height - 1});
+    {
+        size_t slot = 0;
+        int c = width - 2;
+        while (c >= 0) {
+            // A slot's runs stand at columns c and c - 4.
+            if (slot < slot_depth.size() && c == width - 3 - 8 * static_cast<int>(slot)) {
+                const int top = height - 1 - slot_depth[slot];
+                ring.push_back({c, height - 1});
+                for (int r = height - 2; r >= top; --r) ring.push_back({c, r});
+                for (int x = c - 1; x > c - 4; --x) ring.push_back({x, top});
+                for (int r = top; r <= height - 2; ++r) ring.push_back({c - 4, r});
+                c -= 4;
+                ++slot;
+            }
+            ring.push_back({c, height - 1});
+            --c;
+        }
+    }
     for (int r = height - 2; r >= 1; --r) ring.push_back({0, r});
     const int places = static_cast<int>(ring.size());
 
@@ -559,6 +615,18 @@ LoopedNetwork build_looped_network(const LoopSpec& s) {
             if (from.col + kLegCol[leg] == to.col && from.row + kLegRow[leg] == to.row) return leg;
         return -1;
     };
+    // Cells taken by the ring and its spurs, and cells a spur's free end faces: a spur needs its
+    // own cell free and the one beyond it, or the joining would take its free end for a joint.
+    std::vector<std::vector<char>> taken(static_cast<size_t>(width + 2), std::vector<char>(static_cast<size_t>(height + 2), 0));
+    auto cell_free = [&](int col, int row) {
+        return col < -1 || row < -1 || col > width || row > height ||
+               !taken[static_cast<size_t>(col + 1)][static_cast<size_t>(row + 1)];
+    };
+    auto take = [&](int col, int row) {
+        if (col >= -1 && row >= -1 && col <= width && row <= height)
+            taken[static_cast<size_t>(col + 1)][static_cast<size_t>(row + 1)] = 1;
+    };
+    for (const Cell& c : ring) take(c.col, c.row);
     struct JunctionPlan {
         Cell cell;
         unsigned legs = 0;
@@ -576,17 +644,32 @@ LoopedNetwork build_looped_network(const LoopSpec& s) {
         const bool left = p.cell.col == 0, right = p.cell.col == width - 1;
         const bool is_corner = (top || bottom) && (left || right);
         // Spurs point out of the ring: up from the top row, down from the bottom, sideways from
-        // the sides; a corner cross has both its outward legs.
+        // the sides; a corner cross has both its outward legs. A junction on a slot's run or
+        // top takes the first free way out.
         const int vertical_out = top ? 1 : bottom ? 3 : -1;
         const int side_out = left ? 0 : right ? 2 : -1;
         if (is_corner) {
             p.spur_legs.push_back(vertical_out);
             if (corner >= 1 && corner <= crosses) p.spur_legs.push_back(side_out);
             ++corner;
-        } else {
+        } else if (vertical_out >= 0 || side_out >= 0) {
             p.spur_legs.push_back(vertical_out >= 0 ? vertical_out : side_out);
+        } else {
+            for (int leg : {0, 2, 1, 3}) {
+                const Cell to{p.cell.col + kLegCol[leg], p.cell.row + kLegRow[leg]};
+                if ((p.legs & (1u << leg)) || !cell_free(to.col, to.row) ||
+                    !cell_free(to.col + kLegCol[leg], to.row + kLegRow[leg]))
+                    continue;
+                p.spur_legs.push_back(leg);
+                break;
+            }
         }
-        for (int leg : p.spur_legs) p.legs |= 1u << leg;
+        for (int leg : p.spur_legs) {
+            p.legs |= 1u << leg;
+            const Cell to{p.cell.col + kLegCol[leg], p.cell.row + kLegRow[leg]};
+            take(to.col, to.row);
+            take(to.col + kLegCol[leg], to.row + kLegRow[leg]);
+        }
         plans.push_back(p);
     }
 

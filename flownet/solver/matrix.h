@@ -1,7 +1,7 @@
-// Dense matrices of doubles for the simultaneous (Matrix) method: create, copy, free, and solve a
-// square system by LU decomposition with partial pivoting. Row i of a matrix is contiguous, and
-// all rows sit in one block, so the row sweeps of the decomposition and the substitutions walk
-// memory in order; a one-column matrix serves as a vector.
+// Dense matrices of doubles: create, copy, free, and solve a square system by LU decomposition
+// with partial pivoting. Row i of a matrix is contiguous, and all rows sit in one block; a
+// one-column matrix serves as a vector. (The Matrix method's own systems are sparse and solved by
+// solver/sparse_solve.h.)
 #pragma once
 #include <cstdint>
 
@@ -42,7 +42,4 @@ Matrix mat_solve_in_place(Matrix a, Matrix b);
 // Tests: the allocation after `after` more successful ones fails (negative: none fails), and the
 // number of matrices allocated and not yet freed.
 void mat_fail_allocation_for_tests(int after);
-// Tests: the elimination uses vectors of at most `bits` bits (512, 256, or 0 for the plain form)
-// where the processor has them.
-void mat_limit_vectors_for_tests(int bits);
 int mat_live_count();

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <utility>
 
 #include "dialogs/status_dialog.h"
@@ -18,6 +17,7 @@
 #include "solver/connectivity.h"
 #include "solver/loop_adjust.h"
 #include "solver/matrix.h"
+#include "solver/sparse_solve.h"
 #include "solver/solution_tables.h"
 #include "solver/walk_state.h"
 
@@ -533,8 +533,11 @@ void solve_simultaneous(int sign) {
     t.set_entry_count = K;
     update_loop_status_values(D);
     if (N <= 0) return;
+    // The system's storage is the last pass's, kept in the tables: on a large network taking
+    // fresh memory for N x N values every pass cost more than clearing them.
     DenseSystem s;
     s.n = N;
+    s.a.swap(q.SystemValues);
     s.a.assign(static_cast<size_t>(N) * static_cast<size_t>(N), 0.0);
     s.b.assign(static_cast<size_t>(N), 0.0);
     pump_waiting_messages(0);
@@ -574,7 +577,10 @@ void solve_simultaneous(int sign) {
     // kept rows with equal bytes have equal second fingerprints, so it only spares comparisons.
     std::vector<uint64_t> mixes(static_cast<size_t>(N), 0);
     // The zero-folded bytes of each row kept below, and which rows have them.
-    const std::unique_ptr<uint64_t[]> canon(new uint64_t[static_cast<size_t>(N) * static_cast<size_t>(N) + 1]);
+    std::vector<uint64_t>& row_bytes = q.SystemRowBytes;
+    if (row_bytes.size() < static_cast<size_t>(N) * static_cast<size_t>(N) + 1)
+        row_bytes.resize(static_cast<size_t>(N) * static_cast<size_t>(N) + 1);
+    uint64_t* const canon = row_bytes.data();
     std::vector<char> kept(static_cast<size_t>(N), 0);
     // The kept rows by fingerprint (open addressing, -1 empty): a new row is compared only with
     // the kept rows of its own fingerprint instead of a look at every row above it.
@@ -622,7 +628,7 @@ void solve_simultaneous(int sign) {
                 // row's bytes are kept with every zero made +0 (the fingerprint's own view), so two
                 // rows without a NaN are equal value for value exactly when those bytes are equal.
                 const double* mine = &s.at(R, 0);
-                uint64_t* bytes = canon.get() + static_cast<size_t>(R) * static_cast<size_t>(N);
+                uint64_t* bytes = canon + static_cast<size_t>(R) * static_cast<size_t>(N);
                 bool holds_nan = false;
                 uint64_t print = 1469598103934665603ull, mix = 0;
                 for (int c = 0; c < N; ++c) {
@@ -651,7 +657,7 @@ void solve_simultaneous(int sign) {
                 for (size_t h = slot_of(print); !repeated && slots[h] >= 0; h = (h + 1) & slot_mask) {
                     const int r = slots[h];
                     if (prints[static_cast<size_t>(r)] != print || mixes[static_cast<size_t>(r)] != mix) continue;
-                    const uint64_t* theirs = canon.get() + static_cast<size_t>(r) * static_cast<size_t>(N);
+                    const uint64_t* theirs = canon + static_cast<size_t>(r) * static_cast<size_t>(N);
                     repeated = !holds_nan && std::memcmp(theirs, bytes, static_cast<size_t>(N) * sizeof(uint64_t)) == 0;
                 }
                 if (repeated) {
@@ -681,9 +687,9 @@ void solve_simultaneous(int sign) {
         s.b[static_cast<size_t>(f++)] = v;
     }
 
-    // 8-9: conditioning, so that no exact zero reaches the factorization.
-    // Written without a branch, so that the compiler works it a vector at a time.
-    for (auto& x : s.a) x = std::fabs(x) <= 1e-20 ? 1e-20 : x;
+    // 8-9: conditioning. A coefficient of at most 1e-20 is no coupling: it stays out of the
+    // factorisation, which finds its pivots among the couplings that are there.
+    for (auto& x : s.a) x = std::fabs(x) <= 1e-20 ? 0.0 : x;
     for (auto& x : s.b)
         if (std::fabs(x) < 1e-12) x = 1e-12;
     pin_fixed_columns(s, K, N);
@@ -706,23 +712,46 @@ void solve_simultaneous(int sign) {
         }
     }
 
-    // 10: the solution.
+    // 10: the solution, from the couplings there are.
     pump_waiting_messages(0);
-    // The system's matrix is decomposed where it stands (nothing reads it afterwards); its
-    // right-hand sides are read again below, so they are worked in a copy.
-    Matrix B = N <= std::numeric_limits<int16_t>::max() ? mat_create(N, 1, -1) : nullptr;
-    Matrix X = nullptr;
-    if (B) {
-        for (int r = 0; r < N; ++r) B->at(r, 0) = s.b[static_cast<size_t>(r)];
-        MatrixBlock A;
-        A.rows = A.columns = static_cast<int16_t>(N);
-        A.data = s.a.data();
-        X = mat_solve_in_place(&A, B);
+    std::vector<SparseEntry> entries;
+    for (int r = 0; r < N; ++r) {
+        const double* row = &s.at(r, 0);
+        for (int c = 0; c < N; ++c)
+            if (std::fabs(row[c]) > 1e-20) entries.push_back({r, c, row[c]});
     }
-    mat_free(B);
+    std::vector<double> solution;
+    SparseSolveStatus status = sparse_solve(N, entries, s.b, solution);
+    if (status == SparseSolveStatus::singular && N <= std::numeric_limits<int16_t>::max()) {
+        // A network fed from one pressure whose deliveries all have given flows makes a system one
+        // or two rows short: with the supply's flow known too, one tee row repeats the others,
+        // and no free row is left for the known flows of the last deliveries, whose columns stay
+        // empty. The dense elimination with every missing coupling raised to 1e-20 takes those
+        // columns as the place for the surplus rows, and its corrections of the other paths lead
+        // such networks to their solution (the columns' own values, near 1e25, belong to no
+        // entry's path and are never applied; the convergence verdict is checked apart).
+        for (auto& x : s.a) x = std::fabs(x) <= 1e-20 ? 1e-20 : x;
+        Matrix B = mat_create(N, 1, -1);
+        Matrix X = nullptr;
+        if (B) {
+            for (int r = 0; r < N; ++r) B->at(r, 0) = s.b[static_cast<size_t>(r)];
+            MatrixBlock A;
+            A.rows = A.columns = static_cast<int16_t>(N);
+            A.data = s.a.data();
+            X = mat_solve_in_place(&A, B);
+        }
+        mat_free(B);
+        if (X) {
+            solution.assign(X->data, X->data + N);
+            status = SparseSolveStatus::solved;
+        }
+        mat_free(X);
+    }
+    // A system with no solution leaves every flow as it was and the pass unconverged.
+    const bool solved = status == SparseSolveStatus::solved;
     pump_waiting_messages(0);
 
-    if (X) {
+    if (solved) {
         // 11: write-back of the corrections.
         t.largest_error = 0;
         double worst = 0;
@@ -755,9 +784,9 @@ void solve_simultaneous(int sign) {
                 largest_flow = std::max(largest_flow, std::fabs(t.loop_flow[i]));
                 const int32_t own = mag(t.group_id[i]);
                 const int32_t column = (own >= 1 && own <= N ? own : mag(t.entry_tag[i])) - 1;
-                if (column < 0 || column >= N || !std::isfinite(X->at(column, 0))) continue;
+                if (column < 0 || column >= N || !std::isfinite(solution[static_cast<size_t>(column)])) continue;
                 const double rho = t.density[i] == 0 ? t.end_density[i] : t.density[i];
-                largest_correction = std::max(largest_correction, std::fabs(X->at(column, 0) * rho * 19.6349540625));
+                largest_correction = std::max(largest_correction, std::fabs(solution[static_cast<size_t>(column)] * rho * 19.6349540625));
             }
             if (largest_flow > 0 && largest_correction * step > 2 * largest_flow) step = 2 * largest_flow / largest_correction;
         }
@@ -771,7 +800,7 @@ void solve_simultaneous(int sign) {
             const int32_t own = mag(t.group_id[i]);
             const int32_t column = (own >= 1 && own <= N ? own : mag(t.entry_tag[i])) - 1;
             if (column < 0 || column >= N) continue;
-            const double x = X->at(column, 0);
+            const double x = solution[static_cast<size_t>(column)];
             // A singular system can give no usable correction: that flow stays as it was.
             if (!std::isfinite(x)) continue;
             double correction = x;
@@ -809,7 +838,6 @@ void solve_simultaneous(int sign) {
         } else {
             t.error[D] = worst;
         }
-        mat_free(X);
     }
 
     // 14: the per-pass parts go; the tee rows stay.
@@ -827,4 +855,5 @@ void solve_simultaneous(int sign) {
     }
     q.WrittenEntryRows.clear();
     reset_solution_state(0, 4);
+    q.SystemValues.swap(s.a);
 }

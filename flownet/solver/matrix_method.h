@@ -69,6 +69,10 @@ struct EquationTablesRecord {
     // and the share of the linear correction taken.
     double LastMismatch = -1.0;
     double StepShare = 1.0;
+    // The storage of the last pass's system (its N x N values, and the rows' bytes for finding
+    // repeated rows), used again by the next.
+    std::vector<double> SystemValues;
+    std::vector<uint64_t> SystemRowBytes;
 
     double* row(int r) {
         if (r < EntryRows) {

@@ -29,7 +29,8 @@ int count_kind(int lo, int hi) {
 }
 
 TEST_F(NetworkBuilder, LoopedNetworksCloseWithEveryLegJoined) {
-    for (int n : {8, 9, 10, 11, 12, 13, 20, 100}) {
+    // 3000 and 3003: longer than a rectangle's edge within the drawing's coordinates goes.
+    for (int n : {8, 9, 10, 11, 12, 13, 20, 100, 3000, 3003}) {
         begin_built_network();
         LoopSpec spec;
         spec.branches = n;
@@ -64,9 +65,13 @@ TEST_F(NetworkBuilder, LoopedNetworksCloseWithEveryLegJoined) {
             EXPECT_EQ(is_set(get_param(&current_branch_head, 1)), supply) << n << " spur " << s;
             EXPECT_EQ(is_set(get_param(&current_branch_head, 26)), !supply) << n << " spur " << s;
         }
-        // No two elements share a cell of the grid.
+        // No two elements share a cell of the grid, and every one lies where the drawing's 16-bit
+        // coordinates reach (a position past 32767 comes back negative).
         std::set<std::pair<int, int>> cells;
-        for (NetworkElement* e : elements()) EXPECT_TRUE(cells.insert({e->x, e->y}).second) << n << " " << e->number;
+        for (NetworkElement* e : elements()) {
+            EXPECT_TRUE(cells.insert({e->x, e->y}).second) << n << " " << e->number;
+            EXPECT_TRUE(e->x >= 0 && e->y >= 0) << n << " " << e->number << " at " << e->x << ", " << e->y;
+        }
     }
 }
 

@@ -8,8 +8,9 @@ namespace {
 using LargeWaterNetworks = DemoTest;
 using namespace large_networks;
 
-// A grid of 30 by 30 junctions and a ring main of 3000 branches are solved too, but take minutes
-// (each pass solves a dense system of every path): they are left out here.
+// A grid of 30 by 30 junctions and a ring main of 3000 branches are left out here: the grid's
+// small flows end a few percent off, and the ring fed from one pressure with given deliveries
+// ends unconverged after minutes.
 const Case kLargeCases[] = {
     {"20x20 grid of mixed pipes, one supply, tee friction", true, 20, true, false, true},
     {"ring of 1000 equal pipes, two supplies, tee friction", false, 1000, false, true, true},

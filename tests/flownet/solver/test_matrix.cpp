@@ -102,8 +102,8 @@ TEST(Matrix, SolvesAWellConditionedSystem) {
     mat_free(x);
 }
 
-// The decomposition taken column by column over whole rows, as the textbook writes it: the panel
-// elimination must leave exactly these bits, the same exchanges and the same failure point.
+// The decomposition taken column by column over whole rows, as the textbook writes it: the
+// package must leave exactly these bits, the same exchanges and the same failure point.
 int reference_lu(std::vector<double>& a, std::vector<int>& perm, int n) {
     for (int i = 0; i < n; ++i) perm[static_cast<size_t>(i)] = i;
     auto at = [&](int r, int c) -> double& { return a[static_cast<size_t>(r) * static_cast<size_t>(n) + static_cast<size_t>(c)]; };
@@ -158,19 +158,12 @@ std::vector<double> reference_substitution(const std::vector<double>& a, const s
     return x;
 }
 
-// Every vector width the processor has gives the bits of the textbook order.
-class MatrixVectors : public ::testing::TestWithParam<int> {
-    void SetUp() override { mat_limit_vectors_for_tests(GetParam()); }
-    void TearDown() override { mat_limit_vectors_for_tests(512); }
-};
-INSTANTIATE_TEST_SUITE_P(Widths, MatrixVectors, ::testing::Values(512, 256, 0));
-
-TEST_P(MatrixVectors, DecompositionAndSubstitutionGiveTheBitsOfTheTextbookOrder) {
+TEST(Matrix, DecompositionAndSubstitutionGiveTheBitsOfTheTextbookOrder) {
     std::mt19937 random(28);
     std::uniform_real_distribution<double> value(-1.0, 1.0);
     std::uniform_int_distribution<int> pick(0, 9);
-    // Sizes around the panel width and its multiples and past four of the widest vectors, dense
-    // rows of every scale, exact zeros (a zero pivot part-way), tiny pivots, equal rows.
+    // Sizes from one to a hundred and more, dense rows of every scale, exact zeros (a zero pivot
+    // part-way), tiny pivots, equal rows.
     for (int n : {1, 2, 7, 8, 9, 15, 16, 17, 23, 40, 67, 133}) {
         for (int variant = 0; variant < 6; ++variant) {
             std::vector<double> values(static_cast<size_t>(n) * static_cast<size_t>(n));
