@@ -967,10 +967,14 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         // message asks of the accepted results is the answer: it is accepted as calculated.
         // Solutions nested in a tee-leg path search, and a pass that is to be reworked, go on.
         if (corrected && sc.SolveActive == 1 && !sc.TeeRootSolution && std::fabs(t.error[0]) > limit &&
-            !sc.HalveStepsRequest && t.state[0] != 8 && matrix_flows_settled() && matrix_pass_earned(trial)) {
-            guess = f;
+            !sc.HalveStepsRequest && t.state[0] != 8 && matrix_flows_settled()) {
+            const bool earned = matrix_pass_earned(trial);
+            // The judgement loads every branch: the reference is current again, as the pass left it.
             if (Network.CurrentElement != ref.branch) make_current(ref.branch, level);
-            break;
+            if (earned) {
+                guess = f;
+                break;
+            }
         }
         // The Single Loop method restarts its pass count with every loop correction and does not
         // count a pass that met a sonic limit: a search that swings between a choked trial and
