@@ -118,7 +118,8 @@ namespace {
 // solution tolerance), fixed whatever the pass count.
 constexpr double kJunctionPressureMiss = 5e-5;
 
-bool junctions_out_of_balance() {
+// Judged on the working files of copy `copy`: the accepted results (0), or a trial pass's own.
+bool junctions_out_of_balance(int copy = 0) {
     bool out = false;
     for_each_network_element([&](NetworkElement* j) {
         if (out || j->kind < 3 || j->kind > 7) return;
@@ -127,7 +128,7 @@ bool junctions_out_of_balance() {
         for (int leg = 1; leg <= 4; ++leg) {
             // A free leg takes out (or brings in) the flow given there, positive into the tee.
             if (j->links[leg - 1] == 0) {
-                make_current(j->number, 0);
+                make_current(j->number, copy);
                 const double w = leg_inlet_flow(leg - 1);
                 if (!is_set(w) || !std::isfinite(w)) return;
                 sum += w;
@@ -139,10 +140,10 @@ bool junctions_out_of_balance() {
             follow_connection(j->number, j->links[leg - 1], &nb, &nb_leg);
             const NetworkElement* b = nb > 0 ? find_element_by_number(nb) : nullptr;
             if (!b || (b->kind != 1 && b->kind != 2)) return;
-            make_current(j->number, 0);
+            make_current(j->number, copy);
             const BRANCH* item = branch_item(leg);
             const double at_leg = item ? get_param(item, 1) : kNotSet;
-            make_current(nb, 0);
+            make_current(nb, copy);
             const double w = get_param(head(), 13);
             if (!is_set(w) || !std::isfinite(w)) return;
             // A branch's flow runs from legs 1 and 2 to legs 3 and 4, the other way when reversed.
@@ -193,11 +194,11 @@ void record_given_ends(int level) {
 }
 
 // A branch that the solution turned round carries its given pressure at its other end.
-bool given_ends_missed() {
+bool given_ends_missed(int copy = 0) {
     for (const GivenEnd& g : given_ends()) {
         const NetworkElement* e = find_element_by_number(g.branch);
         if (!e) continue;
-        make_current(g.branch, 0);
+        make_current(g.branch, copy);
         if (g.id == 13 || g.id == 14) {
             // A given flow is the user's: the solution keeps it (in either direction of drawing).
             const double v = get_param(head(), g.id);
@@ -222,9 +223,48 @@ bool given_ends_missed() {
     return false;
 }
 
+// The closing message's limit for a solution entry: five times the solution tolerance.
+double five_tolerances() { return 0.05 * solution_tolerance() * 100; }
+
+// The first solution entry whose mismatch is above five tolerances (a blocked flow, state 5, is
+// not judged), or -1 when there is none.
+int first_entry_not_reached() {
+    const double five_tol = five_tolerances();
+    for (int i = 0; i < kSolutionEntries; ++i) {
+        const double x = SolutionTables.error[i];
+        if (!is_set(x) || std::fabs(x) <= five_tol || SolutionTables.state[i] == 5) continue;
+        return i;
+    }
+    return -1;
+}
+
+// What a finished Matrix pass has earned, judged on its own working files at copy `copy`: every
+// junction balanced with each branch end at its leg's pressure, every given pressure and flow
+// kept, and no mismatch left above the closing message's limit. These limits are fixed: they are
+// the ones the closing message judges the accepted results by, whatever the pass count.
+bool matrix_pass_earned(int copy) {
+    return first_entry_not_reached() < 0 && !junctions_out_of_balance(copy) && !given_ends_missed(copy);
+}
+
+// Whether the simultaneous correction just made moved no path flow by more than ten solution
+// tolerances of the largest path flow. Near the answer the corrections only follow the rounding
+// of the branch calculations (a few tolerances); a larger one is a step still on its way, and a
+// pass that ends there leaves the flows of a nearly level part of the network (far round a ring
+// main, where the pressure drops are far below what the pressure test can see) off by that step.
+bool matrix_flows_settled() {
+    const auto& t = SolutionTables;
+    double largest_flow = 0, largest_correction = 0;
+    for (int i = 0; i < kSolutionEntries && is_set(t.loop_flow[i]); ++i) {
+        largest_flow = std::max(largest_flow, std::fabs(t.loop_flow[i]));
+        if (!is_set(t.loop_correction[i])) continue;
+        if (!std::isfinite(t.loop_correction[i])) return false;
+        largest_correction = std::max(largest_correction, std::fabs(t.loop_correction[i]));
+    }
+    return largest_flow > 0 && largest_correction <= 10 * solution_tolerance() * largest_flow;
+}
+
 void tell_user(double entry0_error) {
-    const double tol = solution_tolerance();
-    const double five_tol = 0.05 * tol * 100;
+    const double five_tol = five_tolerances();
     const double e = SolutionTables.largest_error;
     char text[600];
     if (SolverControl.CalculationsEnabled && (junctions_out_of_balance() || given_ends_missed())) {
@@ -257,12 +297,7 @@ void tell_user(double entry0_error) {
         plat::message_box(nullptr, text, "Status", plat::MB_OK | plat::MB_ICONINFORMATION);
         return;
     }
-    for (int i = 0; i < kSolutionEntries; ++i) {
-        const double x = SolutionTables.error[i];
-        if (!is_set(x) || std::fabs(x) <= five_tol || SolutionTables.state[i] == 5) continue;
-        tell_not_reached();
-        break;
-    }
+    if (first_entry_not_reached() >= 0) tell_not_reached();
 }
 
 // Sequential method: the mismatch of the reference loop is the pressure difference where the loop
@@ -895,9 +930,11 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             }
         }
         // 41
+        const bool simultaneous = matrix && EquationTables.TeeEquationCount > 0;
+        bool corrected = false;
         if (t.state[0] != 2 && t.state[0] != 3) {
             int32_t e = ref.end;
-            const bool simultaneous = matrix && EquationTables.TeeEquationCount > 0;
+            corrected = simultaneous;
             adjust_specified_values(0, &e, &pass);
             // The simultaneous correction moves the reference flow together with every other path
             // flow; a search of its own on entry 0 alone would fight the other corrections. A
@@ -923,6 +960,22 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         // 44
         pump_waiting_messages(0);
         if (sc.StopRequest || !sc.CalculationsEnabled || pass >= M) break;
+        // The simultaneous correction judges a pass by how far each path flow still moves, and
+        // the branch calculations leave their pressures only to about the solution tolerance:
+        // near the answer the corrections swing at that level and the flow test is met by chance,
+        // so the pass limit ended nearly every solution. A pass that has earned what the closing
+        // message asks of the accepted results is the answer: it is accepted as calculated.
+        // Solutions nested in a tee-leg path search, and a pass that is to be reworked, go on.
+        if (corrected && sc.SolveActive == 1 && !sc.TeeRootSolution && std::fabs(t.error[0]) > limit &&
+            !sc.HalveStepsRequest && t.state[0] != 8 && matrix_flows_settled()) {
+            const bool earned = matrix_pass_earned(trial);
+            // The judgement loads every branch: the reference is current again, as the pass left it.
+            if (Network.CurrentElement != ref.branch) make_current(ref.branch, level);
+            if (earned) {
+                guess = f;
+                break;
+            }
+        }
         // The Single Loop method restarts its pass count with every loop correction and does not
         // count a pass that met a sonic limit: a search that swings between a choked trial and
         // one below it would never end. Ten times the iteration limit of passes ends it with

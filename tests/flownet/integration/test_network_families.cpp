@@ -342,3 +342,29 @@ TEST_F(NetworkFamilies, SingleLoopOnARingMainOfFiftyTees) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same ring main by the Matrix method: its far deliveries lie below what the pressure tests
+// can tell apart, so a solution that stopped while its corrections were still on their way would
+// leave their flows off. The solution ends on the pass that reached the answer, whatever the
+// iteration limit (the limit only bounds a solution that does not get there).
+TEST_F(NetworkFamilies, MatrixOnARingMainOfFiftyTeesEndsWhereItConvergedWhateverTheLimit) {
+    Layout l = ring(20, 7, false);
+    for (size_t i = 1; i < l.ends.size(); ++i) l.ends[i].pressure = 85.0;
+    int first_passes = -1;
+    for (const float limit : {80.0f, 40.0f, 30.0f}) {
+        const BuiltFamily f = build_layout(l);
+        SolutionSettings.max_iterations = limit;
+        const Verdict v = solve_and_compare(f, HarnessMethod::Matrix, boxes.get());
+        std::printf("%s, Matrix, limit %g: %s%s (%d passes) %s\n", l.name.c_str(), limit,
+                    v.converged ? "converged" : v.told_not_reached ? "not reached" : "unconverged",
+                    v.matches ? ", matches" : "", v.passes, v.worst.c_str());
+        EXPECT_TRUE(v.converged && v.matches) << "limit " << limit << ": " << v.worst;
+        if (first_passes < 0) first_passes = v.passes;
+        EXPECT_EQ(v.passes, first_passes) << "limit " << limit;
+    }
+    SolutionSettings.max_iterations = 80.0f;
+}
+
+}  // namespace

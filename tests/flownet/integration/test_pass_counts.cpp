@@ -55,17 +55,16 @@ TEST_F(PassCounts, Table) {
         {"tee", build_tee, HarnessMethod::SingleLoop, 17},
         // The tee here balances to the rounding of its leg flows: the Matrix method's tee rows have
         // no imbalance to take.
-        {"tee", build_tee, HarnessMethod::Matrix, 14},
+        {"tee", build_tee, HarnessMethod::Matrix, 7},
         // The Sequential method stops on the pass whose loop closes within the tolerance.
         {"ring of 8", [] { build_ring(8); }, HarnessMethod::Sequential, 8},
         {"ring of 8", [] { build_ring(8); }, HarnessMethod::SingleLoop, 37},
-        // The rings' reducers and enlargers are standard-length cones: with their smaller losses
-        // the Matrix method ends these rings by its rule for stalled passes (20 or 40 of them
-        // with a small error), not by the error tolerance.
-        {"ring of 8", [] { build_ring(8); }, HarnessMethod::Matrix, 32},
+        // The Matrix method ends on the first pass whose flows have settled and whose results
+        // meet what the closing message asks of them, not when half the iteration limit runs out.
+        {"ring of 8", [] { build_ring(8); }, HarnessMethod::Matrix, 9},
         {"ring of 20", [] { build_ring(20); }, HarnessMethod::Sequential, 7},
         {"ring of 20", [] { build_ring(20); }, HarnessMethod::SingleLoop, 189},
-        {"ring of 20", [] { build_ring(20); }, HarnessMethod::Matrix, 40},
+        {"ring of 20", [] { build_ring(20); }, HarnessMethod::Matrix, 10},
     };
     for (const Row& row : rows) {
         unsigned seed = 1;
