@@ -122,7 +122,9 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
 // pipe's pressure drop is Darcy-Weisbach's with Colebrook's friction factor.
 // Disabled: the water given at the supply never reaches the tee and the delivery branches (the
 // saved file holds the fluid only in the supply's list; the tee legs and the deliveries have
-// none, whether the water is given before the pipes are added or after), their node dialogs open
+// none, whether the water is given before the pipes are added or after; even the supply's own
+// list, opened after the calculation switch, shows the given pressure but no inlet temperature,
+// specific volume or viscosity), their node dialogs open
 // in the general form (and at a delivery's far end with the inlet's rows), the delivery flows
 // typed there are not kept (the file holds no given flow), and the calculation switch solves
 // nothing: every saved flow and every pressure but the given one stays not set, and netsolve on
