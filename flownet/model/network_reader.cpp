@@ -364,6 +364,9 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
                     summary = 217;
                 }
                 if (summary == 217) options |= 0x4;
+                // The Matrix method chosen alone is written as 1; read as nothing, a network saved
+                // with it would come back with the Sequential method.
+                if (summary == 1 && (options & 0x800)) options |= 0x2;
                 element_word(*e, 18) = 0;
             }
             element_word(*e, 5) = 0;

@@ -237,17 +237,16 @@ double colebrook(double re, double rr) {
 
 }  // namespace
 
-// Disabled: the solution that follows the change converges in most runs, but not in all. The file
-// brings the Single Loop method, whose searches draw random numbers that the program seeds from
-// the clock at start; with about a third of the sequences the re-solution of the changed network
-// still ends with "Not all input values were reached". (The Matrix method, which draws none,
-// solves it every time.) The journey passes when it converges.
+// The file brings the Single Loop method, whose searches draw random numbers that the program
+// seeds from the clock: with some sequences the re-solution of the changed network ends with "Not
+// all input values were reached". The user chooses the Matrix method (File, Controls) first, which
+// draws none and solves it every time.
 // The 8-in header's pipe is made 8-in schedule 20 (8.125 in, within the 2 % a junction allows
 // without a modelled size change) through its data dialog; with calculations on (as the program
 // starts) the network is solved again at once, without a message. It is saved under a new name,
-// closed and opened again: the diameter and the results are there, the flows balance at every
-// junction and the plain-pipe branch's pressure drop is Colebrook's for its flow.
-TEST_F(CoolingJourney, DISABLED_ChangingAPipeDiameterRecalculatesSavesAndReopens) {
+// closed and opened again: the diameter, the method and the results are there, the flows balance
+// at every junction and the plain-pipe branch's pressure drop is Colebrook's for its flow.
+TEST_F(CoolingJourney, ChangingAPipeDiameterRecalculatesSavesAndReopens) {
     JOURNEY_DESKTOP(desk);
     const auto cooling = copy_cooling(desk);
     const auto layout = placed_elements(cooling.string());
@@ -270,6 +269,16 @@ TEST_F(CoolingJourney, DISABLED_ChangingAPipeDiameterRecalculatesSavesAndReopens
         return true;
     };
     ASSERT_GT(calculations_on.count_of(calc_switch, Rgb{0, 128, 0}, 60), 10) << "calculations are not on";
+
+    // File, Controls: the Solution Method button steps Sequential, Single Loop, Matrix; from the
+    // file's Single Loop one press gives Matrix.
+    pvn.file_menu("t");
+    auto controls = pvn.dialog("^Solutions Controls$");
+    ASSERT_TRUE(controls) << "no Solutions Controls dialog";
+    pvn.press_in(*controls, 0.601, 0.677);   // Solution Method
+    desk.screenshot("matrix_method");
+    pvn.press_in(*controls, 0.395, 0.918);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Solutions Controls$", 5s)) << "Use did not close the controls";
 
     auto hardware = open_branch(pvn, at, 2);
     ASSERT_TRUE(hardware);
@@ -336,7 +345,9 @@ TEST_F(CoolingJourney, DISABLED_ChangingAPipeDiameterRecalculatesSavesAndReopens
         << "the wider header did not change its flow";
 
     // Junction balance: what enters each tee leaves it (within 0.5 %).
+    ProgramSettings.ProgramOptions = 0x1800;
     ASSERT_TRUE(DemoTest::open_network(saved.string()));
+    EXPECT_TRUE(ProgramSettings.ProgramOptions & kOptionMatrixMethod) << "the file does not keep the Matrix method";
     for (NetworkElement* e : DemoTest::elements()) {
         if (e->kind < 3 || e->kind > 7) continue;
         double in = 0, out = 0;

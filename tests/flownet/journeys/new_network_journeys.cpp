@@ -2,6 +2,9 @@
 // gives it water through the fluid marker's menu and opens its component list.
 #include "pvn4_desktop.h"
 
+#include <cmath>
+#include <tuple>
+
 using namespace pvn_journey;
 
 namespace {
@@ -109,4 +112,208 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
     auto categories = desk.wait_window("^Component Categories$", 5s);
     EXPECT_TRUE(categories) << "Add did not open the component library";
     desk.screenshot("step5_after");
+}
+
+// A tee network drawn from File New with the mouse: a supply branch, a tee (its branch leg down)
+// and two delivery branches, each joined by a click at the free end it continues; water given
+// through the fluid marker's menu; a 3-in pipe added to each branch through Add; the supply
+// pressure and the two delivery flows given in the node dialogs of the free ends; the
+// calculation switch turned off and on. Saved, reopened: the flows add up at the tee and each
+// pipe's pressure drop is Darcy-Weisbach's with Colebrook's friction factor.
+// Disabled: the water given at the supply never reaches the tee and the delivery branches (the
+// saved file holds the fluid only in the supply's list; the tee legs and the deliveries have
+// none, whether the water is given before the pipes are added or after; even the supply's own
+// list, opened after the calculation switch, shows the given pressure but no inlet temperature,
+// specific volume or viscosity), their node dialogs open
+// in the general form (and at a delivery's far end with the inlet's rows), the delivery flows
+// typed there are not kept (the file holds no given flow), and the calculation switch solves
+// nothing: every saved flow and every pressure but the given one stays not set, and netsolve on
+// the saved file makes no pass.
+TEST_F(NewNetworkJourney, DISABLED_ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
+    JOURNEY_DESKTOP(desk);
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start({}));
+    Desktop::wait_for([&] { return pvn.title().find("[No Name]") != std::string::npos; }, 10s);
+    const Geometry g = pvn.geometry();
+    pvn.file_menu("n");
+    pvn.close_tour();
+    desk.screenshot("file_new");
+    auto tool = [&](int x, int y) {
+        desk.click(g.x + x, g.y + y);
+        desk.settle();
+    };
+    auto put = [&](int x, int y, const std::string& name) {
+        desk.click(x, y);
+        desk.settle();
+        desk.screenshot(name);
+    };
+    const int cx = g.x + 250, cy = g.y + 300;
+    tool(kToolX, kHorizontalBranchY);
+    put(cx, cy, "supply");
+    tool(48, 378);   // tee, branch leg down
+    put(cx + 71, cy + 4, "tee");
+    tool(kToolX, kHorizontalBranchY);
+    put(cx + 121, cy + 4, "delivery1");
+    tool(17, 378);   // vertical branch
+    put(cx + 96, cy + 27, "delivery2");
+    // A pipe on each branch: two clicks open its component list, Add, the Pipes category, the
+    // pipe; inside diameter and length typed in; Use twice.
+    auto enter = [&](WindowId dialog, double fx, double fy, const std::string& text) {
+        pvn.press_in(dialog, fx, fy);
+        if (!pvn.dialog("^Data Input$")) return false;
+        desk.key("ctrl+a");
+        desk.type(text);
+        desk.key("Return");
+        return desk.wait_window_gone("^Data Input$", 5s);
+    };
+    auto add_pipe = [&](int x, int y, const std::string& diameter, const std::string& length,
+                        const std::string& name) {
+        desk.click(x, y);
+        if (!desk.wait_window("^Hardware Description", 1500ms)) desk.click(x, y);
+        auto hardware = pvn.dialog("^Hardware Description");
+        if (!hardware) return ::testing::AssertionFailure() << "no component list for the " << name;
+        // A branch the fluid has not reached yet shows the short form of the list.
+        const Geometry hg = desk.geometry(*hardware).value_or(Geometry{});
+        const bool full = hg.height > hg.width;
+        pvn.press_in(*hardware, full ? 0.668 : 0.669, full ? 0.872 : 0.673);   // Add
+        if (!pvn.dialog("^Component Categories$")) {
+            desk.screenshot(name + "_add_did_nothing");
+            return ::testing::AssertionFailure() << "Add did nothing";
+        }
+        desk.key("Return");   // Show Components, with Pipes, Conduit chosen
+        if (!pvn.dialog("^Pipes")) return ::testing::AssertionFailure() << "no pipes";
+        desk.key("Return");   // Select Component: the first, the pipe
+        auto pipe = pvn.dialog("^Pipe/Tubing");
+        if (!pipe) return ::testing::AssertionFailure() << "no pipe data for the " << name;
+        if (!enter(*pipe, 0.601, 0.271, diameter)) return ::testing::AssertionFailure() << "inside diameter";
+        if (!enter(*pipe, 0.601, 0.428, length)) return ::testing::AssertionFailure() << "length";
+        desk.screenshot(name + "_pipe");
+        pvn.press_in(*pipe, 0.304, 0.955);   // Use
+        if (desk.wait_window("^Error$", 1s)) {
+            desk.screenshot(name + "_refused");
+            desk.key("Return");
+            return ::testing::AssertionFailure() << "the pipe of the " << name << " was refused";
+        }
+        if (!desk.wait_window_gone("^Pipe/Tubing", 5s)) return ::testing::AssertionFailure() << "pipe stays";
+        desk.screenshot(name + "_list");
+        pvn.press_in(*hardware, full ? 0.432 : 0.435, full ? 0.971 : 0.929);   // Use
+        if (!desk.wait_window_gone("^Hardware Description", 5s))
+            return ::testing::AssertionFailure() << "the component list of the " << name << " stays";
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(add_pipe(cx + 46, cy + 4, "3.068", "200", "supply"));
+    ASSERT_TRUE(add_pipe(cx + 145, cy + 4, "3.068", "150", "delivery1"));
+    ASSERT_TRUE(add_pipe(cx + 96, cy + 50, "3.068", "100", "delivery2"));
+    desk.screenshot("piped");
+    // Water through the fluid marker's menu, at the supply's free end.
+    const int end_x = cx + 20, end_y = cy + 4;
+    tool(kToolX, kFluidNodeY);
+    put(end_x - 3, end_y + 5, "marker");
+    desk.click(end_x - 1, end_y + 21);
+    std::this_thread::sleep_for(700ms);
+    desk.screenshot("fluid_menu");
+    desk.key("w");
+    auto water = pvn.dialog("^Water");
+    ASSERT_TRUE(water) << "the fluid marker's menu did not give the water dialog";
+    desk.screenshot("water");
+    pvn.press_in(*water, 0.599, 0.107);   // Fluid Temperature
+    ASSERT_TRUE(pvn.dialog("^Data Input$"));
+    desk.key("ctrl+a");
+    desk.type("85");
+    desk.key("Return");
+    desk.wait_window_gone("^Data Input$", 5s);
+    pvn.press_in(*water, 0.599, 0.172);   // Fluid Pressure
+    ASSERT_TRUE(pvn.dialog("^Data Input$"));
+    desk.key("ctrl+a");
+    desk.type("50");
+    desk.key("Return");
+    desk.wait_window_gone("^Data Input$", 5s);
+    desk.screenshot("water_given");
+    pvn.press_in(*water, 0.304, 0.938);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Water", 5s));
+    // The given values at the free ends: a click on an end opens its node dialog, in its liquid
+    // form (five rows) or, before the fluid has reached the branch, its general form (seven).
+    auto node = [&](int x, int y, bool pressure, const std::string& value, const std::string& name) {
+        desk.click(x, y);
+        auto d = pvn.dialog("^Node Flow Rate|^Flow Rate/Pressure Drop$");
+        if (!d) {
+            desk.screenshot(name + "_no_node_dialog");
+            return ::testing::AssertionFailure() << "no node dialog at the " << name;
+        }
+        const Geometry ng = desk.geometry(*d).value_or(Geometry{});
+        const bool liquid = ng.height * 276 < ng.width * 130;
+        const double fy = liquid ? (pressure ? 0.681 : 0.319) : (pressure ? 0.743 : 0.257);
+        if (!enter(*d, 0.601, fy, value)) return ::testing::AssertionFailure() << "no entry at the " << name;
+        desk.screenshot(name + "_node");
+        pvn.press_in(*d, 0.395, liquid ? 0.888 : 0.910);   // Use
+        if (!desk.wait_window_gone("^Node Flow Rate|^Flow Rate/Pressure Drop$", 5s))
+            return ::testing::AssertionFailure() << "the node dialog of the " << name << " stays";
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(node(cx + 20, cy + 4, true, "64.7", "supply"));        // pressure, psia
+    ASSERT_TRUE(node(cx + 170, cy + 4, false, "120", "delivery1"));   // volumetric flow, gpm
+    ASSERT_TRUE(node(cx + 96, cy + 72, false, "80", "delivery2"));
+    desk.screenshot("given");
+    // The calculation switch off and on again: the given values are solved for.
+    desk.click(g.x + 563, g.y + 38);
+    std::this_thread::sleep_for(1s);
+    desk.screenshot("calculations_off");
+    desk.click(g.x + 563, g.y + 38);
+    std::this_thread::sleep_for(3s);
+    desk.screenshot("calculated");
+    if (desk.wait_window("^Error$|^Warning$|^Waring$", 1s)) {
+        desk.screenshot("calculation_message");
+        desk.key("Return");
+    }
+    const auto saved = desk.folder() / "TEE.NET";
+    pvn.file_menu("a");
+    if (desk.wait_window("^Question$", 2s)) desk.key("alt+y");
+    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
+    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 5s));
+    desk.stop();
+
+    // Opened again in a new session: the drawing is there.
+    Pvn4 again(desk);
+    ASSERT_TRUE(again.start(saved));
+    EXPECT_FALSE(again.modified());
+    again.desk.screenshot("reopened");
+    again.desk.stop();
+
+    // Water at 85 F from a published table: 62.17 lb/ft3, 0.807 cP; commercial steel, roughness
+    // 0.00015 ft; 3-in schedule 40 pipe, 3.068 in inside. The pressure drop of a pipe of length
+    // l ft carrying q gpm, by Darcy-Weisbach with Colebrook's friction factor, in psi.
+    const double rho = 62.17, mu = 0.807 * 6.7197e-4, d_ft = 3.068 / 12.0, area = M_PI * d_ft * d_ft / 4.0;
+    const auto lb_per_h = [&](double gpm) { return gpm * 0.13368 * 60.0 * rho; };
+    const auto drop = [&](double l, double gpm) {
+        const double v = gpm * 0.13368 / 60.0 / area;
+        const double re = rho * v * d_ft / mu;
+        double f = 0.02;
+        for (int k = 0; k < 100; ++k) {
+            const double x = -2.0 * std::log10(0.00015 / d_ft / 3.7 + 2.51 / (re * std::sqrt(f)));
+            f = 1.0 / (x * x);
+        }
+        return f * (l / d_ft) * rho * v * v / (2.0 * 32.174) / 144.0;
+    };
+    const auto b = saved_branches(saved.string());
+    ASSERT_EQ(b.size(), 3u);
+    const SavedBranch &supply = b.at(1), &d1 = b.at(2), &d2 = b.at(3);
+    // Flows: each delivery what was given, and the supply the two together.
+    EXPECT_NEAR(d1.flow, lb_per_h(120.0), 0.005 * lb_per_h(120.0));
+    EXPECT_NEAR(d2.flow, lb_per_h(80.0), 0.005 * lb_per_h(80.0));
+    EXPECT_NEAR(supply.flow, d1.flow + d2.flow, 0.005 * (d1.flow + d2.flow)) << "the flows do not add up at the tee";
+    // Pressures: the given supply pressure, then each pipe's drop.
+    EXPECT_NEAR(supply.inlet_pressure, 64.7, 1e-3);
+    const double at_tee = 64.7 - drop(200.0, 200.0);
+    EXPECT_NEAR(supply.outlet_pressure, at_tee, 0.005 * at_tee);
+    for (const auto& [branch, l, gpm] : {std::tuple{&d1, 150.0, 120.0}, std::tuple{&d2, 100.0, 80.0}}) {
+        EXPECT_NEAR(branch->inlet_pressure, at_tee, 0.005 * at_tee) << gpm << " gpm";
+        const double out = at_tee - drop(l, gpm);
+        EXPECT_NEAR(branch->outlet_pressure, out, 0.005 * out) << gpm << " gpm";
+        EXPECT_NEAR(branch->inlet_pressure - branch->outlet_pressure, drop(l, gpm), 0.005 * drop(l, gpm))
+            << gpm << " gpm";
+    }
+    for (const auto& [n, v] : b) {
+        ASSERT_EQ(v.diameters.size(), 1u) << "branch " << n;
+        EXPECT_NEAR(v.diameters[0], 3.068, 1e-9) << "branch " << n;
+    }
 }

@@ -386,6 +386,29 @@ TEST_F(FilesTest, OptionSummaryAndHomeViewOfTheFirstRecord) {
     EXPECT_EQ(Network.first.word_19, 0);
 }
 
+// The solution method a network is saved with is the one it is opened with.
+TEST_F(FilesTest, TheSolutionMethodComesBackWithTheNetwork) {
+    struct Case {
+        const char* method;
+        uint32_t bits;
+    };
+    const Case kCases[] = {{"Sequential", 0},
+                           {"Single Loop", kOptionSingleLoopMethod},
+                           {"Matrix", kOptionMatrixMethod},
+                           {"Matrix beside the Single Loop bit", kOptionMatrixMethod | kOptionSingleLoopMethod}};
+    for (const Case& c : kCases) {
+        start_afresh();
+        add_element(1, 1, 0, 0);
+        ProgramSettings.ProgramOptions = 0x1800 | c.bits;
+        ASSERT_TRUE(save_network_file(0, 1, kNet)) << c.method;
+        start_afresh();
+        ProgramSettings.ProgramOptions = 0x1800 | (c.bits ^ (kOptionMatrixMethod | kOptionSingleLoopMethod));
+        ASSERT_EQ(open_file(kNet), 1) << c.method;
+        EXPECT_EQ(ProgramSettings.ProgramOptions & (kOptionSingleLoopMethod | kOptionMatrixMethod), c.bits)
+            << c.method;
+    }
+}
+
 TEST_F(FilesTest, BranchesHoldingTeeLegItemsAreReportedAndCleared) {
     add_element(1, 6, 0, 0);
     Network.CurrentElement = 0;
