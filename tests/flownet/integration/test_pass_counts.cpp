@@ -52,19 +52,21 @@ struct Row {
 TEST_F(PassCounts, Table) {
     const Row rows[] = {
         {"tee", build_tee, HarnessMethod::Sequential, 9},
-        {"tee", build_tee, HarnessMethod::SingleLoop, 17},
+        // The Single Loop method moves a path's flow by its loop corrections alone: a few passes
+        // more on the smallest networks, fewer on the larger rings.
+        {"tee", build_tee, HarnessMethod::SingleLoop, 22},
         // The tee here balances to the rounding of its leg flows: the Matrix method's tee rows have
         // no imbalance to take.
         {"tee", build_tee, HarnessMethod::Matrix, 14},
         // The Sequential method stops on the pass whose loop closes within the tolerance.
         {"ring of 8", [] { build_ring(8); }, HarnessMethod::Sequential, 8},
-        {"ring of 8", [] { build_ring(8); }, HarnessMethod::SingleLoop, 37},
+        {"ring of 8", [] { build_ring(8); }, HarnessMethod::SingleLoop, 39},
         // The rings' reducers and enlargers are standard-length cones: with their smaller losses
         // the Matrix method ends these rings by its rule for stalled passes (20 or 40 of them
         // with a small error), not by the error tolerance.
         {"ring of 8", [] { build_ring(8); }, HarnessMethod::Matrix, 32},
         {"ring of 20", [] { build_ring(20); }, HarnessMethod::Sequential, 7},
-        {"ring of 20", [] { build_ring(20); }, HarnessMethod::SingleLoop, 189},
+        {"ring of 20", [] { build_ring(20); }, HarnessMethod::SingleLoop, 174},
         {"ring of 20", [] { build_ring(20); }, HarnessMethod::Matrix, 40},
     };
     for (const Row& row : rows) {
