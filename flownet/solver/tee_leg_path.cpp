@@ -500,6 +500,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             if (solution_method_matrix()) P = MAXLOOP;
             // 36: the next trial.
             const bool loop_root = e == 1 && solution_method_single_loop();
+            bool loop_moves_flow = false;
             if (solution_method_matrix() || ((std::fabs(t.error[e]) <= T || P >= MAXLOOP) && !loop_root)) {
                 if (sequential() && t.state[e] != 5 && std::fabs(t.error[e]) > T) t.state[e] = 0;
             } else {
@@ -571,12 +572,19 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                     } else if (solution_method_single_loop()) {
                         // The loop corrections move this flow: one trial per outer pass.
                         P = MAXLOOP;
+                        loop_moves_flow = true;
                     }
                     if (!solution_method_single_loop()) t.state[e] = 0;
                 } else if (solution_method_single_loop() && t.state[e] != 2 && t.state[e] != 3 && t.state[e] != 5) {
                     P = MAXLOOP;
+                    loop_moves_flow = true;
                 }
-                t.loop_flow[e] = x0;
+                // The path's own one-trial step has no slope: it scales the flow by the miss as if
+                // the end's pressure fell as the flow grows. On a path fed from its end (a supply
+                // through a pump) that pressure rises with the flow, the step runs the wrong way,
+                // and once the miss passes the end's own pressure it doubles the flow every pass.
+                // Where the loop corrections move this flow, it stays the flow just tried.
+                if (!loop_moves_flow) t.loop_flow[e] = x0;
             }
             if (is_set(t.error[e]))
                 t.loop_status[e] = t.error[e] == 0 ? 0 : std::log10(std::fabs(t.error[e]) / T);

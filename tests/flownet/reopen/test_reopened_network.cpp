@@ -43,8 +43,6 @@ protected:
         SolverControl.CalculationsEnabled = 1;
         SolverControl.StopRequest = 0;
         // The Single Loop method's searches draw random numbers: the sequence netsolve starts from.
-        // (With about a third of other sequences its solution of the changed network still ends
-        // unconverged; the Matrix method draws none.)
         plat::seed_random(1);
         fs::copy_file(fs::path(PVN_TEST_INSTALL_DIR) / "DEMO" / "COOLING.NET", host("C:\\NETS\\COOLING.NET"));
     }
@@ -188,5 +186,35 @@ TEST_F(ReopenedNetworkTest, AChangedPipeOrARecalculationSolvesTheNetworkAgain) {
         for (const auto& [n, b] : before)
             EXPECT_NEAR(again.at(n).flow, b.flow, 1e-3 * b.flow) << what << ": branch " << n;
         set_highlighted_branch(0);
+    }
+}
+
+// The widened header solved again from several random sequences (the program seeds its sequence
+// from the clock, so any of them is what some user gets): now and then the Single Loop method
+// corrects a loop chosen at random, which leaves the pump's supply path uncorrected for passes on
+// end. Every run must end with the network's answer and no message. The Sequential method is left
+// out: it does not solve this loop from any sequence.
+TEST_F(ReopenedNetworkTest, TheWidenedHeaderSolvesWhateverTheRandomSequence) {
+    Shell.BranchFileCacheOn = 1;
+    BranchFiles.BranchCacheOn = 1;
+    const struct {
+        const char* name;
+        uint32_t option;
+    } methods[] = {{"single loop", kOptionSingleLoopMethod}, {"matrix", kOptionMatrixMethod}};
+    const unsigned seeds[] = {2u, 3u, 6u, 8u, 9u, 11u, 12u, 4093u, 65537u, 20261216u};
+    for (const auto& m : methods) {
+        for (unsigned seed : seeds) {
+            const std::string what = std::string(m.name) + ", seed " + std::to_string(seed);
+            open_cooling();
+            ProgramSettings.ProgramOptions &= ~(kOptionSingleLoopMethod | kOptionMatrixMethod);
+            ProgramSettings.ProgramOptions |= m.option;
+            plat::seed_random(seed);
+            {
+                plat::MessageBoxScript boxes;
+                give_pipe_diameter(2, 8.125);
+                for (const auto& b : boxes.log()) ADD_FAILURE() << what << ": " << b.caption << ": " << b.text;
+            }
+            expect_network_answer(solved_branches(), what);
+        }
     }
 }
