@@ -499,9 +499,6 @@ double junction_flow_imbalance() {
     return worst;
 }
 
-namespace {
-
-// Which legs a junction has, as the bits of legs 1 to 4, and the kind with exactly those legs.
 int32_t kind_of_legs(unsigned legs) {
     switch (legs) {
     case 0x7: return 3;
@@ -512,6 +509,8 @@ int32_t kind_of_legs(unsigned legs) {
     default: return 0;
     }
 }
+
+namespace {
 
 struct Cell {
     int col, row;

@@ -86,6 +86,9 @@ void begin_built_network(BuiltShape shape = BuiltShape::Editor);
 // A tee (kinds 3 to 6: kind 3 lacks leg 4, 4 leg 2, 5 leg 3, 6 leg 1) or a cross (7) in the cell
 // (col, row), with its four tee-leg items stored. Numbered from 9999 downward; the number.
 int32_t add_junction(int32_t kind, int col, int row);
+// The junction kind with exactly the legs whose bits (1 for leg 1 … 8 for leg 4) are set: 3 to 7;
+// 0 when no tee or cross has those legs.
+int32_t kind_of_legs(unsigned legs);
 // A branch in the cell (col, row), its list built and stored. Numbered from 1 upward; the number.
 int32_t add_branch(const BranchSpec& spec, int col, int row, Heading heading);
 // Joins every open leg to the open leg that faces it in the neighbouring cell; the joins made.

@@ -32,17 +32,6 @@ inline double lb_per_hr(double gpm) { return gpm * 60.0 / 7.48052 * ref::kRho; }
 constexpr int kLegCol[4] = {-1, 0, 1, 0};
 constexpr int kLegRow[4] = {0, -1, 0, 1};
 
-inline int32_t kind_of_legs(unsigned legs) {
-    switch (legs) {
-    case 0x7: return 3;
-    case 0xD: return 4;
-    case 0xB: return 5;
-    case 0xE: return 6;
-    case 0xF: return 7;
-    default: return 0;
-    }
-}
-
 // The network as drawn and its reference, kept side by side.
 struct Drawn {
     ref::Network net;

@@ -57,17 +57,6 @@ double leg_ld(int32_t kind, int leg) {
     const int opposite = kind == 3 ? 2 : kind == 4 ? 4 : kind == 5 ? 1 : kind == 6 ? 3 : 0;
     return leg == opposite ? 50.0 : 10.0;
 }
-int32_t kind_of_legs(unsigned legs) {
-    switch (legs) {
-    case 0x7: return 3;
-    case 0xD: return 4;
-    case 0xB: return 5;
-    case 0xE: return 6;
-    case 0xF: return 7;
-    default: return 0;
-    }
-}
-
 // Pipe lengths differ from branch to branch so that no flow is zero by symmetry.
 double main_length(size_t i) { return 150.0 + 35.0 * static_cast<double>(i % 5); }
 

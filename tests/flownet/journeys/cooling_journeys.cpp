@@ -289,12 +289,7 @@ TEST_F(CoolingJourney, ChangingAPipeDiameterRecalculatesSavesAndReopens) {
     auto details = pvn.dialog("^Details$");
     ASSERT_TRUE(details) << "no data dialog for the pipe";
     desk.screenshot("pipe_data");
-    pvn.press_in(*details, 0.601, 0.235);   // Inside Diameter
-    ASSERT_TRUE(pvn.dialog("^Data Input$"));
-    desk.key("ctrl+a");
-    desk.type("8.125");
-    desk.key("Return");
-    ASSERT_TRUE(desk.wait_window_gone("^Data Input$", 5s));
+    ASSERT_TRUE(pvn.enter_value(*details, 0.601, 0.235, "8.125"));   // Inside Diameter
     desk.screenshot("pipe_data_changed");
     pvn.press_in(*details, 0.302, 0.962);   // Use
     if (desk.wait_window("^Error$", 2s)) {

@@ -78,18 +78,8 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
     desk.key("w");
     auto water = pvn.dialog("^Water");
     ASSERT_TRUE(water) << "the fluid marker's menu did not give the water dialog";
-    pvn.press_in(*water, 0.599, 0.107);   // Fluid Temperature
-    ASSERT_TRUE(pvn.dialog("^Data Input$"));
-    desk.key("ctrl+a");
-    desk.type("85");
-    desk.key("Return");
-    desk.wait_window_gone("^Data Input$", 5s);
-    pvn.press_in(*water, 0.599, 0.172);   // Fluid Pressure
-    ASSERT_TRUE(pvn.dialog("^Data Input$"));
-    desk.key("ctrl+a");
-    desk.type("50");
-    desk.key("Return");
-    desk.wait_window_gone("^Data Input$", 5s);
+    ASSERT_TRUE(pvn.enter_value(*water, 0.599, 0.107, "85"));   // Fluid Temperature
+    ASSERT_TRUE(pvn.enter_value(*water, 0.599, 0.172, "50"));   // Fluid Pressure
     desk.screenshot("water");
     pvn.press_in(*water, 0.304, 0.938);   // Use
     ASSERT_TRUE(desk.wait_window_gone("^Water", 5s));
@@ -158,14 +148,6 @@ TEST_F(NewNetworkJourney, DISABLED_ATeeNetworkIsDrawnGivenSolvedSavedAndReopened
     put(cx + 96, cy + 27, "delivery2");
     // A pipe on each branch: two clicks open its component list, Add, the Pipes category, the
     // pipe; inside diameter and length typed in; Use twice.
-    auto enter = [&](WindowId dialog, double fx, double fy, const std::string& text) {
-        pvn.press_in(dialog, fx, fy);
-        if (!pvn.dialog("^Data Input$")) return false;
-        desk.key("ctrl+a");
-        desk.type(text);
-        desk.key("Return");
-        return desk.wait_window_gone("^Data Input$", 5s);
-    };
     auto add_pipe = [&](int x, int y, const std::string& diameter, const std::string& length,
                         const std::string& name) {
         desk.click(x, y);
@@ -185,8 +167,8 @@ TEST_F(NewNetworkJourney, DISABLED_ATeeNetworkIsDrawnGivenSolvedSavedAndReopened
         desk.key("Return");   // Select Component: the first, the pipe
         auto pipe = pvn.dialog("^Pipe/Tubing");
         if (!pipe) return ::testing::AssertionFailure() << "no pipe data for the " << name;
-        if (!enter(*pipe, 0.601, 0.271, diameter)) return ::testing::AssertionFailure() << "inside diameter";
-        if (!enter(*pipe, 0.601, 0.428, length)) return ::testing::AssertionFailure() << "length";
+        if (!pvn.enter_value(*pipe, 0.601, 0.271, diameter)) return ::testing::AssertionFailure() << "inside diameter";
+        if (!pvn.enter_value(*pipe, 0.601, 0.428, length)) return ::testing::AssertionFailure() << "length";
         desk.screenshot(name + "_pipe");
         pvn.press_in(*pipe, 0.304, 0.955);   // Use
         if (desk.wait_window("^Error$", 1s)) {
@@ -216,18 +198,8 @@ TEST_F(NewNetworkJourney, DISABLED_ATeeNetworkIsDrawnGivenSolvedSavedAndReopened
     auto water = pvn.dialog("^Water");
     ASSERT_TRUE(water) << "the fluid marker's menu did not give the water dialog";
     desk.screenshot("water");
-    pvn.press_in(*water, 0.599, 0.107);   // Fluid Temperature
-    ASSERT_TRUE(pvn.dialog("^Data Input$"));
-    desk.key("ctrl+a");
-    desk.type("85");
-    desk.key("Return");
-    desk.wait_window_gone("^Data Input$", 5s);
-    pvn.press_in(*water, 0.599, 0.172);   // Fluid Pressure
-    ASSERT_TRUE(pvn.dialog("^Data Input$"));
-    desk.key("ctrl+a");
-    desk.type("50");
-    desk.key("Return");
-    desk.wait_window_gone("^Data Input$", 5s);
+    ASSERT_TRUE(pvn.enter_value(*water, 0.599, 0.107, "85"));   // Fluid Temperature
+    ASSERT_TRUE(pvn.enter_value(*water, 0.599, 0.172, "50"));   // Fluid Pressure
     desk.screenshot("water_given");
     pvn.press_in(*water, 0.304, 0.938);   // Use
     ASSERT_TRUE(desk.wait_window_gone("^Water", 5s));
@@ -243,7 +215,7 @@ TEST_F(NewNetworkJourney, DISABLED_ATeeNetworkIsDrawnGivenSolvedSavedAndReopened
         const Geometry ng = desk.geometry(*d).value_or(Geometry{});
         const bool liquid = ng.height * 276 < ng.width * 130;
         const double fy = liquid ? (pressure ? 0.681 : 0.319) : (pressure ? 0.743 : 0.257);
-        if (!enter(*d, 0.601, fy, value)) return ::testing::AssertionFailure() << "no entry at the " << name;
+        if (!pvn.enter_value(*d, 0.601, fy, value)) return ::testing::AssertionFailure() << "no entry at the " << name;
         desk.screenshot(name + "_node");
         pvn.press_in(*d, 0.395, liquid ? 0.888 : 0.910);   // Use
         if (!desk.wait_window_gone("^Node Flow Rate|^Flow Rate/Pressure Drop$", 5s))

@@ -232,6 +232,17 @@ public:
         desk.settle();
     }
 
+    // A value typed into a data dialog's row: a click on the row opens the one-line input, the
+    // text replaces what it holds, Return closes it. False when the input did not open or close.
+    bool enter_value(WindowId dialog_id, double fx, double fy, const std::string& text) {
+        press_in(dialog_id, fx, fy);
+        if (!dialog("^Data Input$")) return false;
+        desk.key("ctrl+a");
+        desk.type(text);
+        desk.key("Return");
+        return desk.wait_window_gone("^Data Input$", 5s);
+    }
+
     static std::string upper(std::string s) {
         for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return s;
