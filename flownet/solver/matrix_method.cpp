@@ -495,6 +495,105 @@ int has_empty_row(DenseSystem& s, int N) {
     return 0;
 }
 
+namespace {
+int find_group(std::vector<int>& parent, int r) {
+    while (parent[static_cast<size_t>(r)] != r) {
+        parent[static_cast<size_t>(r)] = parent[static_cast<size_t>(parent[static_cast<size_t>(r)])];
+        r = parent[static_cast<size_t>(r)];
+    }
+    return r;
+}
+}  // namespace
+
+bool pin_known_reference_path(DenseSystem& s, int32_t path, int N) {
+    N = std::min(N, s.n);
+    if (path < 1 || path > N || !(loop_flag(path) & 1)) return false;
+    auto held = [&](int c) {
+        for (int r = 0; r < N; ++r)
+            if (std::fabs(s.at(r, c)) > 1e-19) return true;
+        return false;
+    };
+    // The reference path's own column first; when a free row pinned it already, the first other
+    // known path that no row holds.
+    int column = held(path - 1) ? -1 : path - 1;
+    for (int c = 0; c < N && column < 0; ++c)
+        if ((loop_flag(c + 1) & 1) && !held(c)) column = c;
+    if (column < 0) return false;
+    for (int c = 0; c < N; ++c) s.at(0, c) = 0.0;
+    s.at(0, column) = 2.0;
+    s.b[0] = 1e-12;
+    return true;
+}
+
+int pin_known_flows_in_closed_junction_groups(DenseSystem& s, const std::vector<char>& continuity, int N) {
+    N = std::min(N, s.n);
+    if (N <= 0 || continuity.size() < static_cast<size_t>(N)) return 0;
+    // The columns no row holds: paths whose flows are known (given on a branch, or the supply's
+    // that the given deliveries fix) and that no free row was left to pin.
+    std::vector<int> rows_of_column(static_cast<size_t>(N), 0);
+    std::vector<int> first_row(static_cast<size_t>(N), -1), second_row(static_cast<size_t>(N), -1);
+    for (int r = 0; r < N; ++r) {
+        const double* a = &s.at(r, 0);
+        for (int c = 0; c < N; ++c) {
+            if (!(std::fabs(a[c]) > 1e-19)) continue;
+            ++rows_of_column[static_cast<size_t>(c)];
+            if (!continuity[static_cast<size_t>(r)]) continue;
+            if (first_row[static_cast<size_t>(c)] < 0) first_row[static_cast<size_t>(c)] = r;
+            else if (second_row[static_cast<size_t>(c)] < 0) second_row[static_cast<size_t>(c)] = r;
+            else second_row[static_cast<size_t>(c)] = N;   // a third junction: taken as open
+        }
+    }
+    std::vector<int> unpinned;
+    for (int c = 0; c < N; ++c)
+        if (rows_of_column[static_cast<size_t>(c)] == 0) unpinned.push_back(c);
+    if (unpinned.empty()) return 0;
+    // Junctions joined by paths of unknown flow form groups. A group that no unknown flow enters
+    // or leaves from outside it balances by the known flows alone: the sum of its continuity rows
+    // holds no unknown, so one of them repeats the others and its place goes to a known flow.
+    std::vector<int> parent(static_cast<size_t>(N));
+    for (int r = 0; r < N; ++r) parent[static_cast<size_t>(r)] = r;
+    std::vector<char> open(static_cast<size_t>(N), 0);
+    for (int c = 0; c < N; ++c) {
+        const int a = first_row[static_cast<size_t>(c)], b = second_row[static_cast<size_t>(c)];
+        if (a < 0) continue;
+        if (b < 0 || b == N) open[static_cast<size_t>(a)] = 1;
+        else parent[static_cast<size_t>(find_group(parent, a))] = find_group(parent, b);
+    }
+    std::vector<char> group_open(static_cast<size_t>(N), 0);
+    std::vector<int> last_row(static_cast<size_t>(N), -1);
+    for (int r = 0; r < N; ++r) {
+        if (!continuity[static_cast<size_t>(r)]) continue;
+        const int g = find_group(parent, r);
+        if (open[static_cast<size_t>(r)]) group_open[static_cast<size_t>(g)] = 1;
+        last_row[static_cast<size_t>(g)] = r;
+    }
+    int pinned = 0;
+    std::vector<double> sum(static_cast<size_t>(N));
+    for (int g = 0; g < N && pinned < static_cast<int>(unpinned.size()); ++g) {
+        if (last_row[static_cast<size_t>(g)] < 0 || group_open[static_cast<size_t>(g)]) continue;
+        // Only rows that really cancel are set aside.
+        std::fill(sum.begin(), sum.end(), 0.0);
+        double largest = 0;
+        for (int r = 0; r < N; ++r) {
+            if (!continuity[static_cast<size_t>(r)] || find_group(parent, r) != g) continue;
+            for (int c = 0; c < N; ++c) {
+                const double v = std::fabs(s.at(r, c)) > 1e-19 ? s.at(r, c) : 0.0;
+                sum[static_cast<size_t>(c)] += v;
+                largest = std::max(largest, std::fabs(v));
+            }
+        }
+        bool cancels = largest > 0;
+        for (int c = 0; c < N && cancels; ++c) cancels = std::fabs(sum[static_cast<size_t>(c)]) <= 1e-9 * largest;
+        if (!cancels) continue;
+        const int r = last_row[static_cast<size_t>(g)];
+        const int u = unpinned[static_cast<size_t>(pinned++)];
+        for (int c = 0; c < N; ++c) s.at(r, c) = 0.0;
+        s.at(r, u) = 2.0;
+        s.b[static_cast<size_t>(r)] = 1e-12;
+    }
+    return pinned;
+}
+
 void solve_simultaneous(int sign) {
     auto& q = EquationTables;
     auto& t = SolutionTables;
@@ -582,6 +681,8 @@ void solve_simultaneous(int sign) {
         row_bytes.resize(static_cast<size_t>(N) * static_cast<size_t>(N) + 1);
     uint64_t* const canon = row_bytes.data();
     std::vector<char> kept(static_cast<size_t>(N), 0);
+    // Which kept rows are junction continuity rows.
+    std::vector<char> continuity(static_cast<size_t>(N), 0);
     // The kept rows by fingerprint (open addressing, -1 empty): a new row is compared only with
     // the kept rows of its own fingerprint instead of a look at every row above it.
     size_t slot_count = 1;
@@ -597,6 +698,7 @@ void solve_simultaneous(int sign) {
             const bool set_entry = entry_position && is_set(t.error[i]);
             if (entry_position && !set_entry) continue;
             const int j = i - skipped;
+            bool continuity_row = false;
             if (set_entry) {
                 if (i < q.EntryRows) {
                     const double* row = q.row(i);
@@ -611,6 +713,7 @@ void solve_simultaneous(int sign) {
                     if (std::fabs(s.at(R, c)) > 1e-19) wrote = true;
                 }
                 if (wrote && f == N && i + skipped >= L) f = R;
+                continuity_row = wrote && j + shift >= L;
             }
             if (is_set(t.loop_flow[i]) && (t.state[i] == 0 || t.state[i] == 1) && t.branch_number[i] != 0 &&
                 mag(t.group_id[i]) <= N + 1) {
@@ -666,6 +769,7 @@ void solve_simultaneous(int sign) {
                     prints[static_cast<size_t>(R)] = print;
                     mixes[static_cast<size_t>(R)] = mix;
                     kept[static_cast<size_t>(R)] = 1;
+                    continuity[static_cast<size_t>(R)] = continuity_row ? 1 : 0;
                     size_t h = slot_of(print);
                     while (slots[h] >= 0) h = (h + 1) & slot_mask;
                     slots[h] = R;
@@ -712,6 +816,8 @@ void solve_simultaneous(int sign) {
         }
     }
 
+    if (D == 0 && is_set(t.error[0])) pin_known_reference_path(s, mag(t.group_id[0]), N);
+    pin_known_flows_in_closed_junction_groups(s, continuity, N);
     // 10: the solution, from the couplings there are.
     pump_waiting_messages(0);
     std::vector<SparseEntry> entries;
@@ -723,13 +829,10 @@ void solve_simultaneous(int sign) {
     std::vector<double> solution;
     SparseSolveStatus status = sparse_solve(N, entries, s.b, solution);
     if (status == SparseSolveStatus::singular && N <= std::numeric_limits<int16_t>::max()) {
-        // A network fed from one pressure whose deliveries all have given flows makes a system one
-        // or two rows short: with the supply's flow known too, one tee row repeats the others,
-        // and no free row is left for the known flows of the last deliveries, whose columns stay
-        // empty. The dense elimination with every missing coupling raised to 1e-20 takes those
-        // columns as the place for the surplus rows, and its corrections of the other paths lead
-        // such networks to their solution (the columns' own values, near 1e25, belong to no
-        // entry's path and are never applied; the convergence verdict is checked apart).
+        // A guard only: the known flows are pinned above, so a system the sparse LU refuses has
+        // lost a row some other way. The dense elimination with every missing coupling raised to
+        // 1e-20 still gives the other paths a correction (an empty column's own value, near
+        // 1e25, belongs to no entry's path and is never applied; the verdict is checked apart).
         for (auto& x : s.a) x = std::fabs(x) <= 1e-20 ? 1e-20 : x;
         Matrix B = mat_create(N, 1, -1);
         Matrix X = nullptr;

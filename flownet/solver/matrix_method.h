@@ -114,6 +114,15 @@ struct DenseSystem {
 };
 int pin_fixed_columns(DenseSystem& s, int K, int N);
 int has_empty_row(DenseSystem& s, int N);
+// Row 0, the reference loop's, corrects the flow of the reference path. When that flow is known
+// (the given deliveries fix the supply's), the loop has nothing to correct and its row repeats
+// the others: it pins a known path that no row holds (the reference's own first). Returns whether
+// it did.
+bool pin_known_reference_path(DenseSystem& s, int32_t path, int N);
+// A group of junctions that only known flows enter or leave balances by those flows alone, so one
+// of its continuity rows (`continuity` marks them) repeats the others: that row pins the
+// correction of a known flow's path that no row holds. Returns the number of paths pinned.
+int pin_known_flows_in_closed_junction_groups(DenseSystem& s, const std::vector<char>& continuity, int N);
 
 // Registration of solution entry i under the Matrix method: the entry's tag (the given one, or the
 // last path met when it is 0) and its coefficient row from the resistances of the touched paths.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "solver/matrix_method.h"
+#include "solver/sparse_solve.h"
 
 namespace {
 
@@ -277,6 +278,58 @@ TEST_F(MatrixMethodTest, PinFixedColumnsAndEmptyRows) {
     EXPECT_EQ(has_empty_row(s, 3), 0);
     s.a = {1, 1, 1, 0, 0, 0, 1, 0, 1};
     EXPECT_EQ(has_empty_row(s, 3), 1);
+}
+
+// A triangle of junctions J1, J2, J3 joined by mains m1 (J1 to J2), m2 (J2 to J3) and m3 (J1 to
+// J3), fed through a supply s at J1 and emptied through deliveries d1 at J2 and d2 at J3. With
+// every feed's flow known, their columns are out of the continuity rows, whose sum then holds no
+// unknown: one of them repeats the others, and with one loop row and pins for s and d1, the column
+// of d2 is held by no row. Columns: m1 m2 m3 s d1 d2.
+TEST_F(MatrixMethodTest, AClosedJunctionGroupGivesARowToAKnownFlow) {
+    const std::vector<double> loop = {-1.5, -0.5, 2.0, 0, 0, 0};
+    const std::vector<double> j1 = {-1, 0, -1, 0, 0, 0}, j2 = {1, -1, 0, 0, 0, 0}, j3 = {0, 1, 1, 0, 0, 0};
+    const std::vector<double> pin_s = {0, 0, 0, 2, 0, 0}, pin_d1 = {0, 0, 0, 0, 2, 0};
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> rows;   // in order: loop, J1, J2, J3, then the rest
+        int pinned;
+    };
+    // d2's flow not known: its column stays in J3's row and the group is open.
+    std::vector<double> j3_open = j3;
+    j3_open[5] = -1;
+    const Case kCases[] = {
+        {"every feed known", {loop, j1, j2, j3, pin_s, pin_d1}, 1},
+        {"a delivery open", {loop, j1, j2, j3_open, pin_s, pin_d1}, 0},
+    };
+    for (const Case& c : kCases) {
+        DenseSystem s;
+        s.n = 6;
+        for (const auto& row : c.rows) s.a.insert(s.a.end(), row.begin(), row.end());
+        s.b = {0.3, 1e-12, 1e-12, 1e-12, 1e-12, 1e-12};
+        const std::vector<char> continuity = {0, 1, 1, 1, 0, 0};
+        const DenseSystem before = s;
+        EXPECT_EQ(pin_known_flows_in_closed_junction_groups(s, continuity, 6), c.pinned) << c.name;
+        std::vector<SparseEntry> entries;
+        for (int r = 0; r < 6; ++r)
+            for (int col = 0; col < 6; ++col)
+                if (s.at(r, col) != 0) entries.push_back({r, col, s.at(r, col)});
+        std::vector<double> x;
+        const SparseSolveStatus status = sparse_solve(6, entries, s.b, x);
+        if (c.pinned == 0) {
+            // Nothing set aside: the system is as it was and solves as it is.
+            EXPECT_EQ(s.a, before.a) << c.name;
+            EXPECT_EQ(status, SparseSolveStatus::solved) << c.name;
+            continue;
+        }
+        ASSERT_EQ(status, SparseSolveStatus::solved) << c.name;
+        // Every row the group kept, and the loop, still hold; the known flows move by nothing.
+        for (int r = 0; r < 3; ++r) {
+            double lhs = 0;
+            for (int col = 0; col < 6; ++col) lhs += c.rows[static_cast<size_t>(r)][static_cast<size_t>(col)] * x[static_cast<size_t>(col)];
+            EXPECT_NEAR(lhs, before.b[static_cast<size_t>(r)], 1e-12) << c.name << ", row " << r;
+        }
+        for (int col = 3; col < 6; ++col) EXPECT_NEAR(x[static_cast<size_t>(col)], 0.0, 1e-11) << c.name << ", column " << col;
+    }
 }
 
 }  // namespace
