@@ -7,9 +7,13 @@
 #include "../demo/demo_fixture.h"
 #include "gas_reference.h"
 
+#include "model/elements.h"
 #include "model/settings.h"
+#include "solver/connectivity.h"
 
 #include <cstdio>
+#include <map>
+#include <vector>
 #include <string>
 
 namespace {
@@ -167,6 +171,115 @@ TEST_F(GasTees, SteamHeaderWithTwoUsersSolvesByEveryMethod) {
             }
             expect_solved(header, r, what, steam_flow);
         }
+    }
+}
+
+// A ring main of four air tees without tee friction, drawn as the editor draws it: A at the top
+// left fed from 100 psia, B, C and D round the square, each with an outlet branch to a given
+// pressure. Solved by the Matrix method under the adiabatic assumption it must be the ring's
+// answer: every branch carries the Fanno flow between its own end pressures, the branches meet
+// each tee at one total pressure and the flows balance there. (Under the isothermal assumption
+// the ring converges too, but two of its mains end 1 to 3 % off the gas-flow equation between
+// their end pressures, by the Single Loop method alike: not yet a case this test can hold.)
+TEST_F(GasTees, AdiabaticAirRingSolvesByMatrix) {
+    const FluidSpec air = gas_fluid("AIR.FLD", kAirT, 100.0);
+    const gasref::Pipe main{2.067, 150.0}, feed{2.067, 100.0};
+    struct Outlet {
+        const char* name;
+        int col, row;
+        Heading heading;
+        double pressure;
+    };
+    const Outlet outlets[3] = {{"Outlet B", 3, 0, Heading::North, 80.0},
+                               {"Outlet C", 4, 3, Heading::East, 70.0},
+                               {"Outlet D", 1, 4, Heading::South, 76.0}};
+    {
+        ProgramSettings.gas_method = 1;
+        const std::string what = "air ring, adiabatic";
+        begin_built_network();
+        BranchSpec supply{"Supply", air, {pipe(feed.diameter_in, feed.length_ft)}};
+        supply.inlet_pressure = 100.0;
+        std::vector<int32_t> branches = {add_branch(supply, 0, 1, Heading::East)};
+        const int32_t saved_tee_loss = TeeLossOption;
+        TeeLossOption = 0;
+        const int32_t tee_a = add_junction(kind_of_legs(0x1 | 0x4 | 0x8), 1, 1);
+        const int32_t tee_b = add_junction(kind_of_legs(0x1 | 0x2 | 0x8), 3, 1);
+        const int32_t tee_c = add_junction(kind_of_legs(0x2 | 0x1 | 0x4), 3, 3);
+        const int32_t tee_d = add_junction(kind_of_legs(0x4 | 0x2 | 0x8), 1, 3);
+        TeeLossOption = saved_tee_loss;
+        const struct { const char* name; int col, row; Heading heading; } mains[4] = {
+            {"A-B", 2, 1, Heading::East}, {"B-C", 3, 2, Heading::South}, {"C-D", 2, 3, Heading::West},
+            {"D-A", 1, 2, Heading::North}};
+        for (const auto& m : mains)
+            branches.push_back(add_branch({m.name, air, {pipe(main.diameter_in, main.length_ft)}}, m.col, m.row, m.heading));
+        for (const Outlet& o : outlets) {
+            BranchSpec b{o.name, air, {pipe(feed.diameter_in, feed.length_ft)}};
+            b.outlet_pressure = o.pressure;
+            branches.push_back(add_branch(b, o.col, o.row, o.heading));
+        }
+        join_adjacent_elements();
+        ASSERT_TRUE(built_network_faults().empty()) << what << ": " << built_network_faults().front();
+        std::FILE* out = std::tmpfile();
+        const HarnessResult r = solve_loaded_network(HarnessMethod::Matrix, out);
+        std::string text;
+        std::rewind(out);
+        char buf[400];
+        while (std::fgets(buf, sizeof buf, out)) text += buf;
+        std::fclose(out);
+        ASSERT_EQ(r.exit_code, 0) << what << ": " << r.message << " after " << r.passes << " passes\n" << text;
+        const double imbalance = junction_flow_imbalance();
+        ASSERT_TRUE(is_set(imbalance)) << what;
+        EXPECT_LT(imbalance, 1e-3) << what;
+        // Each branch against the textbook flow between its own end pressures.
+        struct Ends {
+            double p_in, p_out, flow, temperature;
+        };
+        std::vector<Ends> ends;
+        for (size_t k = 0; k < branches.size(); ++k) {
+            DemoTest::make_current(branches[k]);
+            const BRANCH* h = &current_branch_head;
+            ends.push_back({get_param(h, 1), get_param(h, 26), get_param(h, 13), get_param(h, 0)});
+            const gasref::Pipe& p = k >= 1 && k <= 4 ? main : feed;
+            const Ends& e = ends.back();
+            ASSERT_GT(e.p_in, e.p_out) << what << ", branch " << k + 1;
+            const double mu = gasref::air_viscosity(e.temperature);
+            const double w = gasref::fanno_flow(e.p_in, e.temperature, e.p_out, p, gasref::kAirMw, gasref::kAirK, mu).flow;
+            EXPECT_NEAR(e.flow, w, 0.005 * w) << what << ", branch " << k + 1 << "\n" << text;
+        }
+        // The given pressures are met.
+        EXPECT_NEAR(ends[0].p_in, 100.0, 0.05) << what;
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(ends[static_cast<size_t>(5 + k)].p_out, outlets[k].pressure, 0.05) << what;
+        // The branches that meet at a tee meet it at one pressure (a branch the solution turned
+        // round shows its flow from the other end: the pressures at the tee are then its inlet's).
+        // In adiabatic flow that is the total pressure, the static one raised by the end's
+        // velocity: p0 = p (T0 / T)^(k / (k - 1)), T = T0 - v^2 / (2 cp gc), v = G R T / p, with
+        // the stagnation temperature of the supply's air throughout.
+        const auto total_pressure = [](double p, double flow, const gasref::Pipe& pipe) {
+            const double r = gasref::kUniversalR / gasref::kAirMw, k = gasref::kAirK;
+            const double cp = r * k / (k - 1.0), t0 = kAirT + gasref::kRankine;
+            const double g = flow / 3600.0 / pipe.area();
+            double t = t0;
+            for (int i = 0; i < 50; ++i) {
+                const double v = g * r * t / (p * 144.0);
+                t = t0 - v * v / (2.0 * cp * gasref::kGc);
+            }
+            return p * std::pow(t0 / t, k / (k - 1.0));
+        };
+        std::map<int32_t, std::vector<double>> at_tee;
+        for (size_t k = 0; k < branches.size(); ++k) {
+            const NetworkElement* e = find_element_by_number(branches[k]);
+            ASSERT_NE(e, nullptr);
+            for (int leg = 0; leg < 4; ++leg) {
+                const int32_t j = e->links[leg];
+                if (j != tee_a && j != tee_b && j != tee_c && j != tee_d) continue;
+                const bool outlet_end = (leg >= 2) != (e->reversed != 0);
+                const double p = outlet_end ? ends[k].p_out : ends[k].p_in;
+                at_tee[j].push_back(total_pressure(p, ends[k].flow, k >= 1 && k <= 4 ? main : feed));
+            }
+        }
+        ASSERT_EQ(at_tee.size(), 4u) << what;
+        for (const auto& [tee, pressures] : at_tee)
+            for (double p : pressures) EXPECT_NEAR(p, pressures.front(), 0.05) << what << ", tee " << tee;
     }
 }
 

@@ -8,13 +8,13 @@ namespace {
 using LargeWaterNetworks = DemoTest;
 using namespace large_networks;
 
-// A grid of 30 by 30 junctions and a ring main of 3000 branches are left out here: the grid's
-// small flows end a few percent off, and the ring fed from one pressure with given deliveries
-// ends unconverged after minutes.
+// A grid of 30 by 30 junctions is left out here: its flows below a thousandth of the largest end
+// a few percent off.
 const Case kLargeCases[] = {
     {"20x20 grid of mixed pipes, one supply, tee friction", true, 20, true, false, true},
     {"ring of 1000 equal pipes, two supplies, tee friction", false, 1000, false, true, true},
     {"ring of 1000 mixed pipes, one supply", false, 1000, true, false, false},
+    {"ring of 3000 equal pipes, one supply", false, 3000, false, false, false},
 };
 
 TEST_F(LargeWaterNetworks, LargeGridsAndRingsMatchTheNewtonReference) {
