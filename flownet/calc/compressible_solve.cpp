@@ -204,8 +204,14 @@ void apply_pressure_difference(double dp, bool clear_k) {
         for (int id : {25, 29, 30, 31, 32, 33}) put(id, kNotSet);
     }
     const int kind = c->kind;
-    if (clear_k && (kind == 100 || kind == 300 || kind == 400) && c->fluid_type == 2 && fluid_name() != "CUSTOMGAS")
+    if (clear_k && (kind == 100 || kind == 300 || kind == 400) && c->fluid_type == 2 && fluid_name() != "CUSTOMGAS") {
         put(81, kNotSet);
+        // K is formed again from the Reynolds number of the inlet velocity: the last trial's,
+        // left standing, belongs to another flow and inlet state (a pipe solved from its outlet
+        // then lost several per cent less than the same pipe solved from its inlet).
+        put(14, kNotSet);
+        put(15, kNotSet);
+    }
 }
 
 // The mass flow for the two end pressures; 1 when the flow runs against the component.

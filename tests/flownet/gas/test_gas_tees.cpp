@@ -176,12 +176,13 @@ TEST_F(GasTees, SteamHeaderWithTwoUsersSolvesByEveryMethod) {
 
 // A ring main of four air tees without tee friction, drawn as the editor draws it: A at the top
 // left fed from 100 psia, B, C and D round the square, each with an outlet branch to a given
-// pressure. Solved by the Matrix method under the adiabatic assumption it must be the ring's
-// answer: every branch carries the Fanno flow between its own end pressures, the branches meet
-// each tee at one total pressure and the flows balance there. (Under the isothermal assumption
-// the ring converges too, but two of its mains end 1 to 3 % off the gas-flow equation between
-// their end pressures, by the Single Loop method alike: not yet a case this test can hold.)
-TEST_F(GasTees, AdiabaticAirRingSolvesByMatrix) {
+// pressure. Solved by the Matrix or the Single Loop method under either assumption it must be the
+// ring's answer: every branch carries the flow between its own end pressures (Fanno flow, or the
+// isothermal gas-flow equation), the branches meet each tee at one pressure (the total pressure
+// of the adiabatic flow, the static one of the isothermal) and the flows balance there. (Under
+// the isothermal assumption both methods once ended "converged" with the two mains that carry
+// their flow against the direction they were drawn in 1 and 3 % off their end pressures.)
+TEST_F(GasTees, AirRingSolvesByMatrixAndSingleLoop) {
     const FluidSpec air = gas_fluid("AIR.FLD", kAirT, 100.0);
     const gasref::Pipe main{2.067, 150.0}, feed{2.067, 100.0};
     struct Outlet {
@@ -193,9 +194,11 @@ TEST_F(GasTees, AdiabaticAirRingSolvesByMatrix) {
     const Outlet outlets[3] = {{"Outlet B", 3, 0, Heading::North, 80.0},
                                {"Outlet C", 4, 3, Heading::East, 70.0},
                                {"Outlet D", 1, 4, Heading::South, 76.0}};
-    {
-        ProgramSettings.gas_method = 1;
-        const std::string what = "air ring, adiabatic";
+    for (int assumption : {1, 0}) for (HarnessMethod method : {HarnessMethod::Matrix, HarnessMethod::SingleLoop}) {
+        ProgramSettings.gas_method = assumption;
+        const bool adiabatic = assumption == 1;
+        const std::string what = std::string(adiabatic ? "air ring, adiabatic, " : "air ring, isothermal, ") +
+                                 (method == HarnessMethod::Matrix ? "Matrix" : "Single Loop");
         begin_built_network();
         BranchSpec supply{"Supply", air, {pipe(feed.diameter_in, feed.length_ft)}};
         supply.inlet_pressure = 100.0;
@@ -220,7 +223,7 @@ TEST_F(GasTees, AdiabaticAirRingSolvesByMatrix) {
         join_adjacent_elements();
         ASSERT_TRUE(built_network_faults().empty()) << what << ": " << built_network_faults().front();
         std::FILE* out = std::tmpfile();
-        const HarnessResult r = solve_loaded_network(HarnessMethod::Matrix, out);
+        const HarnessResult r = solve_loaded_network(method, out);
         std::string text;
         std::rewind(out);
         char buf[400];
@@ -243,7 +246,8 @@ TEST_F(GasTees, AdiabaticAirRingSolvesByMatrix) {
             const Ends& e = ends.back();
             ASSERT_GT(e.p_in, e.p_out) << what << ", branch " << k + 1;
             const double mu = gasref::air_viscosity(e.temperature);
-            const double w = gasref::fanno_flow(e.p_in, e.temperature, e.p_out, p, gasref::kAirMw, gasref::kAirK, mu).flow;
+            const double w = adiabatic ? gasref::fanno_flow(e.p_in, e.temperature, e.p_out, p, gasref::kAirMw, gasref::kAirK, mu).flow
+                                       : gasref::isothermal_flow(e.p_in, e.p_out, e.temperature, p, gasref::kAirMw, mu);
             EXPECT_NEAR(e.flow, w, 0.005 * w) << what << ", branch " << k + 1 << "\n" << text;
         }
         // The given pressures are met.
@@ -253,8 +257,10 @@ TEST_F(GasTees, AdiabaticAirRingSolvesByMatrix) {
         // round shows its flow from the other end: the pressures at the tee are then its inlet's).
         // In adiabatic flow that is the total pressure, the static one raised by the end's
         // velocity: p0 = p (T0 / T)^(k / (k - 1)), T = T0 - v^2 / (2 cp gc), v = G R T / p, with
-        // the stagnation temperature of the supply's air throughout.
-        const auto total_pressure = [](double p, double flow, const gasref::Pipe& pipe) {
+        // the stagnation temperature of the supply's air throughout; in isothermal flow the
+        // static pressure.
+        const auto total_pressure = [adiabatic](double p, double flow, const gasref::Pipe& pipe) {
+            if (!adiabatic) return p;
             const double r = gasref::kUniversalR / gasref::kAirMw, k = gasref::kAirK;
             const double cp = r * k / (k - 1.0), t0 = kAirT + gasref::kRankine;
             const double g = flow / 3600.0 / pipe.area();
