@@ -23,6 +23,7 @@
 #include "dialogs/data_input_dialog.h"
 #include "dialogs/input_dialog.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,8 @@ protected:
         w.update();
     }
 
-    // File New, then a supply branch, a tee with its branch leg up on the supply's right end, a
-    // delivery branch on the tee's right leg and a vertical delivery on its top leg.
+    // File New, then a supply branch, a tee with its branch leg down on the supply's right end, a
+    // delivery branch on the tee's right leg and a vertical delivery on its bottom leg.
     static void draw_tee_network() {
         Network.CurrentElement = 0;
         CmFileNew();
@@ -66,9 +67,9 @@ protected:
         w.invalidate();
         w.update();
         click(1, 89, 79);
-        click(3, 146, 92);
+        click(4, 146, 92);
         click(1, 196, 92);
-        click(2, 161, 61);
+        click(2, 161, 151);
     }
 
     // Water at 85 F and 50 psia through the fluid marker: the fluid node set beside the supply's
@@ -109,6 +110,12 @@ protected:
         std::string where, fluid;
         double code, density;
     };
+    // The centre of an element's end (link 1 to 4) on the window.
+    static std::pair<int, int> end_centre(int32_t n, int link) {
+        const NetworkElement* e = find_element_by_number(n);
+        return {point_x(e->end_points[link - 1]) + end_width(), point_y(e->end_points[link - 1]) + end_height()};
+    }
+
     // The fluid each branch and each connected tee leg holds: its fluid file name, its fluid
     // state code and its density.
     static std::vector<Held> fluids_held() {
@@ -157,4 +164,35 @@ TEST_F(DrawnNetworkTest, WaterGivenAtTheSupplyReachesEveryBranchAndTeeLeg) {
         EXPECT_EQ(h.code, 3.0) << h.where;
         EXPECT_NEAR(h.density, 62.17, 0.02) << h.where;
     }
+}
+
+// With the water given, a click on a delivery's free end opens the node dialog of that end in the
+// liquid form: the flow, temperature and pressure of the outlet, without the gas rows.
+TEST_F(DrawnNetworkTest, TheDeliveryEndsOpenTheLiquidNodeDialogOfTheirOutlet) {
+    plat::MessageBoxScript boxes;
+    draw_tee_network();
+    ASSERT_EQ(Network.ElementCount, 4);
+    ASSERT_EQ(find_element_by_number(3)->links[1], 9999) << "the vertical delivery hangs from the tee";
+    give_water_at_supply();
+    std::vector<int> events;
+    editor_seams().tour_event = [&](int e) { events.push_back(e); };
+    struct EndCase {
+        int32_t branch;
+        int link;
+        int outlet_event;
+    };
+    for (const EndCase& c : {EndCase{2, 3, 5002}, EndCase{3, 4, 5003}}) {
+        events.clear();
+        plat::DialogScript script;
+        int resource = 0;
+        script.add([&](plat::Dialog& d) {
+            resource = d.resource_id();
+            d.press(plat::IDCANCEL);
+        });
+        const auto [x, y] = end_centre(c.branch, c.link);
+        click(8, x, y);
+        EXPECT_EQ(resource, 83) << "branch " << c.branch;
+        EXPECT_NE(std::find(events.begin(), events.end(), c.outlet_event), events.end()) << "branch " << c.branch;
+    }
+    for (const auto& b : boxes.log()) ADD_FAILURE() << "message: " << b.text;
 }
