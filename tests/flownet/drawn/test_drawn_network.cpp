@@ -196,3 +196,50 @@ TEST_F(DrawnNetworkTest, TheDeliveryEndsOpenTheLiquidNodeDialogOfTheirOutlet) {
     }
     for (const auto& b : boxes.log()) ADD_FAILURE() << "message: " << b.text;
 }
+
+// The given values typed into the node dialogs of the free ends are kept: the supply's pressure
+// and each delivery's volumetric flow, with the mass flow the water's density gives.
+TEST_F(DrawnNetworkTest, GivenEndValuesTypedIntoTheNodeDialogsAreKept) {
+    plat::MessageBoxScript boxes;
+    draw_tee_network();
+    give_water_at_supply();
+    SolverControl.CalculationsEnabled = 0;
+    struct Given {
+        int32_t branch;
+        int link, row, id;
+        const char* text;
+        double value;
+    };
+    const Given kGiven[] = {{1, 1, 4, 1, "64.7", 64.7}, {2, 3, 1, 39, "120", 120.0}, {3, 4, 1, 39, "80", 80.0}};
+    for (const Given& g : kGiven) {
+        plat::DialogScript script;
+        script.add(83, [&script, g](plat::Dialog& d) {
+            script.add(kDataInputResource, [g](plat::Dialog& v) {
+                v.control(202).put_text("");
+                plat::type_text(v.control(202), g.text);
+                v.press(plat::IDOK);
+                if (v.is_open()) v.press(plat::IDCANCEL);
+            });
+            d.press(kFirstValueButton + g.row);
+            d.press(1);   // Use
+            if (d.is_open()) d.press(plat::IDCANCEL);
+        });
+        const auto [x, y] = end_centre(g.branch, g.link);
+        click(8, x, y);
+        ASSERT_FALSE(script.log().empty()) << "branch " << g.branch;
+        EXPECT_EQ(script.log().back().result, 1) << "branch " << g.branch;
+    }
+    for (const auto& b : boxes.log()) ADD_FAILURE() << "message: " << b.text;
+    // 7.48052 US gallons per cubic foot, 60 minutes per hour.
+    const double rho = 62.17;
+    for (const Given& g : kGiven) {
+        Network.CurrentElement = 0;
+        load_branch(g.branch);
+        const BRANCH* h = &current_branch_head;
+        EXPECT_NEAR(get_param(h, g.id), g.value, 1e-3 * g.value) << "branch " << g.branch;
+        EXPECT_EQ(h->status[g.id], kStatusGiven) << "branch " << g.branch;
+        if (g.id == 39)
+            EXPECT_NEAR(get_param(h, 38), g.value / 7.48052 * 60.0 * rho, 2e-3 * g.value / 7.48052 * 60.0 * rho)
+                << "branch " << g.branch;
+    }
+}

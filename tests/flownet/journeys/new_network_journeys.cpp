@@ -119,7 +119,7 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
 // typed there are not kept (the file holds no given flow), and the calculation switch solves
 // nothing: every saved flow and every pressure but the given one stays not set, and netsolve on
 // the saved file makes no pass.
-TEST_F(NewNetworkJourney, DISABLED_ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
+TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
     JOURNEY_DESKTOP(desk);
     Pvn4 pvn(desk);
     ASSERT_TRUE(pvn.start({}));
@@ -286,6 +286,6 @@ TEST_F(NewNetworkJourney, DISABLED_ATeeNetworkIsDrawnGivenSolvedSavedAndReopened
     }
     for (const auto& [n, v] : b) {
         ASSERT_EQ(v.diameters.size(), 1u) << "branch " << n;
-        EXPECT_NEAR(v.diameters[0], 3.068, 1e-9) << "branch " << n;
+        EXPECT_NEAR(v.diameters[0], 3.068, 1e-6) << "branch " << n;   // kept in single precision
     }
 }
