@@ -110,15 +110,6 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
 // pressure and the two delivery flows given in the node dialogs of the free ends; the
 // calculation switch turned off and on. Saved, reopened: the flows add up at the tee and each
 // pipe's pressure drop is Darcy-Weisbach's with Colebrook's friction factor.
-// Disabled: the water given at the supply never reaches the tee and the delivery branches (the
-// saved file holds the fluid only in the supply's list; the tee legs and the deliveries have
-// none, whether the water is given before the pipes are added or after; even the supply's own
-// list, opened after the calculation switch, shows the given pressure but no inlet temperature,
-// specific volume or viscosity), their node dialogs open
-// in the general form (and at a delivery's far end with the inlet's rows), the delivery flows
-// typed there are not kept (the file holds no given flow), and the calculation switch solves
-// nothing: every saved flow and every pressure but the given one stays not set, and netsolve on
-// the saved file makes no pass.
 TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
     JOURNEY_DESKTOP(desk);
     Pvn4 pvn(desk);
@@ -171,12 +162,12 @@ TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
         if (!pvn.enter_value(*pipe, 0.601, 0.428, length)) return ::testing::AssertionFailure() << "length";
         desk.screenshot(name + "_pipe");
         pvn.press_in(*pipe, 0.304, 0.955);   // Use
-        if (desk.wait_window("^Error$", 1s)) {
+        // A refusal shows its box over the pipe's dialog, which stays.
+        if (!desk.wait_window_gone("^Pipe/Tubing", 5s) || desk.wait_window("^Error$", 300ms)) {
             desk.screenshot(name + "_refused");
-            desk.key("Return");
-            return ::testing::AssertionFailure() << "the pipe of the " << name << " was refused";
+            if (desk.wait_window("^Error$", 300ms)) desk.key("Return");
+            return ::testing::AssertionFailure() << "the pipe of the " << name << " was refused or stays";
         }
-        if (!desk.wait_window_gone("^Pipe/Tubing", 5s)) return ::testing::AssertionFailure() << "pipe stays";
         desk.screenshot(name + "_list");
         pvn.press_in(*hardware, full ? 0.432 : 0.435, full ? 0.971 : 0.929);   // Use
         if (!desk.wait_window_gone("^Hardware Description", 5s))
