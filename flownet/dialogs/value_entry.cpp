@@ -306,10 +306,17 @@ void InputDialog::EnterValue(int id) {
     {
         BusyScope busy(1);
         if (s.network_has_elements()) {
+            // The check walks the network and loads the selected branch again from its working
+            // file, which a data dialog's entries reach only when the dialog is used: what has
+            // been entered so far in the open dialog is kept and put back.
+            const int32_t editing = Network.CurrentElement;
+            KeptBranch kept;
+            if (editing > 0) keep_current_branch(kept);
             const bool refused = s.check_node_specification(id) != 0;
             clear_reference_branch();
             const SelectedElementInfo e = s.selected_element();
             if (e.number != 0) load_branch(e.number, 0);
+            if (editing > 0 && e.number == editing && Network.CurrentElement == editing) put_back_current_branch(kept);
             if (refused) {
                 dialog_->set_focus();
                 return;

@@ -243,3 +243,61 @@ TEST_F(DrawnNetworkTest, GivenEndValuesTypedIntoTheNodeDialogsAreKept) {
                 << "branch " << g.branch;
     }
 }
+
+// Values typed one after another into a branch's list are all kept: the check of each entry
+// walks the network, and the list's earlier entries (not yet in the branch's working file until
+// Use) stay. Use keeps both; Cancel none.
+TEST_F(DrawnNetworkTest, EndValuesTypedIntoTheBranchListAreAllKept) {
+    plat::MessageBoxScript boxes;
+    draw_tee_network();
+    give_water_at_supply();
+    for (const int end_button : {1, 2}) {   // Use, then Cancel
+        if (end_button == 2) {
+            // Cleared again through the list's own entries, so that Cancel has something to drop.
+            Network.CurrentElement = 0;
+            load_branch(1);
+            for (int id : {1, 14}) {
+                set_param(&current_branch_head, id, kNotSet);
+                current_branch_head.status[id] = kStatusNotSet;
+            }
+            store_branch(1, 0);
+        }
+        plat::DialogScript script;
+        std::vector<std::pair<double, double>> shown;   // the flow and the pressure after each entry
+        script.add(12, [&](plat::Dialog& d) {
+            for (const auto& entry : {std::pair{kFirstValueButton + 8, "100"}, std::pair{kFirstValueButton + 10, "50"}}) {
+                const std::string text = entry.second;
+                script.add(kDataInputResource, [text](plat::Dialog& v) {
+                    v.control(202).put_text("");
+                    plat::type_text(v.control(202), text);
+                    v.press(plat::IDOK);
+                    if (v.is_open()) v.press(plat::IDCANCEL);
+                });
+                d.press(entry.first);
+                shown.emplace_back(get_param(&current_branch_head, 14), get_param(&current_branch_head, 1));
+            }
+            d.press(end_button);
+            if (d.is_open()) d.press(plat::IDCANCEL);
+        });
+        const NetworkElement* e = find_element_by_number(1);
+        const int x = point_x(element_view(e).symbol_anchor) + 10, y = point_y(element_view(e).symbol_anchor) + 10;
+        click(8, x, y);
+        if (shown.empty()) click(8, x, y);
+        ASSERT_EQ(shown.size(), 2u) << "the branch's list did not open";
+        EXPECT_NEAR(shown[1].first, 100.0, 1e-9) << "the flow was lost when the pressure was typed";
+        EXPECT_NEAR(shown[1].second, 50.0, 1e-9);
+        Network.CurrentElement = 0;
+        load_branch(1);
+        const BRANCH* h = &current_branch_head;
+        if (end_button == 1) {
+            EXPECT_EQ(h->status[14], kStatusGiven);
+            EXPECT_NEAR(get_param(h, 14), 100.0, 1e-9);
+            EXPECT_EQ(h->status[1], kStatusGiven);
+            EXPECT_NEAR(get_param(h, 1), 50.0, 1e-9);
+        } else {
+            EXPECT_NE(h->status[14], kStatusGiven) << "Cancel kept the flow";
+            EXPECT_NE(h->status[1], kStatusGiven) << "Cancel kept the pressure";
+        }
+    }
+    for (const auto& b : boxes.log()) ADD_FAILURE() << "message: " << b.text;
+}
