@@ -28,7 +28,7 @@ bool pane_changed(Desktop& desk, const Screenshot& before, const Geometry& pane)
 }  // namespace
 
 // The Getting Started tour from Start: every page's instruction is done as it is written and the
-// page turns by itself, up to the open component list of the new branch.
+// page turns by itself, up to a pipe added to the new branch through Add.
 TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
     JOURNEY_DESKTOP(desk);
     Pvn4 pvn(desk);
@@ -98,10 +98,22 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
     // Step 5: Add opens the component categories.
     const auto hg = desk.geometry(*hardware);
     ASSERT_TRUE(hg);
-    pvn.press_in(*hardware, 0.668, 0.872);   // Add
+    // The branch holds water: its list is the liquid form, with the branch's end values.
+    pvn.press_in(*hardware, 0.670, 0.831);   // Add
     auto categories = desk.wait_window("^Component Categories$", 5s);
-    EXPECT_TRUE(categories) << "Add did not open the component library";
+    ASSERT_TRUE(categories) << "Add did not open the component library";
     desk.screenshot("step5_after");
+    // Still step 5: a pipe, its inside diameter and its length.
+    desk.key("Return");   // Show Components, with Pipes, Conduit chosen
+    ASSERT_TRUE(pvn.dialog("^Pipes")) << "no pipes";
+    desk.key("Return");   // Select Component: the first, the pipe
+    auto pipe = pvn.dialog("^Pipe/Tubing");
+    ASSERT_TRUE(pipe) << "no pipe data";
+    ASSERT_TRUE(pvn.enter_value(*pipe, 0.601, 0.271, "3.068"));   // Inside Diameter, in
+    ASSERT_TRUE(pvn.enter_value(*pipe, 0.601, 0.428, "100"));     // Length, ft
+    pvn.press_in(*pipe, 0.304, 0.955);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Pipe/Tubing", 5s)) << "the pipe was refused";
+    desk.screenshot("step5_pipe");
 }
 
 // A tee network drawn from File New with the mouse: a supply branch, a tee (its branch leg down)
