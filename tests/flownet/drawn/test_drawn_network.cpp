@@ -198,7 +198,8 @@ TEST_F(DrawnNetworkTest, TheDeliveryEndsOpenTheLiquidNodeDialogOfTheirOutlet) {
 }
 
 // The given values typed into the node dialogs of the free ends are kept: the supply's pressure
-// and each delivery's volumetric flow, with the mass flow the water's density gives.
+// and each delivery's volumetric flow, with the mass flow the water's density gives. With
+// calculations switched off nothing is solved: no end gets a pressure it was not given.
 TEST_F(DrawnNetworkTest, GivenEndValuesTypedIntoTheNodeDialogsAreKept) {
     plat::MessageBoxScript boxes;
     draw_tee_network();
@@ -238,6 +239,8 @@ TEST_F(DrawnNetworkTest, GivenEndValuesTypedIntoTheNodeDialogsAreKept) {
         const BRANCH* h = &current_branch_head;
         EXPECT_NEAR(get_param(h, g.id), g.value, 1e-3 * g.value) << "branch " << g.branch;
         EXPECT_EQ(h->status[g.id], kStatusGiven) << "branch " << g.branch;
+        for (int id : {1, 26})
+            if (id != g.id) EXPECT_FALSE(is_set(get_param(h, id))) << "branch " << g.branch << " solved: " << id;
         if (g.id == 39)
             EXPECT_NEAR(get_param(h, 38), g.value / 7.48052 * 60.0 * rho, 2e-3 * g.value / 7.48052 * 60.0 * rho)
                 << "branch " << g.branch;
