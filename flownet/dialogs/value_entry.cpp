@@ -307,9 +307,10 @@ void InputDialog::EnterValue(int id) {
         BusyScope busy(1);
         if (s.network_has_elements()) {
             // The check walks the network and loads the selected branch again from its working
-            // file, which a data dialog's entries reach only when the dialog is used: what has
-            // been entered so far in the open dialog is kept and put back.
-            const int32_t editing = Network.CurrentElement;
+            // file, which the branch list's entries reach only when the list is used: what has
+            // been entered so far in it is kept and put back. (A component's own dialog holds its
+            // record, which must stay where it is.)
+            const int32_t editing = kind == kHardwareDialog ? Network.CurrentElement : 0;
             KeptBranch kept;
             if (editing > 0) keep_current_branch(kept);
             const bool refused = s.check_node_specification(id) != 0;
