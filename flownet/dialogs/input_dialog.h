@@ -3,6 +3,7 @@
 // edit those parameters of the current-branch record.
 #pragma once
 #include "dialogs/dialog_stack.h"
+#include "model/branch.h"
 
 #include <memory>
 #include <vector>
@@ -147,6 +148,15 @@ extern BRANCH SizingWorkRecord;
 // resource with the parent (the network window when null), deletes it and pops the level.
 // Returns the dialog's result (1 Use, 2 Cancel), or 2 when the level was refused.
 int run_input_dialog(plat::Window* parent, int resource, int32_t kind, const std::vector<int>& ids);
+
+// A deep copy of the current branch's list, put back in place of what a later load brought
+// (a damaged working file, or a copy that lacks what the open dialog has entered so far).
+struct KeptBranch {
+    BRANCH head;
+    std::vector<std::unique_ptr<BRANCH>> components;
+};
+void keep_current_branch(KeptBranch& kept);
+void put_back_current_branch(KeptBranch& kept);
 
 // The fluid state end of kind 9001 without a selected network element: the plain dialog on
 // resource 48 asks "Inlet" (1) or "Outlet" (2).

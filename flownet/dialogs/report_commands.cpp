@@ -50,11 +50,7 @@ std::string upper(std::string s) {
 
 bool batch_printing() { return ProgramSettings.print_mode == 1 || ProgramSettings.printer_port != 0; }
 
-// A deep copy of the current branch's list, put back when its working file turns out damaged.
-struct KeptBranch {
-    BRANCH head;
-    std::vector<std::unique_ptr<BRANCH>> components;
-};
+}  // namespace
 
 void keep_current_branch(KeptBranch& kept) {
     copy_branch_record(&kept.head, &current_branch_head);
@@ -83,8 +79,6 @@ void put_back_current_branch(KeptBranch& kept) {
     }
     kept.components.clear();
 }
-
-}  // namespace
 
 bool print_report_template(plat::Window* owner, const std::string& template_path, BRANCH* record) {
     InputCommandSeams& s = input_command_seams();

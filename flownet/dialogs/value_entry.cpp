@@ -306,10 +306,18 @@ void InputDialog::EnterValue(int id) {
     {
         BusyScope busy(1);
         if (s.network_has_elements()) {
+            // The check walks the network and loads the selected branch again from its working
+            // file, which the branch list's entries reach only when the list is used: what has
+            // been entered so far in it is kept and put back. (A component's own dialog holds its
+            // record, which must stay where it is.)
+            const int32_t editing = kind == kHardwareDialog ? Network.CurrentElement : 0;
+            KeptBranch kept;
+            if (editing > 0) keep_current_branch(kept);
             const bool refused = s.check_node_specification(id) != 0;
             clear_reference_branch();
             const SelectedElementInfo e = s.selected_element();
             if (e.number != 0) load_branch(e.number, 0);
+            if (editing > 0 && e.number == editing && Network.CurrentElement == editing) put_back_current_branch(kept);
             if (refused) {
                 dialog_->set_focus();
                 return;

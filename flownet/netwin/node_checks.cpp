@@ -282,8 +282,6 @@ void select_tee_leg_item(int k, int32_t n, int s) {
 int edit_branch_end(int reversed) {
     store_branch(-1, 0);
     if (reversed == 1 && EndSelector >= 1 && EndSelector <= 8) EndSelector ^= 0x3;
-    const NetworkElement* source = find_element_by_number(BranchFiles.FluidStateBranch);
-    const bool fluid_flag = source && source->fluid_state_end > 0;
     const NetworkElement* current = find_element_by_number(Network.CurrentElement);
     const bool tee = current && current->kind > 2;
     BRANCH* rec = current_branch_head.next;
@@ -292,15 +290,18 @@ int edit_branch_end(int reversed) {
     const bool inlet = EndSelector == 1 || (EndSelector >= 3 && EndSelector <= 7);
     const bool outlet = EndSelector == 2 || EndSelector == 8;
     if (!inlet && !outlet) return 0;
+    // The form follows the fluid the branch holds: a liquid's, or a gas's (also for a gas solved
+    // as incompressible, which keeps its gas state code). Where the network's fluid node sits
+    // says nothing about that: every network given its fluid at a node has one.
     const bool liquid = get_param_int(rec, 114) == 3;
     const char* fluid_file = get_ext_file_name_part(rec, 1);
     const bool custom = fluid_file && std::strcmp(fluid_file, "CLIQUID") == 0;
     std::vector<int> ids;
     int resource = 82;
-    if (liquid && !fluid_flag && !custom) {
+    if (liquid && !custom) {
         resource = 83;
         ids = inlet ? std::vector<int>{13, 14, 15, 0, 1} : std::vector<int>{38, 39, 40, 25, 26};
-    } else if (liquid && !fluid_flag && custom) {
+    } else if (liquid && custom) {
         resource = 85;
         ids = inlet ? std::vector<int>{13, 14, 15, 1} : std::vector<int>{38, 39, 40, 26};
     } else {

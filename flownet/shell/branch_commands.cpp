@@ -5,6 +5,7 @@
 #include "calc/calc_seams.h"
 #include "calc/branch_solver.h"
 #include "calc/clearing.h"
+#include "dialogs/dialog_seams.h"
 #include "dialogs/input_dialog.h"
 #include "fluids/fluid_props.h"
 #include "fluids/number_text.h"
@@ -266,7 +267,12 @@ bool CmFluid(int command) {
         }
     }
     if (command == 8001) command_seams().tour_event(18);
+    // Use settles the fluid state only for a dialog the fluid command opened: it decides whether
+    // the fluid is a liquid or a gas (and for a gas the end its state is given at), which the
+    // network's preparation needs before it can carry the fluid to the other branches.
+    DialogState.FluidChecksArmed = 1;
     const int result = command_seams().run_data_dialog(resource, 9001, ids);
+    DialogState.FluidChecksArmed = 0;
     if (restores) {
         if (result == 1 && (command == 2802 || command == 2803) && CommandState.RememberedFluidState != -127 &&
             CommandState.RememberedFluidState != R)

@@ -71,6 +71,21 @@ void propagate_fluid_state() {
     BRANCH* h = head();
     const int code = h->fluid_type;
     if (code == 3) {
+        // A change at the source's fluid node (its end pressure typed in, its fluid edited)
+        // clears the inlet state, and for water the properties it is taken from: that state, not
+        // the cleared one, is the network's. A recalculation takes the state from the fluid's
+        // properties before it works them out (the water's from its temperature and pressure),
+        // so a second one is needed when the first had to work them out.
+        auto state_missing = [&] {
+            return h->fluid_changed == 1 || !is_set(get_param(h, 3)) || !is_set(get_param(h, 5));
+        };
+        if (state_missing()) {
+            for (int k = 0; k < 2 && state_missing(); ++k) {
+                h->fluid_changed = 1;
+                recalculate_branch(h, 0);
+            }
+            store_branch(found, 0);
+        }
         w.fluid_temperature = get_param(h, 0);
         w.fluid_density = get_param(h, 3);
         w.fluid_viscosity = get_param(h, 5);

@@ -28,7 +28,7 @@ bool pane_changed(Desktop& desk, const Screenshot& before, const Geometry& pane)
 }  // namespace
 
 // The Getting Started tour from Start: every page's instruction is done as it is written and the
-// page turns by itself, up to the open component list of the new branch.
+// page turns by itself, up to a pipe added to the new branch through Add.
 TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
     JOURNEY_DESKTOP(desk);
     Pvn4 pvn(desk);
@@ -98,10 +98,22 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
     // Step 5: Add opens the component categories.
     const auto hg = desk.geometry(*hardware);
     ASSERT_TRUE(hg);
-    pvn.press_in(*hardware, 0.668, 0.872);   // Add
+    // The branch holds water: its list is the liquid form, with the branch's end values.
+    pvn.press_in(*hardware, 0.670, 0.831);   // Add
     auto categories = desk.wait_window("^Component Categories$", 5s);
-    EXPECT_TRUE(categories) << "Add did not open the component library";
+    ASSERT_TRUE(categories) << "Add did not open the component library";
     desk.screenshot("step5_after");
+    // Still step 5: a pipe, its inside diameter and its length.
+    desk.key("Return");   // Show Components, with Pipes, Conduit chosen
+    ASSERT_TRUE(pvn.dialog("^Pipes")) << "no pipes";
+    desk.key("Return");   // Select Component: the first, the pipe
+    auto pipe = pvn.dialog("^Pipe/Tubing");
+    ASSERT_TRUE(pipe) << "no pipe data";
+    ASSERT_TRUE(pvn.enter_value(*pipe, 0.601, 0.271, "3.068"));   // Inside Diameter, in
+    ASSERT_TRUE(pvn.enter_value(*pipe, 0.601, 0.428, "100"));     // Length, ft
+    pvn.press_in(*pipe, 0.304, 0.955);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Pipe/Tubing", 5s)) << "the pipe was refused";
+    desk.screenshot("step5_pipe");
 }
 
 // A tee network drawn from File New with the mouse: a supply branch, a tee (its branch leg down)
@@ -110,16 +122,7 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
 // pressure and the two delivery flows given in the node dialogs of the free ends; the
 // calculation switch turned off and on. Saved, reopened: the flows add up at the tee and each
 // pipe's pressure drop is Darcy-Weisbach's with Colebrook's friction factor.
-// Disabled: the water given at the supply never reaches the tee and the delivery branches (the
-// saved file holds the fluid only in the supply's list; the tee legs and the deliveries have
-// none, whether the water is given before the pipes are added or after; even the supply's own
-// list, opened after the calculation switch, shows the given pressure but no inlet temperature,
-// specific volume or viscosity), their node dialogs open
-// in the general form (and at a delivery's far end with the inlet's rows), the delivery flows
-// typed there are not kept (the file holds no given flow), and the calculation switch solves
-// nothing: every saved flow and every pressure but the given one stays not set, and netsolve on
-// the saved file makes no pass.
-TEST_F(NewNetworkJourney, DISABLED_ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
+TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
     JOURNEY_DESKTOP(desk);
     Pvn4 pvn(desk);
     ASSERT_TRUE(pvn.start({}));
@@ -171,12 +174,12 @@ TEST_F(NewNetworkJourney, DISABLED_ATeeNetworkIsDrawnGivenSolvedSavedAndReopened
         if (!pvn.enter_value(*pipe, 0.601, 0.428, length)) return ::testing::AssertionFailure() << "length";
         desk.screenshot(name + "_pipe");
         pvn.press_in(*pipe, 0.304, 0.955);   // Use
-        if (desk.wait_window("^Error$", 1s)) {
+        // A refusal shows its box over the pipe's dialog, which stays.
+        if (!desk.wait_window_gone("^Pipe/Tubing", 5s) || desk.wait_window("^Error$", 300ms)) {
             desk.screenshot(name + "_refused");
-            desk.key("Return");
-            return ::testing::AssertionFailure() << "the pipe of the " << name << " was refused";
+            if (desk.wait_window("^Error$", 300ms)) desk.key("Return");
+            return ::testing::AssertionFailure() << "the pipe of the " << name << " was refused or stays";
         }
-        if (!desk.wait_window_gone("^Pipe/Tubing", 5s)) return ::testing::AssertionFailure() << "pipe stays";
         desk.screenshot(name + "_list");
         pvn.press_in(*hardware, full ? 0.432 : 0.435, full ? 0.971 : 0.929);   // Use
         if (!desk.wait_window_gone("^Hardware Description", 5s))
@@ -286,6 +289,6 @@ TEST_F(NewNetworkJourney, DISABLED_ATeeNetworkIsDrawnGivenSolvedSavedAndReopened
     }
     for (const auto& [n, v] : b) {
         ASSERT_EQ(v.diameters.size(), 1u) << "branch " << n;
-        EXPECT_NEAR(v.diameters[0], 3.068, 1e-9) << "branch " << n;
+        EXPECT_NEAR(v.diameters[0], 3.068, 1e-6) << "branch " << n;   // kept in single precision
     }
 }
