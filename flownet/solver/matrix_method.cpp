@@ -126,6 +126,8 @@ void set_tee_row_coefficient(int32_t tee_equation, int32_t path, double value) {
     const int row = q.EntryRows + q.LoopEquationCount + tee_equation - 1;
     if (row >= q.row_count()) return;
     q.row(row)[column] = value;
+    std::vector<int32_t>& columns = q.CoefficientColumns[static_cast<size_t>(row - q.EntryRows)];
+    if (std::find(columns.begin(), columns.end(), column) == columns.end()) columns.push_back(column);
 }
 
 void set_tee_row_entry(int32_t tee_equation, int slot) {
@@ -190,6 +192,7 @@ void build_equation_tables(int32_t, int32_t pass) {
     q.PathList.assign(static_cast<size_t>(std::max(E, 1)) * kPathListPerPath, 0);
     q.PathListCount = 0;
     q.CoefficientRows.assign(static_cast<size_t>(E) * static_cast<size_t>(E), 0.0);
+    q.CoefficientColumns.assign(static_cast<size_t>(E), std::vector<int32_t>());
     q.EntryRowValues.assign(static_cast<size_t>(q.EntryRows), std::vector<double>());
     q.WrittenEntryRows.clear();
     q.EntryRowWritten.assign(static_cast<size_t>(q.EntryRows), 0);
@@ -533,13 +536,22 @@ void solve_simultaneous(int sign) {
     t.set_entry_count = K;
     update_loop_status_values(D);
     if (N <= 0) return;
-    // The system's storage is the last pass's, kept in the tables: on a large network taking
-    // fresh memory for N x N values every pass cost more than clearing them.
+    // The system is kept as its rows' nonzero values: a path row couples a handful of paths, so
+    // a pass's work follows the couplings instead of N x N places. The dense values are made
+    // only for a pass whose conditioning or solution needs the elimination (their storage is the
+    // last such pass's, kept in the tables).
     DenseSystem s;
     s.n = N;
-    s.a.swap(q.SystemValues);
-    s.a.assign(static_cast<size_t>(N) * static_cast<size_t>(N), 0.0);
     s.b.assign(static_cast<size_t>(N), 0.0);
+    std::vector<std::vector<std::pair<int32_t, double>>>& rows = q.SystemRows;
+    if (rows.size() < static_cast<size_t>(N)) rows.resize(static_cast<size_t>(N));
+    for (int r = 0; r < N; ++r) rows[static_cast<size_t>(r)].clear();
+    auto make_dense = [&] {
+        s.a.swap(q.SystemValues);
+        s.a.assign(static_cast<size_t>(N) * static_cast<size_t>(N), 0.0);
+        for (int r = 0; r < N; ++r)
+            for (const auto& [c, v] : rows[static_cast<size_t>(r)]) s.at(r, c) = v;
+    };
     pump_waiting_messages(0);
 
     // 5: right-hand sides of the loop rows.
@@ -560,27 +572,32 @@ void solve_simultaneous(int sign) {
     }
 
     // Which loop and tee rows hold values only left of column N: the rows do not change while the
-    // system is made, so each row is looked at once (-1 not yet).
+    // system is made, so each row is looked at once (-1 not yet), through the columns written in it.
     std::vector<signed char> no_tail(static_cast<size_t>(std::max(q.row_count() - q.EntryRows, 0)), -1);
     auto tail_free = [&](int row) {
         if (row < 0 || static_cast<size_t>(row) >= no_tail.size()) return row_has_no_tail(row, E, N);
         signed char& known = no_tail[static_cast<size_t>(row)];
-        if (known < 0) known = static_cast<signed char>(row_has_no_tail(row, E, N));
+        if (known < 0) {
+            const double* a = q.row(q.EntryRows + row);
+            bool tail = false, ahead = false;
+            for (const int32_t c : q.CoefficientColumns[static_cast<size_t>(row)]) {
+                if (std::fabs(a[c]) <= 1e-19) continue;
+                if (c >= N) tail = true;
+                else ahead = true;
+            }
+            known = static_cast<signed char>(!tail && ahead);
+        }
         return static_cast<int>(known);
     };
 
-    // 6: coefficient rows.
+    // 6: coefficient rows. The row being made is gathered in `acc` (zero outside the columns in
+    // `acc_columns`) and kept, when it is done, as its nonzero values in column order.
     int f = N;
     std::vector<uint64_t> prints(static_cast<size_t>(N), 0);
     // A second fingerprint of the kept rows: the first keeps the sign bits of a row's values in
     // its top bit alone, so rows differing only in signs (the +-1 tee coefficients) share it. Two
-    // kept rows with equal bytes have equal second fingerprints, so it only spares comparisons.
+    // kept rows with equal values have equal second fingerprints, so it only spares comparisons.
     std::vector<uint64_t> mixes(static_cast<size_t>(N), 0);
-    // The zero-folded bytes of each row kept below, and which rows have them.
-    std::vector<uint64_t>& row_bytes = q.SystemRowBytes;
-    if (row_bytes.size() < static_cast<size_t>(N) * static_cast<size_t>(N) + 1)
-        row_bytes.resize(static_cast<size_t>(N) * static_cast<size_t>(N) + 1);
-    uint64_t* const canon = row_bytes.data();
     std::vector<char> kept(static_cast<size_t>(N), 0);
     // The kept rows by fingerprint (open addressing, -1 empty): a new row is compared only with
     // the kept rows of its own fingerprint instead of a look at every row above it.
@@ -589,6 +606,41 @@ void solve_simultaneous(int sign) {
     std::vector<int32_t> slots(slot_count, -1);
     const size_t slot_mask = slot_count - 1;
     auto slot_of = [slot_mask](uint64_t print) { return static_cast<size_t>(print ^ (print >> 32)) & slot_mask; };
+    std::vector<double> acc(static_cast<size_t>(N), 0.0);
+    std::vector<char> in_acc(static_cast<size_t>(N), 0);
+    std::vector<int32_t> acc_columns;
+    auto touch = [&](int32_t c) {
+        if (!in_acc[static_cast<size_t>(c)]) in_acc[static_cast<size_t>(c)] = 1, acc_columns.push_back(c);
+    };
+    // Subtracts twice the row's values, every value of the row being made rounded to single
+    // precision as the coefficients are.
+    auto subtract_twice = [&](const double* row, auto&& for_each_column) {
+        for_each_column([&](int32_t c) {
+            if (row[c] == 0.0) return;
+            touch(c);
+            acc[static_cast<size_t>(c)] = acc[static_cast<size_t>(c)] - 2.0 * static_cast<float>(row[c]);
+        });
+        for (const int32_t c : acc_columns) acc[static_cast<size_t>(c)] = static_cast<float>(acc[static_cast<size_t>(c)]);
+    };
+    // The row being made, as its nonzero values in column order, into rows[R]; `acc` is cleared.
+    auto take_row = [&](int R) {
+        std::sort(acc_columns.begin(), acc_columns.end());
+        std::vector<std::pair<int32_t, double>>& out = rows[static_cast<size_t>(R)];
+        out.clear();
+        for (const int32_t c : acc_columns) {
+            const double v = acc[static_cast<size_t>(c)];
+            if (v != 0.0) out.emplace_back(c, v);
+            acc[static_cast<size_t>(c)] = 0.0;
+            in_acc[static_cast<size_t>(c)] = 0;
+        }
+        acc_columns.clear();
+    };
+    auto same_values = [](const std::vector<std::pair<int32_t, double>>& a, const std::vector<std::pair<int32_t, double>>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t k = 0; k < a.size(); ++k)
+            if (a[k].first != b[k].first || std::memcmp(&a[k].second, &b[k].second, sizeof(double)) != 0) return false;
+        return true;
+    };
     {
         int R = D;
         const int shift = L < K ? L - K : 0;
@@ -599,17 +651,20 @@ void solve_simultaneous(int sign) {
             const int j = i - skipped;
             if (set_entry) {
                 if (i < q.EntryRows) {
-                    const double* row = q.row(i);
-                    for (int c = 0; c < N; ++c)
-                        s.at(R, c) = static_cast<float>(s.at(R, c) - 2.0 * static_cast<float>(row[c]));
+                    // An entry row is written along routes through the whole network: its values
+                    // are read in full.
+                    subtract_twice(q.row(i), [&](auto&& visit) {
+                        for (int c = 0; c < N; ++c) visit(c);
+                    });
                 }
             } else if ((!is_set(t.loop_flow[i]) || j >= K) && tail_free(j + shift)) {
-                const double* row = q.row(q.EntryRows + j + shift);
+                subtract_twice(q.row(q.EntryRows + j + shift), [&](auto&& visit) {
+                    for (const int32_t c : q.CoefficientColumns[static_cast<size_t>(j + shift)])
+                        if (c < N) visit(c);
+                });
                 bool wrote = false;
-                for (int c = 0; c < N; ++c) {
-                    s.at(R, c) = static_cast<float>(s.at(R, c) - 2.0 * static_cast<float>(row[c]));
-                    if (std::fabs(s.at(R, c)) > 1e-19) wrote = true;
-                }
+                for (const int32_t c : acc_columns)
+                    if (std::fabs(acc[static_cast<size_t>(c)]) > 1e-19) wrote = true;
                 if (wrote && f == N && i + skipped >= L) f = R;
             }
             if (is_set(t.loop_flow[i]) && (t.state[i] == 0 || t.state[i] == 1) && t.branch_number[i] != 0 &&
@@ -618,50 +673,44 @@ void solve_simultaneous(int sign) {
                 // The square term strengthens the path's own coefficient, whatever its sign.
                 if (path >= 1 && path <= N && path <= E) {
                     const double sq = q.PathSquareTerm[static_cast<size_t>(path)];
-                    s.at(R, path - 1) += s.at(R, path - 1) > 0 ? sq : -sq;
+                    touch(path - 1);
+                    double& a = acc[static_cast<size_t>(path - 1)];
+                    a += a > 0 ? sq : -sq;
                 }
             }
             // A junction row (state 6 or 7) already holds the difference of its two routes, so no
             // column of it is cleared here.
             if (set_entry || !is_set(t.loop_flow[i]) || j >= L) {
                 // Only rows with the same fingerprint can be equal; those are compared in full. A
-                // row's bytes are kept with every zero made +0 (the fingerprint's own view), so two
-                // rows without a NaN are equal value for value exactly when those bytes are equal.
-                const double* mine = &s.at(R, 0);
-                uint64_t* bytes = canon + static_cast<size_t>(R) * static_cast<size_t>(N);
-                bool holds_nan = false;
+                // row's zeros (of either sign) are left out, so two rows without a NaN are equal
+                // value for value exactly when their nonzero values are equal bit for bit.
+                std::sort(acc_columns.begin(), acc_columns.end());
+                bool holds_nan = false, all_zero = true;
                 uint64_t print = 1469598103934665603ull, mix = 0;
-                for (int c = 0; c < N; ++c) {
+                for (const int32_t c : acc_columns) {
+                    const double v = acc[static_cast<size_t>(c)];
+                    holds_nan |= std::isnan(v);
+                    if (v == 0.0) continue;
+                    all_zero = false;
                     uint64_t bits = 0;
-                    if (mine[c] != 0.0) std::memcpy(&bits, &mine[c], sizeof bits);
-                    bytes[c] = bits;
-                    holds_nan |= std::isnan(mine[c]);
-                    // Rows are mostly zeros: only the values that are not, with their columns,
-                    // go into the fingerprints (two chained products per value are most of
-                    // this loop's time otherwise).
-                    if (bits == 0) continue;
+                    std::memcpy(&bits, &v, sizeof bits);
                     const uint64_t column = static_cast<uint64_t>(c);
                     print = (print ^ bits ^ column) * 1099511628211ull;
                     mix = (mix ^ bits ^ (column << 40)) * 0x9E3779B97F4A7C15ull;
                     mix ^= mix >> 32;
                 }
-                bool repeated = false;
-                // The rows above the first kept one were never written: fingerprint 0, compared
-                // value for value.
-                for (int r = 0; r < D && r < R && !repeated; ++r) {
-                    if (kept[static_cast<size_t>(r)] || prints[static_cast<size_t>(r)] != print) continue;
-                    bool equal = true;
-                    for (int c = 0; c < N && equal; ++c) equal = s.at(r, c) == mine[c];
-                    repeated = equal;
-                }
+                // The rows above the first kept one were never written: fingerprint 0, all zeros.
+                bool repeated = D > 0 && R > 0 && print == 0 && all_zero && !holds_nan;
+                // The candidate is taken into rows[R] to be compared; a repeated one is dropped.
+                take_row(R);
+                const std::vector<std::pair<int32_t, double>>& mine = rows[static_cast<size_t>(R)];
                 for (size_t h = slot_of(print); !repeated && slots[h] >= 0; h = (h + 1) & slot_mask) {
                     const int r = slots[h];
                     if (prints[static_cast<size_t>(r)] != print || mixes[static_cast<size_t>(r)] != mix) continue;
-                    const uint64_t* theirs = canon + static_cast<size_t>(r) * static_cast<size_t>(N);
-                    repeated = !holds_nan && std::memcmp(theirs, bytes, static_cast<size_t>(N) * sizeof(uint64_t)) == 0;
+                    repeated = !holds_nan && same_values(rows[static_cast<size_t>(r)], mine);
                 }
                 if (repeated) {
-                    for (int c = 0; c < N; ++c) s.at(R, c) = 0;
+                    rows[static_cast<size_t>(R)].clear();
                 } else {
                     prints[static_cast<size_t>(R)] = print;
                     mixes[static_cast<size_t>(R)] = mix;
@@ -673,6 +722,8 @@ void solve_simultaneous(int sign) {
                 }
             }
         }
+        // A row still being gathered when the rows ran out stays in the system as it is.
+        if (R < N && !acc_columns.empty()) take_row(R);
     }
 
     // 7: right-hand sides of the tee rows.
@@ -689,24 +740,46 @@ void solve_simultaneous(int sign) {
 
     // 8-9: conditioning. A coefficient of at most 1e-20 is no coupling: it stays out of the
     // factorisation, which finds its pivots among the couplings that are there.
-    for (auto& x : s.a) x = std::fabs(x) <= 1e-20 ? 0.0 : x;
+    for (int r = 0; r < N; ++r) {
+        auto& row = rows[static_cast<size_t>(r)];
+        row.erase(std::remove_if(row.begin(), row.end(), [](const auto& e) { return std::fabs(e.second) <= 1e-20; }),
+                  row.end());
+    }
     for (auto& x : s.b)
         if (std::fabs(x) < 1e-12) x = 1e-12;
-    pin_fixed_columns(s, K, N);
-    if (L != K || has_empty_row(s, N)) {
-        for (int u = 1; u <= N; ++u)
-            if (loop_flag(u) & 1)
-                for (int r = 0; r < N; ++r) s.at(r, u - 1) = 1e-20;
+    // A row that can pin its column (a right-hand side below 1e-12, which only a NaN escapes
+    // now), a system with more entries than loops, or an empty row is conditioned on the dense
+    // values; every other system goes to the factorisation as its rows stand.
+    bool conditioned_dense = L != K;
+    for (int i = std::max(K - 1, 0); i < N && !conditioned_dense; ++i)
+        conditioned_dense = !(std::fabs(s.b[static_cast<size_t>(i)]) >= 1e-12);
+    for (int r = 0; r < N && !conditioned_dense; ++r) {
+        double sum = 0;
+        const double limit = N * 1e-12;
+        for (const auto& [c, v] : rows[static_cast<size_t>(r)]) {
+            sum += std::fabs(v);
+            if (sum >= limit) break;
+        }
+        conditioned_dense = sum < limit;
+    }
+    if (conditioned_dense) {
+        make_dense();
         pin_fixed_columns(s, K, N);
-        for (int u = 1; u <= N; ++u) {
-            if (!(loop_flag(u) & 1)) continue;
-            for (int r = 0; r < N; ++r) {
-                double sum = 0;
-                for (int c = 0; c < N; ++c) sum += std::fabs(s.at(r, c));
-                if (sum < 10.0 * N * 1e-20) {
-                    s.b[static_cast<size_t>(r)] = 1e-12;
-                    s.at(r, u - 1) = 2.0;
-                    break;
+        if (L != K || has_empty_row(s, N)) {
+            for (int u = 1; u <= N; ++u)
+                if (loop_flag(u) & 1)
+                    for (int r = 0; r < N; ++r) s.at(r, u - 1) = 1e-20;
+            pin_fixed_columns(s, K, N);
+            for (int u = 1; u <= N; ++u) {
+                if (!(loop_flag(u) & 1)) continue;
+                for (int r = 0; r < N; ++r) {
+                    double sum = 0;
+                    for (int c = 0; c < N; ++c) sum += std::fabs(s.at(r, c));
+                    if (sum < 10.0 * N * 1e-20) {
+                        s.b[static_cast<size_t>(r)] = 1e-12;
+                        s.at(r, u - 1) = 2.0;
+                        break;
+                    }
                 }
             }
         }
@@ -715,14 +788,21 @@ void solve_simultaneous(int sign) {
     // 10: the solution, from the couplings there are.
     pump_waiting_messages(0);
     std::vector<SparseEntry> entries;
-    for (int r = 0; r < N; ++r) {
-        const double* row = &s.at(r, 0);
-        for (int c = 0; c < N; ++c)
-            if (std::fabs(row[c]) > 1e-20) entries.push_back({r, c, row[c]});
+    if (conditioned_dense) {
+        for (int r = 0; r < N; ++r) {
+            const double* row = &s.at(r, 0);
+            for (int c = 0; c < N; ++c)
+                if (std::fabs(row[c]) > 1e-20) entries.push_back({r, c, row[c]});
+        }
+    } else {
+        for (int r = 0; r < N; ++r)
+            for (const auto& [c, v] : rows[static_cast<size_t>(r)])
+                if (std::fabs(v) > 1e-20) entries.push_back({r, c, v});
     }
     std::vector<double> solution;
     SparseSolveStatus status = sparse_solve(N, entries, s.b, solution);
     if (status == SparseSolveStatus::singular && N <= std::numeric_limits<int16_t>::max()) {
+        if (!conditioned_dense) make_dense();
         // A network fed from one pressure whose deliveries all have given flows makes a system one
         // or two rows short: with the supply's flow known too, one tee row repeats the others,
         // and no free row is left for the known flows of the last deliveries, whose columns stay
@@ -855,5 +935,5 @@ void solve_simultaneous(int sign) {
     }
     q.WrittenEntryRows.clear();
     reset_solution_state(0, 4);
-    q.SystemValues.swap(s.a);
+    if (!s.a.empty()) q.SystemValues.swap(s.a);
 }

@@ -41,6 +41,9 @@ struct EquationTablesRecord {
     // network registers far fewer entries than the table holds, and E x 9000 values would not
     // fit a large network.
     std::vector<double> CoefficientRows;
+    // Per loop and tee row, the columns ever written in it: a pass reads a row's few values
+    // instead of all E.
+    std::vector<std::vector<int32_t>> CoefficientColumns;
     std::vector<std::vector<double>> EntryRowValues;   // EntryRows, each empty or E values
     // The entry rows written since the rows were last cleared: the pass's end clears those
     // instead of all entry rows (the loop rows between them and the tee rows are never written).
@@ -69,10 +72,10 @@ struct EquationTablesRecord {
     // and the share of the linear correction taken.
     double LastMismatch = -1.0;
     double StepShare = 1.0;
-    // The storage of the last pass's system (its N x N values, and the rows' bytes for finding
-    // repeated rows), used again by the next.
+    // The storage of the last pass's system (its rows' nonzero values by column, and the N x N
+    // values of the dense elimination when a pass needs them), used again by the next.
+    std::vector<std::vector<std::pair<int32_t, double>>> SystemRows;
     std::vector<double> SystemValues;
-    std::vector<uint64_t> SystemRowBytes;
 
     double* row(int r) {
         if (r < EntryRows) {
