@@ -58,14 +58,10 @@ void append_path(int32_t value) {
     auto& q = EquationTables;
     if (q.PathListCount >= static_cast<int32_t>(q.PathList.size())) return;
     q.PathList[static_cast<size_t>(q.PathListCount++)] = value;
+    q.ListedValues.insert(value);
 }
 
-bool path_listed(int32_t value) {
-    const auto& q = EquationTables;
-    for (int i = 0; i < q.PathListCount; ++i)
-        if (q.PathList[static_cast<size_t>(i)] == value) return true;
-    return false;
-}
+bool path_listed(int32_t value) { return EquationTables.ListedValues.count(value) != 0; }
 
 // The path count above which a pass's share of its correction follows the mismatches.
 constexpr int kStepControlPaths = 500;
@@ -125,9 +121,17 @@ void set_tee_row_coefficient(int32_t tee_equation, int32_t path, double value) {
     if (path == 0 || path == -9999 || column < 0 || column >= q.PathCount) return;
     const int row = q.EntryRows + q.LoopEquationCount + tee_equation - 1;
     if (row >= q.row_count()) return;
-    q.row(row)[column] = value;
-    std::vector<int32_t>& columns = q.CoefficientColumns[static_cast<size_t>(row - q.EntryRows)];
-    if (std::find(columns.begin(), columns.end(), column) == columns.end()) columns.push_back(column);
+    const auto k = static_cast<size_t>(row - q.EntryRows);
+    std::vector<int32_t>& columns = q.CoefficientColumns[k];
+    std::vector<double>& values = q.CoefficientValues[k];
+    const auto at = std::find(columns.begin(), columns.end(), column);
+    if (at == columns.end()) {
+        columns.push_back(column);
+        values.push_back(value);
+    } else {
+        values[static_cast<size_t>(at - columns.begin())] = value;
+    }
+    if (!q.CoefficientRowValues[k].empty()) q.CoefficientRowValues[k][static_cast<size_t>(column)] = value;
 }
 
 void set_tee_row_entry(int32_t tee_equation, int slot) {
@@ -189,10 +193,14 @@ void build_equation_tables(int32_t, int32_t pass) {
     q.PathResistance.assign(static_cast<size_t>(E) + 1, 0.0);
     q.PathSquareTerm.assign(static_cast<size_t>(E) + 1, 0.0);
     q.PathTouched.assign(static_cast<size_t>(E) + 1, 0);
+    q.PathMarkListed.assign(static_cast<size_t>(E) + 1, 0);
+    q.MarkedPaths.clear();
     q.PathList.assign(static_cast<size_t>(std::max(E, 1)) * kPathListPerPath, 0);
     q.PathListCount = 0;
-    q.CoefficientRows.assign(static_cast<size_t>(E) * static_cast<size_t>(E), 0.0);
+    q.ListedValues.clear();
     q.CoefficientColumns.assign(static_cast<size_t>(E), std::vector<int32_t>());
+    q.CoefficientValues.assign(static_cast<size_t>(E), std::vector<double>());
+    q.CoefficientRowValues.assign(static_cast<size_t>(E), std::vector<double>());
     q.EntryRowValues.assign(static_cast<size_t>(q.EntryRows), std::vector<double>());
     q.WrittenEntryRows.clear();
     q.EntryRowWritten.assign(static_cast<size_t>(q.EntryRows), 0);
@@ -318,7 +326,7 @@ void write_marked_route(double* row, bool cleared = false) {
     const int32_t* marks = q.PathTouched.data();
     const double* resistances = q.PathResistance.data();
     const char* walked = used.data();
-    for (int32_t p = 1; p <= q.PathCount; ++p)
+    for (const int32_t p : q.MarkedPaths)
         if (marks[p] != 0 && !walked[p]) row[static_cast<size_t>(p - 1)] = resistances[p];
     for (const int32_t p : used_list) used[static_cast<size_t>(p)] = 0;
 }
@@ -403,6 +411,10 @@ void set_path_touched(int32_t path, int32_t mark) {
     path = mag(path);
     if (!q.built || path < 1 || path > q.PathCount) return;
     q.PathTouched[static_cast<size_t>(path)] = mark;
+    if (mark != 0 && !q.PathMarkListed[static_cast<size_t>(path)]) {
+        q.PathMarkListed[static_cast<size_t>(path)] = 1;
+        q.MarkedPaths.push_back(path);
+    }
 }
 
 int32_t path_touched(int32_t path) {
@@ -463,13 +475,16 @@ int row_has_no_tail(int row, int E, int column) {
     auto& q = EquationTables;
     const int r = q.EntryRows + row;
     if (!q.built || row < 0 || r >= q.row_count() || E != q.PathCount) return 0;
-    const double* a = q.row(r);
-    // The tail first: one value there decides; else the first value ahead of it does.
-    for (int c = std::max(column, 0); c < E; ++c)
-        if (!(std::fabs(a[c]) <= 1e-19)) return 0;
-    for (int c = 0; c < E && c < column; ++c)
-        if (!(std::fabs(a[c]) <= 1e-19)) return 1;
-    return 0;
+    // One value in the tail decides; else any value ahead of it does.
+    const auto k = static_cast<size_t>(row);
+    bool ahead = false;
+    for (size_t n = 0; n < q.CoefficientColumns[k].size(); ++n) {
+        const int32_t c = q.CoefficientColumns[k][n];
+        if (std::fabs(q.CoefficientValues[k][n]) <= 1e-19) continue;
+        if (c >= std::max(column, 0)) return 0;
+        if (c < column) ahead = true;
+    }
+    return ahead ? 1 : 0;
 }
 
 int pin_fixed_columns(DenseSystem& s, int K, int N) {
@@ -572,21 +587,12 @@ void solve_simultaneous(int sign) {
     }
 
     // Which loop and tee rows hold values only left of column N: the rows do not change while the
-    // system is made, so each row is looked at once (-1 not yet), through the columns written in it.
+    // system is made, so each row is looked at once (-1 not yet).
     std::vector<signed char> no_tail(static_cast<size_t>(std::max(q.row_count() - q.EntryRows, 0)), -1);
     auto tail_free = [&](int row) {
         if (row < 0 || static_cast<size_t>(row) >= no_tail.size()) return row_has_no_tail(row, E, N);
         signed char& known = no_tail[static_cast<size_t>(row)];
-        if (known < 0) {
-            const double* a = q.row(q.EntryRows + row);
-            bool tail = false, ahead = false;
-            for (const int32_t c : q.CoefficientColumns[static_cast<size_t>(row)]) {
-                if (std::fabs(a[c]) <= 1e-19) continue;
-                if (c >= N) tail = true;
-                else ahead = true;
-            }
-            known = static_cast<signed char>(!tail && ahead);
-        }
+        if (known < 0) known = static_cast<signed char>(row_has_no_tail(row, E, N));
         return static_cast<int>(known);
     };
 
@@ -609,22 +615,39 @@ void solve_simultaneous(int sign) {
     std::vector<double> acc(static_cast<size_t>(N), 0.0);
     std::vector<char> in_acc(static_cast<size_t>(N), 0);
     std::vector<int32_t> acc_columns;
+    bool columns_ordered = true;
     auto touch = [&](int32_t c) {
-        if (!in_acc[static_cast<size_t>(c)]) in_acc[static_cast<size_t>(c)] = 1, acc_columns.push_back(c);
+        if (in_acc[static_cast<size_t>(c)]) return;
+        in_acc[static_cast<size_t>(c)] = 1;
+        if (!acc_columns.empty() && acc_columns.back() > c) columns_ordered = false;
+        acc_columns.push_back(c);
+    };
+    // The columns of the row being made in order: a route row reaches most paths, and is listed
+    // by a look along the row instead of a sort.
+    auto order_columns = [&] {
+        if (columns_ordered) return;
+        if (acc_columns.size() * 16 > static_cast<size_t>(N)) {
+            acc_columns.clear();
+            for (int32_t c = 0; c < N; ++c)
+                if (in_acc[static_cast<size_t>(c)]) acc_columns.push_back(c);
+        } else {
+            std::sort(acc_columns.begin(), acc_columns.end());
+        }
+        columns_ordered = true;
     };
     // Subtracts twice the row's values, every value of the row being made rounded to single
     // precision as the coefficients are.
-    auto subtract_twice = [&](const double* row, auto&& for_each_column) {
-        for_each_column([&](int32_t c) {
-            if (row[c] == 0.0) return;
+    auto subtract_twice = [&](auto&& for_each_value) {
+        for_each_value([&](int32_t c, double v) {
+            if (v == 0.0) return;
             touch(c);
-            acc[static_cast<size_t>(c)] = acc[static_cast<size_t>(c)] - 2.0 * static_cast<float>(row[c]);
+            acc[static_cast<size_t>(c)] = acc[static_cast<size_t>(c)] - 2.0 * static_cast<float>(v);
         });
         for (const int32_t c : acc_columns) acc[static_cast<size_t>(c)] = static_cast<float>(acc[static_cast<size_t>(c)]);
     };
     // The row being made, as its nonzero values in column order, into rows[R]; `acc` is cleared.
     auto take_row = [&](int R) {
-        std::sort(acc_columns.begin(), acc_columns.end());
+        order_columns();
         std::vector<std::pair<int32_t, double>>& out = rows[static_cast<size_t>(R)];
         out.clear();
         for (const int32_t c : acc_columns) {
@@ -634,6 +657,7 @@ void solve_simultaneous(int sign) {
             in_acc[static_cast<size_t>(c)] = 0;
         }
         acc_columns.clear();
+        columns_ordered = true;
     };
     auto same_values = [](const std::vector<std::pair<int32_t, double>>& a, const std::vector<std::pair<int32_t, double>>& b) {
         if (a.size() != b.size()) return false;
@@ -653,14 +677,16 @@ void solve_simultaneous(int sign) {
                 if (i < q.EntryRows) {
                     // An entry row is written along routes through the whole network: its values
                     // are read in full.
-                    subtract_twice(q.row(i), [&](auto&& visit) {
-                        for (int c = 0; c < N; ++c) visit(c);
+                    const double* row = q.row(i);
+                    subtract_twice([&](auto&& visit) {
+                        for (int c = 0; c < N; ++c) visit(c, row[c]);
                     });
                 }
             } else if ((!is_set(t.loop_flow[i]) || j >= K) && tail_free(j + shift)) {
-                subtract_twice(q.row(q.EntryRows + j + shift), [&](auto&& visit) {
-                    for (const int32_t c : q.CoefficientColumns[static_cast<size_t>(j + shift)])
-                        if (c < N) visit(c);
+                const auto k = static_cast<size_t>(j + shift);
+                subtract_twice([&](auto&& visit) {
+                    for (size_t n = 0; n < q.CoefficientColumns[k].size(); ++n)
+                        if (q.CoefficientColumns[k][n] < N) visit(q.CoefficientColumns[k][n], q.CoefficientValues[k][n]);
                 });
                 bool wrote = false;
                 for (const int32_t c : acc_columns)
@@ -684,7 +710,7 @@ void solve_simultaneous(int sign) {
                 // Only rows with the same fingerprint can be equal; those are compared in full. A
                 // row's zeros (of either sign) are left out, so two rows without a NaN are equal
                 // value for value exactly when their nonzero values are equal bit for bit.
-                std::sort(acc_columns.begin(), acc_columns.end());
+                order_columns();
                 bool holds_nan = false, all_zero = true;
                 uint64_t print = 1469598103934665603ull, mix = 0;
                 for (const int32_t c : acc_columns) {
@@ -923,9 +949,14 @@ void solve_simultaneous(int sign) {
     // 14: the per-pass parts go; the tee rows stay.
     pump_waiting_messages(0);
     q.PathListCount = 0;
+    q.ListedValues.clear();
     for (int i = 0; i < kSolutionEntries; ++i)
         if (is_set(t.loop_flow[i])) t.group_id[i] = 0;
-    std::fill(q.PathTouched.begin(), q.PathTouched.end(), 0);
+    for (const int32_t p : q.MarkedPaths) {
+        q.PathTouched[static_cast<size_t>(p)] = 0;
+        q.PathMarkListed[static_cast<size_t>(p)] = 0;
+    }
+    q.MarkedPaths.clear();
     std::fill(q.PathResistance.begin(), q.PathResistance.end(), 0.0);
     std::fill(q.PathSquareTerm.begin(), q.PathSquareTerm.end(), 0.0);
     // Of the entry and loop rows only the entry rows written in this pass hold anything.

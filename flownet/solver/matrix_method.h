@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -37,13 +38,18 @@ struct EquationTablesRecord {
     std::vector<double> PathResistance;          // E + 1, by path number
     std::vector<double> PathSquareTerm;          // E + 1
     std::vector<int32_t> PathTouched;            // E + 1
-    // The loop and tee rows (E rows of E). An entry's row is made when it is first used: a
-    // network registers far fewer entries than the table holds, and E x 9000 values would not
-    // fit a large network.
-    std::vector<double> CoefficientRows;
-    // Per loop and tee row, the columns ever written in it: a pass reads a row's few values
-    // instead of all E.
-    std::vector<std::vector<int32_t>> CoefficientColumns;
+    // The paths marked in PathTouched since it was last cleared, each once (PathMarkListed):
+    // a pass visits the marks it made instead of every path.
+    std::vector<int32_t> MarkedPaths;
+    std::vector<char> PathMarkListed;            // E + 1
+    // The loop and tee rows (E rows of E), as the columns written in each and their values: a
+    // tee row holds at most four, the loop rows none, and E x E values would not fit a large
+    // network. An entry's row is made when it is first used: a network registers far fewer
+    // entries than the table holds, and E x 9000 values would not fit either.
+    std::vector<std::vector<int32_t>> CoefficientColumns;   // E rows
+    std::vector<std::vector<double>> CoefficientValues;     // E rows, beside the columns
+    // A loop or tee row's E values, made when row() is asked for it and kept with the row.
+    std::vector<std::vector<double>> CoefficientRowValues;
     std::vector<std::vector<double>> EntryRowValues;   // EntryRows, each empty or E values
     // The entry rows written since the rows were last cleared: the pass's end clears those
     // instead of all entry rows (the loop rows between them and the tee rows are never written).
@@ -52,6 +58,7 @@ struct EquationTablesRecord {
     std::vector<double> TeeRightHandSides;       // E + 1, by tee equation (1-based)
     std::vector<int32_t> PathList;               // E x 100
     int32_t PathListCount = 0;
+    std::unordered_set<int32_t> ListedValues;    // the values in PathList
     // The direction of every path variable: from the tee it leaves (the numbering walk's +n) to
     // the tee it reaches (-n); 0 for a free end. The reference path runs into the reference's
     // neighbour, as the correction of entry 0 is signed.
@@ -83,7 +90,14 @@ struct EquationTablesRecord {
             if (values.empty()) values.assign(static_cast<std::size_t>(PathCount), 0.0);
             return values.data();
         }
-        return CoefficientRows.data() + static_cast<std::size_t>(r - EntryRows) * static_cast<std::size_t>(PathCount);
+        const auto k = static_cast<std::size_t>(r - EntryRows);
+        std::vector<double>& values = CoefficientRowValues[k];
+        if (values.empty()) {
+            values.assign(static_cast<std::size_t>(PathCount), 0.0);
+            for (std::size_t n = 0; n < CoefficientColumns[k].size(); ++n)
+                values[static_cast<std::size_t>(CoefficientColumns[k][n])] = CoefficientValues[k][n];
+        }
+        return values.data();
     }
     int row_count() const { return PathCount + EntryRows; }
 };

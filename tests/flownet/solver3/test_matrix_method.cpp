@@ -153,10 +153,11 @@ TEST_F(MatrixMethodTest, OnlyTheFirstFortyEntriesGetACoefficientRow) {
     build_equation_tables(0, 1);
     auto& q = EquationTables;
     ASSERT_EQ(q.PathCount, 3);
-    const std::vector<double> before = q.CoefficientRows;
+    std::vector<std::vector<double>> before;
+    for (int r = q.EntryRows; r < q.row_count(); ++r) before.emplace_back(q.row(r), q.row(r) + q.PathCount);
     SolverControl.SolveActive = 1;
     q.PathResistance[2] = 7.5;
-    q.PathTouched[2] = 1;
+    set_path_touched(2, 1);
     BRANCH* h = &current_branch_head;
     for (int entry : {39, 40, 41, 45}) {
         SolutionTables.error[entry] = kNotSet;
@@ -166,7 +167,7 @@ TEST_F(MatrixMethodTest, OnlyTheFirstFortyEntriesGetACoefficientRow) {
     // Rows 40 and beyond are the loop and tee rows: untouched by the registrations.
     for (int r = q.EntryRows; r < q.row_count(); ++r)
         for (int c = 0; c < q.PathCount; ++c)
-            EXPECT_EQ(q.row(r)[c], before[static_cast<size_t>(r - q.EntryRows) * 3 + static_cast<size_t>(c)]) << r << "," << c;
+            EXPECT_EQ(q.row(r)[c], before[static_cast<size_t>(r - q.EntryRows)][static_cast<size_t>(c)]) << r << "," << c;
     SolverControl.SolveActive = 0;
 }
 
