@@ -813,7 +813,8 @@ void solve_simultaneous(int sign) {
 
     // 10: the solution, from the couplings there are.
     pump_waiting_messages(0);
-    std::vector<SparseEntry> entries;
+    std::vector<SparseEntry>& entries = q.SystemEntries;
+    entries.clear();
     if (conditioned_dense) {
         for (int r = 0; r < N; ++r) {
             const double* row = &s.at(r, 0);

@@ -22,6 +22,9 @@ struct LastFactorisation {
     Factorisation lu;
     bool analysed = false;
     std::vector<int> outer, inner;
+    // The last system's triplets, their storage used again: a route row reaches most paths,
+    // and a large network's system is tens of megabytes taken afresh every pass otherwise.
+    std::vector<Eigen::Triplet<double, int>> triplets;
 };
 
 LastFactorisation& last_factorisation() {
@@ -51,7 +54,9 @@ SparseSolveStatus sparse_solve(int n, const std::vector<SparseEntry>& entries, c
         return SparseSolveStatus::solved;
     }
     try {
-        std::vector<Eigen::Triplet<double, int>> triplets;
+        LastFactorisation& f = last_factorisation();
+        std::vector<Eigen::Triplet<double, int>>& triplets = f.triplets;
+        triplets.clear();
         triplets.reserve(entries.size());
         for (const SparseEntry& e : entries) triplets.emplace_back(e.row, e.column, e.value);
         SparseMatrix a(n, n);
@@ -59,7 +64,6 @@ SparseSolveStatus sparse_solve(int n, const std::vector<SparseEntry>& entries, c
         a.makeCompressed();
         const Eigen::Map<const Eigen::VectorXd> rhs(b.data(), n);
         Eigen::VectorXd solution;
-        LastFactorisation& f = last_factorisation();
         if (!same_pattern(f, a)) {
             f.analysed = false;
             f.lu.analyzePattern(a);
