@@ -7,6 +7,7 @@
 #include <Eigen/SparseLU>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 namespace {
@@ -19,7 +20,7 @@ using Factorisation = Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>>;
 // passes of one solution mostly couple the same paths, and the order (a third of the
 // factorisation's time on a ring main) depends on the pattern alone.
 struct LastFactorisation {
-    Factorisation lu;
+    std::unique_ptr<Factorisation> lu;
     bool analysed = false;
     std::vector<int> outer, inner;
     // The last system's triplets, their storage used again: a route row reaches most paths,
@@ -57,6 +58,8 @@ SparseSolveStatus sparse_solve(int n, const std::vector<SparseEntry>& entries, c
         LastFactorisation& f = last_factorisation();
         std::vector<Eigen::Triplet<double, int>>& triplets = f.triplets;
         triplets.clear();
+        // A much smaller system (another network) gives back the storage of a large one.
+        if (triplets.capacity() > 2 * entries.size() + 4096) std::vector<Eigen::Triplet<double, int>>().swap(triplets);
         triplets.reserve(entries.size());
         for (const SparseEntry& e : entries) triplets.emplace_back(e.row, e.column, e.value);
         SparseMatrix a(n, n);
@@ -66,12 +69,14 @@ SparseSolveStatus sparse_solve(int n, const std::vector<SparseEntry>& entries, c
         Eigen::VectorXd solution;
         if (!same_pattern(f, a)) {
             f.analysed = false;
-            f.lu.analyzePattern(a);
+            // A new pattern is analysed by a factorisation of its own, as a first system is.
+            f.lu = std::make_unique<Factorisation>();
+            f.lu->analyzePattern(a);
             f.outer.assign(a.outerIndexPtr(), a.outerIndexPtr() + a.outerSize() + 1);
             f.inner.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
             f.analysed = true;
         }
-        Factorisation& lu = f.lu;
+        Factorisation& lu = *f.lu;
         lu.factorize(a);
         bool solved = lu.info() == Eigen::Success;
         if (solved) {
