@@ -193,7 +193,7 @@ void build_equation_tables(int32_t, int32_t pass) {
     q.PathResistance.assign(static_cast<size_t>(E) + 1, 0.0);
     q.PathSquareTerm.assign(static_cast<size_t>(E) + 1, 0.0);
     q.PathTouched.assign(static_cast<size_t>(E) + 1, 0);
-    q.PathMarkListed.assign(static_cast<size_t>(E) + 1, 0);
+    q.PathMarkPosition.assign(static_cast<size_t>(E) + 1, -1);
     q.MarkedPaths.clear();
     q.PathList.assign(static_cast<size_t>(std::max(E, 1)) * kPathListPerPath, 0);
     q.PathListCount = 0;
@@ -411,9 +411,16 @@ void set_path_touched(int32_t path, int32_t mark) {
     path = mag(path);
     if (!q.built || path < 1 || path > q.PathCount) return;
     q.PathTouched[static_cast<size_t>(path)] = mark;
-    if (mark != 0 && !q.PathMarkListed[static_cast<size_t>(path)]) {
-        q.PathMarkListed[static_cast<size_t>(path)] = 1;
+    int32_t& at = q.PathMarkPosition[static_cast<size_t>(path)];
+    if (mark != 0 && at < 0) {
+        at = static_cast<int32_t>(q.MarkedPaths.size());
         q.MarkedPaths.push_back(path);
+    } else if (mark == 0 && at >= 0) {
+        const int32_t last = q.MarkedPaths.back();
+        q.MarkedPaths[static_cast<size_t>(at)] = last;
+        q.PathMarkPosition[static_cast<size_t>(last)] = at;
+        q.MarkedPaths.pop_back();
+        at = -1;
     }
 }
 
@@ -953,10 +960,8 @@ void solve_simultaneous(int sign) {
     q.ListedValues.clear();
     for (int i = 0; i < kSolutionEntries; ++i)
         if (is_set(t.loop_flow[i])) t.group_id[i] = 0;
-    for (const int32_t p : q.MarkedPaths) {
-        q.PathTouched[static_cast<size_t>(p)] = 0;
-        q.PathMarkListed[static_cast<size_t>(p)] = 0;
-    }
+    std::fill(q.PathTouched.begin(), q.PathTouched.end(), 0);
+    for (const int32_t p : q.MarkedPaths) q.PathMarkPosition[static_cast<size_t>(p)] = -1;
     q.MarkedPaths.clear();
     std::fill(q.PathResistance.begin(), q.PathResistance.end(), 0.0);
     std::fill(q.PathSquareTerm.begin(), q.PathSquareTerm.end(), 0.0);

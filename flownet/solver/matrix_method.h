@@ -39,10 +39,10 @@ struct EquationTablesRecord {
     std::vector<double> PathResistance;          // E + 1, by path number
     std::vector<double> PathSquareTerm;          // E + 1
     std::vector<int32_t> PathTouched;            // E + 1
-    // The paths marked in PathTouched since it was last cleared, each once (PathMarkListed):
-    // a pass visits the marks it made instead of every path.
+    // The paths marked now in PathTouched, each once, and each path's place in that list (-1
+    // none): a route visits the marks there are instead of every path.
     std::vector<int32_t> MarkedPaths;
-    std::vector<char> PathMarkListed;            // E + 1
+    std::vector<int32_t> PathMarkPosition;       // E + 1
     // The loop and tee rows (E rows of E), as the columns written in each and their values: a
     // tee row holds at most four, the loop rows none, and E x E values would not fit a large
     // network. An entry's row is made when it is first used: a network registers far fewer
