@@ -202,6 +202,7 @@ void build_equation_tables(int32_t, int32_t pass) {
     q.CoefficientValues.assign(static_cast<size_t>(E), std::vector<double>());
     q.CoefficientRowValues.assign(static_cast<size_t>(E), std::vector<double>());
     q.EntryRowValues.assign(static_cast<size_t>(q.EntryRows), std::vector<double>());
+    q.EntryRowColumns.assign(static_cast<size_t>(q.EntryRows), std::vector<int32_t>());
     q.WrittenEntryRows.clear();
     q.EntryRowWritten.assign(static_cast<size_t>(q.EntryRows), 0);
     q.TeeRightHandSides.assign(static_cast<size_t>(E) + 1, 0.0);
@@ -258,8 +259,9 @@ void set_reference_path(int32_t path, int32_t tee) {
 namespace {
 // Writes the marked route into row[0 .. PathCount-1] (every value; the tables are built). The
 // callers keep it in a row of their own, so no row is made per call; a row known to hold only
-// zeros (`cleared`) is not cleared again.
-void write_marked_route(double* row, bool cleared = false) {
+// zeros (`cleared`) is not cleared again. The columns written are added to `written` when given
+// (each once: the route visits a path once).
+void write_marked_route(double* row, bool cleared = false, std::vector<int32_t>* written = nullptr) {
     auto& q = EquationTables;
     if (!cleared) std::fill_n(row, static_cast<size_t>(std::max(q.PathCount, 0)), 0.0);
     auto touched = [&](int32_t p) { return q.PathTouched[static_cast<size_t>(p)] != 0; };
@@ -327,7 +329,12 @@ void write_marked_route(double* row, bool cleared = false) {
     const double* resistances = q.PathResistance.data();
     const char* walked = used.data();
     for (const int32_t p : q.MarkedPaths)
-        if (marks[p] != 0 && !walked[p]) row[static_cast<size_t>(p - 1)] = resistances[p];
+        if (marks[p] != 0 && !walked[p]) {
+            row[static_cast<size_t>(p - 1)] = resistances[p];
+            if (written) written->push_back(p - 1);
+        }
+    if (written)
+        for (const int32_t p : used_list) written->push_back(p - 1);
     for (const int32_t p : used_list) used[static_cast<size_t>(p)] = 0;
 }
 }  // namespace
@@ -342,10 +349,18 @@ std::vector<double> marked_route_row() {
 void note_junction_route(int32_t tee) {
     auto& q = EquationTables;
     if (!q.built || !solution_method_matrix()) return;
-    std::vector<double>& route = q.JunctionRoutes[tee];
-    const bool fresh = route.empty();
-    route.resize(static_cast<size_t>(std::max(q.PathCount, 0)));
-    write_marked_route(route.data(), fresh);
+    // The route is made in a row kept all zero between calls, and kept as its written values.
+    static std::vector<double> scratch;
+    static std::vector<int32_t> columns;
+    if (scratch.size() < static_cast<size_t>(q.PathCount)) scratch.assign(static_cast<size_t>(q.PathCount), 0.0);
+    columns.clear();
+    write_marked_route(scratch.data(), true, &columns);
+    std::vector<std::pair<int32_t, double>>& route = q.JunctionRoutes[tee];
+    route.clear();
+    for (const int32_t c : columns) {
+        route.emplace_back(c, scratch[static_cast<size_t>(c)]);
+        scratch[static_cast<size_t>(c)] = 0.0;
+    }
 }
 
 void add_matrix_term(int kind, BRANCH* record, int32_t element, int leg, float c, float dp, float q, int list_flag) {
@@ -389,20 +404,33 @@ void copy_path_coefficients(int32_t entry) {
     // Only entries 0 to 39 own a row: a later entry's row would land on the loop and tee rows.
     if (!q.built || entry < 0 || entry >= q.EntryRows || q.PathCount == 0) return;
     double* row = q.row(entry);
-    // An entry row not yet written since the rows were cleared holds only zeros.
-    const bool cleared = !q.EntryRowWritten[static_cast<size_t>(entry)];
-    if (cleared) {
+    // An entry row not yet written since the rows were cleared holds only zeros; one written
+    // before in the pass is cleared along its columns.
+    std::vector<int32_t>& columns = q.EntryRowColumns[static_cast<size_t>(entry)];
+    if (!q.EntryRowWritten[static_cast<size_t>(entry)]) {
         q.EntryRowWritten[static_cast<size_t>(entry)] = 1;
         q.WrittenEntryRows.push_back(entry);
     }
-    write_marked_route(row, cleared);
+    for (const int32_t c : columns) row[static_cast<size_t>(c)] = 0.0;
+    columns.clear();
+    write_marked_route(row, true, &columns);
     // A junction mismatch compares the route just calculated with the one that set the junction.
     const NetworkElement* here = find_element_by_number(Network.CurrentElement);
     if (here && is_tee_kind(here->kind)) {
         const auto it = q.JunctionRoutes.find(here->number);
-        if (it != q.JunctionRoutes.end())
-            for (size_t c = 0; c < static_cast<size_t>(q.PathCount) && c < it->second.size(); ++c)
-                row[c] -= it->second[c];
+        if (it != q.JunctionRoutes.end()) {
+            // Columns of the junction's route the new route missed join the row's columns.
+            static std::vector<char> listed;
+            if (listed.size() < static_cast<size_t>(q.PathCount)) listed.assign(static_cast<size_t>(q.PathCount), 0);
+            for (const int32_t c : columns) listed[static_cast<size_t>(c)] = 1;
+            const size_t own = columns.size();
+            for (const auto& [c, v] : it->second) {
+                if (c >= q.PathCount) continue;
+                row[static_cast<size_t>(c)] -= v;
+                if (!listed[static_cast<size_t>(c)]) columns.push_back(c);
+            }
+            for (size_t n = 0; n < own; ++n) listed[static_cast<size_t>(columns[n])] = 0;
+        }
     }
 }
 
@@ -682,12 +710,15 @@ void solve_simultaneous(int sign) {
             const int j = i - skipped;
             if (set_entry) {
                 if (i < q.EntryRows) {
-                    // An entry row is written along routes through the whole network: its values
-                    // are read in full.
-                    const double* row = q.row(i);
-                    subtract_twice([&](auto&& visit) {
-                        for (int c = 0; c < N; ++c) visit(c, row[c]);
-                    });
+                    // The row is zero outside the columns written in it.
+                    const std::vector<int32_t>& columns = q.EntryRowColumns[static_cast<size_t>(i)];
+                    if (!columns.empty()) {
+                        const double* row = q.row(i);
+                        subtract_twice([&](auto&& visit) {
+                            for (const int32_t c : columns)
+                                if (c < N) visit(c, row[c]);
+                        });
+                    }
                 }
             } else if ((!is_set(t.loop_flow[i]) || j >= K) && tail_free(j + shift)) {
                 const auto k = static_cast<size_t>(j + shift);
@@ -967,7 +998,9 @@ void solve_simultaneous(int sign) {
     std::fill(q.PathSquareTerm.begin(), q.PathSquareTerm.end(), 0.0);
     // Of the entry and loop rows only the entry rows written in this pass hold anything.
     for (const int32_t r : q.WrittenEntryRows) {
-        std::fill_n(q.row(r), static_cast<size_t>(E), 0.0);
+        double* row = q.row(r);
+        for (const int32_t c : q.EntryRowColumns[static_cast<size_t>(r)]) row[static_cast<size_t>(c)] = 0.0;
+        q.EntryRowColumns[static_cast<size_t>(r)].clear();
         q.EntryRowWritten[static_cast<size_t>(r)] = 0;
     }
     q.WrittenEntryRows.clear();

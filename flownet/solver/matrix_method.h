@@ -52,6 +52,9 @@ struct EquationTablesRecord {
     // A loop or tee row's E values, made when row() is asked for it and kept with the row.
     std::vector<std::vector<double>> CoefficientRowValues;
     std::vector<std::vector<double>> EntryRowValues;   // EntryRows, each empty or E values
+    // Per entry row, the columns written in it since it was last cleared, each once: the row
+    // is zero elsewhere, so it is read and cleared along them.
+    std::vector<std::vector<int32_t>> EntryRowColumns; // EntryRows
     // The entry rows written since the rows were last cleared: the pass's end clears those
     // instead of all entry rows (the loop rows between them and the tee rows are never written).
     std::vector<int32_t> WrittenEntryRows;
@@ -65,9 +68,10 @@ struct EquationTablesRecord {
     // neighbour, as the correction of entry 0 is signed.
     std::vector<int32_t> PathFrom, PathTo;       // E + 1, by path number
     int32_t ReferencePath = 0;
-    // Per tee, the signed route coefficients of the path chain that last set its junction total
-    // pressure: a junction mismatch is the difference of two routes from the reference.
-    std::map<int32_t, std::vector<double>> JunctionRoutes;
+    // Per tee, the signed route coefficients (by column) of the path chain that last set its
+    // junction total pressure: a junction mismatch is the difference of two routes from the
+    // reference.
+    std::map<int32_t, std::vector<std::pair<int32_t, double>>> JunctionRoutes;
     // (tee, path) for both ends of every path, in that order: the route of a junction goes from
     // tee to tee by the lowest-numbered marked path at each, and this finds a tee's paths without
     // a look at every path. Made again after PathFrom or PathTo change (ends_indexed false).
