@@ -58,14 +58,10 @@ void append_path(int32_t value) {
     auto& q = EquationTables;
     if (q.PathListCount >= static_cast<int32_t>(q.PathList.size())) return;
     q.PathList[static_cast<size_t>(q.PathListCount++)] = value;
+    q.ListedValues.insert(value);
 }
 
-bool path_listed(int32_t value) {
-    const auto& q = EquationTables;
-    for (int i = 0; i < q.PathListCount; ++i)
-        if (q.PathList[static_cast<size_t>(i)] == value) return true;
-    return false;
-}
+bool path_listed(int32_t value) { return EquationTables.ListedValues.count(value) != 0; }
 
 // The path count above which a pass's share of its correction follows the mismatches.
 constexpr int kStepControlPaths = 500;
@@ -125,7 +121,17 @@ void set_tee_row_coefficient(int32_t tee_equation, int32_t path, double value) {
     if (path == 0 || path == -9999 || column < 0 || column >= q.PathCount) return;
     const int row = q.EntryRows + q.LoopEquationCount + tee_equation - 1;
     if (row >= q.row_count()) return;
-    q.row(row)[column] = value;
+    const auto k = static_cast<size_t>(row - q.EntryRows);
+    std::vector<int32_t>& columns = q.CoefficientColumns[k];
+    std::vector<double>& values = q.CoefficientValues[k];
+    const auto at = std::find(columns.begin(), columns.end(), column);
+    if (at == columns.end()) {
+        columns.push_back(column);
+        values.push_back(value);
+    } else {
+        values[static_cast<size_t>(at - columns.begin())] = value;
+    }
+    if (!q.CoefficientRowValues[k].empty()) q.CoefficientRowValues[k][static_cast<size_t>(column)] = value;
 }
 
 void set_tee_row_entry(int32_t tee_equation, int slot) {
@@ -187,10 +193,16 @@ void build_equation_tables(int32_t, int32_t pass) {
     q.PathResistance.assign(static_cast<size_t>(E) + 1, 0.0);
     q.PathSquareTerm.assign(static_cast<size_t>(E) + 1, 0.0);
     q.PathTouched.assign(static_cast<size_t>(E) + 1, 0);
+    q.PathMarkPosition.assign(static_cast<size_t>(E) + 1, -1);
+    q.MarkedPaths.clear();
     q.PathList.assign(static_cast<size_t>(std::max(E, 1)) * kPathListPerPath, 0);
     q.PathListCount = 0;
-    q.CoefficientRows.assign(static_cast<size_t>(E) * static_cast<size_t>(E), 0.0);
+    q.ListedValues.clear();
+    q.CoefficientColumns.assign(static_cast<size_t>(E), std::vector<int32_t>());
+    q.CoefficientValues.assign(static_cast<size_t>(E), std::vector<double>());
+    q.CoefficientRowValues.assign(static_cast<size_t>(E), std::vector<double>());
     q.EntryRowValues.assign(static_cast<size_t>(q.EntryRows), std::vector<double>());
+    q.EntryRowColumns.assign(static_cast<size_t>(q.EntryRows), std::vector<int32_t>());
     q.WrittenEntryRows.clear();
     q.EntryRowWritten.assign(static_cast<size_t>(q.EntryRows), 0);
     q.TeeRightHandSides.assign(static_cast<size_t>(E) + 1, 0.0);
@@ -247,8 +259,9 @@ void set_reference_path(int32_t path, int32_t tee) {
 namespace {
 // Writes the marked route into row[0 .. PathCount-1] (every value; the tables are built). The
 // callers keep it in a row of their own, so no row is made per call; a row known to hold only
-// zeros (`cleared`) is not cleared again.
-void write_marked_route(double* row, bool cleared = false) {
+// zeros (`cleared`) is not cleared again. The columns written are added to `written` when given
+// (each once: the route visits a path once).
+void write_marked_route(double* row, bool cleared = false, std::vector<int32_t>* written = nullptr) {
     auto& q = EquationTables;
     if (!cleared) std::fill_n(row, static_cast<size_t>(std::max(q.PathCount, 0)), 0.0);
     auto touched = [&](int32_t p) { return q.PathTouched[static_cast<size_t>(p)] != 0; };
@@ -315,8 +328,13 @@ void write_marked_route(double* row, bool cleared = false) {
     const int32_t* marks = q.PathTouched.data();
     const double* resistances = q.PathResistance.data();
     const char* walked = used.data();
-    for (int32_t p = 1; p <= q.PathCount; ++p)
-        if (marks[p] != 0 && !walked[p]) row[static_cast<size_t>(p - 1)] = resistances[p];
+    for (const int32_t p : q.MarkedPaths)
+        if (marks[p] != 0 && !walked[p]) {
+            row[static_cast<size_t>(p - 1)] = resistances[p];
+            if (written) written->push_back(p - 1);
+        }
+    if (written)
+        for (const int32_t p : used_list) written->push_back(p - 1);
     for (const int32_t p : used_list) used[static_cast<size_t>(p)] = 0;
 }
 }  // namespace
@@ -331,10 +349,18 @@ std::vector<double> marked_route_row() {
 void note_junction_route(int32_t tee) {
     auto& q = EquationTables;
     if (!q.built || !solution_method_matrix()) return;
-    std::vector<double>& route = q.JunctionRoutes[tee];
-    const bool fresh = route.empty();
-    route.resize(static_cast<size_t>(std::max(q.PathCount, 0)));
-    write_marked_route(route.data(), fresh);
+    // The route is made in a row kept all zero between calls, and kept as its written values.
+    static std::vector<double> scratch;
+    static std::vector<int32_t> columns;
+    if (scratch.size() < static_cast<size_t>(q.PathCount)) scratch.assign(static_cast<size_t>(q.PathCount), 0.0);
+    columns.clear();
+    write_marked_route(scratch.data(), true, &columns);
+    std::vector<std::pair<int32_t, double>>& route = q.JunctionRoutes[tee];
+    route.clear();
+    for (const int32_t c : columns) {
+        route.emplace_back(c, scratch[static_cast<size_t>(c)]);
+        scratch[static_cast<size_t>(c)] = 0.0;
+    }
 }
 
 void add_matrix_term(int kind, BRANCH* record, int32_t element, int leg, float c, float dp, float q, int list_flag) {
@@ -378,20 +404,33 @@ void copy_path_coefficients(int32_t entry) {
     // Only entries 0 to 39 own a row: a later entry's row would land on the loop and tee rows.
     if (!q.built || entry < 0 || entry >= q.EntryRows || q.PathCount == 0) return;
     double* row = q.row(entry);
-    // An entry row not yet written since the rows were cleared holds only zeros.
-    const bool cleared = !q.EntryRowWritten[static_cast<size_t>(entry)];
-    if (cleared) {
+    // An entry row not yet written since the rows were cleared holds only zeros; one written
+    // before in the pass is cleared along its columns.
+    std::vector<int32_t>& columns = q.EntryRowColumns[static_cast<size_t>(entry)];
+    if (!q.EntryRowWritten[static_cast<size_t>(entry)]) {
         q.EntryRowWritten[static_cast<size_t>(entry)] = 1;
         q.WrittenEntryRows.push_back(entry);
     }
-    write_marked_route(row, cleared);
+    for (const int32_t c : columns) row[static_cast<size_t>(c)] = 0.0;
+    columns.clear();
+    write_marked_route(row, true, &columns);
     // A junction mismatch compares the route just calculated with the one that set the junction.
     const NetworkElement* here = find_element_by_number(Network.CurrentElement);
     if (here && is_tee_kind(here->kind)) {
         const auto it = q.JunctionRoutes.find(here->number);
-        if (it != q.JunctionRoutes.end())
-            for (size_t c = 0; c < static_cast<size_t>(q.PathCount) && c < it->second.size(); ++c)
-                row[c] -= it->second[c];
+        if (it != q.JunctionRoutes.end()) {
+            // Columns of the junction's route the new route missed join the row's columns.
+            static std::vector<char> listed;
+            if (listed.size() < static_cast<size_t>(q.PathCount)) listed.assign(static_cast<size_t>(q.PathCount), 0);
+            for (const int32_t c : columns) listed[static_cast<size_t>(c)] = 1;
+            const size_t own = columns.size();
+            for (const auto& [c, v] : it->second) {
+                if (c >= q.PathCount) continue;
+                row[static_cast<size_t>(c)] -= v;
+                if (!listed[static_cast<size_t>(c)]) columns.push_back(c);
+            }
+            for (size_t n = 0; n < own; ++n) listed[static_cast<size_t>(columns[n])] = 0;
+        }
     }
 }
 
@@ -400,6 +439,17 @@ void set_path_touched(int32_t path, int32_t mark) {
     path = mag(path);
     if (!q.built || path < 1 || path > q.PathCount) return;
     q.PathTouched[static_cast<size_t>(path)] = mark;
+    int32_t& at = q.PathMarkPosition[static_cast<size_t>(path)];
+    if (mark != 0 && at < 0) {
+        at = static_cast<int32_t>(q.MarkedPaths.size());
+        q.MarkedPaths.push_back(path);
+    } else if (mark == 0 && at >= 0) {
+        const int32_t last = q.MarkedPaths.back();
+        q.MarkedPaths[static_cast<size_t>(at)] = last;
+        q.PathMarkPosition[static_cast<size_t>(last)] = at;
+        q.MarkedPaths.pop_back();
+        at = -1;
+    }
 }
 
 int32_t path_touched(int32_t path) {
@@ -460,13 +510,16 @@ int row_has_no_tail(int row, int E, int column) {
     auto& q = EquationTables;
     const int r = q.EntryRows + row;
     if (!q.built || row < 0 || r >= q.row_count() || E != q.PathCount) return 0;
-    const double* a = q.row(r);
-    // The tail first: one value there decides; else the first value ahead of it does.
-    for (int c = std::max(column, 0); c < E; ++c)
-        if (!(std::fabs(a[c]) <= 1e-19)) return 0;
-    for (int c = 0; c < E && c < column; ++c)
-        if (!(std::fabs(a[c]) <= 1e-19)) return 1;
-    return 0;
+    // One value in the tail decides; else any value ahead of it does.
+    const auto k = static_cast<size_t>(row);
+    bool ahead = false;
+    for (size_t n = 0; n < q.CoefficientColumns[k].size(); ++n) {
+        const int32_t c = q.CoefficientColumns[k][n];
+        if (std::fabs(q.CoefficientValues[k][n]) <= 1e-19) continue;
+        if (c >= std::max(column, 0)) return 0;
+        if (c < column) ahead = true;
+    }
+    return ahead ? 1 : 0;
 }
 
 int pin_fixed_columns(DenseSystem& s, int K, int N) {
@@ -505,37 +558,35 @@ int find_group(std::vector<int>& parent, int r) {
 }
 }  // namespace
 
-bool pin_known_reference_path(DenseSystem& s, int32_t path, int N) {
-    N = std::min(N, s.n);
+bool pin_known_reference_path(std::vector<SystemRow>& rows, std::vector<double>& b, int32_t path, int N) {
+    N = std::min({N, static_cast<int>(rows.size()), static_cast<int>(b.size())});
     if (path < 1 || path > N || !(loop_flag(path) & 1)) return false;
-    auto held = [&](int c) {
-        for (int r = 0; r < N; ++r)
-            if (std::fabs(s.at(r, c)) > 1e-19) return true;
-        return false;
-    };
+    std::vector<char> held(static_cast<size_t>(N), 0);
+    for (int r = 0; r < N; ++r)
+        for (const auto& [c, v] : rows[static_cast<size_t>(r)])
+            if (c < N && std::fabs(v) > 1e-19) held[static_cast<size_t>(c)] = 1;
     // The reference path's own column first; when a free row pinned it already, the first other
     // known path that no row holds.
-    int column = held(path - 1) ? -1 : path - 1;
+    int column = held[static_cast<size_t>(path - 1)] ? -1 : path - 1;
     for (int c = 0; c < N && column < 0; ++c)
-        if ((loop_flag(c + 1) & 1) && !held(c)) column = c;
+        if ((loop_flag(c + 1) & 1) && !held[static_cast<size_t>(c)]) column = c;
     if (column < 0) return false;
-    for (int c = 0; c < N; ++c) s.at(0, c) = 0.0;
-    s.at(0, column) = 2.0;
-    s.b[0] = 1e-12;
+    rows[0].assign(1, {column, 2.0});
+    b[0] = 1e-12;
     return true;
 }
 
-int pin_known_flows_in_closed_junction_groups(DenseSystem& s, const std::vector<char>& continuity, int N) {
-    N = std::min(N, s.n);
+int pin_known_flows_in_closed_junction_groups(std::vector<SystemRow>& rows, std::vector<double>& b,
+                                              const std::vector<char>& continuity, int N) {
+    N = std::min({N, static_cast<int>(rows.size()), static_cast<int>(b.size())});
     if (N <= 0 || continuity.size() < static_cast<size_t>(N)) return 0;
     // The columns no row holds: paths whose flows are known (given on a branch, or the supply's
     // that the given deliveries fix) and that no free row was left to pin.
     std::vector<int> rows_of_column(static_cast<size_t>(N), 0);
     std::vector<int> first_row(static_cast<size_t>(N), -1), second_row(static_cast<size_t>(N), -1);
     for (int r = 0; r < N; ++r) {
-        const double* a = &s.at(r, 0);
-        for (int c = 0; c < N; ++c) {
-            if (!(std::fabs(a[c]) > 1e-19)) continue;
+        for (const auto& [c, v] : rows[static_cast<size_t>(r)]) {
+            if (c >= N || !(std::fabs(v) > 1e-19)) continue;
             ++rows_of_column[static_cast<size_t>(c)];
             if (!continuity[static_cast<size_t>(r)]) continue;
             if (first_row[static_cast<size_t>(c)] < 0) first_row[static_cast<size_t>(c)] = r;
@@ -554,42 +605,46 @@ int pin_known_flows_in_closed_junction_groups(DenseSystem& s, const std::vector<
     for (int r = 0; r < N; ++r) parent[static_cast<size_t>(r)] = r;
     std::vector<char> open(static_cast<size_t>(N), 0);
     for (int c = 0; c < N; ++c) {
-        const int a = first_row[static_cast<size_t>(c)], b = second_row[static_cast<size_t>(c)];
-        if (a < 0) continue;
-        if (b < 0 || b == N) open[static_cast<size_t>(a)] = 1;
-        else parent[static_cast<size_t>(find_group(parent, a))] = find_group(parent, b);
+        const int first = first_row[static_cast<size_t>(c)], second = second_row[static_cast<size_t>(c)];
+        if (first < 0) continue;
+        if (second < 0 || second == N) open[static_cast<size_t>(first)] = 1;
+        else parent[static_cast<size_t>(find_group(parent, first))] = find_group(parent, second);
     }
     std::vector<char> group_open(static_cast<size_t>(N), 0);
     std::vector<int> last_row(static_cast<size_t>(N), -1);
+    std::vector<std::vector<int>> members(static_cast<size_t>(N));
     for (int r = 0; r < N; ++r) {
         if (!continuity[static_cast<size_t>(r)]) continue;
         const int g = find_group(parent, r);
         if (open[static_cast<size_t>(r)]) group_open[static_cast<size_t>(g)] = 1;
         last_row[static_cast<size_t>(g)] = r;
+        members[static_cast<size_t>(g)].push_back(r);
     }
     int pinned = 0;
-    std::vector<double> sum(static_cast<size_t>(N));
+    std::vector<double> sum(static_cast<size_t>(N), 0.0);
+    std::vector<int32_t> summed;
     for (int g = 0; g < N && pinned < static_cast<int>(unpinned.size()); ++g) {
         if (last_row[static_cast<size_t>(g)] < 0 || group_open[static_cast<size_t>(g)]) continue;
         // Only rows that really cancel are set aside.
-        std::fill(sum.begin(), sum.end(), 0.0);
         double largest = 0;
-        for (int r = 0; r < N; ++r) {
-            if (!continuity[static_cast<size_t>(r)] || find_group(parent, r) != g) continue;
-            for (int c = 0; c < N; ++c) {
-                const double v = std::fabs(s.at(r, c)) > 1e-19 ? s.at(r, c) : 0.0;
+        for (const int r : members[static_cast<size_t>(g)])
+            for (const auto& [c, v] : rows[static_cast<size_t>(r)]) {
+                if (c >= N || !(std::fabs(v) > 1e-19)) continue;
+                if (sum[static_cast<size_t>(c)] == 0.0) summed.push_back(c);
                 sum[static_cast<size_t>(c)] += v;
                 largest = std::max(largest, std::fabs(v));
             }
-        }
         bool cancels = largest > 0;
-        for (int c = 0; c < N && cancels; ++c) cancels = std::fabs(sum[static_cast<size_t>(c)]) <= 1e-9 * largest;
+        for (const int32_t c : summed) {
+            cancels = cancels && std::fabs(sum[static_cast<size_t>(c)]) <= 1e-9 * largest;
+            sum[static_cast<size_t>(c)] = 0.0;
+        }
+        summed.clear();
         if (!cancels) continue;
         const int r = last_row[static_cast<size_t>(g)];
         const int u = unpinned[static_cast<size_t>(pinned++)];
-        for (int c = 0; c < N; ++c) s.at(r, c) = 0.0;
-        s.at(r, u) = 2.0;
-        s.b[static_cast<size_t>(r)] = 1e-12;
+        rows[static_cast<size_t>(r)].assign(1, {u, 2.0});
+        b[static_cast<size_t>(r)] = 1e-12;
     }
     return pinned;
 }
@@ -632,13 +687,22 @@ void solve_simultaneous(int sign) {
     t.set_entry_count = K;
     update_loop_status_values(D);
     if (N <= 0) return;
-    // The system's storage is the last pass's, kept in the tables: on a large network taking
-    // fresh memory for N x N values every pass cost more than clearing them.
+    // The system is kept as its rows' nonzero values: a path row couples a handful of paths, so
+    // a pass's work follows the couplings instead of N x N places. The dense values are made
+    // only for a pass whose conditioning or solution needs the elimination (their storage is the
+    // last such pass's, kept in the tables).
     DenseSystem s;
     s.n = N;
-    s.a.swap(q.SystemValues);
-    s.a.assign(static_cast<size_t>(N) * static_cast<size_t>(N), 0.0);
     s.b.assign(static_cast<size_t>(N), 0.0);
+    std::vector<std::vector<std::pair<int32_t, double>>>& rows = q.SystemRows;
+    if (rows.size() < static_cast<size_t>(N)) rows.resize(static_cast<size_t>(N));
+    for (int r = 0; r < N; ++r) rows[static_cast<size_t>(r)].clear();
+    auto make_dense = [&] {
+        s.a.swap(q.SystemValues);
+        s.a.assign(static_cast<size_t>(N) * static_cast<size_t>(N), 0.0);
+        for (int r = 0; r < N; ++r)
+            for (const auto& [c, v] : rows[static_cast<size_t>(r)]) s.at(r, c) = v;
+    };
     pump_waiting_messages(0);
 
     // 5: right-hand sides of the loop rows.
@@ -668,18 +732,14 @@ void solve_simultaneous(int sign) {
         return static_cast<int>(known);
     };
 
-    // 6: coefficient rows.
+    // 6: coefficient rows. The row being made is gathered in `acc` (zero outside the columns in
+    // `acc_columns`) and kept, when it is done, as its nonzero values in column order.
     int f = N;
     std::vector<uint64_t> prints(static_cast<size_t>(N), 0);
     // A second fingerprint of the kept rows: the first keeps the sign bits of a row's values in
     // its top bit alone, so rows differing only in signs (the +-1 tee coefficients) share it. Two
-    // kept rows with equal bytes have equal second fingerprints, so it only spares comparisons.
+    // kept rows with equal values have equal second fingerprints, so it only spares comparisons.
     std::vector<uint64_t> mixes(static_cast<size_t>(N), 0);
-    // The zero-folded bytes of each row kept below, and which rows have them.
-    std::vector<uint64_t>& row_bytes = q.SystemRowBytes;
-    if (row_bytes.size() < static_cast<size_t>(N) * static_cast<size_t>(N) + 1)
-        row_bytes.resize(static_cast<size_t>(N) * static_cast<size_t>(N) + 1);
-    uint64_t* const canon = row_bytes.data();
     std::vector<char> kept(static_cast<size_t>(N), 0);
     // Which kept rows are junction continuity rows.
     std::vector<char> continuity(static_cast<size_t>(N), 0);
@@ -690,6 +750,59 @@ void solve_simultaneous(int sign) {
     std::vector<int32_t> slots(slot_count, -1);
     const size_t slot_mask = slot_count - 1;
     auto slot_of = [slot_mask](uint64_t print) { return static_cast<size_t>(print ^ (print >> 32)) & slot_mask; };
+    std::vector<double> acc(static_cast<size_t>(N), 0.0);
+    std::vector<char> in_acc(static_cast<size_t>(N), 0);
+    std::vector<int32_t> acc_columns;
+    bool columns_ordered = true;
+    auto touch = [&](int32_t c) {
+        if (in_acc[static_cast<size_t>(c)]) return;
+        in_acc[static_cast<size_t>(c)] = 1;
+        if (!acc_columns.empty() && acc_columns.back() > c) columns_ordered = false;
+        acc_columns.push_back(c);
+    };
+    // The columns of the row being made in order: a route row reaches most paths, and is listed
+    // by a look along the row instead of a sort.
+    auto order_columns = [&] {
+        if (columns_ordered) return;
+        if (acc_columns.size() * 16 > static_cast<size_t>(N)) {
+            acc_columns.clear();
+            for (int32_t c = 0; c < N; ++c)
+                if (in_acc[static_cast<size_t>(c)]) acc_columns.push_back(c);
+        } else {
+            std::sort(acc_columns.begin(), acc_columns.end());
+        }
+        columns_ordered = true;
+    };
+    // Subtracts twice the row's values, every value of the row being made rounded to single
+    // precision as the coefficients are.
+    auto subtract_twice = [&](auto&& for_each_value) {
+        for_each_value([&](int32_t c, double v) {
+            if (v == 0.0) return;
+            touch(c);
+            acc[static_cast<size_t>(c)] = acc[static_cast<size_t>(c)] - 2.0 * static_cast<float>(v);
+        });
+        for (const int32_t c : acc_columns) acc[static_cast<size_t>(c)] = static_cast<float>(acc[static_cast<size_t>(c)]);
+    };
+    // The row being made, as its nonzero values in column order, into rows[R]; `acc` is cleared.
+    auto take_row = [&](int R) {
+        order_columns();
+        std::vector<std::pair<int32_t, double>>& out = rows[static_cast<size_t>(R)];
+        out.clear();
+        for (const int32_t c : acc_columns) {
+            const double v = acc[static_cast<size_t>(c)];
+            if (v != 0.0) out.emplace_back(c, v);
+            acc[static_cast<size_t>(c)] = 0.0;
+            in_acc[static_cast<size_t>(c)] = 0;
+        }
+        acc_columns.clear();
+        columns_ordered = true;
+    };
+    auto same_values = [](const std::vector<std::pair<int32_t, double>>& a, const std::vector<std::pair<int32_t, double>>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t k = 0; k < a.size(); ++k)
+            if (a[k].first != b[k].first || std::memcmp(&a[k].second, &b[k].second, sizeof(double)) != 0) return false;
+        return true;
+    };
     {
         int R = D;
         const int shift = L < K ? L - K : 0;
@@ -701,17 +814,25 @@ void solve_simultaneous(int sign) {
             bool continuity_row = false;
             if (set_entry) {
                 if (i < q.EntryRows) {
-                    const double* row = q.row(i);
-                    for (int c = 0; c < N; ++c)
-                        s.at(R, c) = static_cast<float>(s.at(R, c) - 2.0 * static_cast<float>(row[c]));
+                    // The row is zero outside the columns written in it.
+                    const std::vector<int32_t>& columns = q.EntryRowColumns[static_cast<size_t>(i)];
+                    if (!columns.empty()) {
+                        const double* row = q.row(i);
+                        subtract_twice([&](auto&& visit) {
+                            for (const int32_t c : columns)
+                                if (c < N) visit(c, row[c]);
+                        });
+                    }
                 }
             } else if ((!is_set(t.loop_flow[i]) || j >= K) && tail_free(j + shift)) {
-                const double* row = q.row(q.EntryRows + j + shift);
+                const auto k = static_cast<size_t>(j + shift);
+                subtract_twice([&](auto&& visit) {
+                    for (size_t n = 0; n < q.CoefficientColumns[k].size(); ++n)
+                        if (q.CoefficientColumns[k][n] < N) visit(q.CoefficientColumns[k][n], q.CoefficientValues[k][n]);
+                });
                 bool wrote = false;
-                for (int c = 0; c < N; ++c) {
-                    s.at(R, c) = static_cast<float>(s.at(R, c) - 2.0 * static_cast<float>(row[c]));
-                    if (std::fabs(s.at(R, c)) > 1e-19) wrote = true;
-                }
+                for (const int32_t c : acc_columns)
+                    if (std::fabs(acc[static_cast<size_t>(c)]) > 1e-19) wrote = true;
                 if (wrote && f == N && i + skipped >= L) f = R;
                 continuity_row = wrote && j + shift >= L;
             }
@@ -721,50 +842,44 @@ void solve_simultaneous(int sign) {
                 // The square term strengthens the path's own coefficient, whatever its sign.
                 if (path >= 1 && path <= N && path <= E) {
                     const double sq = q.PathSquareTerm[static_cast<size_t>(path)];
-                    s.at(R, path - 1) += s.at(R, path - 1) > 0 ? sq : -sq;
+                    touch(path - 1);
+                    double& a = acc[static_cast<size_t>(path - 1)];
+                    a += a > 0 ? sq : -sq;
                 }
             }
             // A junction row (state 6 or 7) already holds the difference of its two routes, so no
             // column of it is cleared here.
             if (set_entry || !is_set(t.loop_flow[i]) || j >= L) {
                 // Only rows with the same fingerprint can be equal; those are compared in full. A
-                // row's bytes are kept with every zero made +0 (the fingerprint's own view), so two
-                // rows without a NaN are equal value for value exactly when those bytes are equal.
-                const double* mine = &s.at(R, 0);
-                uint64_t* bytes = canon + static_cast<size_t>(R) * static_cast<size_t>(N);
-                bool holds_nan = false;
+                // row's zeros (of either sign) are left out, so two rows without a NaN are equal
+                // value for value exactly when their nonzero values are equal bit for bit.
+                order_columns();
+                bool holds_nan = false, all_zero = true;
                 uint64_t print = 1469598103934665603ull, mix = 0;
-                for (int c = 0; c < N; ++c) {
+                for (const int32_t c : acc_columns) {
+                    const double v = acc[static_cast<size_t>(c)];
+                    holds_nan |= std::isnan(v);
+                    if (v == 0.0) continue;
+                    all_zero = false;
                     uint64_t bits = 0;
-                    if (mine[c] != 0.0) std::memcpy(&bits, &mine[c], sizeof bits);
-                    bytes[c] = bits;
-                    holds_nan |= std::isnan(mine[c]);
-                    // Rows are mostly zeros: only the values that are not, with their columns,
-                    // go into the fingerprints (two chained products per value are most of
-                    // this loop's time otherwise).
-                    if (bits == 0) continue;
+                    std::memcpy(&bits, &v, sizeof bits);
                     const uint64_t column = static_cast<uint64_t>(c);
                     print = (print ^ bits ^ column) * 1099511628211ull;
                     mix = (mix ^ bits ^ (column << 40)) * 0x9E3779B97F4A7C15ull;
                     mix ^= mix >> 32;
                 }
-                bool repeated = false;
-                // The rows above the first kept one were never written: fingerprint 0, compared
-                // value for value.
-                for (int r = 0; r < D && r < R && !repeated; ++r) {
-                    if (kept[static_cast<size_t>(r)] || prints[static_cast<size_t>(r)] != print) continue;
-                    bool equal = true;
-                    for (int c = 0; c < N && equal; ++c) equal = s.at(r, c) == mine[c];
-                    repeated = equal;
-                }
+                // The rows above the first kept one were never written: fingerprint 0, all zeros.
+                bool repeated = D > 0 && R > 0 && print == 0 && all_zero && !holds_nan;
+                // The candidate is taken into rows[R] to be compared; a repeated one is dropped.
+                take_row(R);
+                const std::vector<std::pair<int32_t, double>>& mine = rows[static_cast<size_t>(R)];
                 for (size_t h = slot_of(print); !repeated && slots[h] >= 0; h = (h + 1) & slot_mask) {
                     const int r = slots[h];
                     if (prints[static_cast<size_t>(r)] != print || mixes[static_cast<size_t>(r)] != mix) continue;
-                    const uint64_t* theirs = canon + static_cast<size_t>(r) * static_cast<size_t>(N);
-                    repeated = !holds_nan && std::memcmp(theirs, bytes, static_cast<size_t>(N) * sizeof(uint64_t)) == 0;
+                    repeated = !holds_nan && same_values(rows[static_cast<size_t>(r)], mine);
                 }
                 if (repeated) {
-                    for (int c = 0; c < N; ++c) s.at(R, c) = 0;
+                    rows[static_cast<size_t>(R)].clear();
                 } else {
                     prints[static_cast<size_t>(R)] = print;
                     mixes[static_cast<size_t>(R)] = mix;
@@ -777,6 +892,8 @@ void solve_simultaneous(int sign) {
                 }
             }
         }
+        // A row still being gathered when the rows ran out stays in the system as it is.
+        if (R < N && !acc_columns.empty()) take_row(R);
     }
 
     // 7: right-hand sides of the tee rows.
@@ -793,42 +910,75 @@ void solve_simultaneous(int sign) {
 
     // 8-9: conditioning. A coefficient of at most 1e-20 is no coupling: it stays out of the
     // factorisation, which finds its pivots among the couplings that are there.
-    for (auto& x : s.a) x = std::fabs(x) <= 1e-20 ? 0.0 : x;
+    for (int r = 0; r < N; ++r) {
+        auto& row = rows[static_cast<size_t>(r)];
+        row.erase(std::remove_if(row.begin(), row.end(), [](const auto& e) { return std::fabs(e.second) <= 1e-20; }),
+                  row.end());
+    }
     for (auto& x : s.b)
         if (std::fabs(x) < 1e-12) x = 1e-12;
-    pin_fixed_columns(s, K, N);
-    if (L != K || has_empty_row(s, N)) {
-        for (int u = 1; u <= N; ++u)
-            if (loop_flag(u) & 1)
-                for (int r = 0; r < N; ++r) s.at(r, u - 1) = 1e-20;
+    // A row that can pin its column (a right-hand side below 1e-12, which only a NaN escapes
+    // now), a system with more entries than loops, or an empty row is conditioned on the dense
+    // values; every other system goes to the factorisation as its rows stand.
+    bool conditioned_dense = L != K;
+    for (int i = std::max(K - 1, 0); i < N && !conditioned_dense; ++i)
+        conditioned_dense = !(std::fabs(s.b[static_cast<size_t>(i)]) >= 1e-12);
+    for (int r = 0; r < N && !conditioned_dense; ++r) {
+        double sum = 0;
+        const double limit = N * 1e-12;
+        for (const auto& [c, v] : rows[static_cast<size_t>(r)]) {
+            sum += std::fabs(v);
+            if (sum >= limit) break;
+        }
+        conditioned_dense = sum < limit;
+    }
+    if (conditioned_dense) {
+        make_dense();
         pin_fixed_columns(s, K, N);
-        for (int u = 1; u <= N; ++u) {
-            if (!(loop_flag(u) & 1)) continue;
-            for (int r = 0; r < N; ++r) {
-                double sum = 0;
-                for (int c = 0; c < N; ++c) sum += std::fabs(s.at(r, c));
-                if (sum < 10.0 * N * 1e-20) {
-                    s.b[static_cast<size_t>(r)] = 1e-12;
-                    s.at(r, u - 1) = 2.0;
-                    break;
+        if (L != K || has_empty_row(s, N)) {
+            for (int u = 1; u <= N; ++u)
+                if (loop_flag(u) & 1)
+                    for (int r = 0; r < N; ++r) s.at(r, u - 1) = 1e-20;
+            pin_fixed_columns(s, K, N);
+            for (int u = 1; u <= N; ++u) {
+                if (!(loop_flag(u) & 1)) continue;
+                for (int r = 0; r < N; ++r) {
+                    double sum = 0;
+                    for (int c = 0; c < N; ++c) sum += std::fabs(s.at(r, c));
+                    if (sum < 10.0 * N * 1e-20) {
+                        s.b[static_cast<size_t>(r)] = 1e-12;
+                        s.at(r, u - 1) = 2.0;
+                        break;
+                    }
                 }
             }
         }
     }
 
-    if (D == 0 && is_set(t.error[0])) pin_known_reference_path(s, mag(t.group_id[0]), N);
-    pin_known_flows_in_closed_junction_groups(s, continuity, N);
+    // The conditioned dense values go back into the rows: the couplings of at most 1e-20 it
+    // raised are no couplings, and the elimination below raises them again.
+    if (conditioned_dense) {
+        for (int r = 0; r < N; ++r) {
+            auto& row = rows[static_cast<size_t>(r)];
+            row.clear();
+            const double* values = &s.at(r, 0);
+            for (int c = 0; c < N; ++c)
+                if (std::fabs(values[c]) > 1e-20) row.emplace_back(c, values[c]);
+        }
+    }
+    if (D == 0 && is_set(t.error[0])) pin_known_reference_path(rows, s.b, mag(t.group_id[0]), N);
+    pin_known_flows_in_closed_junction_groups(rows, s.b, continuity, N);
     // 10: the solution, from the couplings there are.
     pump_waiting_messages(0);
-    std::vector<SparseEntry> entries;
-    for (int r = 0; r < N; ++r) {
-        const double* row = &s.at(r, 0);
-        for (int c = 0; c < N; ++c)
-            if (std::fabs(row[c]) > 1e-20) entries.push_back({r, c, row[c]});
-    }
+    std::vector<SparseEntry>& entries = q.SystemEntries;
+    entries.clear();
+    for (int r = 0; r < N; ++r)
+        for (const auto& [c, v] : rows[static_cast<size_t>(r)])
+            if (std::fabs(v) > 1e-20) entries.push_back({r, c, v});
     std::vector<double> solution;
     SparseSolveStatus status = sparse_solve(N, entries, s.b, solution);
     if (status == SparseSolveStatus::singular && N <= std::numeric_limits<int16_t>::max()) {
+        make_dense();
         // A guard only: the known flows are pinned above, so a system the sparse LU refuses has
         // lost a row some other way. The dense elimination with every missing coupling raised to
         // 1e-20 still gives the other paths a correction (an empty column's own value, near
@@ -946,17 +1096,22 @@ void solve_simultaneous(int sign) {
     // 14: the per-pass parts go; the tee rows stay.
     pump_waiting_messages(0);
     q.PathListCount = 0;
+    q.ListedValues.clear();
     for (int i = 0; i < kSolutionEntries; ++i)
         if (is_set(t.loop_flow[i])) t.group_id[i] = 0;
     std::fill(q.PathTouched.begin(), q.PathTouched.end(), 0);
+    for (const int32_t p : q.MarkedPaths) q.PathMarkPosition[static_cast<size_t>(p)] = -1;
+    q.MarkedPaths.clear();
     std::fill(q.PathResistance.begin(), q.PathResistance.end(), 0.0);
     std::fill(q.PathSquareTerm.begin(), q.PathSquareTerm.end(), 0.0);
     // Of the entry and loop rows only the entry rows written in this pass hold anything.
     for (const int32_t r : q.WrittenEntryRows) {
-        std::fill_n(q.row(r), static_cast<size_t>(E), 0.0);
+        double* row = q.row(r);
+        for (const int32_t c : q.EntryRowColumns[static_cast<size_t>(r)]) row[static_cast<size_t>(c)] = 0.0;
+        q.EntryRowColumns[static_cast<size_t>(r)].clear();
         q.EntryRowWritten[static_cast<size_t>(r)] = 0;
     }
     q.WrittenEntryRows.clear();
     reset_solution_state(0, 4);
-    q.SystemValues.swap(s.a);
+    if (!s.a.empty()) q.SystemValues.swap(s.a);
 }

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "solver/solution_tables.h"
+#include "solver/sparse_solve.h"
 
 struct BRANCH;
 
@@ -37,11 +39,22 @@ struct EquationTablesRecord {
     std::vector<double> PathResistance;          // E + 1, by path number
     std::vector<double> PathSquareTerm;          // E + 1
     std::vector<int32_t> PathTouched;            // E + 1
-    // The loop and tee rows (E rows of E). An entry's row is made when it is first used: a
-    // network registers far fewer entries than the table holds, and E x 9000 values would not
-    // fit a large network.
-    std::vector<double> CoefficientRows;
+    // The paths marked now in PathTouched, each once, and each path's place in that list (-1
+    // none): a route visits the marks there are instead of every path.
+    std::vector<int32_t> MarkedPaths;
+    std::vector<int32_t> PathMarkPosition;       // E + 1
+    // The loop and tee rows (E rows of E), as the columns written in each and their values: a
+    // tee row holds at most four, the loop rows none, and E x E values would not fit a large
+    // network. An entry's row is made when it is first used: a network registers far fewer
+    // entries than the table holds, and E x 9000 values would not fit either.
+    std::vector<std::vector<int32_t>> CoefficientColumns;   // E rows
+    std::vector<std::vector<double>> CoefficientValues;     // E rows, beside the columns
+    // A loop or tee row's E values, made when row() is asked for it and kept with the row.
+    std::vector<std::vector<double>> CoefficientRowValues;
     std::vector<std::vector<double>> EntryRowValues;   // EntryRows, each empty or E values
+    // Per entry row, the columns written in it since it was last cleared, each once: the row
+    // is zero elsewhere, so it is read and cleared along them.
+    std::vector<std::vector<int32_t>> EntryRowColumns; // EntryRows
     // The entry rows written since the rows were last cleared: the pass's end clears those
     // instead of all entry rows (the loop rows between them and the tee rows are never written).
     std::vector<int32_t> WrittenEntryRows;
@@ -49,14 +62,16 @@ struct EquationTablesRecord {
     std::vector<double> TeeRightHandSides;       // E + 1, by tee equation (1-based)
     std::vector<int32_t> PathList;               // E x 100
     int32_t PathListCount = 0;
+    std::unordered_set<int32_t> ListedValues;    // the values in PathList
     // The direction of every path variable: from the tee it leaves (the numbering walk's +n) to
     // the tee it reaches (-n); 0 for a free end. The reference path runs into the reference's
     // neighbour, as the correction of entry 0 is signed.
     std::vector<int32_t> PathFrom, PathTo;       // E + 1, by path number
     int32_t ReferencePath = 0;
-    // Per tee, the signed route coefficients of the path chain that last set its junction total
-    // pressure: a junction mismatch is the difference of two routes from the reference.
-    std::map<int32_t, std::vector<double>> JunctionRoutes;
+    // Per tee, the signed route coefficients (by column) of the path chain that last set its
+    // junction total pressure: a junction mismatch is the difference of two routes from the
+    // reference.
+    std::map<int32_t, std::vector<std::pair<int32_t, double>>> JunctionRoutes;
     // (tee, path) for both ends of every path, in that order: the route of a junction goes from
     // tee to tee by the lowest-numbered marked path at each, and this finds a tee's paths without
     // a look at every path. Made again after PathFrom or PathTo change (ends_indexed false).
@@ -69,10 +84,11 @@ struct EquationTablesRecord {
     // and the share of the linear correction taken.
     double LastMismatch = -1.0;
     double StepShare = 1.0;
-    // The storage of the last pass's system (its N x N values, and the rows' bytes for finding
-    // repeated rows), used again by the next.
+    // The storage of the last pass's system (its rows' nonzero values by column, and the N x N
+    // values of the dense elimination when a pass needs them), used again by the next.
+    std::vector<std::vector<std::pair<int32_t, double>>> SystemRows;
+    std::vector<SparseEntry> SystemEntries;
     std::vector<double> SystemValues;
-    std::vector<uint64_t> SystemRowBytes;
 
     double* row(int r) {
         if (r < EntryRows) {
@@ -80,7 +96,14 @@ struct EquationTablesRecord {
             if (values.empty()) values.assign(static_cast<std::size_t>(PathCount), 0.0);
             return values.data();
         }
-        return CoefficientRows.data() + static_cast<std::size_t>(r - EntryRows) * static_cast<std::size_t>(PathCount);
+        const auto k = static_cast<std::size_t>(r - EntryRows);
+        std::vector<double>& values = CoefficientRowValues[k];
+        if (values.empty()) {
+            values.assign(static_cast<std::size_t>(PathCount), 0.0);
+            for (std::size_t n = 0; n < CoefficientColumns[k].size(); ++n)
+                values[static_cast<std::size_t>(CoefficientColumns[k][n])] = CoefficientValues[k][n];
+        }
+        return values.data();
     }
     int row_count() const { return PathCount + EntryRows; }
 };
@@ -106,6 +129,9 @@ int find_entry_column(int offset, int entry, int* out);
 int row_has_no_tail(int row, int E, int column);
 
 // The dense system of one correction: N x N coefficients (row after row) and N right-hand sides.
+// A row of a pass's system: its nonzero values by column, in column order.
+using SystemRow = std::vector<std::pair<int32_t, double>>;
+
 struct DenseSystem {
     int n = 0;
     std::vector<double> a;
@@ -118,11 +144,12 @@ int has_empty_row(DenseSystem& s, int N);
 // (the given deliveries fix the supply's), the loop has nothing to correct and its row repeats
 // the others: it pins a known path that no row holds (the reference's own first). Returns whether
 // it did.
-bool pin_known_reference_path(DenseSystem& s, int32_t path, int N);
+bool pin_known_reference_path(std::vector<SystemRow>& rows, std::vector<double>& b, int32_t path, int N);
 // A group of junctions that only known flows enter or leave balances by those flows alone, so one
 // of its continuity rows (`continuity` marks them) repeats the others: that row pins the
 // correction of a known flow's path that no row holds. Returns the number of paths pinned.
-int pin_known_flows_in_closed_junction_groups(DenseSystem& s, const std::vector<char>& continuity, int N);
+int pin_known_flows_in_closed_junction_groups(std::vector<SystemRow>& rows, std::vector<double>& b,
+                                              const std::vector<char>& continuity, int N);
 
 // Registration of solution entry i under the Matrix method: the entry's tag (the given one, or the
 // last path met when it is 0) and its coefficient row from the resistances of the touched paths.

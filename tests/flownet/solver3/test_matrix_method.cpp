@@ -154,10 +154,11 @@ TEST_F(MatrixMethodTest, OnlyTheFirstFortyEntriesGetACoefficientRow) {
     build_equation_tables(0, 1);
     auto& q = EquationTables;
     ASSERT_EQ(q.PathCount, 3);
-    const std::vector<double> before = q.CoefficientRows;
+    std::vector<std::vector<double>> before;
+    for (int r = q.EntryRows; r < q.row_count(); ++r) before.emplace_back(q.row(r), q.row(r) + q.PathCount);
     SolverControl.SolveActive = 1;
     q.PathResistance[2] = 7.5;
-    q.PathTouched[2] = 1;
+    set_path_touched(2, 1);
     BRANCH* h = &current_branch_head;
     for (int entry : {39, 40, 41, 45}) {
         SolutionTables.error[entry] = kNotSet;
@@ -167,7 +168,7 @@ TEST_F(MatrixMethodTest, OnlyTheFirstFortyEntriesGetACoefficientRow) {
     // Rows 40 and beyond are the loop and tee rows: untouched by the registrations.
     for (int r = q.EntryRows; r < q.row_count(); ++r)
         for (int c = 0; c < q.PathCount; ++c)
-            EXPECT_EQ(q.row(r)[c], before[static_cast<size_t>(r - q.EntryRows) * 3 + static_cast<size_t>(c)]) << r << "," << c;
+            EXPECT_EQ(q.row(r)[c], before[static_cast<size_t>(r - q.EntryRows)][static_cast<size_t>(c)]) << r << "," << c;
     SolverControl.SolveActive = 0;
 }
 
@@ -302,22 +303,25 @@ TEST_F(MatrixMethodTest, AClosedJunctionGroupGivesARowToAKnownFlow) {
         {"a delivery open", {loop, j1, j2, j3_open, pin_s, pin_d1}, 0},
     };
     for (const Case& c : kCases) {
-        DenseSystem s;
-        s.n = 6;
-        for (const auto& row : c.rows) s.a.insert(s.a.end(), row.begin(), row.end());
-        s.b = {0.3, 1e-12, 1e-12, 1e-12, 1e-12, 1e-12};
+        std::vector<SystemRow> rows;
+        for (const auto& values : c.rows) {
+            SystemRow& row = rows.emplace_back();
+            for (int col = 0; col < 6; ++col)
+                if (values[static_cast<size_t>(col)] != 0) row.emplace_back(col, values[static_cast<size_t>(col)]);
+        }
+        std::vector<double> b = {0.3, 1e-12, 1e-12, 1e-12, 1e-12, 1e-12};
         const std::vector<char> continuity = {0, 1, 1, 1, 0, 0};
-        const DenseSystem before = s;
-        EXPECT_EQ(pin_known_flows_in_closed_junction_groups(s, continuity, 6), c.pinned) << c.name;
+        const std::vector<SystemRow> rows_before = rows;
+        const std::vector<double> b_before = b;
+        EXPECT_EQ(pin_known_flows_in_closed_junction_groups(rows, b, continuity, 6), c.pinned) << c.name;
         std::vector<SparseEntry> entries;
         for (int r = 0; r < 6; ++r)
-            for (int col = 0; col < 6; ++col)
-                if (s.at(r, col) != 0) entries.push_back({r, col, s.at(r, col)});
+            for (const auto& [col, v] : rows[static_cast<size_t>(r)]) entries.push_back({r, col, v});
         std::vector<double> x;
-        const SparseSolveStatus status = sparse_solve(6, entries, s.b, x);
+        const SparseSolveStatus status = sparse_solve(6, entries, b, x);
         if (c.pinned == 0) {
             // Nothing set aside: the system is as it was and solves as it is.
-            EXPECT_EQ(s.a, before.a) << c.name;
+            EXPECT_EQ(rows, rows_before) << c.name;
             EXPECT_EQ(status, SparseSolveStatus::solved) << c.name;
             continue;
         }
@@ -326,7 +330,7 @@ TEST_F(MatrixMethodTest, AClosedJunctionGroupGivesARowToAKnownFlow) {
         for (int r = 0; r < 3; ++r) {
             double lhs = 0;
             for (int col = 0; col < 6; ++col) lhs += c.rows[static_cast<size_t>(r)][static_cast<size_t>(col)] * x[static_cast<size_t>(col)];
-            EXPECT_NEAR(lhs, before.b[static_cast<size_t>(r)], 1e-12) << c.name << ", row " << r;
+            EXPECT_NEAR(lhs, b_before[static_cast<size_t>(r)], 1e-12) << c.name << ", row " << r;
         }
         for (int col = 3; col < 6; ++col) EXPECT_NEAR(x[static_cast<size_t>(col)], 0.0, 1e-11) << c.name << ", column " << col;
     }

@@ -1,0 +1,49 @@
+// benchgen FOLDER: writes the speed benchmark's networks through the program's network writer
+// into FOLDER, so that netsolve (and other programs given the same pipes) can be timed on them as
+// whole processes: ring mains RING100.NET, RING400.NET, RING1000.NET, RING3000.NET and square
+// grids GRID10.NET, GRID20.NET, GRID30.NET, built as bench_network_solve builds them. Exit code
+// 0 when every file was written. The installation folder comes from PVN_INSTALL_DIR, or is the
+// folder above FOLDER.
+#include "model/network_builder.h"
+#include "model/network_file.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "generator_setup.h"
+
+int main(int argc, char** argv) {
+    int code = 0;
+    const auto start = start_generator("benchgen", argc, argv, code);
+    if (!start) return code;
+    const std::filesystem::path& folder = *start;
+    std::vector<std::pair<std::string, std::function<void()>>> networks;
+    for (int branches : {100, 400, 1000, 3000})
+        networks.emplace_back("RING" + std::to_string(branches) + ".NET", [branches] {
+            LoopSpec spec;
+            spec.branches = branches;
+            build_looped_network(spec);
+        });
+    for (int side : {10, 20, 30})
+        networks.emplace_back("GRID" + std::to_string(side) + ".NET", [side] {
+            GridSpec spec;
+            spec.cols = spec.rows = side;
+            build_grid_network(spec);
+        });
+    bool ok = true;
+    for (const auto& [file, build] : networks) {
+        begin_built_network();
+        build();
+        for (const std::string& fault : built_network_faults()) std::printf("%s: %s\n", file.c_str(), fault.c_str());
+        const std::string path = (folder / file).string();
+        if (!save_network_file(0, 0, path)) {
+            std::fprintf(stderr, "benchgen: could not write %s\n", path.c_str());
+            ok = false;
+        }
+    }
+    begin_built_network();
+    return ok ? 0 : 1;
+}
