@@ -140,21 +140,24 @@ TEST_F(ReopenedNetworkTest, TheShippedSolutionIsTheNetworksAnswer) {
 // The 8-in header widened to 8.125 in (schedule 20) through its data dialog: the network is solved
 // again to convergence, the header carries more than before, and the answer holds. With
 // calculations switched off and on again and nothing changed, the solution stays as it was.
-// The file brings its own solution method (the Single Loop method); the Matrix method, chosen
-// after the file is opened, is checked too. (The Sequential method does not solve this loop, from
-// its shipped solution nor from nothing.)
+// The file brings its own solution method (the Single Loop method); the Matrix and Sequential
+// methods, chosen after the file is opened, are checked too.
 TEST_F(ReopenedNetworkTest, AChangedPipeOrARecalculationSolvesTheNetworkAgain) {
     // The working files in the branch-file cache, as the program keeps them unless started with -F.
     Shell.BranchFileCacheOn = 1;
     BranchFiles.BranchCacheOn = 1;
-    const std::pair<const char*, uint32_t> methods[] = {{"the file's", 0u}, {"matrix", kOptionMatrixMethod}};
-    for (const auto& [name, chosen] : methods) {
+    const struct {
+        const char* name;
+        bool chosen;
+        uint32_t option;
+    } methods[] = {{"the file's", false, 0u}, {"matrix", true, kOptionMatrixMethod}, {"sequential", true, 0u}};
+    for (const auto& [name, chosen, option] : methods) {
         const std::string what = name;
-        const auto open = [method = chosen] {
+        const auto open = [chosen = chosen, option = option] {
             open_cooling();
-            if (method) {
+            if (chosen) {
                 ProgramSettings.ProgramOptions &= ~(kOptionSingleLoopMethod | kOptionMatrixMethod);
-                ProgramSettings.ProgramOptions |= method;
+                ProgramSettings.ProgramOptions |= option;
             }
         };
 
@@ -192,16 +195,21 @@ TEST_F(ReopenedNetworkTest, AChangedPipeOrARecalculationSolvesTheNetworkAgain) {
 // The widened header solved again from several random sequences (the program seeds its sequence
 // from the clock, so any of them is what some user gets): now and then the Single Loop method
 // corrects a loop chosen at random, which leaves the pump's supply path uncorrected for passes on
-// end. Every run must end with the network's answer and no message. The Sequential method is left
-// out: it does not solve this loop from any sequence.
+// end; the Sequential method's searches take a random step where a fit through their trials has
+// no root. Every run must end with the network's answer and no message.
 TEST_F(ReopenedNetworkTest, TheWidenedHeaderSolvesWhateverTheRandomSequence) {
     Shell.BranchFileCacheOn = 1;
     BranchFiles.BranchCacheOn = 1;
     const struct {
         const char* name;
         uint32_t option;
-    } methods[] = {{"single loop", kOptionSingleLoopMethod}, {"matrix", kOptionMatrixMethod}};
+    } methods[] = {{"single loop", kOptionSingleLoopMethod}, {"matrix", kOptionMatrixMethod}, {"sequential", 0u}};
+#ifdef PVN_SANITIZE_UNDEFINED
+    // The sanitizer build runs the solver some ten times slower: a few sequences there.
+    const unsigned seeds[] = {2u, 12u, 20261216u};
+#else
     const unsigned seeds[] = {2u, 3u, 6u, 8u, 9u, 11u, 12u, 4093u, 65537u, 20261216u};
+#endif
     for (const auto& m : methods) {
         for (unsigned seed : seeds) {
             const std::string what = std::string(m.name) + ", seed " + std::to_string(seed);
@@ -215,6 +223,48 @@ TEST_F(ReopenedNetworkTest, TheWidenedHeaderSolvesWhateverTheRandomSequence) {
                 for (const auto& b : boxes.log()) ADD_FAILURE() << what << ": " << b.caption << ": " << b.text;
             }
             expect_network_answer(solved_branches(), what);
+        }
+    }
+}
+
+// One program run solves one network after another. A calculation draws its random numbers from
+// the program's seed afresh: the widened header solved first, and again after other calculations
+// of other methods have drawn numbers of their own, takes the same passes to the same figures.
+TEST_F(ReopenedNetworkTest, ASolutionDoesNotDependOnTheSolutionsBeforeIt) {
+    Shell.BranchFileCacheOn = 1;
+    BranchFiles.BranchCacheOn = 1;
+    plat::seed_random(11);
+    auto widen = [](uint32_t option) {
+        open_cooling();
+        ProgramSettings.ProgramOptions &= ~(kOptionSingleLoopMethod | kOptionMatrixMethod);
+        ProgramSettings.ProgramOptions |= option;
+        plat::MessageBoxScript boxes;
+        give_pipe_diameter(2, 8.125);
+        for (const auto& b : boxes.log()) ADD_FAILURE() << b.caption << ": " << b.text;
+        return SolutionTables.total_passes;
+    };
+    for (uint32_t first : {kOptionSingleLoopMethod, 0u}) {
+        const int32_t passes = widen(first);
+        const auto alone = solved_branches();
+        // Others in between: the shipped header recalculated by Single Loop (its random choices
+        // draw numbers), the widened one by Matrix and by the other method.
+        open_cooling();
+        set_highlighted_branch(5);
+        switch_current_branch(5, 1);
+        {
+            plat::MessageBoxScript boxes;
+            CmCalcSwitch();
+            CmCalcSwitch();
+        }
+        set_highlighted_branch(0);
+        widen(kOptionMatrixMethod);
+        widen(first == 0u ? kOptionSingleLoopMethod : 0u);
+        EXPECT_EQ(widen(first), passes) << "method " << first;
+        const auto after = solved_branches();
+        for (const auto& [n, b] : alone) {
+            EXPECT_EQ(after.at(n).flow, b.flow) << "method " << first << ", branch " << n;
+            EXPECT_EQ(after.at(n).inlet, b.inlet) << "method " << first << ", branch " << n;
+            EXPECT_EQ(after.at(n).outlet, b.outlet) << "method " << first << ", branch " << n;
         }
     }
 }
