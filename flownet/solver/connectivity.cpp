@@ -134,6 +134,7 @@ void reset_junction(TeeMarks& m, int32_t level) {
         m.junction_copy = 10000;
         m.closing_copy = 10000;
         m.closing_legs = 0;
+        m.closing_entry = -1;
     }
 }
 
@@ -171,6 +172,7 @@ void reset_element_marks(NetworkElement* e, int32_t level, int32_t type) {
                     m.done_legs = 0;
                     m.closing_copy = 10000;
                     m.closing_legs = 0;
+                    m.closing_entry = -1;
                 }
             }
             if (level < s.level_field) s.level_field = 0;

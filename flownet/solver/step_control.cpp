@@ -57,11 +57,7 @@ void limit_iteration_step(int32_t, int32_t, int32_t, int32_t count, int32_t, dou
             // root put the next trial about three times too far.
             const double root = E > 0.0 ? 1.0 / E : 0.5;
             x = u > 0.0 ? S * sign * std::pow(u, root) : -(S * sign * std::pow(-u, root));
-            // The fitted end value depends on the flow's size alone, so the fit gives the size of
-            // the next trial and the trials give its direction: it flows as the last trial did.
-            // (Turned against that trial, every second trial of a search crossed to a flow of the
-            // other direction, and a search from two trials on one side of the answer left it.)
-            if (std::fabs(x + q1) < std::fabs(x - q1)) x = -x;
+            if (std::fabs(x + q1) > std::fabs(x - q1)) x = -x;
         }
     } else if (count == 3) {
         if (y1 == y2 && y2 == y3) {

@@ -146,15 +146,17 @@ void reset_tee_marks() {
     junction_list().clear();
     RedrawDepth = 0;
 }
-void reopen_closed_junction(int32_t tee, int32_t level) {
+void reopen_closed_junction(int32_t tee, int32_t level, int32_t entry) {
     auto it = marks().find(tee);
     if (it == marks().end()) return;
     TeeMarks& m = it->second;
     if (m.closing_copy == 10000 || m.closing_copy < level || m.junction_copy >= level) return;
+    if (m.closing_entry != entry) return;
     m.done_legs &= ~m.closing_legs;
     if (is_set(m.junction_own_pressure)) m.junction_pressure = m.junction_own_pressure;
     m.closing_copy = 10000;
     m.closing_legs = 0;
+    m.closing_entry = -1;
 }
 void clear_tee_junctions() {
     for (auto& [n, m] : marks()) {
@@ -164,6 +166,7 @@ void clear_tee_junctions() {
         m.mismatch_bits = 0;
         m.closing_copy = 10000;
         m.closing_legs = 0;
+        m.closing_entry = -1;
     }
 }
 
@@ -474,6 +477,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
             auto register_junction = [&](double value) {
                 const int32_t r = register_end_mismatch(26, rec, sc.CurrentEntry, value, 0);
                 L.registered = r;
+                if (closing) m.closing_entry = r;
                 if (r >= 0 && r < kSolutionEntries) {
                     t.reference_value[r] = P0;
                     set_entry_state(r, get_param(rec, 38) > 0 ? 7 : 6);

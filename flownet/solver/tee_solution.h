@@ -22,6 +22,7 @@ struct TeeMarks {
     // closures marked done (see reopen_closed_junction).
     double junction_own_pressure = -127;
     int32_t closing_copy = 10000, closing_legs = 0;
+    int32_t closing_entry = -1;   // the solution entry the last closure here registered its mismatch in
     int32_t mismatch_bits = 0;         // bit 2^leg (and the same << 4 from the path solution)
     int32_t preferred_leg = 0;
     int32_t pending_exchange = 0;      // also kept for branches: exchange even when values agree
@@ -47,11 +48,11 @@ void reset_tee_marks();
 // Clears the junction values of every tee (a new solution state).
 void clear_tee_junctions();
 // Sequential method: a path search whose path comes back round to its own tee closes its loop
-// there, and that closing mismatch is what the search goes by. What a trial at copy `level` or
-// above left of that closure on the tee (its closing leg marked done, the junction at the closing
-// leg's pressure) is undone, so that the next trial closes the loop again against the pressure
-// the junction's own leg gave it.
-void reopen_closed_junction(int32_t tee, int32_t level);
+// there, and when that closing mismatch fills the search's own entry it is what the search goes
+// by. What a trial at copy `level` or above left of that closure on the tee (its closing leg
+// marked done, the junction at the closing leg's pressure) is then undone, so that the next trial
+// closes the loop again against the pressure the junction's own leg gave it.
+void reopen_closed_junction(int32_t tee, int32_t level, int32_t entry);
 
 // The calculations of the tee legs, the free-end balance and the node exchange that the tee
 // solution uses; each has a plain default and is replaced by its owner or a test.

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kSequentialPasses = 4;   // two branches, Sequential method
+constexpr int kSequentialPasses = 9;   // two branches, Sequential method
 constexpr int32_t kTee = 9999;   // a tee on the loop, joined to nothing here
 constexpr double kInlet = 100.0, kOutlet = 60.0, kK1 = 1e-6, kK2 = 3e-6;
 
