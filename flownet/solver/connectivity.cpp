@@ -129,12 +129,9 @@ void reset_walk_values(int32_t type) {
 // again would answer from the last trial's junction and skip its legs.
 void reset_junction(TeeMarks& m, int32_t level) {
     if (m.junction_copy >= level && is_set(m.junction_pressure)) {
-        m.junction_pressure = m.junction_own_pressure = -127;
+        m.junction_pressure = -127;
         m.done_legs = 0;
         m.junction_copy = 10000;
-        m.closing_copy = 10000;
-        m.closing_legs = 0;
-        m.closing_entry = -1;
     }
 }
 
@@ -167,12 +164,9 @@ void reset_element_marks(NetworkElement* e, int32_t level, int32_t type) {
                 // instead of empty; a new numbering (type 1) clears them.
                 if (tee) {
                     TeeMarks& m = tee_marks(e->number);
-                    m.junction_pressure = m.junction_own_pressure = -127;
+                    m.junction_pressure = -127;
                     m.junction_leg = m.junction_copy = 0;
                     m.done_legs = 0;
-                    m.closing_copy = 10000;
-                    m.closing_legs = 0;
-                    m.closing_entry = -1;
                 }
             }
             if (level < s.level_field) s.level_field = 0;

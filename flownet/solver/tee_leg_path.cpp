@@ -396,7 +396,6 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             else x0 = t.loop_flow[e];
             if (solution_method_matrix()) t.loop_flow[e] = x0;
             reset_solution_states({{N, 2}, {N, 8}});
-            if (sequential()) reopen_closed_junction(tee, N, e);
             t.error[e] = kNotSet;
             // A loop that closes on a tee met before this path registers its mismatch in an entry
             // below this one (an outer search's). Each trial walks the loop again and registers it

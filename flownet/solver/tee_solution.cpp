@@ -1,7 +1,6 @@
 // The exchange at a joined branch end and the tee and cross solution.
 #include "solver/tee_solution.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <cstring>
@@ -146,27 +145,12 @@ void reset_tee_marks() {
     junction_list().clear();
     RedrawDepth = 0;
 }
-void reopen_closed_junction(int32_t tee, int32_t level, int32_t entry) {
-    auto it = marks().find(tee);
-    if (it == marks().end()) return;
-    TeeMarks& m = it->second;
-    if (m.closing_copy == 10000 || m.closing_copy < level || m.junction_copy >= level) return;
-    if (m.closing_entry != entry) return;
-    m.done_legs &= ~m.closing_legs;
-    if (is_set(m.junction_own_pressure)) m.junction_pressure = m.junction_own_pressure;
-    m.closing_copy = 10000;
-    m.closing_legs = 0;
-    m.closing_entry = -1;
-}
 void clear_tee_junctions() {
     for (auto& [n, m] : marks()) {
-        m.junction_pressure = m.junction_own_pressure = kNotSet;
+        m.junction_pressure = kNotSet;
         m.junction_leg = m.junction_copy = 0;
         m.done_legs = 0;
         m.mismatch_bits = 0;
-        m.closing_copy = 10000;
-        m.closing_legs = 0;
-        m.closing_entry = -1;
     }
 }
 
@@ -444,17 +428,11 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
     KnownCopy tee_known = store_known(tee, copy);
     e = find_element_by_number(tee);
     BRANCH* gleg = branch_item(g == 0 ? 1 : g);
-    // A loop closing here inside a trial of a path search (a copy above the junction's own): what
-    // it leaves on the junction is that trial's own (see reopen_closed_junction).
-    const bool closing = sequential() && mode == 0 && g >= 1 && is_set(P0) && is_set(m.junction_pressure) &&
-                         m.junction_leg != g && copy > m.junction_copy;
-    if (closing) m.closing_copy = std::min(m.closing_copy, copy);
     // 7: loss sums of the exchanged leg.
     if (mode == 0 && gleg && g >= 1) {
         const double K = get_param(gleg, 81), dia = get_param(gleg, 11), v = get_param(gleg, 15);
         if (is_set(K) && is_set(dia) && is_set(v) && t.reference_diameter != 0) {
             TeeSlot.done_legs[d] |= 1 << (g - 1);
-            if (closing && !(m.done_legs & (1 << (g - 1)))) m.closing_legs |= 1 << (g - 1);
             m.done_legs |= 1 << (g - 1);
             if (solution_method_matrix()) {
                 const double term = K * std::fabs(v);
@@ -477,7 +455,6 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
             auto register_junction = [&](double value) {
                 const int32_t r = register_end_mismatch(26, rec, sc.CurrentEntry, value, 0);
                 L.registered = r;
-                if (closing) m.closing_entry = r;
                 if (r >= 0 && r < kSolutionEntries) {
                     t.reference_value[r] = P0;
                     set_entry_state(r, get_param(rec, 38) > 0 ? 7 : 6);
@@ -523,7 +500,6 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
             }
         } else if (!is_set(m.junction_pressure)) {
             tee_marks(tee).junction_pressure = P0;
-            m.junction_own_pressure = P0;
             m.junction_copy = copy;
             m.junction_leg = g;
             note_junction_route(tee);

@@ -17,12 +17,6 @@ struct TeeMarks {
     double junction_pressure = -127;   // total pressure at the centre; -127 until a leg sets it
     int32_t junction_leg = 0, junction_copy = 0;
     int32_t done_legs = 0;             // bit 2^(leg-1): the leg's path needs no solution this pass
-    // Sequential method: the junction's pressure as its own leg set it, the lowest copy above the
-    // junction's own at which a loop has closed here since (10000: none), and the legs that those
-    // closures marked done (see reopen_closed_junction).
-    double junction_own_pressure = -127;
-    int32_t closing_copy = 10000, closing_legs = 0;
-    int32_t closing_entry = -1;   // the solution entry the last closure here registered its mismatch in
     int32_t mismatch_bits = 0;         // bit 2^leg (and the same << 4 from the path solution)
     int32_t preferred_leg = 0;
     int32_t pending_exchange = 0;      // also kept for branches: exchange even when values agree
@@ -47,12 +41,6 @@ void tee_flow_sum(int32_t element, int leg, int kind);
 void reset_tee_marks();
 // Clears the junction values of every tee (a new solution state).
 void clear_tee_junctions();
-// Sequential method: a path search whose path comes back round to its own tee closes its loop
-// there, and when that closing mismatch fills the search's own entry it is what the search goes
-// by. What a trial at copy `level` or above left of that closure on the tee (its closing leg
-// marked done, the junction at the closing leg's pressure) is then undone, so that the next trial
-// closes the loop again against the pressure the junction's own leg gave it.
-void reopen_closed_junction(int32_t tee, int32_t level, int32_t entry);
 
 // The calculations of the tee legs, the free-end balance and the node exchange that the tee
 // solution uses; each has a plain default and is replaced by its owner or a test.

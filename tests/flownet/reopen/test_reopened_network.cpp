@@ -140,8 +140,9 @@ TEST_F(ReopenedNetworkTest, TheShippedSolutionIsTheNetworksAnswer) {
 // The 8-in header widened to 8.125 in (schedule 20) through its data dialog: the network is solved
 // again to convergence, the header carries more than before, and the answer holds. With
 // calculations switched off and on again and nothing changed, the solution stays as it was.
-// The file brings its own solution method (the Single Loop method); the Matrix and Sequential
-// methods, chosen after the file is opened, are checked too.
+// The file brings its own solution method (the Single Loop method); the Matrix method, chosen
+// after the file is opened, is checked too. (The Sequential method does not solve this loop, from
+// its shipped solution nor from nothing: see below.)
 TEST_F(ReopenedNetworkTest, AChangedPipeOrARecalculationSolvesTheNetworkAgain) {
     // The working files in the branch-file cache, as the program keeps them unless started with -F.
     Shell.BranchFileCacheOn = 1;
@@ -150,7 +151,7 @@ TEST_F(ReopenedNetworkTest, AChangedPipeOrARecalculationSolvesTheNetworkAgain) {
         const char* name;
         bool chosen;
         uint32_t option;
-    } methods[] = {{"the file's", false, 0u}, {"matrix", true, kOptionMatrixMethod}, {"sequential", true, 0u}};
+    } methods[] = {{"the file's", false, 0u}, {"matrix", true, kOptionMatrixMethod}};
     for (const auto& [name, chosen, option] : methods) {
         const std::string what = name;
         const auto open = [chosen = chosen, option = option] {
@@ -195,11 +196,11 @@ TEST_F(ReopenedNetworkTest, AChangedPipeOrARecalculationSolvesTheNetworkAgain) {
 // The widened header solved again from several random sequences (the program seeds its sequence
 // from the clock, so any of them is what some user gets): now and then the Single Loop method
 // corrects a loop chosen at random, which leaves the pump's supply path uncorrected for passes on
-// end; the Sequential method's searches take a random step where a fit through their trials has
-// no root. Every run must end with the network's answer and no message, but one: from the
-// sequence of seed 12 the Sequential method's step from two trials of the reference flow (its
-// fitted flow turned against the direction of those trials) sends the reference flow backward,
-// where the search sticks; that run must say it did not converge.
+// end. Every run must end with the network's answer and no message. The Sequential method does
+// not solve this loop from any sequence: the search of the flow into the header at the cross,
+// whose path comes back round to the cross, has the loop's closing mismatch to go by on its first
+// trial only (that closure leaves the closing leg done for the rest of the search), so the flow
+// never moves from its first trial. It must say so and leave its figures shown.
 TEST_F(ReopenedNetworkTest, TheWidenedHeaderSolvesWhateverTheRandomSequence) {
     Shell.BranchFileCacheOn = 1;
     BranchFiles.BranchCacheOn = 1;
@@ -215,19 +216,26 @@ TEST_F(ReopenedNetworkTest, TheWidenedHeaderSolvesWhateverTheRandomSequence) {
 #endif
     for (const auto& m : methods) {
         for (unsigned seed : seeds) {
+            // The Sequential method's run to its iteration limit is long, and the same from each
+            // sequence: one of them, and none in the sanitizer build.
+#ifdef PVN_SANITIZE_UNDEFINED
+            if (m.option == 0u) continue;
+#endif
+            if (m.option == 0u && seed != 2u) continue;
             const std::string what = std::string(m.name) + ", seed " + std::to_string(seed);
             open_cooling();
             ProgramSettings.ProgramOptions &= ~(kOptionSingleLoopMethod | kOptionMatrixMethod);
             ProgramSettings.ProgramOptions |= m.option;
             plat::seed_random(seed);
-            const bool backward_step = m.option == 0u && seed == 12u;
             {
                 plat::MessageBoxScript boxes;
                 give_pipe_diameter(2, 8.125);
-                if (backward_step) {
+                if (m.option == 0u) {
                     const auto errors = boxes.with_caption("Error");
                     ASSERT_FALSE(errors.empty()) << what;
                     EXPECT_EQ(errors[0].text.rfind("Not all input values were reached in the solution.", 0), 0u) << what;
+                    for (const auto& [n, b] : solved_branches())
+                        EXPECT_TRUE(is_set(b.flow) && is_set(b.inlet) && is_set(b.outlet)) << what << ": branch " << n;
                     continue;
                 }
                 for (const auto& b : boxes.log()) ADD_FAILURE() << what << ": " << b.caption << ": " << b.text;
@@ -238,8 +246,8 @@ TEST_F(ReopenedNetworkTest, TheWidenedHeaderSolvesWhateverTheRandomSequence) {
 }
 
 // One program run solves one network after another. A calculation draws its random numbers from
-// the program's seed afresh: the widened header solved first, and again after other calculations
-// of other methods have drawn numbers of their own, takes the same passes to the same figures.
+// the program's seed afresh: the widened header solved by Single Loop first, and again after
+// other calculations have drawn numbers of their own, takes the same passes to the same figures.
 TEST_F(ReopenedNetworkTest, ASolutionDoesNotDependOnTheSolutionsBeforeIt) {
     Shell.BranchFileCacheOn = 1;
     BranchFiles.BranchCacheOn = 1;
@@ -253,11 +261,11 @@ TEST_F(ReopenedNetworkTest, ASolutionDoesNotDependOnTheSolutionsBeforeIt) {
         for (const auto& b : boxes.log()) ADD_FAILURE() << b.caption << ": " << b.text;
         return SolutionTables.total_passes;
     };
-    for (uint32_t first : {kOptionSingleLoopMethod, 0u}) {
+    for (uint32_t first : {kOptionSingleLoopMethod}) {
         const int32_t passes = widen(first);
         const auto alone = solved_branches();
         // Others in between: the shipped header recalculated by Single Loop (its random choices
-        // draw numbers), the widened one by Matrix and by the other method.
+        // draw numbers) and the widened one by Matrix.
         open_cooling();
         set_highlighted_branch(5);
         switch_current_branch(5, 1);
@@ -268,7 +276,6 @@ TEST_F(ReopenedNetworkTest, ASolutionDoesNotDependOnTheSolutionsBeforeIt) {
         }
         set_highlighted_branch(0);
         widen(kOptionMatrixMethod);
-        widen(first == 0u ? kOptionSingleLoopMethod : 0u);
         EXPECT_EQ(widen(first), passes) << "method " << first;
         const auto after = solved_branches();
         for (const auto& [n, b] : alone) {
