@@ -20,7 +20,6 @@
 #include "model/settings.h"
 #include "platform/msgbox.h"
 #include "platform/seams.h"
-#include "calc/branch_devices.h"
 #include "calc/branch_solver.h"
 #include "solver/branch_predicates.h"
 #include "solver/calc_entry.h"
@@ -224,26 +223,6 @@ bool given_ends_missed(int copy = 0) {
     return false;
 }
 
-// Sequential method: a running pump that the flow drives backward is given up with its network
-// error and a mismatch (it cannot be calculated so), except in the last trial of a search that
-// found nothing better, which keeps the trial as it is. Results that end so, the pump driven
-// backward to meet the given ends, are not the network's answer.
-bool running_pump_driven_backward(int copy = 0) {
-    std::vector<int32_t> branches;
-    for_each_network_element([&](NetworkElement* e) {
-        if (e->kind == 1 || e->kind == 2) branches.push_back(e->number);
-    });
-    for (int32_t n : branches) {
-        make_current(n, copy);
-        for (const BRANCH* k = head()->next; k && k != head() && k->kind != 10; k = k->next) {
-            if (!is_running_pump(k)) continue;
-            const double w = get_param(k, 13);
-            if (is_set(w) && w < 0) return true;
-        }
-    }
-    return false;
-}
-
 // The closing message's limit for a solution entry: five times the solution tolerance.
 double five_tolerances() { return 0.05 * solution_tolerance() * 100; }
 
@@ -289,11 +268,6 @@ void tell_user(double entry0_error) {
     const double e = SolutionTables.largest_error;
     char text[600];
     if (SolverControl.CalculationsEnabled && (junctions_out_of_balance() || given_ends_missed())) {
-        tell_not_reached();
-        return;
-    }
-    if (SolverControl.CalculationsEnabled && !solution_method_single_loop() && !solution_method_matrix() &&
-        running_pump_driven_backward()) {
         tell_not_reached();
         return;
     }
