@@ -11,6 +11,7 @@ std::function<LocalTime()> g_clock;
 std::function<int()> g_random;
 std::function<void(int)> g_sleep;
 uint32_t g_seed = 1;
+uint32_t g_start_seed = 1;   // the seed last given: restart_random goes back to it
 int64_t g_ticks = 0;
 }  // namespace
 
@@ -47,7 +48,9 @@ void sleep_ms(int ms) {
 
 void set_sleep_for_tests(std::function<void(int)> sleep) { g_sleep = std::move(sleep); }
 
-void seed_random(unsigned seed) { g_seed = seed; }
+void seed_random(unsigned seed) { g_seed = g_start_seed = seed; }
+
+void restart_random() { g_seed = g_start_seed; }
 
 int rand_next() {
     if (g_random) return g_random();

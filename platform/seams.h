@@ -23,6 +23,9 @@ void set_sleep_for_tests(std::function<void(int ms)> sleep);  // empty function:
 
 // A C-library-style generator: rand_next() gives 0..rand_max().
 void seed_random(unsigned seed);
+// Starts the sequence again from the seed last given to seed_random, so that work that begins
+// with it draws the same numbers whatever was drawn before.
+void restart_random();
 int rand_next();
 constexpr int rand_max() { return 32767; }
 void set_random_for_tests(std::function<int()> source);      // empty function: the real generator

@@ -4,6 +4,8 @@
 // node values) and restores all of it at the end.
 #include "solver/calc_entry.h"
 
+#include "platform/seams.h"
+
 #include <cmath>
 #include <map>
 #include <memory>
@@ -338,6 +340,10 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
     if (c.StopRequest) return lower_walk_depth();
     // 4: open a chain.
     if (c.SolveActive == 0 && c.CalcNesting == 0) {
+        // The searches draw random numbers now and then: every calculation draws them from the
+        // program's seed afresh, so that it depends on the network and that seed alone, not on
+        // how many numbers the calculations before it happened to draw.
+        plat::restart_random();
         apply_specified_values();
         g_busy_previous = model_seams().begin_busy ? model_seams().begin_busy(21) : 0;
         hide_solve_buttons();

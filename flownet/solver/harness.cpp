@@ -221,11 +221,10 @@ HarnessResult solve_loaded_network(HarnessMethod method, std::FILE* out) {
 
 HarnessResult run_netsolve(const std::string& host_path, HarnessMethod method, unsigned seed, std::FILE* out) {
     HarnessResult r;
+    // The program's own generator from the seed given (a source a caller installed before is
+    // not kept: it would go on with its own sequence, whatever the seed).
+    plat::set_random_for_tests({});
     plat::seed_random(seed);
-    plat::set_random_for_tests([seed]() mutable {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<int>((seed / 65536u) % 32768u);
-    });
     std::error_code ec;
     const std::filesystem::path p = std::filesystem::absolute(host_path, ec);
     if (ec || !std::filesystem::is_regular_file(p, ec)) {

@@ -142,19 +142,23 @@ TEST_F(ReopenedNetworkTest, TheShippedSolutionIsTheNetworksAnswer) {
 // calculations switched off and on again and nothing changed, the solution stays as it was.
 // The file brings its own solution method (the Single Loop method); the Matrix method, chosen
 // after the file is opened, is checked too. (The Sequential method does not solve this loop, from
-// its shipped solution nor from nothing.)
+// its shipped solution nor from nothing: see below.)
 TEST_F(ReopenedNetworkTest, AChangedPipeOrARecalculationSolvesTheNetworkAgain) {
     // The working files in the branch-file cache, as the program keeps them unless started with -F.
     Shell.BranchFileCacheOn = 1;
     BranchFiles.BranchCacheOn = 1;
-    const std::pair<const char*, uint32_t> methods[] = {{"the file's", 0u}, {"matrix", kOptionMatrixMethod}};
-    for (const auto& [name, chosen] : methods) {
+    const struct {
+        const char* name;
+        bool chosen;
+        uint32_t option;
+    } methods[] = {{"the file's", false, 0u}, {"matrix", true, kOptionMatrixMethod}};
+    for (const auto& [name, chosen, option] : methods) {
         const std::string what = name;
-        const auto open = [method = chosen] {
+        const auto open = [chosen = chosen, option = option] {
             open_cooling();
-            if (method) {
+            if (chosen) {
                 ProgramSettings.ProgramOptions &= ~(kOptionSingleLoopMethod | kOptionMatrixMethod);
-                ProgramSettings.ProgramOptions |= method;
+                ProgramSettings.ProgramOptions |= option;
             }
         };
 
@@ -192,18 +196,32 @@ TEST_F(ReopenedNetworkTest, AChangedPipeOrARecalculationSolvesTheNetworkAgain) {
 // The widened header solved again from several random sequences (the program seeds its sequence
 // from the clock, so any of them is what some user gets): now and then the Single Loop method
 // corrects a loop chosen at random, which leaves the pump's supply path uncorrected for passes on
-// end. Every run must end with the network's answer and no message. The Sequential method is left
-// out: it does not solve this loop from any sequence.
+// end. Every run must end with the network's answer and no message. The Sequential method does
+// not solve this loop from any sequence: the search of the flow into the header at the cross,
+// whose path comes back round to the cross, has the loop's closing mismatch to go by on its first
+// trial only (that closure leaves the closing leg done for the rest of the search), so the flow
+// never moves from its first trial. It must say so and leave its figures shown.
 TEST_F(ReopenedNetworkTest, TheWidenedHeaderSolvesWhateverTheRandomSequence) {
     Shell.BranchFileCacheOn = 1;
     BranchFiles.BranchCacheOn = 1;
     const struct {
         const char* name;
         uint32_t option;
-    } methods[] = {{"single loop", kOptionSingleLoopMethod}, {"matrix", kOptionMatrixMethod}};
+    } methods[] = {{"single loop", kOptionSingleLoopMethod}, {"matrix", kOptionMatrixMethod}, {"sequential", 0u}};
+#ifdef PVN_SANITIZE_UNDEFINED
+    // The sanitizer build runs the solver some ten times slower: a few sequences there.
+    const unsigned seeds[] = {2u, 3u, 20261216u};
+#else
     const unsigned seeds[] = {2u, 3u, 6u, 8u, 9u, 11u, 12u, 4093u, 65537u, 20261216u};
+#endif
     for (const auto& m : methods) {
         for (unsigned seed : seeds) {
+            // The Sequential method's run to its iteration limit is long, and the same from each
+            // sequence: one of them, and none in the sanitizer build.
+#ifdef PVN_SANITIZE_UNDEFINED
+            if (m.option == 0u) continue;
+#endif
+            if (m.option == 0u && seed != 2u) continue;
             const std::string what = std::string(m.name) + ", seed " + std::to_string(seed);
             open_cooling();
             ProgramSettings.ProgramOptions &= ~(kOptionSingleLoopMethod | kOptionMatrixMethod);
@@ -212,9 +230,58 @@ TEST_F(ReopenedNetworkTest, TheWidenedHeaderSolvesWhateverTheRandomSequence) {
             {
                 plat::MessageBoxScript boxes;
                 give_pipe_diameter(2, 8.125);
+                if (m.option == 0u) {
+                    const auto errors = boxes.with_caption("Error");
+                    ASSERT_FALSE(errors.empty()) << what;
+                    EXPECT_EQ(errors[0].text.rfind("Not all input values were reached in the solution.", 0), 0u) << what;
+                    for (const auto& [n, b] : solved_branches())
+                        EXPECT_TRUE(is_set(b.flow) && is_set(b.inlet) && is_set(b.outlet)) << what << ": branch " << n;
+                    continue;
+                }
                 for (const auto& b : boxes.log()) ADD_FAILURE() << what << ": " << b.caption << ": " << b.text;
             }
             expect_network_answer(solved_branches(), what);
+        }
+    }
+}
+
+// One program run solves one network after another. A calculation draws its random numbers from
+// the program's seed afresh: the widened header solved by Single Loop first, and again after
+// other calculations have drawn numbers of their own, takes the same passes to the same figures.
+TEST_F(ReopenedNetworkTest, ASolutionDoesNotDependOnTheSolutionsBeforeIt) {
+    Shell.BranchFileCacheOn = 1;
+    BranchFiles.BranchCacheOn = 1;
+    plat::seed_random(11);
+    auto widen = [](uint32_t option) {
+        open_cooling();
+        ProgramSettings.ProgramOptions &= ~(kOptionSingleLoopMethod | kOptionMatrixMethod);
+        ProgramSettings.ProgramOptions |= option;
+        plat::MessageBoxScript boxes;
+        give_pipe_diameter(2, 8.125);
+        for (const auto& b : boxes.log()) ADD_FAILURE() << b.caption << ": " << b.text;
+        return SolutionTables.total_passes;
+    };
+    for (uint32_t first : {kOptionSingleLoopMethod}) {
+        const int32_t passes = widen(first);
+        const auto alone = solved_branches();
+        // Others in between: the shipped header recalculated by Single Loop (its random choices
+        // draw numbers) and the widened one by Matrix.
+        open_cooling();
+        set_highlighted_branch(5);
+        switch_current_branch(5, 1);
+        {
+            plat::MessageBoxScript boxes;
+            CmCalcSwitch();
+            CmCalcSwitch();
+        }
+        set_highlighted_branch(0);
+        widen(kOptionMatrixMethod);
+        EXPECT_EQ(widen(first), passes) << "method " << first;
+        const auto after = solved_branches();
+        for (const auto& [n, b] : alone) {
+            EXPECT_EQ(after.at(n).flow, b.flow) << "method " << first << ", branch " << n;
+            EXPECT_EQ(after.at(n).inlet, b.inlet) << "method " << first << ", branch " << n;
+            EXPECT_EQ(after.at(n).outlet, b.outlet) << "method " << first << ", branch " << n;
         }
     }
 }
