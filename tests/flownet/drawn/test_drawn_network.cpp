@@ -171,7 +171,8 @@ TEST_F(DrawnNetworkTest, WaterGivenAtTheSupplyReachesEveryBranchAndTeeLeg) {
 }
 
 // With the water given, a click on a delivery's free end opens the node dialog of that end in the
-// liquid form: the flow, temperature and pressure of the outlet, without the gas rows.
+// liquid form: the flow, temperature and pressure of the outlet, without the gas rows, each row
+// named as the outlet's.
 TEST_F(DrawnNetworkTest, TheDeliveryEndsOpenTheLiquidNodeDialogOfTheirOutlet) {
     plat::MessageBoxScript boxes;
     draw_tee_network();
@@ -189,13 +190,20 @@ TEST_F(DrawnNetworkTest, TheDeliveryEndsOpenTheLiquidNodeDialogOfTheirOutlet) {
         events.clear();
         plat::DialogScript script;
         int resource = 0;
+        std::vector<std::string> labels;
         script.add([&](plat::Dialog& d) {
             resource = d.resource_id();
+            for (plat::Control* c : d.controls())
+                if (c->kind() == plat::ControlKind::Static) labels.push_back(c->text());
             d.press(plat::IDCANCEL);
         });
         const auto [x, y] = end_centre(c.branch, c.link);
         click(8, x, y);
         EXPECT_EQ(resource, 83) << "branch " << c.branch;
+        // Each row is named by the outlet value it holds.
+        EXPECT_EQ(labels, (std::vector<std::string>{"Outlet Mass Flow Rate:", "Outlet Volumetric Flow Rate:",
+                                                    "Outlet Velocity:", "Outlet Temperature:", "Outlet Pressure:"}))
+            << "branch " << c.branch;
         EXPECT_NE(std::find(events.begin(), events.end(), c.outlet_event), events.end()) << "branch " << c.branch;
     }
     for (const auto& b : boxes.log()) ADD_FAILURE() << "message: " << b.text;
