@@ -210,6 +210,19 @@ TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
     pvn.file_menu("n");
     pvn.close_tour();
     desk.screenshot("file_new");
+    // Nothing cut or copied yet: the Edit menu's Paste is greyed (no black text in its row).
+    desk.click(g.x + 56, g.y + 9);
+    std::this_thread::sleep_for(700ms);
+    const Screenshot edit = desk.screenshot("edit_menu");
+    int black = 0;
+    for (int y = g.y + 90; y < g.y + 104; ++y)
+        for (int x = g.x + 66; x < g.x + 120; ++x) {
+            const Rgb p = edit.pixel(x, y);
+            if (p.r + p.g + p.b < 150) ++black;
+        }
+    EXPECT_EQ(black, 0) << "Paste is offered with nothing to paste";
+    desk.key("Escape");
+    desk.settle();
     auto tool = [&](int x, int y) {
         desk.click(g.x + x, g.y + y);
         desk.settle();
