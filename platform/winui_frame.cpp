@@ -357,9 +357,18 @@ void FrameWindow::redraw_menu_bar() {
         if (it.popup) {
             QMenu* qm = bar->addMenu(detail::menu_label(it.text));
             auto data = it.popup;
-            detail::build_qmenu(qm, data, this);
+            // A command of the frame goes on to the active MDI child and the client: the item is
+            // offered only when none of them refuses it.
+            auto enabled = [this](int id) {
+                if (!command_enabled(id)) return false;
+                if (auto* mdi = dynamic_cast<MdiClient*>(f_->client.get()))
+                    if (MdiChild* c = mdi->active_child())
+                        if (!c->command_enabled(id)) return false;
+                return !f_->client || f_->client->command_enabled(id);
+            };
+            detail::build_qmenu(qm, data, this, enabled);
             // Enablers are asked again each time the popup opens.
-            QObject::connect(qm, &QMenu::aboutToShow, [qm, data, this] { detail::build_qmenu(qm, data, this); });
+            QObject::connect(qm, &QMenu::aboutToShow, [qm, data, this, enabled] { detail::build_qmenu(qm, data, this, enabled); });
         } else {
             QAction* a = bar->addAction(detail::menu_label(it.text));
             int id = it.id;

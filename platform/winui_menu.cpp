@@ -51,20 +51,21 @@ QString detail::menu_label(const std::string& text) {
     return latin1_to_qstring(t);
 }
 
-void detail::build_qmenu(QMenu* qm, const std::shared_ptr<Menu::Data>& d, Window* target) {
+void detail::build_qmenu(QMenu* qm, const std::shared_ptr<Menu::Data>& d, Window* target,
+                         const std::function<bool(int)>& enabled) {
     qm->clear();
     for (const auto& it : d->items) {
         if (it.separator) {
             qm->addSeparator();
         } else if (it.popup) {
             QMenu* sub = qm->addMenu(menu_label(it.text));
-            build_qmenu(sub, it.popup, target);
+            build_qmenu(sub, it.popup, target, enabled);
         } else {
             QAction* a = qm->addAction(menu_label(it.text));
             a->setData(it.id);
             a->setCheckable(it.checked);
             a->setChecked(it.checked);
-            a->setEnabled(!it.grayed && (!target || target->command_enabled(it.id)));
+            a->setEnabled(!it.grayed && (enabled ? enabled(it.id) : !target || target->command_enabled(it.id)));
             std::string hint = command_hint(it.id);
             if (!hint.empty()) a->setStatusTip(latin1_to_qstring(hint));
             auto tab = it.text.find('\t');

@@ -1,6 +1,7 @@
 // Shared inner parts of the window layer, for the platform's own .cpp files only (the toolkit's
 // classes are named here, never included).
 #pragma once
+#include <functional>
 #include "platform/bitmap.h"
 #include "platform/rcscript.h"
 #include "platform/winui_window.h"
@@ -106,7 +107,9 @@ int keys_to_qt_mods(unsigned mods);
 // Menus in the toolkit: labels, filling a menu (chosen items go to the target as commands),
 // and redrawing the bars of every frame after a menu changed.
 QString menu_label(const std::string& text);
-void build_qmenu(QMenu* menu, const std::shared_ptr<Menu::Data>& data, Window* target);
+// `enabled`, when given, answers for the items instead of the target's own enablers.
+void build_qmenu(QMenu* menu, const std::shared_ptr<Menu::Data>& data, Window* target,
+                 const std::function<bool(int)>& enabled = {});
 void redraw_menu_bars();
 
 // The accelerators of a top-level window (winui_window.cpp), used by the key filter.

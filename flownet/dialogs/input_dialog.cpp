@@ -6,6 +6,7 @@
 #include "dialogs/dialog_seams.h"
 #include "dialogs/input_commands.h"
 #include "dialogs/status_dialog.h"
+#include "fluids/param_names.h"
 #include "fluids/param_units.h"
 #include "fluids/units.h"
 #include "fluids/value_format.h"
@@ -136,6 +137,18 @@ plat::Dialog& InputDialog::window() { return *dialog_; }
 
 int InputDialog::Execute() { return dialog_->run_modal() == plat::IDOK ? 1 : 2; }
 
+// The node dialogs are drawn with the inlet's row names; at an outlet end each row is named by the
+// outlet value it holds.
+void InputDialog::label_outlet_rows() {
+    const std::vector<int> ids = dialog_level_ids(level_);
+    if (ids.empty() || ids.front() != 38) return;
+    std::vector<plat::Control*> labels;
+    for (plat::Control* c : dialog_->controls())
+        if (c->kind() == plat::ControlKind::Static && !c->text().empty() && c->text().back() == ':') labels.push_back(c);
+    if (labels.size() != ids.size()) return;
+    for (size_t k = 0; k < ids.size(); ++k) labels[k]->set_text(param_name(ids[k]) + ":");
+}
+
 void InputDialog::SetupWindow() {
     scale_to_network_window(*dialog_);
     if (level_ < 0) return;
@@ -149,6 +162,7 @@ void InputDialog::SetupWindow() {
         break;
     case kNodeDialog:
         caption = "Node Flow Rate/Temperature/Pressure";
+        label_outlet_rows();
         break;
     default:
         if (DialogState.ComponentEditMode == 2) caption = "Details";

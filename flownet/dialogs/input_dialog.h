@@ -50,6 +50,7 @@ public:
     plat::Dialog& window();
 
     void SetupWindow();
+    void label_outlet_rows();
     // Validation on Use: true lets the dialog close.
     bool CanClose();
     // Refills every value and unit button from the record the dialog shows.

@@ -230,6 +230,16 @@ bool enter_pipe_size(int id) {
     return true;
 }
 
+// The flows and pressures at the branch's ends and across it.
+bool is_branch_end_value(int id) {
+    switch (id) {
+    case 1: case 13: case 14: case 15: case 17: case 26: case 34: case 38: case 39: case 40: case 91: case 92:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // After a flow, pressure or temperature was entered at a node: a tee leg's value is exchanged
 // through the tee and every branch with a pressure and no differential pressure is solved again;
 // a branch end's value passes along the branch and, in the node dialog, the branch is solved.
@@ -778,5 +788,11 @@ void InputDialog::EnterValue(int id) {
             break;
         }
     }
+    // The list shows the record of its highlighted component, but a flow or pressure typed into it
+    // is the branch's own end value: the branch's record is shown again, so that the value just
+    // typed stays in sight with the other end values given.
+    if (kind == kHardwareDialog && is_branch_end_value(id) && DialogControls.hardware_list &&
+        DialogControls.hardware_list->selection() >= 0)
+        DialogControls.hardware_list->set_selection(-1);
     ShowValues();
 }

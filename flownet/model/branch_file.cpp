@@ -560,6 +560,16 @@ namespace {
 void prepare_branch_write() {
     BRANCH* head = &current_branch_head;
     if (!head->next || head->next->kind == 10) head->branch_k_factor = 0.0;
+    else if (head->kind == 10 || head->kind == -127) {
+        // The reader takes exactly as many records as the head's count announces: a component
+        // added or removed since the count was last taken would leave a file that cannot be read
+        // back, and the branch would be lost with it.
+        double records = 0.0;
+        int guard = 0;
+        for (const BRANCH* r = head->next; r && r != head && r->kind != 10 && ++guard <= 1000000; r = r->next)
+            records += r->count;
+        head->branch_k_factor = records;
+    }
     // Inside the write's busy scope.
     if (fluid_file_names_family(head)) set_param(head, 54, BranchFiles.FluidFamilyValue);
 }

@@ -4,6 +4,7 @@
 // A test program of its own, so that no other test's solutions draw from the random sequence first.
 #include "flownet/shell/commands_fixture.h"
 
+#include "fluids/library.h"
 #include "fluids/units.h"
 #include "model/ext_file_name.h"
 #include "model/network_services.h"
@@ -21,7 +22,10 @@
 #include "platform/winui_dialog.h"
 
 #include "dialogs/data_input_dialog.h"
+#include "dialogs/dialog_stack.h"
+#include "dialogs/input_commands.h"
 #include "dialogs/input_dialog.h"
+#include "dialogs/library_dialog.h"
 
 #include <algorithm>
 #include <string>
@@ -167,7 +171,8 @@ TEST_F(DrawnNetworkTest, WaterGivenAtTheSupplyReachesEveryBranchAndTeeLeg) {
 }
 
 // With the water given, a click on a delivery's free end opens the node dialog of that end in the
-// liquid form: the flow, temperature and pressure of the outlet, without the gas rows.
+// liquid form: the flow, temperature and pressure of the outlet, without the gas rows, each row
+// named as the outlet's.
 TEST_F(DrawnNetworkTest, TheDeliveryEndsOpenTheLiquidNodeDialogOfTheirOutlet) {
     plat::MessageBoxScript boxes;
     draw_tee_network();
@@ -185,13 +190,20 @@ TEST_F(DrawnNetworkTest, TheDeliveryEndsOpenTheLiquidNodeDialogOfTheirOutlet) {
         events.clear();
         plat::DialogScript script;
         int resource = 0;
+        std::vector<std::string> labels;
         script.add([&](plat::Dialog& d) {
             resource = d.resource_id();
+            for (plat::Control* c : d.controls())
+                if (c->kind() == plat::ControlKind::Static) labels.push_back(c->text());
             d.press(plat::IDCANCEL);
         });
         const auto [x, y] = end_centre(c.branch, c.link);
         click(8, x, y);
         EXPECT_EQ(resource, 83) << "branch " << c.branch;
+        // Each row is named by the outlet value it holds.
+        EXPECT_EQ(labels, (std::vector<std::string>{"Outlet Mass Flow Rate:", "Outlet Volumetric Flow Rate:",
+                                                    "Outlet Velocity:", "Outlet Temperature:", "Outlet Pressure:"}))
+            << "branch " << c.branch;
         EXPECT_NE(std::find(events.begin(), events.end(), c.outlet_event), events.end()) << "branch " << c.branch;
     }
     for (const auto& b : boxes.log()) ADD_FAILURE() << "message: " << b.text;
@@ -304,3 +316,108 @@ TEST_F(DrawnNetworkTest, EndValuesTypedIntoTheBranchListAreAllKept) {
     }
     for (const auto& b : boxes.log()) ADD_FAILURE() << "message: " << b.text;
 }
+
+namespace {
+
+// The slot of parameter id in the innermost data dialog.
+int slot_of(int id) {
+    const std::vector<int> ids = dialog_level_ids();
+    const auto at = std::find(ids.begin(), ids.end(), id);
+    return at == ids.end() ? -1 : static_cast<int>(at - ids.begin());
+}
+
+// A value typed into the row of the innermost data dialog that holds parameter id: its value
+// button, the one-line input, OK.
+void type_into(plat::DialogScript& script, plat::Dialog& d, int id, const std::string& text) {
+    const int slot = slot_of(id);
+    ASSERT_GE(slot, 0) << "no row for parameter " << id;
+    script.add(kDataInputResource, [text](plat::Dialog& v) {
+        v.control(202).put_text("");
+        plat::type_text(v.control(202), text);
+        v.press(plat::IDOK);
+        if (v.is_open()) v.press(plat::IDCANCEL);
+    });
+    d.press(kFirstValueButton + slot);
+}
+
+// What the row of parameter id shows.
+std::string shown_in(plat::Dialog& d, int id) {
+    const int slot = slot_of(id);
+    return slot < 0 ? std::string("(no row)") : d.control(kFirstValueButton + slot).get_text();
+}
+
+}  // namespace
+
+// A lone branch as a new user draws it: water given at its inlet, a pipe added through the list's
+// Add (the list then highlights the pipe), then the flow and the inlet pressure typed into the
+// list. Each value stays in sight as typed, and Use keeps both; the branch keeps its pipe and
+// its water. With the branch files in the cache and on disk (the -F option).
+class LoneBranchListTest : public DrawnNetworkTest, public testing::WithParamInterface<int> {};
+
+TEST_P(LoneBranchListTest, EndValuesTypedAfterAddingAPipeAreShownAndKept) {
+    // The component library as the program lists it at start.
+    for (const char* folder : {"LIBRARY", "FLIBRARY", "PLIBRARY", "SLIBRARY"})
+        fs::create_directory_symlink(fs::path(PVN_TEST_INSTALL_DIR) / folder, install_ / folder);
+    build_component_categories();
+    {
+        BranchFiles.BranchCacheOn = GetParam();
+        plat::MessageBoxScript boxes;
+        Network.CurrentElement = 0;
+        CmFileNew();
+        window().move(plat::Rect{0, 0, 640, 480});
+        window().invalidate();
+        window().update();
+        click(1, 89, 79);
+        ASSERT_EQ(Network.ElementCount, 1);
+        give_water_at_supply();
+        plat::DialogScript script;
+        std::vector<std::pair<std::string, std::string>> shown;   // the flow and the pressure after each entry
+        int list_result = 0;
+        script.add(12, [&](plat::Dialog& d) {
+            script.add(kComponentCategoriesResource, [](plat::Dialog& c) {
+                for (int i = 0; i < c.control(102).item_count(); ++i)
+                    if (c.control(102).item_text(i).starts_with("Pipes")) c.control(102).choose_item(i);
+                c.press(plat::IDOK);
+            });
+            script.add(kComponentsResource, [](plat::Dialog& c) { c.press(plat::IDOK); });   // the pipe
+            script.add([&script](plat::Dialog& p) {
+                type_into(script, p, 11, "3.068");   // inside diameter, in
+                type_into(script, p, 80, "100");     // length, ft
+                p.press(1);                          // Use
+                if (p.is_open()) p.press(plat::IDCANCEL);
+            });
+            d.press(input_command::kAdd);
+            for (const auto& [id, text] : {std::pair{14, "100"}, std::pair{1, "50"}}) {
+                type_into(script, d, id, text);
+                shown.emplace_back(shown_in(d, 14), shown_in(d, 1));
+            }
+            d.press(1);   // Use
+            list_result = d.is_open() ? 0 : 1;
+            if (d.is_open()) d.press(plat::IDCANCEL);
+        });
+        const NetworkElement* e = find_element_by_number(1);
+        const int x = point_x(element_view(e).symbol_anchor) + 10, y = point_y(element_view(e).symbol_anchor) + 10;
+        click(8, x, y);
+        if (shown.empty()) click(8, x, y);
+        for (const auto& b : boxes.log()) ADD_FAILURE() << "message: " << b.text;
+        ASSERT_EQ(shown.size(), 2u) << "the branch's list did not open";
+        EXPECT_EQ(std::strtod(shown[0].first.c_str(), nullptr), 100.0) << "the typed flow vanished: " << shown[0].first;
+        EXPECT_EQ(std::strtod(shown[1].first.c_str(), nullptr), 100.0) << "the flow vanished when the pressure was typed";
+        EXPECT_EQ(std::strtod(shown[1].second.c_str(), nullptr), 50.0) << "the typed pressure vanished: " << shown[1].second;
+        EXPECT_EQ(list_result, 1) << "Use did not close the list";
+        Network.CurrentElement = 0;
+        load_branch(1);
+        const BRANCH* h = &current_branch_head;
+        ASSERT_NE(h->next, nullptr) << "the branch lost its components";
+        EXPECT_NEAR(get_param(h->next, 11), 3.068, 1e-6) << "no pipe in the branch";
+        EXPECT_NEAR(get_param(h->next, 80), 100.0, 1e-6);
+        EXPECT_EQ(get_param(h, 114), 3.0) << "the branch lost its water";
+        EXPECT_EQ(h->status[14], kStatusGiven);
+        EXPECT_NEAR(get_param(h, 14), 100.0, 1e-9);
+        EXPECT_EQ(h->status[1], kStatusGiven);
+        EXPECT_NEAR(get_param(h, 1), 50.0, 1e-9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BranchFiles, LoneBranchListTest, testing::Values(1, 0),
+                         [](const testing::TestParamInfo<int>& i) { return i.param ? "InTheCache" : "OnDisk"; });

@@ -1,5 +1,5 @@
-// Journeys from an empty workspace: a new user follows the Getting Started pane, draws a branch,
-// gives it water through the fluid marker's menu and opens its component list.
+// Journeys from an empty workspace: a new user follows the Getting Started pane to a solved
+// branch, and draws, gives and solves a tee network.
 #include "pvn4_desktop.h"
 
 #include <cmath>
@@ -25,10 +25,23 @@ bool pane_changed(Desktop& desk, const Screenshot& before, const Geometry& pane)
     return false;
 }
 
+// Whether a field shows text: a few dark pixels in it.
+bool has_text(const Screenshot& shot, const Geometry& field) {
+    int dark = 0;
+    for (int y = field.y; y < field.y + field.height; ++y)
+        for (int x = field.x; x < field.x + field.width; ++x) {
+            const Rgb p = shot.pixel(x, y);
+            if (p.r + p.g + p.b < 240) ++dark;
+        }
+    return dark >= 6;
+}
+
 }  // namespace
 
 // The Getting Started tour from Start: every page's instruction is done as it is written and the
-// page turns by itself, up to a pipe added to the new branch through Add.
+// page turns by itself, or by Next where the page asks for it; the branch drawn, given water, a
+// pipe and its end values is calculated, saved as the last page says, and its saved flow and
+// pressure drop are Darcy-Weisbach's with Colebrook's friction factor.
 TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
     JOURNEY_DESKTOP(desk);
     Pvn4 pvn(desk);
@@ -114,6 +127,72 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
     pvn.press_in(*pipe, 0.304, 0.955);   // Use
     ASSERT_TRUE(desk.wait_window_gone("^Pipe/Tubing", 5s)) << "the pipe was refused";
     desk.screenshot("step5_pipe");
+
+    // Step 6: the branch's end values typed into its list, the flow first and then the pressure
+    // at its inlet; each stays in its row; Use closes the list and turns the page.
+    const Screenshot before6 = desk.screenshot("step6_before");
+    const auto row = [&](double fy) {
+        // The middle of a row's value field, where its text stands (clear of the focus frame).
+        return Geometry{hg->x + static_cast<int>(0.34 * hg->width), hg->y + static_cast<int>(fy * hg->height) - 3,
+                        static_cast<int>(0.06 * hg->width), 7};
+    };
+    constexpr double kFlowRow = 0.4195, kInletPressureRow = 0.495, kOutletPressureRow = 0.901;
+    ASSERT_TRUE(pvn.enter_value(*hardware, 0.3705, kFlowRow, "150"));   // Inlet Volumetric Flow Rate, gpm
+    EXPECT_TRUE(has_text(desk.screenshot("step6_flow"), row(kFlowRow))) << "the typed flow was dropped";
+    ASSERT_TRUE(pvn.enter_value(*hardware, 0.3705, kInletPressureRow, "50"));   // Inlet Pressure, psia
+    const Screenshot values = desk.screenshot("step6_values");
+    EXPECT_TRUE(has_text(values, row(kFlowRow))) << "the flow was dropped when the pressure was typed";
+    EXPECT_TRUE(has_text(values, row(kInletPressureRow))) << "the typed pressure was dropped";
+    EXPECT_FALSE(has_text(values, row(kOutletPressureRow))) << "the outlet pressure is shown before Use";
+    pvn.press_in(*hardware, 0.4345, 0.964);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Hardware Description", 5s)) << "Use did not close the list";
+    EXPECT_TRUE(Desktop::wait_for([&] { return pane_changed(desk, before6, pane); }, 5s))
+        << "the page of step 6 did not turn when the list closed";
+    desk.screenshot("step6_after");
+
+    // Step 7: the calculation switch pressed twice, off and on again: the branch is calculated and
+    // its results drawn; Next.
+    desk.click(g.x + 563, g.y + 38);
+    std::this_thread::sleep_for(1s);
+    desk.screenshot("step7_off");
+    desk.click(g.x + 563, g.y + 38);
+    std::this_thread::sleep_for(2s);
+    desk.screenshot("step7_calculated");
+    if (desk.wait_window("^Error$|^Warning$", 500ms)) {
+        desk.screenshot("step7_message");
+        ADD_FAILURE() << "the calculation showed a message";
+        desk.key("Return");
+    }
+    ASSERT_TRUE(step("step7", [&] { desk.click(g.x + 888, g.y + 717); })) << "Next did not turn the page";
+    // Step 8 asks for a printout and Next; the tour's last page names Save As in the File menu.
+    ASSERT_TRUE(step("step8", [&] { desk.click(g.x + 888, g.y + 717); })) << "Next did not turn the page";
+    const auto saved = desk.folder() / "TOUR.NET";
+    pvn.file_menu("a");
+    if (desk.wait_window("^Question$", 2s)) desk.key("alt+y");
+    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
+    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 5s));
+    desk.screenshot("saved");
+    desk.stop();
+
+    // The saved branch against Darcy-Weisbach with Colebrook's friction factor. Water at 85 F from a
+    // published table: 62.17 lb/ft3, 0.807 cP; commercial steel, roughness 0.00015 ft; 3.068 in
+    // inside, 100 ft long, 150 gpm.
+    const double rho = 62.17, mu = 0.807 * 6.7197e-4, d_ft = 3.068 / 12.0, area = M_PI * d_ft * d_ft / 4.0;
+    const double q = 150.0 * 0.133681 / 60.0, v = q / area, re = rho * v * d_ft / mu;
+    double f = 0.02;
+    for (int k = 0; k < 100; ++k) {
+        const double x = -2.0 * std::log10(0.00015 / d_ft / 3.7 + 2.51 / (re * std::sqrt(f)));
+        f = 1.0 / (x * x);
+    }
+    const double drop = f * (100.0 / d_ft) * rho * v * v / (2.0 * 32.174) / 144.0;
+    const auto b = saved_branches(saved.string());
+    ASSERT_EQ(b.size(), 1u);
+    const SavedBranch& branch = b.begin()->second;
+    EXPECT_NEAR(branch.flow, q * 3600.0 * rho, 0.005 * q * 3600.0 * rho);
+    EXPECT_NEAR(branch.inlet_pressure, 50.0, 1e-3);
+    EXPECT_NEAR(branch.inlet_pressure - branch.outlet_pressure, drop, 0.005 * drop);
+    ASSERT_EQ(branch.diameters.size(), 1u);
+    EXPECT_NEAR(branch.diameters[0], 3.068, 1e-6);
 }
 
 // A tee network drawn from File New with the mouse: a supply branch, a tee (its branch leg down)
@@ -131,6 +210,19 @@ TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
     pvn.file_menu("n");
     pvn.close_tour();
     desk.screenshot("file_new");
+    // Nothing cut or copied yet: the Edit menu's Paste is greyed (no black text in its row).
+    desk.click(g.x + 56, g.y + 9);
+    std::this_thread::sleep_for(700ms);
+    const Screenshot edit = desk.screenshot("edit_menu");
+    int black = 0;
+    for (int y = g.y + 90; y < g.y + 104; ++y)
+        for (int x = g.x + 66; x < g.x + 120; ++x) {
+            const Rgb p = edit.pixel(x, y);
+            if (p.r + p.g + p.b < 150) ++black;
+        }
+    EXPECT_EQ(black, 0) << "Paste is offered with nothing to paste";
+    desk.key("Escape");
+    desk.settle();
     auto tool = [&](int x, int y) {
         desk.click(g.x + x, g.y + y);
         desk.settle();
