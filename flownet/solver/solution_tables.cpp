@@ -311,8 +311,16 @@ void set_member_in_free_rows(int32_t member, bool on) {
             const __m128d y = _mm_andnot_pd(sign, _mm_add_pd(_mm_loadu_pd(t.error + k), offset));
             return _mm_cmpgt_pd(y, bound);
         };
-        for (; i - 8 >= written; i -= 8) {
-            const __m128d any = _mm_or_pd(_mm_or_pd(taken(i - 8), taken(i - 6)), _mm_or_pd(taken(i - 4), taken(i - 2)));
+        // A free row nearly always holds the not-set value exactly: sixteen rows are first compared
+        // bit for bit with it, and only a block with another value is tested as is_set tests.
+        const __m128i unset = _mm_castpd_si128(_mm_set1_pd(kNotSet));
+        for (; i - 16 >= written; i -= 16) {
+            __m128i differ = _mm_setzero_si128();
+            for (int k = i - 16; k < i; k += 2)
+                differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.error + k)), unset));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF) continue;
+            __m128d any = _mm_setzero_pd();
+            for (int k = i - 16; k < i; k += 2) any = _mm_or_pd(any, taken(k));
             if (_mm_movemask_pd(any) != 0) break;
         }
 #endif
