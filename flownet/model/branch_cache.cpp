@@ -964,49 +964,6 @@ void remove_branch_backups(int copy, int32_t key) {
     for (Entry e : entries_with_copy(key, copy)) erase_entry(e);
 }
 
-// A trial level of the network's own slots moved onto a level that holds nothing: every entry is
-// renamed without finding a holder or a backup, so the two levels change places whole and each
-// entry only takes its new copy number and stamp. The entries are stamped newest first as the
-// moves one by one stamp them (the newest moved first takes the oldest new stamp), and the one
-// moved last (the oldest) is left current. False, with nothing done, when the levels are not so.
-static bool move_level_into_empty(int copy_a, int copy_b, int32_t key) {
-    BranchCache& c = cache();
-    if (key != 0 || copy_a == copy_b || copy_a < 0 || copy_a > 999 || copy_b < 0 || copy_b > 999) return false;
-    const auto a = static_cast<size_t>(copy_a), b = static_cast<size_t>(copy_b);
-    if (a >= c.own_levels.size() || c.own_levels[a].empty()) return false;
-    if (b < c.own_levels.size() && !c.own_levels[b].empty()) return false;
-    // Named files of the key with the copy's extension move one by one.
-    const std::string suffix = copy_suffix(copy_a);
-    for (auto it = c.by_name.lower_bound({key, std::string()}); it != c.by_name.end() && it->first.first == key; ++it)
-        if (ends_with_copy(it->second->name, suffix)) return false;
-    if (b >= c.own_levels.size()) c.own_levels.resize(b + 1);
-    if (std::max(a, b) >= c.own_slots.size()) c.own_slots.resize(std::max(a, b) + 1);
-    std::swap(c.own_levels[a], c.own_levels[b]);
-    std::swap(c.own_slots[a], c.own_slots[b]);
-    std::vector<Entry>& level = c.own_levels[b];
-    uint64_t oldest = level.front()->stamp, newest = oldest;
-    Entry last = level.front();
-    for (const Entry e : level) {
-        if (e->stamp < oldest) {
-            oldest = e->stamp;
-            last = e;
-        }
-        newest = std::max(newest, e->stamp);
-    }
-    const uint64_t first = c.next_stamp;
-    for (const Entry e : level) {
-        e->copy = copy_b;
-        e->stamp = first + (newest - e->stamp);
-    }
-    c.next_stamp = first + (newest - oldest) + 1;
-    // The branch moved last is left current, as loading and storing it leaves it.
-    load_entry(0, last);
-    BRANCH* head = &current_branch_head;
-    if (names_fluid_family(get_ext_file_name_part(head, 1))) set_param(head, 54, BranchFiles.FluidFamilyValue);
-    if (head->next && head->next->next == head->next) head->next = nullptr;
-    return true;
-}
-
 // Each copy of level copy_a takes the place of its copy of level copy_b, as loading it and storing
 // it under the new name would (with the backups that storing brings up to date), and the branch
 // last moved is left current as that load leaves it. The entry itself is renamed.
@@ -1016,7 +973,6 @@ void rename_cached_copy(int copy_a, int copy_b, int32_t key) {
         return;
     }
     sync_scheme();
-    if (move_level_into_empty(copy_a, copy_b, key)) return;
     const std::string from = copy_suffix(copy_a), to = copy_suffix(copy_b);
     const std::vector<Entry> moving = entries_with_copy(key, copy_a);
     for (size_t i = 0; i < moving.size(); ++i) {

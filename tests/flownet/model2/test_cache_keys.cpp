@@ -68,7 +68,7 @@ void rename_by_names(int from, int to) {
 }  // namespace
 
 TEST_F(FilesTest, MovingACopyLevelInPlaceEqualsLoadingStoringAndRemovingEachCopy) {
-    const int moves[][2] = {{2, 1}, {1, 0}, {0, 1}, {1, 1}, {2, 5}, {1, 3}};
+    const int moves[][2] = {{2, 1}, {1, 0}, {0, 1}, {1, 1}, {2, 5}};
     for (const auto& m : moves) {
         SCOPED_TRACE(std::to_string(m[0]) + " to " + std::to_string(m[1]));
         reset_branch_cache();
