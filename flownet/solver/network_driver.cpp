@@ -717,9 +717,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             t.entry_tag[i] = 0;
             t.branch_number[i] = 0;
         }
-        std::fill_n(t.loop_member_words[0], kSolutionEntries, static_cast<uint16_t>(1));
-        std::fill_n(t.loop_member_words[1], static_cast<size_t>(kLoopMemberWords - 1) * kSolutionEntries,
-                    static_cast<uint16_t>(0));
+        reset_loop_members(1);
         t.entry_tag[0] = 0;
         t.branch_number[0] = 0;
         t.derivative_sum_now = 0;

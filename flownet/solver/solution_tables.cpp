@@ -2,6 +2,7 @@
 // bounds-checked loop flags.
 #include "solver/solution_tables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -267,7 +268,97 @@ void set_loop_member(int32_t row, int32_t member) {
 
 bool is_loop_member(int32_t row, int32_t member) {
     if (row < 0 || row >= kSolutionEntries || member < 0 || member >= kSolutionEntries) return false;
-    return (loop_member_word(row, member / 16) >> (member % 16)) & 1u;
+    const auto& t = SolutionTables;
+    const uint16_t word = row < t.member_rows_written ? t.loop_member_words[member / 16][row] : t.member_tail[member / 16];
+    return (word >> (member % 16)) & 1u;
+}
+
+void write_out_member_rows(int32_t through) {
+    auto& t = SolutionTables;
+    if (through >= kSolutionEntries) through = kSolutionEntries - 1;
+    const int32_t from = t.member_rows_written < 0 ? 0 : t.member_rows_written;
+    if (through < from) return;
+    for (int w = 0; w < kLoopMemberWords; ++w)
+        std::fill(t.loop_member_words[w] + from, t.loop_member_words[w] + through + 1, t.member_tail[w]);
+    t.member_rows_written = through + 1;
+}
+
+void reset_loop_members(uint16_t first_word) {
+    auto& t = SolutionTables;
+    t.member_rows_written = 0;
+    std::fill_n(t.member_tail, kLoopMemberWords, static_cast<uint16_t>(0));
+    t.member_tail[0] = first_word;
+}
+
+namespace {
+// A row is taken while its error is set; the test is is_set's own (a NaN counts as free).
+inline bool row_taken(double error) { return std::fabs(error + 127.0) > 1e-8; }
+}  // namespace
+
+void set_member_in_free_rows(int32_t member, bool on) {
+    auto& t = SolutionTables;
+    if (member < 0 || member >= kSolutionEntries) return;
+    const uint16_t bit = static_cast<uint16_t>(1u << (member % 16));
+    const int word = member / 16;
+    // A row not yet written out that is taken now keeps its word from here on: the rows up to the
+    // highest such row are written out first.
+    {
+        const int32_t written = t.member_rows_written;
+        int32_t i = kSolutionEntries;
+#ifdef __SSE2__
+        const __m128d offset = _mm_set1_pd(127.0), bound = _mm_set1_pd(1e-8), sign = _mm_set1_pd(-0.0);
+        auto taken = [&](int k) {
+            const __m128d y = _mm_andnot_pd(sign, _mm_add_pd(_mm_loadu_pd(t.error + k), offset));
+            return _mm_cmpgt_pd(y, bound);
+        };
+        // A free row nearly always holds the not-set value exactly: sixteen rows are first compared
+        // bit for bit with it, and only a block with another value is tested as is_set tests.
+        const __m128i unset = _mm_castpd_si128(_mm_set1_pd(kNotSet));
+        for (; i - 16 >= written; i -= 16) {
+            __m128i differ = _mm_setzero_si128();
+            for (int k = i - 16; k < i; k += 2)
+                differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.error + k)), unset));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF) continue;
+            __m128d any = _mm_setzero_pd();
+            for (int k = i - 16; k < i; k += 2) any = _mm_or_pd(any, taken(k));
+            if (_mm_movemask_pd(any) != 0) break;
+        }
+#endif
+        for (int32_t r = i - 1; r >= written; --r)
+            if (row_taken(t.error[r])) {
+                write_out_member_rows(r);
+                break;
+            }
+    }
+    uint16_t& tail = t.member_tail[word];
+    tail = static_cast<uint16_t>(on ? tail | bit : tail & ~bit);
+    // The rows written out, each by its own error.
+    uint16_t* words = t.loop_member_words[word];
+    const int32_t rows = t.member_rows_written;
+    int32_t i = 0;
+#ifdef __SSE2__
+    {
+        // Eight rows at a time: the taken test of eight errors packed into eight word masks.
+        const __m128d offset = _mm_set1_pd(127.0), bound = _mm_set1_pd(1e-8), sign = _mm_set1_pd(-0.0);
+        const __m128i bits = _mm_set1_epi16(static_cast<int16_t>(bit));
+        auto taken = [&](int k) {
+            const __m128d y = _mm_andnot_pd(sign, _mm_add_pd(_mm_loadu_pd(t.error + k), offset));
+            return _mm_castpd_si128(_mm_cmpgt_pd(y, bound));
+        };
+        for (; i + 8 <= rows; i += 8) {
+            const __m128i low = _mm_packs_epi32(taken(i), taken(i + 2));
+            const __m128i high = _mm_packs_epi32(taken(i + 4), taken(i + 6));
+            const __m128i mine = _mm_andnot_si128(_mm_packs_epi32(low, high), bits);
+            __m128i* at = reinterpret_cast<__m128i*>(words + i);
+            const __m128i w = _mm_loadu_si128(at);
+            _mm_storeu_si128(at, on ? _mm_or_si128(w, mine) : _mm_andnot_si128(mine, w));
+        }
+    }
+#endif
+    for (; i < rows; ++i) {
+        if (row_taken(t.error[i])) continue;
+        words[i] = static_cast<uint16_t>(on ? words[i] | bit : words[i] & ~bit);
+    }
 }
 
 void start_solution_tables() {

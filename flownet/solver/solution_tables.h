@@ -26,6 +26,12 @@ struct SolutionTablesRecord {
     // (entries 16w to 16w + 15) is loop_member_words[w][r]: an entry is named in every free row
     // at once, and the word it changes lies together for all rows.
     uint16_t loop_member_words[kLoopMemberWords][kSolutionEntries];
+    // A solution uses a few hundred rows of the table, and the rows it never singles out all
+    // change alike. Rows from member_rows_written on are therefore not kept in loop_member_words:
+    // each of them holds member_tail, and a row is written out when it is first singled out (taken
+    // when a member is named, or asked for by number).
+    int32_t member_rows_written;
+    uint16_t member_tail[kLoopMemberWords];
     int16_t branch_number[kSolutionEntries];
     int16_t element_number[kSolutionEntries];
     int16_t entry_tag[kSolutionEntries];
@@ -118,8 +124,17 @@ void clear_solution_entries();
 void clear_solution_entries_from(int32_t from);
 // Writes a state unless the entry is being reworked (8); nothing for an index outside 0..799.
 void set_entry_state(int32_t entry, int16_t state);
+// Rows member_rows_written to `through` written out into loop_member_words.
+void write_out_member_rows(int32_t through);
 // Word `word` of the membership row of entry `row`.
-inline uint16_t& loop_member_word(int32_t row, int word) { return SolutionTables.loop_member_words[word][row]; }
+inline uint16_t& loop_member_word(int32_t row, int word) {
+    if (row >= SolutionTables.member_rows_written) write_out_member_rows(row);
+    return SolutionTables.loop_member_words[word][row];
+}
+// Every membership row cleared: word 0 of each holds first_word, the others nothing.
+void reset_loop_members(uint16_t first_word);
+// Every membership row of a free entry (its error not set) gains or loses `member`.
+void set_member_in_free_rows(int32_t member, bool on);
 // Makes the membership row `row` name entry `member`.
 void set_loop_member(int32_t row, int32_t member);
 bool is_loop_member(int32_t row, int32_t member);

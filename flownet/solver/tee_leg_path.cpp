@@ -5,9 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "calc/branch_solver.h"
 #include "model/branch.h"
@@ -77,37 +74,7 @@ struct PathLevel {
 LevelSlots<PathLevel> g_levels;
 
 // Every membership row of a free entry loses or gains bit `entry`.
-void set_membership(int32_t entry, bool on) {
-    auto& t = SolutionTables;
-    if (entry < 0 || entry >= kSolutionEntries) return;
-    const uint16_t bit = static_cast<uint16_t>(1u << (entry % 16));
-    // The entry's word of every row, side by side.
-    uint16_t* words = t.loop_member_words[entry / 16];
-    // A taken row keeps its word. The test is is_set's own (a NaN counts as free there as here).
-    int i = 0;
-#ifdef __SSE2__
-    // Eight rows at a time: the taken test of eight errors packed into eight word masks.
-    static_assert(kSolutionEntries % 8 == 0);
-    const __m128d offset = _mm_set1_pd(127.0), bound = _mm_set1_pd(1e-8), sign = _mm_set1_pd(-0.0);
-    const __m128i bits = _mm_set1_epi16(static_cast<int16_t>(bit));
-    auto taken = [&](int k) {
-        const __m128d y = _mm_andnot_pd(sign, _mm_add_pd(_mm_loadu_pd(t.error + k), offset));
-        return _mm_castpd_si128(_mm_cmpgt_pd(y, bound));
-    };
-    for (; i + 8 <= kSolutionEntries; i += 8) {
-        const __m128i low = _mm_packs_epi32(taken(i), taken(i + 2));
-        const __m128i high = _mm_packs_epi32(taken(i + 4), taken(i + 6));
-        const __m128i mine = _mm_andnot_si128(_mm_packs_epi32(low, high), bits);
-        __m128i* at = reinterpret_cast<__m128i*>(words + i);
-        const __m128i w = _mm_loadu_si128(at);
-        _mm_storeu_si128(at, on ? _mm_or_si128(w, mine) : _mm_andnot_si128(mine, w));
-    }
-#endif
-    for (; i < kSolutionEntries; ++i) {
-        if (std::fabs(t.error[i] + 127.0) > 1e-8) continue;
-        words[i] = static_cast<uint16_t>(on ? words[i] | bit : words[i] & ~bit);
-    }
-}
+void set_membership(int32_t entry, bool on) { set_member_in_free_rows(entry, on); }
 // The default of PathSeams::leg_value_from_files; with `left`, what its last load of the tee left
 // known.
 int leg_value_and_known(int copy, int32_t tee, int32_t skip, double d, double e, double* flow, int32_t* neighbour,
@@ -135,7 +102,7 @@ int leg_value_known(PathSeams& ps, KnownCopy* left, int copy, int32_t tee, int32
     return ps.leg_value_from_files(copy, tee, skip, leg, d, e, flow, neighbour, neighbour_leg);
 }
 
-void clear_all_members() { std::memset(SolutionTables.loop_member_words, 0, sizeof SolutionTables.loop_member_words); }
+void clear_all_members() { reset_loop_members(0); }
 }  // namespace
 
 PathSeams& path_seams() {
@@ -386,8 +353,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             if (root) {
                 ++t.total_passes;
                 // Every row loses all its words, then names entry 1 as a member of every loop.
-                clear_all_members();
-                std::fill_n(t.loop_member_words[0], kSolutionEntries, static_cast<uint16_t>(2));
+                reset_loop_members(2);
                 tee_marks(tee).junction_pressure = static_cast<float>(P0);
                 t.error[0] = kNotSet;
             }
