@@ -222,21 +222,6 @@ TEST_F(CoolingJourney, CopyAndPasteABlock) {
     EXPECT_EQ(new_numbers, 1) << "the copy does not have a number of its own";
 }
 
-namespace {
-
-// Water at 85 F: the Darcy friction factor of a round pipe by Colebrook's equation, solved by
-// fixed-point iteration, for Reynolds number re and relative roughness rr.
-double colebrook(double re, double rr) {
-    double f = 0.02;
-    for (int i = 0; i < 100; ++i) {
-        const double x = -2.0 * std::log10(rr / 3.7 + 2.51 / (re * std::sqrt(f)));
-        f = 1.0 / (x * x);
-    }
-    return f;
-}
-
-}  // namespace
-
 // The file brings the Single Loop method, whose searches draw random numbers that the program
 // seeds from the clock: with some sequences the re-solution of the changed network ends with "Not
 // all input values were reached". The user chooses the Matrix method (File, Controls) first, which

@@ -179,11 +179,7 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
     // inside, 100 ft long, 150 gpm.
     const double rho = 62.17, mu = 0.807 * 6.7197e-4, d_ft = 3.068 / 12.0, area = M_PI * d_ft * d_ft / 4.0;
     const double q = 150.0 * 0.133681 / 60.0, v = q / area, re = rho * v * d_ft / mu;
-    double f = 0.02;
-    for (int k = 0; k < 100; ++k) {
-        const double x = -2.0 * std::log10(0.00015 / d_ft / 3.7 + 2.51 / (re * std::sqrt(f)));
-        f = 1.0 / (x * x);
-    }
+    const double f = colebrook(re, 0.00015 / d_ft);
     const double drop = f * (100.0 / d_ft) * rho * v * v / (2.0 * 32.174) / 144.0;
     const auto b = saved_branches(saved.string());
     ASSERT_EQ(b.size(), 1u);
@@ -354,11 +350,7 @@ TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
     const auto drop = [&](double l, double gpm) {
         const double v = gpm * 0.13368 / 60.0 / area;
         const double re = rho * v * d_ft / mu;
-        double f = 0.02;
-        for (int k = 0; k < 100; ++k) {
-            const double x = -2.0 * std::log10(0.00015 / d_ft / 3.7 + 2.51 / (re * std::sqrt(f)));
-            f = 1.0 / (x * x);
-        }
+        const double f = colebrook(re, 0.00015 / d_ft);
         return f * (l / d_ft) * rho * v * v / (2.0 * 32.174) / 144.0;
     };
     const auto b = saved_branches(saved.string());

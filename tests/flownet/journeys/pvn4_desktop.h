@@ -7,6 +7,7 @@
 #include "support/desktop_driver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -287,6 +288,17 @@ inline std::map<int32_t, SavedBranch> saved_branches(const std::string& path) {
         out[e->number] = b;
     }
     return out;
+}
+
+// The Darcy friction factor of a round pipe by Colebrook's equation, solved by fixed-point
+// iteration, for Reynolds number re and relative roughness rr: the journeys' independent reference.
+inline double colebrook(double re, double rr) {
+    double f = 0.02;
+    for (int i = 0; i < 100; ++i) {
+        const double x = -2.0 * std::log10(rr / 3.7 + 2.51 / (re * std::sqrt(f)));
+        f = 1.0 / (x * x);
+    }
+    return f;
 }
 
 }  // namespace pvn_journey
