@@ -83,8 +83,10 @@ struct BranchCache {
     // Entries dropped, kept with their records for the next new one: the solver makes and drops
     // trial copies of branches thousands of times in a solution.
     EntryList dropped;
-    // The network's own slots (key 0), found by copy and number without hashing: the solver finds
-    // them hundreds of thousands of times in a solution. Other keys' slots are hashed.
+    // The network's own slots (key 0), found by number and copy without hashing: the solver finds
+    // them hundreds of thousands of times in a solution. A branch's copies lie side by side, since
+    // a load looks down through the copies of one branch; the numbers are window numbers (up to
+    // about 10,000) and the copies trial levels (up to about 1,000). Other keys' slots are hashed.
     std::vector<std::vector<Entry>> own_slots;
     std::unordered_map<uint64_t, Entry> by_slot;
     std::map<std::pair<int32_t, std::string>, Entry> by_name;
@@ -160,25 +162,38 @@ bool own_slot_form(int32_t key, int32_t number, int32_t copy) {
 // The entry of a network slot (own_slot_form); entries.end() when there is none.
 inline Entry own_slot_entry(BranchCache& c, int32_t number, int32_t copy) {
     const auto v = static_cast<size_t>(copy), n = static_cast<size_t>(number);
-    if (v < c.own_slots.size()) {
-        const std::vector<Entry>& row = c.own_slots[v];
-        if (n < row.size()) return row[n];
+    if (n < c.own_slots.size()) {
+        const std::vector<Entry>& copies = c.own_slots[n];
+        if (v < copies.size()) return copies[v];
     }
     return c.entries.end();
 }
 
 // The place of a network slot (own_slot_form) in own_slots, made if need be.
 __attribute__((noinline)) Entry& grown_own_slot_place(BranchCache& c, size_t v, size_t n) {
-    if (v >= c.own_slots.size()) c.own_slots.resize(v + 1);
-    std::vector<Entry>& row = c.own_slots[v];
-    if (n >= row.size()) row.resize(std::max(n + 1, 2 * row.size()), c.entries.end());
-    return row[n];
+    if (n >= c.own_slots.size()) c.own_slots.resize(n + 1);
+    std::vector<Entry>& copies = c.own_slots[n];
+    if (v >= copies.size()) copies.resize(std::max(v + 1, 2 * copies.size()), c.entries.end());
+    return copies[v];
 }
 
 inline Entry& own_slot_place(BranchCache& c, int32_t number, int32_t copy) {
     const auto v = static_cast<size_t>(copy), n = static_cast<size_t>(number);
-    if (v < c.own_slots.size() && n < c.own_slots[v].size()) return c.own_slots[v][n];
+    if (n < c.own_slots.size() && v < c.own_slots[n].size()) return c.own_slots[n][v];
     return grown_own_slot_place(c, v, n);
+}
+
+// The highest copy below `below` of a network slot's branch that is held, or entries.end().
+Entry highest_own_copy_below(BranchCache& c, int32_t number, int32_t below, int32_t& copy) {
+    const auto n = static_cast<size_t>(number);
+    if (n >= c.own_slots.size()) return c.entries.end();
+    const std::vector<Entry>& copies = c.own_slots[n];
+    for (int32_t v = std::min<int32_t>(below, static_cast<int32_t>(copies.size())) - 1; v >= 0; --v)
+        if (copies[static_cast<size_t>(v)] != c.entries.end()) {
+            copy = v;
+            return copies[static_cast<size_t>(v)];
+        }
+    return c.entries.end();
 }
 
 // The slots of level (key, copy), made if need be.
@@ -695,6 +710,16 @@ void cache_branch_file_id(const CacheId& id, int32_t key, int chain, bool family
 bool load_working_id(const CacheId& id, int copy) {
     if (const Entry e = find_id(id, 0); found(e)) {
         load_entry(0, e);
+        return true;
+    }
+    if (id.number > 0 && own_slot_form(0, id.number, copy)) {
+        int32_t v = 0;
+        const Entry e = highest_own_copy_below(cache(), id.number, copy, v);
+        if (!found(e)) return false;
+        load_entry(0, e);
+        Entry made = find_id(id, 0);
+        store_current_into(found(made) ? made : new_entry(id, 0));
+        if (found(made)) make_newest(made);
         return true;
     }
     for (int v = copy - 1; v >= 0; --v) {
