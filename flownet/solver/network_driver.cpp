@@ -247,20 +247,26 @@ bool matrix_pass_earned(int copy) {
 }
 
 // Whether the simultaneous correction just made moved no path flow by more than ten solution
-// tolerances of the largest path flow. Near the answer the corrections only follow the rounding
-// of the branch calculations (a few tolerances); a larger one is a step still on its way, and a
-// pass that ends there leaves the flows of a nearly level part of the network (far round a ring
-// main, where the pressure drops are far below what the pressure test can see) off by that step.
+// tolerances of that flow (of a ten-thousandth of the largest path flow, for flows below it). Near
+// the answer the corrections only follow the rounding of the branch calculations; a larger one is
+// a step still on its way. Each flow is judged against itself: in a large grid or far round a ring
+// main a branch carrying a thousandth of the largest flow drops a millionth of the largest drop,
+// and a step judged against the largest flow would leave it off by percents.
 bool matrix_flows_settled() {
     const auto& t = SolutionTables;
-    double largest_flow = 0, largest_correction = 0;
-    for (int i = 0; i < kSolutionEntries && is_set(t.loop_flow[i]); ++i) {
-        largest_flow = std::max(largest_flow, std::fabs(t.loop_flow[i]));
+    double largest_flow = 0;
+    int paths = 0;
+    for (; paths < kSolutionEntries && is_set(t.loop_flow[paths]); ++paths)
+        largest_flow = std::max(largest_flow, std::fabs(t.loop_flow[paths]));
+    if (largest_flow <= 0) return false;
+    const double floor = 1e-4 * largest_flow;
+    for (int i = 0; i < paths; ++i) {
         if (!is_set(t.loop_correction[i])) continue;
         if (!std::isfinite(t.loop_correction[i])) return false;
-        largest_correction = std::max(largest_correction, std::fabs(t.loop_correction[i]));
+        const double own = std::max(std::fabs(t.loop_flow[i]), floor);
+        if (std::fabs(t.loop_correction[i]) > 10 * solution_tolerance() * own) return false;
     }
-    return largest_flow > 0 && largest_correction <= 10 * solution_tolerance() * largest_flow;
+    return true;
 }
 
 void tell_user(double entry0_error) {

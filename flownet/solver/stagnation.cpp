@@ -51,26 +51,26 @@ bool adiabatic_static_state(double T0, double P0, double MW, double k, double W,
 
 }  // namespace
 
-void convert_stagnation_state(int, int kind, const char* fluid, float T, float P, float MW, float k, float, float W,
-                              float D, float rho, float& T0, float& P0, float& Ts, float& Ps, float& density,
-                              float& viscosity) {
-    density = -127.0f;
-    viscosity = -127.0f;
+void convert_stagnation_state(int, int kind, const char* fluid, double T, double P, double MW, double k, double,
+                              double W, double D, double rho, double& T0, double& P0, double& Ts, double& Ps,
+                              double& density, double& viscosity) {
+    density = -127.0;
+    viscosity = -127.0;
     double rho_d = rho;
     if (is_set(rho_d) && rho_d < 1e-12) rho_d = 1e-12;
     if (kind < 1 || kind > 6) return;
-    const double R = kGasConstant / static_cast<double>(MW);
+    const double R = kGasConstant / MW;
     switch (kind) {
     case 1: {
         const double h = velocity_head(velocity(W, D, rho_d));
-        T0 = static_cast<float>(T + h / R * (1.0 - 1.0 / k));
-        P0 = -127.0f;
+        T0 = T + h / R * (1.0 - 1.0 / k);
+        P0 = -127.0;
         break;
     }
     case 2: {
         const double h = velocity_head(velocity(W, D, rho_d));
         T0 = T;
-        P0 = static_cast<float>(P + rho_d * h / 144.0);
+        P0 = P + rho_d * h / 144.0;
         break;
     }
     case 3: {
@@ -79,12 +79,12 @@ void convert_stagnation_state(int, int kind, const char* fluid, float T, float P
             P0 = P;
             break;
         }
-        double V = velocity(std::fabs(static_cast<double>(W)), D, rho_d);
+        double V = velocity(std::fabs(W), D, rho_d);
         if (V > 50000.0) V = 50000.0;
         double t0 = T + velocity_head(V) / R * (1.0 - 1.0 / k);
         if (t0 > 35000.0) t0 = 35000.0;
-        T0 = static_cast<float>(t0);
-        P0 = static_cast<float>(P * std::pow((t0 + kRankine) / (T + kRankine), k / (k - 1.0)));
+        T0 = t0;
+        P0 = P * std::pow((t0 + kRankine) / (T + kRankine), k / (k - 1.0));
         break;
     }
     case 4: {
@@ -94,14 +94,14 @@ void convert_stagnation_state(int, int kind, const char* fluid, float T, float P
         } else {
             double ts = 0.0, ps = 0.0;
             // Without a molecular weight there is no gas constant to search with.
-            const bool searched = is_set(MW) && MW > 0.0f &&
+            const bool searched = is_set(MW) && MW > 0.0 &&
                                   adiabatic_static_state(T0, P0, MW, k, W, D, ts, ps);
             if (searched) {
-                Ts = static_cast<float>(ts - kRankine);
-                Ps = static_cast<float>(ps);
+                Ts = ts - kRankine;
+                Ps = ps;
             } else {
-                Ts = -458.67f;
-                Ps = 1.0f;
+                Ts = -458.67;
+                Ps = 1.0;
             }
         }
         break;
@@ -109,8 +109,8 @@ void convert_stagnation_state(int, int kind, const char* fluid, float T, float P
     case 5: {
         const double V = velocity(W, D, rho_d);
         Ts = T0;
-        Ps = static_cast<float>(P0 - V * V / 144.0 * rho_d * 0.5 / kG);
-        density = static_cast<float>(rho_d);
+        Ps = P0 - V * V / 144.0 * rho_d * 0.5 / kG;
+        density = rho_d;
         break;
     }
     case 6:
@@ -120,7 +120,7 @@ void convert_stagnation_state(int, int kind, const char* fluid, float T, float P
     }
     if (kind == 4 || kind == 6) {
         const std::string name = fluid ? fluid : "";
-        density = static_cast<float>(fluid_density(name, Ts, Ps, MW));
-        viscosity = static_cast<float>(fluid_viscosity(name, Ts, Ps, 0));
+        density = fluid_density(name, Ts, Ps, MW);
+        viscosity = fluid_viscosity(name, Ts, Ps, 0);
     }
 }

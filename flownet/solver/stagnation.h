@@ -8,6 +8,8 @@
 // the static state (Ts, Ps) with its density and viscosity: 4 compressible, 5 incompressible,
 // 6 static equal to total. density and viscosity become -127 first; other kinds do nothing else.
 // mode and unused are not read; fluid is the fluid part of the record's extended file name.
-void convert_stagnation_state(int mode, int kind, const char* fluid, float T, float P, float MW, float k, float unused,
-                              float W, float D, float rho, float& T0, float& P0, float& Ts, float& Ps, float& density,
-                              float& viscosity);
+// Worked in double precision: the junction check compares total pressures of legs whose
+// difference in a large network is a few millionths of a psi, below a float's resolution.
+void convert_stagnation_state(int mode, int kind, const char* fluid, double T, double P, double MW, double k,
+                              double unused, double W, double D, double rho, double& T0, double& P0, double& Ts,
+                              double& Ps, double& density, double& viscosity);

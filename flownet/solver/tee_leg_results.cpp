@@ -93,23 +93,23 @@ void solve_tee_legs(void* origin, int how, int copy, int32_t tee, int leg, doubl
     if (how == 0) {
         ++SolverControl.BranchCalcCount;
         const std::string fluid = ext_file_name_part(rec, 1);
-        const float MW = static_cast<float>(get_param(rec, 48)), k = static_cast<float>(get_param(rec, 9));
-        const float D = static_cast<float>(get_param(rec, 11)), rho = static_cast<float>(get_param(rec, 28));
-        float t0 = static_cast<float>(T0), p0 = static_cast<float>(P0);
-        float Ts = static_cast<float>(get_param(rec, 25)), Ps = static_cast<float>(get_param(rec, 26));
-        float density = -127.0f, viscosity = -127.0f;
+        const double MW = get_param(rec, 48), k = get_param(rec, 9);
+        const double D = get_param(rec, 11), rho = get_param(rec, 28);
+        double t0 = T0, p0 = P0;
+        double Ts = get_param(rec, 25), Ps = get_param(rec, 26);
+        double density = -127.0, viscosity = -127.0;
         // Without a junction pressure there is no centre state to derive: the leg keeps its own.
         if (is_set(P0)) {
             if (get_param_int(rec, 114) == 3) {
-                Ts = static_cast<float>(T0);
+                Ts = T0;
                 set_param(rec, 25, T0);
-                convert_stagnation_state(0, 5, fluid.c_str(), Ts, Ps, MW, k, 0.0f, static_cast<float>(W), D, rho, t0,
+                convert_stagnation_state(0, 5, fluid.c_str(), Ts, Ps, MW, k, 0.0, W, D, rho, t0,
                                          p0, Ts, Ps, density, viscosity);
                 set_param(rec, 26, Ps);
                 set_param(rec, 28, density);
                 for (int id : {29, 30, 31}) set_param(rec, id, kUnset);
             } else {
-                convert_stagnation_state(0, 4, fluid.c_str(), Ts, Ps, MW, k, 0.0f, static_cast<float>(W), D, rho, t0,
+                convert_stagnation_state(0, 4, fluid.c_str(), Ts, Ps, MW, k, 0.0, W, D, rho, t0,
                                          p0, Ts, Ps, density, viscosity);
                 set_param(rec, 25, Ts);
                 set_param(rec, 26, Ps);

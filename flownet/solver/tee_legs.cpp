@@ -156,7 +156,7 @@ void copy_leg_values(const BRANCH* source, BRANCH* target, int sb, int tb, doubl
     copy(34 - 17 * sb, 34 - 17 * tb);
 }
 
-int fill_missing_state(int32_t, int mode, BRANCH* exchanged, BRANCH* leg, float T0, float P0, float, int32_t&, int,
+int fill_missing_state(int32_t, int mode, BRANCH* exchanged, BRANCH* leg, double T0, double P0, float, int32_t&, int,
                        int32_t&, int) {
     if (!exchanged || !leg) return 0;
     static const int kStateIds[] = {9, 25, 28, 29, 30, 31, 32, 33, 37, 48};
@@ -172,24 +172,24 @@ int fill_missing_state(int32_t, int mode, BRANCH* exchanged, BRANCH* leg, float 
 
     if (is_set(get_param(leg, 26)) || mode != 0) return 0;
     const std::string fluid = ext_file_name_part(leg, 1);
-    const float W = static_cast<float>(get_param(leg, 38));
-    float t0 = T0, p0 = P0, Ts = static_cast<float>(get_param(leg, 25)), Ps = static_cast<float>(get_param(leg, 26));
-    float density = -127.0f, viscosity = -127.0f;
+    const double W = get_param(leg, 38);
+    double t0 = T0, p0 = P0, Ts = get_param(leg, 25), Ps = get_param(leg, 26);
+    double density = -127.0, viscosity = -127.0;
     const bool can_convert = is_set(P0) && is_set(W);
-    const float MW = static_cast<float>(get_param(leg, 48)), k = static_cast<float>(get_param(leg, 9));
-    const float D = static_cast<float>(get_param(leg, 11)), rho = static_cast<float>(get_param(leg, 28));
+    const double MW = get_param(leg, 48), k = get_param(leg, 9);
+    const double D = get_param(leg, 11), rho = get_param(leg, 28);
     if (incompressible(leg)) {
         set_param(leg, 25, get_param(exchanged, 25));
         if (can_convert) {
-            Ts = static_cast<float>(get_param(leg, 25));
-            convert_stagnation_state(0, 5, fluid.c_str(), Ts, Ps, MW, k, 0.0f, W, D, rho, t0, p0, Ts, Ps, density,
+            Ts = get_param(leg, 25);
+            convert_stagnation_state(0, 5, fluid.c_str(), Ts, Ps, MW, k, 0.0, W, D, rho, t0, p0, Ts, Ps, density,
                                      viscosity);
             set_param(leg, 26, Ps);
         }
         set_param(leg, 28, get_param(exchanged, 28));
         set_param(leg, 30, get_param(exchanged, 30));
     } else if (can_convert) {
-        convert_stagnation_state(0, 4, fluid.c_str(), Ts, Ps, MW, k, 0.0f, W, D, rho, t0, p0, Ts, Ps, density,
+        convert_stagnation_state(0, 4, fluid.c_str(), Ts, Ps, MW, k, 0.0, W, D, rho, t0, p0, Ts, Ps, density,
                                  viscosity);
         set_param(leg, 25, Ts);
         set_param(leg, 26, Ps);

@@ -31,6 +31,6 @@ void copy_leg_values(const BRANCH* source, BRANCH* target, int sb, int tb, doubl
 // Gives the leg the fluid state of the exchanged leg that it lacks and, in mode 0 when its
 // centre (outlet) pressure is not set, the static centre state from the junction's total state
 // (T0, P0). Answers 0.
-int fill_missing_state(int32_t element, int mode, BRANCH* exchanged, BRANCH* leg, float T0, float P0,
+int fill_missing_state(int32_t element, int mode, BRANCH* exchanged, BRANCH* leg, double T0, double P0,
                        float exchanged_outlet_flow, int32_t& mode_slot, int leg_number, int32_t& junction_leg,
                        int exchanged_leg_number);

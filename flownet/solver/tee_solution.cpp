@@ -175,8 +175,7 @@ void reset_tee_seams() {
     s.fill_missing_state = [](int32_t element, int mode, BRANCH* rec, BRANCH* leg, double T0, double P0, double W,
                               int32_t* mode_slot, int i, int32_t junction_leg, int g) {
         int32_t slot = mode_slot ? *mode_slot : mode;
-        ::fill_missing_state(element, mode, rec, leg, static_cast<float>(T0), static_cast<float>(P0),
-                             static_cast<float>(W), slot, i, junction_leg, g);
+        ::fill_missing_state(element, mode, rec, leg, T0, P0, static_cast<float>(W), slot, i, junction_leg, g);
         if (mode_slot) *mode_slot = slot;
     };
     s.calculate_tee_leg_flow = [](int32_t element, int32_t kind, int i, int g, BRANCH* leg) {
@@ -411,12 +410,10 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
         if (is_set(cls) && static_cast<int>(cls) != 3 && is_set(w) && is_set(rho) && is_set(temp)) kind = 3;
         else if ((!is_set(cls) || static_cast<int>(cls) == 3) && is_set(w) && is_set(p) && is_set(rho)) kind = 2;
         if (kind) {
-            float t0 = -127, p0 = -127, ts2 = -127, ps = -127, den = -127, vis = -127;
+            double t0 = -127, p0 = -127, ts2 = -127, ps = -127, den = -127, vis = -127;
             const char* fluid = get_ext_file_name_part(rec, 1);
-            convert_stagnation_state(mode, kind, fluid ? fluid : "", static_cast<float>(temp), static_cast<float>(p),
-                                     static_cast<float>(get_param(rec, 48)), static_cast<float>(get_param(rec, 9)),
-                                     -127.0f, static_cast<float>(w), static_cast<float>(get_param(rec, 11)),
-                                     static_cast<float>(rho), t0, p0, ts2, ps, den, vis);
+            convert_stagnation_state(mode, kind, fluid ? fluid : "", temp, p, get_param(rec, 48), get_param(rec, 9),
+                                     -127.0, w, get_param(rec, 11), rho, t0, p0, ts2, ps, den, vis);
             T0 = t0;
             P0 = p0;
         }

@@ -54,7 +54,7 @@ TEST_F(PassCounts, Table) {
         {"tee", build_tee, HarnessMethod::Sequential, 9},
         // The Single Loop method moves a path's flow by its loop corrections alone: a few passes
         // more on the smallest networks, fewer on the larger rings.
-        {"tee", build_tee, HarnessMethod::SingleLoop, 22},
+        {"tee", build_tee, HarnessMethod::SingleLoop, 23},
         // The tee here balances to the rounding of its leg flows: the Matrix method's tee rows have
         // no imbalance to take.
         {"tee", build_tee, HarnessMethod::Matrix, 7},
@@ -66,7 +66,7 @@ TEST_F(PassCounts, Table) {
         {"ring of 8", [] { build_ring(8); }, HarnessMethod::Matrix, 9},
         {"ring of 20", [] { build_ring(20); }, HarnessMethod::Sequential, 7},
         {"ring of 20", [] { build_ring(20); }, HarnessMethod::SingleLoop, 174},
-        {"ring of 20", [] { build_ring(20); }, HarnessMethod::Matrix, 10},
+        {"ring of 20", [] { build_ring(20); }, HarnessMethod::Matrix, 11},
     };
     for (const Row& row : rows) {
         unsigned seed = 1;

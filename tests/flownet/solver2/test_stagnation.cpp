@@ -17,14 +17,14 @@ struct Stagnation : ::testing::Test {
     void TearDown() override { reset_program_settings(); }
 };
 
-struct Result { float T0 = -1, P0 = -1, Ts = -1, Ps = -1, density = 0, viscosity = 0; };
+struct Result { double T0 = -1, P0 = -1, Ts = -1, Ps = -1, density = 0, viscosity = 0; };
 
 Result convert(int kind, const char* fluid, float T, float P, float MW, float k, float W, float D, float rho,
                float T0 = -1, float P0 = -1) {
     Result r;
     r.T0 = T0;
     r.P0 = P0;
-    convert_stagnation_state(0, kind, fluid, T, P, MW, k, 0.0f, W, D, rho, r.T0, r.P0, r.Ts, r.Ps, r.density,
+    convert_stagnation_state(0, kind, fluid, T, P, MW, k, 0.0, W, D, rho, r.T0, r.P0, r.Ts, r.Ps, r.density,
                              r.viscosity);
     return r;
 }
@@ -47,7 +47,7 @@ TEST_F(Stagnation, IncompressibleVelocityHead) {
     // No flow: the static pressure is the total pressure; a zero density is raised before dividing.
     Result still = convert(5, "WATER", 0, 0, 18.0f, 1.3f, 0.0f, 2.0f, 0.0f, 60.0f, 50.0f);
     EXPECT_EQ(still.Ps, 50.0f);
-    EXPECT_EQ(still.density, 1e-12f);
+    EXPECT_EQ(still.density, 1e-12);
 }
 
 TEST_F(Stagnation, CompressibleTotalState) {
@@ -107,7 +107,7 @@ TEST_F(Stagnation, FallbackOnlyWithoutASearchableState) {
     const Case kCases[] = {{"total temperature at most 1 degR", -459.0f, 29.0f}, {"no molecular weight", 100.0f, -127.0f}};
     for (const auto& c : kCases) {
         Result r = convert(4, "CUSTOMGAS", 0, 0, c.MW, 1.4f, 1000.0f, 3.0f, 0.5f, c.T0, 100.0f);
-        EXPECT_EQ(r.Ts, -458.67f) << c.name;
+        EXPECT_EQ(r.Ts, -458.67) << c.name;
         EXPECT_EQ(r.Ps, 1.0f) << c.name;
     }
 }

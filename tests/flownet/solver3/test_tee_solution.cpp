@@ -100,9 +100,9 @@ TEST_F(TeeSolutionTest, JunctionCheckRegistersTheDisagreeingLeg) {
     set_param(&rec, 28, 62.4);
     set_param(&rec, 25, 60.0);
     set_param(&rec, 11, 4.0);
-    float t0, p0, ts, ps, den, vis;
-    convert_stagnation_state(0, 2, "", 60.0f, 80.0f, -127.0f, -127.0f, -127.0f, 30000.0f, 4.0f, 62.4f, t0, p0, ts, ps,
-                             den, vis);
+    double t0, p0, ts, ps, den, vis;
+    convert_stagnation_state(0, 2, "", 60.0, 80.0, -127.0, -127.0, -127.0, 30000.0, 4.0, 62.4, t0, p0, ts, ps, den,
+                             vis);
     const double limit = 0.05 * solution_tolerance();
     struct Case { const char* name; double offset; bool registered; };
     const Case cases[] = {
