@@ -970,13 +970,8 @@ void solve_simultaneous(int sign) {
     pin_known_flows_in_closed_junction_groups(rows, s.b, continuity, N);
     // 10: the solution, from the couplings there are.
     pump_waiting_messages(0);
-    std::vector<SparseEntry>& entries = q.SystemEntries;
-    entries.clear();
-    for (int r = 0; r < N; ++r)
-        for (const auto& [c, v] : rows[static_cast<size_t>(r)])
-            if (std::fabs(v) > 1e-20) entries.push_back({r, c, v});
     std::vector<double> solution;
-    SparseSolveStatus status = sparse_solve(N, entries, s.b, solution);
+    SparseSolveStatus status = sparse_solve_rows(N, rows, s.b, solution);
     if (status == SparseSolveStatus::singular && N <= std::numeric_limits<int16_t>::max()) {
         make_dense();
         // A guard only: the known flows are pinned above, so a system the sparse LU refuses has

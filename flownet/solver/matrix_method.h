@@ -87,7 +87,6 @@ struct EquationTablesRecord {
     // The storage of the last pass's system (its rows' nonzero values by column, and the N x N
     // values of the dense elimination when a pass needs them), used again by the next.
     std::vector<std::vector<std::pair<int32_t, double>>> SystemRows;
-    std::vector<SparseEntry> SystemEntries;
     std::vector<double> SystemValues;
 
     double* row(int r) {
