@@ -58,10 +58,25 @@ void append_path(int32_t value) {
     auto& q = EquationTables;
     if (q.PathListCount >= static_cast<int32_t>(q.PathList.size())) return;
     q.PathList[static_cast<size_t>(q.PathListCount++)] = value;
-    q.ListedValues.insert(value);
+    if (value < 0) return;
+    if (static_cast<size_t>(value) >= q.ListedValues.size()) q.ListedValues.resize(static_cast<size_t>(value) + 1, 0);
+    q.ListedValues[static_cast<size_t>(value)] = 1;
 }
 
-bool path_listed(int32_t value) { return EquationTables.ListedValues.count(value) != 0; }
+bool path_listed(int32_t value) {
+    const auto& listed = EquationTables.ListedValues;
+    return value >= 0 && static_cast<size_t>(value) < listed.size() && listed[static_cast<size_t>(value)] != 0;
+}
+
+// The listed values' marks go with the list (the marks of the values in it and no others are set).
+void clear_path_list() {
+    auto& q = EquationTables;
+    for (int32_t k = 0; k < q.PathListCount; ++k) {
+        const int32_t value = q.PathList[static_cast<size_t>(k)];
+        if (value >= 0 && static_cast<size_t>(value) < q.ListedValues.size()) q.ListedValues[static_cast<size_t>(value)] = 0;
+    }
+    q.PathListCount = 0;
+}
 
 // The path count above which a pass's share of its correction follows the mismatches.
 constexpr int kStepControlPaths = 500;
@@ -970,13 +985,8 @@ void solve_simultaneous(int sign) {
     pin_known_flows_in_closed_junction_groups(rows, s.b, continuity, N);
     // 10: the solution, from the couplings there are.
     pump_waiting_messages(0);
-    std::vector<SparseEntry>& entries = q.SystemEntries;
-    entries.clear();
-    for (int r = 0; r < N; ++r)
-        for (const auto& [c, v] : rows[static_cast<size_t>(r)])
-            if (std::fabs(v) > 1e-20) entries.push_back({r, c, v});
     std::vector<double> solution;
-    SparseSolveStatus status = sparse_solve(N, entries, s.b, solution);
+    SparseSolveStatus status = sparse_solve_rows(N, rows, s.b, solution);
     if (status == SparseSolveStatus::singular && N <= std::numeric_limits<int16_t>::max()) {
         make_dense();
         // A guard only: the known flows are pinned above, so a system the sparse LU refuses has
@@ -1095,8 +1105,7 @@ void solve_simultaneous(int sign) {
 
     // 14: the per-pass parts go; the tee rows stay.
     pump_waiting_messages(0);
-    q.PathListCount = 0;
-    q.ListedValues.clear();
+    clear_path_list();
     for (int i = 0; i < kSolutionEntries; ++i)
         if (is_set(t.loop_flow[i])) t.group_id[i] = 0;
     std::fill(q.PathTouched.begin(), q.PathTouched.end(), 0);

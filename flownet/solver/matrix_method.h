@@ -62,7 +62,9 @@ struct EquationTablesRecord {
     std::vector<double> TeeRightHandSides;       // E + 1, by tee equation (1-based)
     std::vector<int32_t> PathList;               // E x 100
     int32_t PathListCount = 0;
-    std::unordered_set<int32_t> ListedValues;    // the values in PathList
+    // Per value (a path or a tee's element number), 1 while it is in PathList: a flag by value
+    // instead of a set whose nodes a pass made and freed one by one.
+    std::vector<char> ListedValues;
     // The direction of every path variable: from the tee it leaves (the numbering walk's +n) to
     // the tee it reaches (-n); 0 for a free end. The reference path runs into the reference's
     // neighbour, as the correction of entry 0 is signed.
@@ -87,7 +89,6 @@ struct EquationTablesRecord {
     // The storage of the last pass's system (its rows' nonzero values by column, and the N x N
     // values of the dense elimination when a pass needs them), used again by the next.
     std::vector<std::vector<std::pair<int32_t, double>>> SystemRows;
-    std::vector<SparseEntry> SystemEntries;
     std::vector<double> SystemValues;
 
     double* row(int r) {

@@ -26,6 +26,9 @@ struct LastFactorisation {
     // The last system's triplets, their storage used again: a route row reaches most paths,
     // and a large network's system is tens of megabytes taken afresh every pass otherwise.
     std::vector<Eigen::Triplet<double, int>> triplets;
+    // The matrix of the last system given by rows, its storage used again in the same way.
+    SparseMatrix by_rows;
+    std::vector<int> column_fill;
 };
 
 LastFactorisation& last_factorisation() {
@@ -48,6 +51,42 @@ bool all_finite(const Eigen::VectorXd& v) {
 
 }  // namespace
 
+namespace {
+
+// Factorises `a` (compressed), reusing the last column order when its pattern is the last one's,
+// and solves it for b.
+SparseSolveStatus factorise_and_solve(LastFactorisation& f, const SparseMatrix& a, const std::vector<double>& b,
+                                      std::vector<double>& x) {
+    const int n = static_cast<int>(a.rows());
+    const Eigen::Map<const Eigen::VectorXd> rhs(b.data(), n);
+    Eigen::VectorXd solution;
+    if (!same_pattern(f, a)) {
+        f.analysed = false;
+        // A new pattern is analysed by a factorisation of its own, as a first system is.
+        f.lu = std::make_unique<Factorisation>();
+        f.lu->analyzePattern(a);
+        f.outer.assign(a.outerIndexPtr(), a.outerIndexPtr() + a.outerSize() + 1);
+        f.inner.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
+        f.analysed = true;
+    }
+    Factorisation& lu = *f.lu;
+    lu.factorize(a);
+    bool solved = lu.info() == Eigen::Success;
+    if (solved) {
+        solution = lu.solve(rhs);
+        solved = lu.info() == Eigen::Success && all_finite(solution);
+    }
+    // A failed factorisation is not built on: the next system is analysed afresh.
+    if (!solved) {
+        f.analysed = false;
+        return SparseSolveStatus::singular;
+    }
+    x.assign(solution.data(), solution.data() + n);
+    return SparseSolveStatus::solved;
+}
+
+}  // namespace
+
 SparseSolveStatus sparse_solve(int n, const std::vector<SparseEntry>& entries, const std::vector<double>& b,
                                std::vector<double>& x) {
     if (n <= 0) {
@@ -65,31 +104,49 @@ SparseSolveStatus sparse_solve(int n, const std::vector<SparseEntry>& entries, c
         SparseMatrix a(n, n);
         a.setFromTriplets(triplets.begin(), triplets.end());
         a.makeCompressed();
-        const Eigen::Map<const Eigen::VectorXd> rhs(b.data(), n);
-        Eigen::VectorXd solution;
-        if (!same_pattern(f, a)) {
-            f.analysed = false;
-            // A new pattern is analysed by a factorisation of its own, as a first system is.
-            f.lu = std::make_unique<Factorisation>();
-            f.lu->analyzePattern(a);
-            f.outer.assign(a.outerIndexPtr(), a.outerIndexPtr() + a.outerSize() + 1);
-            f.inner.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
-            f.analysed = true;
-        }
-        Factorisation& lu = *f.lu;
-        lu.factorize(a);
-        bool solved = lu.info() == Eigen::Success;
-        if (solved) {
-            solution = lu.solve(rhs);
-            solved = lu.info() == Eigen::Success && all_finite(solution);
-        }
-        // A failed factorisation is not built on: the next system is analysed afresh.
-        if (!solved) {
-            f.analysed = false;
-            return SparseSolveStatus::singular;
-        }
-        x.assign(solution.data(), solution.data() + n);
+        return factorise_and_solve(f, a, b, x);
+    } catch (const std::bad_alloc&) {
+        last_factorisation().analysed = false;
+        return SparseSolveStatus::no_memory;
+    }
+}
+
+SparseSolveStatus sparse_solve_rows(int n, const std::vector<SparseRow>& rows, const std::vector<double>& b,
+                                    std::vector<double>& x) {
+    if (n <= 0) {
+        x.clear();
         return SparseSolveStatus::solved;
+    }
+    try {
+        LastFactorisation& f = last_factorisation();
+        const int row_count = std::min(n, static_cast<int>(rows.size()));
+        auto coupling = [n](const std::pair<int32_t, double>& e) {
+            return e.first >= 0 && e.first < n && std::fabs(e.second) > 1e-20;
+        };
+        // The columns' sizes first, then each column filled from the rows in ascending order: its
+        // row numbers come out sorted, as a compressed matrix keeps them.
+        std::vector<int>& fill = f.column_fill;
+        fill.assign(static_cast<size_t>(n) + 1, 0);
+        for (int r = 0; r < row_count; ++r)
+            for (const auto& e : rows[static_cast<size_t>(r)])
+                if (coupling(e)) ++fill[static_cast<size_t>(e.first) + 1];
+        for (int c = 0; c < n; ++c) fill[static_cast<size_t>(c) + 1] += fill[static_cast<size_t>(c)];
+        const int nonzeros = fill[static_cast<size_t>(n)];
+        SparseMatrix& a = f.by_rows;
+        if (a.rows() != n || a.cols() != n) a.resize(n, n);
+        a.makeCompressed();
+        a.resizeNonZeros(nonzeros);
+        std::copy(fill.begin(), fill.end(), a.outerIndexPtr());
+        int* inner = a.innerIndexPtr();
+        double* values = a.valuePtr();
+        for (int r = 0; r < row_count; ++r)
+            for (const auto& e : rows[static_cast<size_t>(r)])
+                if (coupling(e)) {
+                    const int at = fill[static_cast<size_t>(e.first)]++;
+                    inner[at] = r;
+                    values[at] = e.second;
+                }
+        return factorise_and_solve(f, a, b, x);
     } catch (const std::bad_alloc&) {
         last_factorisation().analysed = false;
         return SparseSolveStatus::no_memory;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -45,6 +46,54 @@ TEST(SparseSolve, SingularSystemsAreRefused) {
         EXPECT_EQ(sparse_solve(c.n, c.entries, c.b, x), SparseSolveStatus::singular) << c.name;
         EXPECT_EQ(x, std::vector<double>{7.0}) << c.name;
     }
+}
+
+// The rows' form is the entries' form without the list: the same system given either way has the
+// same solution to the last bit, whatever size and pattern the system before it had (the storage
+// is kept from one system to the next). A value of at most 1e-20 is no coupling in the rows' form.
+TEST(SparseSolve, RowsGiveTheEntriesSolution) {
+    struct RowsCase {
+        const char* name;
+        int n;
+        std::vector<SparseRow> rows;
+        std::vector<double> b;
+    };
+    const RowsCase kCases[] = {
+        {"ring of five",
+         5,
+         {{{0, 4.25}, {1, -1.5}, {4, -0.75}},
+          {{0, -1.5}, {1, 3.125}, {2, -1.0}},
+          {{1, -1.0}, {2, 5.5}, {3, -2.25}},
+          {{2, -2.25}, {3, 6.0}, {4, -0.5}},
+          {{0, -0.75}, {3, -0.5}, {4, 2.875}}},
+         {1.0, -2.0, 0.5, 3.0, -1.25}},
+        {"smaller, a dense row", 3, {{{0, 1.0}, {1, 2.0}, {2, 3.0}}, {{0, -1.0}, {1, 4.0}}, {{1, 0.5}, {2, 7.0}}}, {6, 3, 7.5}},
+        {"larger again, a tiny value", 6,
+         {{{0, 2.0}, {5, 1e-21}}, {{0, 1.0}, {1, 3.0}}, {{1, -1.0}, {2, 4.0}}, {{2, 1.0}, {3, 5.0}},
+          {{3, -1.0}, {4, 6.0}}, {{4, 1.0}, {5, 7.0}}},
+         {2, 4, 3, 6, 5, 8}},
+    };
+    for (const RowsCase& c : kCases) {
+        std::vector<SparseEntry> entries;
+        for (int r = 0; r < c.n; ++r)
+            for (const auto& [column, value] : c.rows[static_cast<size_t>(r)])
+                if (std::fabs(value) > 1e-20) entries.push_back({r, column, value});
+        std::vector<double> by_entries, by_rows;
+        ASSERT_EQ(sparse_solve(c.n, entries, c.b, by_entries), SparseSolveStatus::solved) << c.name;
+        ASSERT_EQ(sparse_solve_rows(c.n, c.rows, c.b, by_rows), SparseSolveStatus::solved) << c.name;
+        ASSERT_EQ(by_rows.size(), by_entries.size()) << c.name;
+        EXPECT_EQ(std::memcmp(by_rows.data(), by_entries.data(), by_rows.size() * sizeof(double)), 0) << c.name;
+        // And each solution satisfies its system.
+        for (int r = 0; r < c.n; ++r) {
+            double sum = 0;
+            for (const auto& [column, value] : c.rows[static_cast<size_t>(r)]) sum += value * by_rows[static_cast<size_t>(column)];
+            EXPECT_NEAR(sum, c.b[static_cast<size_t>(r)], 1e-12) << c.name << ", row " << r;
+        }
+    }
+    // A column no row holds once its only coupling is too small to count: refused, x untouched.
+    std::vector<double> x = {7.0};
+    EXPECT_EQ(sparse_solve_rows(2, {{{0, 1.0}, {1, 1e-21}}, {{0, 2.0}}}, {1, 1}, x), SparseSolveStatus::singular);
+    EXPECT_EQ(x, std::vector<double>{7.0});
 }
 
 }  // namespace
