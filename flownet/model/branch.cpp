@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 BRANCH current_branch_head;
 // The data dialogs show and edit the current branch itself: its head record. An opener that edits
@@ -50,6 +51,25 @@ constexpr bool kKeepDroppedRecords = true;
 #else
 constexpr bool kKeepDroppedRecords = true;
 #endif
+
+// Fresh records are cut in turn from slabs of many: a record of its own from the aligned heap
+// costs an aligned search and split of free memory each time (a tenth of a solution's time went
+// there) and leaves the pieces split off between records. A slab is touched only as its records
+// are first used; slabs are kept to the end of the run, as dropped records are.
+constexpr size_t kSlabRecords = 64;
+thread_local char* t_slab_next = nullptr;
+thread_local char* t_slab_end = nullptr;
+
+__attribute__((noinline)) void* record_from_new_slab() {
+    constexpr size_t kSlabBytes = kSlabRecords * sizeof(BRANCH);
+    // Never destroyed: the slabs stay reachable to the end.
+    static auto* slabs = new std::vector<void*>;
+    void* slab = ::operator new(kSlabBytes, kRecordAlignment);
+    slabs->push_back(slab);
+    t_slab_next = static_cast<char*>(slab) + sizeof(BRANCH);
+    t_slab_end = static_cast<char*>(slab) + kSlabBytes;
+    return slab;
+}
 }  // namespace
 
 void* BRANCH::operator new(std::size_t size) {
@@ -58,6 +78,12 @@ void* BRANCH::operator new(std::size_t size) {
             t_dropped_records = r->next;
             return r;
         }
+        if (t_slab_next != t_slab_end) {
+            void* r = t_slab_next;
+            t_slab_next += sizeof(BRANCH);
+            return r;
+        }
+        return record_from_new_slab();
     }
     return ::operator new(size, kRecordAlignment);
 }
