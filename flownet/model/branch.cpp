@@ -17,6 +17,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 BRANCH current_branch_head;
 // The data dialogs show and edit the current branch itself: its head record. An opener that edits
 // one component copies it into the head's fields for the while (the links stay) and puts the head
@@ -54,9 +58,20 @@ constexpr bool kKeepDroppedRecords = true;
 
 // Fresh records are cut in turn from slabs of many: a record of its own from the aligned heap
 // costs an aligned search and split of free memory each time (a tenth of a solution's time went
-// there) and leaves the pieces split off between records. A slab is touched only as its records
-// are first used; slabs are kept to the end of the run, as dropped records are.
-constexpr size_t kSlabRecords = 64;
+// there) and leaves the pieces split off between records. Where the system allows, a slab's
+// pages are made present in one request: a large network's records otherwise cost a page fault
+// every three records on their first use. Slabs are kept to the end of the run, as dropped
+// records are.
+constexpr size_t kSlabRecords = 256;
+
+void* new_slab(size_t bytes) {
+#if defined(__linux__)
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p != MAP_FAILED) return p;
+#endif
+    return ::operator new(bytes, kRecordAlignment);
+}
+
 thread_local char* t_slab_next = nullptr;
 thread_local char* t_slab_end = nullptr;
 
@@ -64,7 +79,7 @@ __attribute__((noinline)) void* record_from_new_slab() {
     constexpr size_t kSlabBytes = kSlabRecords * sizeof(BRANCH);
     // Never destroyed: the slabs stay reachable to the end.
     static auto* slabs = new std::vector<void*>;
-    void* slab = ::operator new(kSlabBytes, kRecordAlignment);
+    void* slab = new_slab(kSlabBytes);
     slabs->push_back(slab);
     t_slab_next = static_cast<char*>(slab) + sizeof(BRANCH);
     t_slab_end = static_cast<char*>(slab) + kSlabBytes;
