@@ -12,14 +12,11 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <mutex>
 #include <new>
 #include <string>
 #include <utility>
 #include <vector>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 BRANCH current_branch_head;
 // The data dialogs show and edit the current branch itself: its head record. An opener that edits
@@ -58,19 +55,9 @@ constexpr bool kKeepDroppedRecords = true;
 
 // Fresh records are cut in turn from slabs of many: a record of its own from the aligned heap
 // costs an aligned search and split of free memory each time (a tenth of a solution's time went
-// there) and leaves the pieces split off between records. Where the system allows, a slab's
-// pages are made present in one request: a large network's records otherwise cost a page fault
-// every three records on their first use. Slabs are kept to the end of the run, as dropped
-// records are.
+// there) and leaves the pieces split off between records. Slabs are kept to the end of the run,
+// as dropped records are.
 constexpr size_t kSlabRecords = 256;
-
-void* new_slab(size_t bytes) {
-#if defined(__linux__)
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (p != MAP_FAILED) return p;
-#endif
-    return ::operator new(bytes, kRecordAlignment);
-}
 
 thread_local char* t_slab_next = nullptr;
 thread_local char* t_slab_end = nullptr;
@@ -79,8 +66,12 @@ __attribute__((noinline)) void* record_from_new_slab() {
     constexpr size_t kSlabBytes = kSlabRecords * sizeof(BRANCH);
     // Never destroyed: the slabs stay reachable to the end.
     static auto* slabs = new std::vector<void*>;
-    void* slab = new_slab(kSlabBytes);
-    slabs->push_back(slab);
+    static std::mutex slabs_guard;
+    void* slab = ::operator new(kSlabBytes, kRecordAlignment);
+    {
+        const std::lock_guard<std::mutex> hold(slabs_guard);
+        slabs->push_back(slab);
+    }
     t_slab_next = static_cast<char*>(slab) + sizeof(BRANCH);
     t_slab_end = static_cast<char*>(slab) + kSlabBytes;
     return slab;
