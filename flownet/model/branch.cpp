@@ -12,9 +12,11 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <mutex>
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 BRANCH current_branch_head;
 // The data dialogs show and edit the current branch itself: its head record. An opener that edits
@@ -50,6 +52,30 @@ constexpr bool kKeepDroppedRecords = true;
 #else
 constexpr bool kKeepDroppedRecords = true;
 #endif
+
+// Fresh records are cut in turn from slabs of many: a record of its own from the aligned heap
+// costs an aligned search and split of free memory each time (a tenth of a solution's time went
+// there) and leaves the pieces split off between records. Slabs are kept to the end of the run,
+// as dropped records are.
+constexpr size_t kSlabRecords = 256;
+
+thread_local char* t_slab_next = nullptr;
+thread_local char* t_slab_end = nullptr;
+
+__attribute__((noinline)) void* record_from_new_slab() {
+    constexpr size_t kSlabBytes = kSlabRecords * sizeof(BRANCH);
+    // Never destroyed: the slabs stay reachable to the end.
+    static auto* slabs = new std::vector<void*>;
+    static std::mutex slabs_guard;
+    void* slab = ::operator new(kSlabBytes, kRecordAlignment);
+    {
+        const std::lock_guard<std::mutex> hold(slabs_guard);
+        slabs->push_back(slab);
+    }
+    t_slab_next = static_cast<char*>(slab) + sizeof(BRANCH);
+    t_slab_end = static_cast<char*>(slab) + kSlabBytes;
+    return slab;
+}
 }  // namespace
 
 void* BRANCH::operator new(std::size_t size) {
@@ -58,6 +84,12 @@ void* BRANCH::operator new(std::size_t size) {
             t_dropped_records = r->next;
             return r;
         }
+        if (t_slab_next != t_slab_end) {
+            void* r = t_slab_next;
+            t_slab_next += sizeof(BRANCH);
+            return r;
+        }
+        return record_from_new_slab();
     }
     return ::operator new(size, kRecordAlignment);
 }

@@ -763,6 +763,18 @@ bool ends_with_copy(const std::string& name, const std::string& suffix) {
     return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// Entries newest first. Each entry's stamp is read once into a run of its own and the run is
+// sorted: a sort that compares the entries themselves reads a level's entries, spread over the
+// heap, about log n times each. Stamps are never equal, so the order is the same either way.
+void sort_newest_first(std::vector<Entry>& entries) {
+    static std::vector<std::pair<uint64_t, Entry>> keyed;   // its storage kept for the next
+    keyed.clear();
+    keyed.reserve(entries.size());
+    for (Entry e : entries) keyed.emplace_back(e->stamp, e);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i) entries[i] = keyed[i].second;
+}
+
 // The entries of a key whose names end with the extension of copy v, newest first.
 std::vector<Entry> entries_with_copy(int32_t key, int v) {
     BranchCache& c = cache();
@@ -777,7 +789,7 @@ std::vector<Entry> entries_with_copy(int32_t key, int v) {
     const std::string suffix = copy_suffix(v);
     for (auto it = c.by_name.lower_bound({key, std::string()}); it != c.by_name.end() && it->first.first == key; ++it)
         if (ends_with_copy(it->second->name, suffix)) out.push_back(it->second);
-    std::sort(out.begin(), out.end(), [](Entry a, Entry b) { return a->stamp > b->stamp; });
+    sort_newest_first(out);
     return out;
 }
 

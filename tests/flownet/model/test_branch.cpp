@@ -446,3 +446,35 @@ TEST_F(ModelTest, ARecordMadeAfterOneIsDroppedStartsEmpty) {
     for (BRANCH* r : made) delete r;
     EXPECT_EQ(owned_text_balance(), balance);
 }
+
+// Many records alive at once (a network's working copies): each starts empty on a line of its
+// own, and none shares memory with another, so that what is written into one stays its own.
+TEST_F(ModelTest, ManyRecordsAliveAtOnceEachHoldTheirOwnValues) {
+    const long balance = owned_text_balance();
+    const BRANCH fresh;
+    std::vector<BRANCH*> made;
+    for (int i = 0; i < 300; ++i) {
+        auto* r = new BRANCH;
+        SCOPED_TRACE(i);
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(r) % 64, 0u);
+        EXPECT_EQ(std::memcmp(static_cast<const BRANCH_DATA*>(r), static_cast<const BRANCH_DATA*>(&fresh),
+                              sizeof(BRANCH_DATA)),
+                  0);
+        made.push_back(r);
+    }
+    for (size_t i = 0; i < made.size(); ++i) {
+        auto busy = busy_record(static_cast<int16_t>(9000 + i % 100));
+        static_cast<BRANCH_DATA&>(*made[i]) = *busy;
+        made[i]->length = static_cast<double>(i);
+        made[i]->library_file[kLibraryFileWidth - 2] = static_cast<char>('A' + i % 26);
+    }
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(made[i]->length, static_cast<double>(i));
+        EXPECT_EQ(made[i]->library_file[kLibraryFileWidth - 2], static_cast<char>('A' + i % 26));
+        EXPECT_EQ(made[i]->kind, 9000 + static_cast<int>(i % 100));
+        EXPECT_STREQ(made[i]->owned_text_1, "parameter description");
+    }
+    for (BRANCH* r : made) delete r;
+    EXPECT_EQ(owned_text_balance(), balance);
+}
