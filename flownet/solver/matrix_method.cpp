@@ -218,6 +218,7 @@ void build_equation_tables(int32_t, int32_t pass) {
     q.CoefficientRowValues.assign(static_cast<size_t>(E), std::vector<double>());
     q.EntryRowValues.assign(static_cast<size_t>(q.EntryRows), std::vector<double>());
     q.EntryRowColumns.assign(static_cast<size_t>(q.EntryRows), std::vector<int32_t>());
+    q.EntryRowCoefficients.assign(static_cast<size_t>(q.EntryRows), std::vector<double>());
     q.WrittenEntryRows.clear();
     q.EntryRowWritten.assign(static_cast<size_t>(q.EntryRows), 0);
     q.TeeRightHandSides.assign(static_cast<size_t>(E) + 1, 0.0);
@@ -418,15 +419,16 @@ void copy_path_coefficients(int32_t entry) {
     auto& q = EquationTables;
     // Only entries 0 to 39 own a row: a later entry's row would land on the loop and tee rows.
     if (!q.built || entry < 0 || entry >= q.EntryRows || q.PathCount == 0) return;
-    double* row = q.row(entry);
-    // An entry row not yet written since the rows were cleared holds only zeros; one written
-    // before in the pass is cleared along its columns.
+    // The row is made in a scratch row of E values kept all zero between calls, and kept as its
+    // written columns and their values; one written before in the pass is replaced.
+    static std::vector<double> scratch;
+    if (scratch.size() < static_cast<size_t>(q.PathCount)) scratch.assign(static_cast<size_t>(q.PathCount), 0.0);
+    double* row = scratch.data();
     std::vector<int32_t>& columns = q.EntryRowColumns[static_cast<size_t>(entry)];
     if (!q.EntryRowWritten[static_cast<size_t>(entry)]) {
         q.EntryRowWritten[static_cast<size_t>(entry)] = 1;
         q.WrittenEntryRows.push_back(entry);
     }
-    for (const int32_t c : columns) row[static_cast<size_t>(c)] = 0.0;
     columns.clear();
     write_marked_route(row, true, &columns);
     // A junction mismatch compares the route just calculated with the one that set the junction.
@@ -446,6 +448,12 @@ void copy_path_coefficients(int32_t entry) {
             }
             for (size_t n = 0; n < own; ++n) listed[static_cast<size_t>(columns[n])] = 0;
         }
+    }
+    std::vector<double>& values = q.EntryRowCoefficients[static_cast<size_t>(entry)];
+    values.resize(columns.size());
+    for (size_t n = 0; n < columns.size(); ++n) {
+        values[n] = row[static_cast<size_t>(columns[n])];
+        row[static_cast<size_t>(columns[n])] = 0.0;
     }
 }
 
@@ -832,10 +840,10 @@ void solve_simultaneous(int sign) {
                     // The row is zero outside the columns written in it.
                     const std::vector<int32_t>& columns = q.EntryRowColumns[static_cast<size_t>(i)];
                     if (!columns.empty()) {
-                        const double* row = q.row(i);
+                        const std::vector<double>& values = q.EntryRowCoefficients[static_cast<size_t>(i)];
                         subtract_twice([&](auto&& visit) {
-                            for (const int32_t c : columns)
-                                if (c < N) visit(c, row[c]);
+                            for (size_t n = 0; n < columns.size(); ++n)
+                                if (columns[n] < N) visit(columns[n], values[n]);
                         });
                     }
                 }
@@ -1115,9 +1123,8 @@ void solve_simultaneous(int sign) {
     std::fill(q.PathSquareTerm.begin(), q.PathSquareTerm.end(), 0.0);
     // Of the entry and loop rows only the entry rows written in this pass hold anything.
     for (const int32_t r : q.WrittenEntryRows) {
-        double* row = q.row(r);
-        for (const int32_t c : q.EntryRowColumns[static_cast<size_t>(r)]) row[static_cast<size_t>(c)] = 0.0;
         q.EntryRowColumns[static_cast<size_t>(r)].clear();
+        q.EntryRowCoefficients[static_cast<size_t>(r)].clear();
         q.EntryRowWritten[static_cast<size_t>(r)] = 0;
     }
     q.WrittenEntryRows.clear();

@@ -51,10 +51,14 @@ struct EquationTablesRecord {
     std::vector<std::vector<double>> CoefficientValues;     // E rows, beside the columns
     // A loop or tee row's E values, made when row() is asked for it and kept with the row.
     std::vector<std::vector<double>> CoefficientRowValues;
-    std::vector<std::vector<double>> EntryRowValues;   // EntryRows, each empty or E values
-    // Per entry row, the columns written in it since it was last cleared, each once: the row
-    // is zero elsewhere, so it is read and cleared along them.
+    // Per entry row, the columns written in it since it was last cleared, each once, and their
+    // values beside them: the row is zero elsewhere. A route reaches a share of the paths only,
+    // and E values per entry on a large network were tens of megabytes to zero and touch.
     std::vector<std::vector<int32_t>> EntryRowColumns; // EntryRows
+    std::vector<std::vector<double>> EntryRowCoefficients;   // EntryRows, beside the columns
+    // An entry row's E values, made afresh when row() is asked for it (a copy for that reader:
+    // the solution reads the rows by their columns).
+    std::vector<std::vector<double>> EntryRowValues;   // EntryRows, each empty or E values
     // The entry rows written since the rows were last cleared: the pass's end clears those
     // instead of all entry rows (the loop rows between them and the tee rows are never written).
     std::vector<int32_t> WrittenEntryRows;
@@ -93,8 +97,11 @@ struct EquationTablesRecord {
 
     double* row(int r) {
         if (r < EntryRows) {
-            std::vector<double>& values = EntryRowValues[static_cast<std::size_t>(r)];
-            if (values.empty()) values.assign(static_cast<std::size_t>(PathCount), 0.0);
+            const auto e = static_cast<std::size_t>(r);
+            std::vector<double>& values = EntryRowValues[e];
+            values.assign(static_cast<std::size_t>(PathCount), 0.0);
+            for (std::size_t n = 0; n < EntryRowColumns[e].size(); ++n)
+                values[static_cast<std::size_t>(EntryRowColumns[e][n])] = EntryRowCoefficients[e][n];
             return values.data();
         }
         const auto k = static_cast<std::size_t>(r - EntryRows);

@@ -210,6 +210,17 @@ TEST_F(MatrixMethodTest, MismatchRowsFollowTheirChainOfPaths) {
             EXPECT_EQ(q.row(entry)[p - 1], c.row[static_cast<size_t>(p - 1)]) << "case " << entry << " path " << p;
         ++entry;
     }
+    // An entry registered again in the pass holds its new route only: nothing of the junction
+    // route it held before (columns 2 and 3) is left.
+    q.PathTouched.assign(q.PathTouched.size(), 0);
+    q.MarkedPaths.clear();
+    q.PathMarkPosition.assign(q.PathMarkPosition.size(), -1);
+    set_path_touched(1, 1);
+    set_path_touched(4, 1);
+    Network.CurrentElement = 0;
+    copy_path_coefficients(2);
+    const std::vector<double> again = {1, 0, 0, 4};
+    for (int p = 1; p <= 4; ++p) EXPECT_EQ(q.row(2)[p - 1], again[static_cast<size_t>(p - 1)]) << "path " << p;
     // The tee rows: +1 where a path arrives, -1 where it leaves.
     const double* r1 = q.row(q.EntryRows + q.LoopEquationCount);
     const double* r2 = q.row(q.EntryRows + q.LoopEquationCount + 1);
