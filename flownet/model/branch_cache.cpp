@@ -184,15 +184,12 @@ inline Entry& own_slot_place(BranchCache& c, int32_t number, int32_t copy) {
 }
 
 // The highest copy below `below` of a network slot's branch that is held, or entries.end().
-Entry highest_own_copy_below(BranchCache& c, int32_t number, int32_t below, int32_t& copy) {
+Entry highest_own_copy_below(BranchCache& c, int32_t number, int32_t below) {
     const auto n = static_cast<size_t>(number);
     if (n >= c.own_slots.size()) return c.entries.end();
     const std::vector<Entry>& copies = c.own_slots[n];
     for (int32_t v = std::min<int32_t>(below, static_cast<int32_t>(copies.size())) - 1; v >= 0; --v)
-        if (copies[static_cast<size_t>(v)] != c.entries.end()) {
-            copy = v;
-            return copies[static_cast<size_t>(v)];
-        }
+        if (copies[static_cast<size_t>(v)] != c.entries.end()) return copies[static_cast<size_t>(v)];
     return c.entries.end();
 }
 
@@ -712,15 +709,17 @@ bool load_working_id(const CacheId& id, int copy) {
         load_entry(0, e);
         return true;
     }
-    if (id.number > 0 && own_slot_form(0, id.number, copy)) {
-        int32_t v = 0;
-        const Entry e = highest_own_copy_below(cache(), id.number, copy, v);
-        if (!found(e)) return false;
-        load_entry(0, e);
+    // The nearest copy below is loaded and stored under the id asked for.
+    auto take = [&](Entry lower) {
+        load_entry(0, lower);
         Entry made = find_id(id, 0);
         store_current_into(found(made) ? made : new_entry(id, 0));
         if (found(made)) make_newest(made);
         return true;
+    };
+    if (id.number > 0 && own_slot_form(0, id.number, copy)) {
+        const Entry e = highest_own_copy_below(cache(), id.number, copy);
+        return found(e) && take(e);
     }
     for (int v = copy - 1; v >= 0; --v) {
         CacheId lower;
@@ -734,13 +733,7 @@ bool load_working_id(const CacheId& id, int copy) {
                 lower = id_of_name(id.name.substr(0, dot) + buf);
             }
         }
-        Entry e = find_id(lower, 0);
-        if (!found(e)) continue;
-        load_entry(0, e);
-        Entry made = find_id(id, 0);
-        store_current_into(found(made) ? made : new_entry(id, 0));
-        if (found(made)) make_newest(made);
-        return true;
+        if (const Entry e = find_id(lower, 0); found(e)) return take(e);
     }
     return false;
 }

@@ -49,10 +49,6 @@ bool all_finite(const Eigen::VectorXd& v) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Factorises `a` (compressed), reusing the last column order when its pattern is the last one's,
 // and solves it for b.
 SparseSolveStatus factorise_and_solve(LastFactorisation& f, const SparseMatrix& a, const std::vector<double>& b,
