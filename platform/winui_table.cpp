@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -61,6 +62,29 @@ int whole_rows_height(int height, const GridGeometry& g) {
 namespace {
 
 class GridWidget;
+
+// The cell editor's keys: Enter takes the entry as leaving the cell would, so that what follows a
+// changed cell (a refit, a completed row) happens at once; the cursor stays in the cell.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    CellDelegate(QObject* parent, TableEditor* table) : QStyledItemDelegate(parent), t_(table) {}
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+                !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+                t_->take_entry();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+
+private:
+    TableEditor* t_;
+};
 
 }  // namespace
 
@@ -117,6 +141,7 @@ public:
             t_->edit_cell(it->row() + 1, it->column() + 1, qstring_to_latin1(it->text()));
             d_->refresh();
         });
+        setItemDelegate(new CellDelegate(this, table));
         setContextMenuPolicy(Qt::CustomContextMenu);
         connect(this, &QWidget::customContextMenuRequested, ctx, [this](const QPoint& p) {
             if (!t_->request_popup_menu(p.x(), p.y()) || headless()) return;
@@ -367,6 +392,31 @@ bool TableEditor::set_marker(int row, int col) {
     d_->row = row;
     d_->col = col;
     d_->open = !d_->rows[row - 1][col - 1].fixed;
+    d_->show_cursor();
+    return true;
+}
+
+bool TableEditor::take_entry() {
+    if (d_->grid) d_->grid->commit_open_editor();
+    const int row = d_->row, col = d_->col;
+    if (!d_->valid(row, col)) return false;
+    TableEvent leave;
+    leave.kind = TableEventKind::MarkerLeave;
+    leave.row = row;
+    leave.col = col;
+    if (d_->veto(*this, leave)) {
+        d_->show_cursor();
+        return false;
+    }
+    // The callback may have moved the cursor on; then it stays where it was put.
+    if (d_->row == row && d_->col == col) {
+        d_->open = true;
+        TableEvent arrive;
+        arrive.kind = TableEventKind::MarkerSet;
+        arrive.row = row;
+        arrive.col = col;
+        if (d_->veto(*this, arrive) && d_->row == row && d_->col == col) d_->open = false;
+    }
     d_->show_cursor();
     return true;
 }
