@@ -508,15 +508,18 @@ TEST_F(DialogRunTest, ANameTypedFromTheComputersRootIsAFullPath) {
     for (const std::string& typed : {host_folder + "/PUMP1", utility_path_text(host_folder) + "\\PUMP1.TXT"}) {
         SCOPED_TRACE(typed);
         std::string question;
+        script_.add(10331, [&](plat::Dialog& d) {
+            d.set_item_text(10333, typed);
+            d.press(1);
+        });
         script_.add(kAskBoxDialog, [&](plat::Dialog& q) {
             question = q.item_text(kAskBoxText);
             q.press(kAskBoxFirstButton);   // YES, save there
         });
-        auto s = run("D", [&](plat::Dialog& d) {
-            d.set_item_text(10333, typed);
-            d.press(1);
-        });
-        ASSERT_TRUE(s.ok);
+        Selection s;
+        s.ok = select_file("D", s.path);
+        for (const auto& b : boxes_.log()) ADD_FAILURE() << b.caption << ": " << b.text;
+        ASSERT_TRUE(s.ok) << question;
         EXPECT_EQ(s.path, utility_path_text(host_folder) + "\\PUMP1.pmp");
         EXPECT_EQ(plat::to_host_path(s.path), host_folder + "/PUMP1.pmp");
         EXPECT_EQ(dbasedom::definedstartingpath("D").value_or(""), utility_path_text(host_folder));
