@@ -454,21 +454,25 @@ TEST(UtilityJourney, RowsAreAddedAndDeletedInAnOpenedFile) {
     const double flow_x = 290, dp_x = 330;
     const Geometry equation = d->rect(25, 194, 360, 8);
     const auto before = desk.screenshot("flow_opened");
-    EXPECT_EQ(before.count_other_than(d->rect(255, row_y(9) - 3, 90, 6), before.pixel(d->x(255), d->y(row_y(9)))), 0)
-        << "a ninth row before Insert; see " << before.file();
+    auto changed = [](const journey::Screenshot& a, const journey::Screenshot& b, const Geometry& r) {
+        int n = 0;
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x) n += !(a.pixel(x, y) == b.pixel(x, y));
+        return n;
+    };
 
     click_at(desk, *d, dp_x, row_y(8));
     desk.key("Insert");
+    const auto inserted = desk.screenshot("flow_row_inserted");
+    EXPECT_GT(changed(before, inserted, d->rect(275, row_y(9) - 3, 70, 6)), 50)
+        << "no ninth row after Insert; see " << inserted.file();
     click_at(desk, *d, flow_x, row_y(9));
     desk.type("180");
     desk.key("Tab");
     desk.type("3.2");
     desk.key("Return");
     const auto refitted = desk.screenshot("flow_ninth_point");
-    int changed = 0;
-    for (int y = equation.y; y < equation.y + equation.height; ++y)
-        for (int x = equation.x; x < equation.x + equation.width; ++x) changed += !(refitted.pixel(x, y) == before.pixel(x, y));
-    EXPECT_GT(changed, 20) << "Enter did not refit the curve; see " << refitted.file();
+    EXPECT_GT(changed(before, refitted, equation), 20) << "Enter did not refit the curve; see " << refitted.file();
 
     click_at(desk, *d, flow_x, row_y(1));
     desk.key("ctrl+Delete");
