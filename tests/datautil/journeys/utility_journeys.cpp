@@ -61,12 +61,19 @@ void file_menu(Desktop& desk, WindowId task, const std::string& letters) { menu(
 // Components > Flow Dependent ("fo") or Parameter Dependent ("po") > Open.
 void components_menu(Desktop& desk, WindowId task, const std::string& letters) { menu(desk, task, 177, letters); }
 
-// The task window of the program of a copy of the installation, whose files the journey may change.
-WindowId start_copied_utility(Desktop& desk, const fs::path& installation) {
-    EXPECT_TRUE(desk.start(installation / "KDUTILS" / "w_pvutils"));
+// The program of a copy of the installation, whose files the journey may change: the copy and
+// the task window.
+struct CopiedUtility {
+    fs::path installation;
+    WindowId task = 0;
+};
+CopiedUtility start_copied_utility(Desktop& desk) {
+    CopiedUtility u{desk.copy_installation()};
+    EXPECT_TRUE(desk.start(u.installation / "KDUTILS" / "w_pvutils"));
     auto w = desk.wait_window("^PVN Utilities$");
     EXPECT_TRUE(w) << program_log(desk);
-    return w ? *w : 0;
+    if (w) u.task = *w;
+    return u;
 }
 
 // The file-selection dialog (350 x 152 dialog units): the typed name is taken with Return.
@@ -442,8 +449,7 @@ TEST(UtilityJourney, HelpWithoutAViewerSaysSo) {
 // and Save writes the table as it is shown.
 TEST(UtilityJourney, RowsAreAddedAndDeletedInAnOpenedFile) {
     JOURNEY_DESKTOP(desk);
-    const fs::path installation = desk.copy_installation();
-    WindowId task = start_copied_utility(desk, installation);
+    const auto [installation, task] = start_copied_utility(desk);
     ASSERT_NE(task, 0u);
     components_menu(desk, task, "fo");
     ASSERT_TRUE(choose_file(desk, "BSTRAIN2.LFD"));
@@ -489,11 +495,10 @@ TEST(UtilityJourney, RowsAreAddedAndDeletedInAnOpenedFile) {
 // file keeps what it held.
 TEST(UtilityJourney, EscAfterAnEditEndsTheEditorAndLeavesTheFile) {
     JOURNEY_DESKTOP(desk);
-    const fs::path installation = desk.copy_installation();
+    const auto [installation, task] = start_copied_utility(desk);
+    ASSERT_NE(task, 0u);
     const fs::path file = installation / "PUMPS" / "STEEP2X1.PMP";
     const std::string before = bytes_of(file);
-    WindowId task = start_copied_utility(desk, installation);
-    ASSERT_NE(task, 0u);
     auto pump = open_pump_file(desk, task, "STEEP2X1.PMP");
     ASSERT_TRUE(pump);
     click_at(desk, *pump, 90 + 17, 157 + 5);   // Min flow
@@ -514,11 +519,10 @@ TEST(UtilityJourney, EscAfterAnEditEndsTheEditorAndLeavesTheFile) {
 // curve; Save writes it back as it was shipped.
 TEST(UtilityJourney, AShippedPumpOpensGraphedAndSavesUnchanged) {
     JOURNEY_DESKTOP(desk);
-    const fs::path installation = desk.copy_installation();
+    const auto [installation, task] = start_copied_utility(desk);
+    ASSERT_NE(task, 0u);
     const fs::path file = installation / "PUMPS" / "FLAT3X2.PMP";
     const std::string before = bytes_of(file);
-    WindowId task = start_copied_utility(desk, installation);
-    ASSERT_NE(task, 0u);
     auto pump = open_pump(desk, task, "FLAT3X2.PMP");
     ASSERT_TRUE(pump);
     const auto shot = desk.screenshot("shipped_pump");
