@@ -1,6 +1,6 @@
 // demogen FOLDER: builds the demo networks of the installation folder (a pumped cooling-water
 // loop, a steam header, a compressed-air ring main), tries to solve each with the headless
-// harness (the Single Loop, Sequential and Matrix methods in turn) and writes it through the
+// harness (the Matrix, Single Loop and Sequential methods in turn) and writes it through the
 // program's network writer into FOLDER as COOLING.NET, STEAM.NET and AIR.NET. A network is
 // saved solved only when a solution converged with its flows balanced at every junction,
 // otherwise as built; the harness's verdicts are printed so that they show in the build log.
@@ -51,10 +51,14 @@ struct MethodName {
     HarnessMethod method;
     const char* name;
 };
+// The Matrix method first: it closes every loop together, where the Single Loop method stops once
+// its loop closures are small against the absolute pressures. On the air ring main, whose branches
+// lose a hundredth of a psi, the Single Loop method's answer left flows 0.2 % from the Matrix
+// method's, and a user who solved the shipped network again by the Matrix method saw them move.
 const MethodName kMethods[] = {
+    {HarnessMethod::Matrix, "Matrix"},
     {HarnessMethod::SingleLoop, "Single Loop"},
     {HarnessMethod::Sequential, "Sequential"},
-    {HarnessMethod::Matrix, "Matrix"},
 };
 
 bool save(const std::string& path) {
