@@ -2,6 +2,7 @@
 // blocked-flow rule and the tee-rooted solution of the Single Loop method.
 #include "solver/tee_leg_path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -103,7 +104,55 @@ int leg_value_known(PathSeams& ps, KnownCopy* left, int copy, int32_t tee, int32
 }
 
 void clear_all_members() { reset_loop_members(0); }
+
+struct SearchAllowance {
+    int64_t trials = 0;
+    int64_t allowed = 0;   // 0: none open
+    int shown = 0;         // the percentage last shown on the status dialog
+};
+SearchAllowance g_allowance;
+
+// One more trial of the pass's searches; false once the pass has spent its allowance.
+bool take_search_trial() {
+    SearchAllowance& a = g_allowance;
+    if (a.allowed <= 0) open_pass_search_allowance();
+    if (++a.trials > a.allowed) return false;
+    // The status dialog's gauge moves while a long pass runs.
+    const int spent = pass_search_allowance_spent();
+    if (spent > a.shown) {
+        a.shown = spent;
+        show_pass_search_progress(spent);
+    }
+    return true;
+}
+
+// Whether any entry after `e` holds a mismatch the last trial registered.
+bool mismatch_after(int32_t e) {
+    const auto& t = SolutionTables;
+    for (int32_t i = e + 1; i < kSolutionEntries; ++i)
+        if (is_set(t.error[i])) return true;
+    return false;
+}
 }  // namespace
+
+void open_pass_search_allowance() {
+    int64_t elements = 0;
+    for_each_network_element([&](NetworkElement* e) {
+        if (e->kind >= 1 && e->kind <= 7) ++elements;
+    });
+    g_allowance.trials = 0;
+    g_allowance.shown = 0;
+    g_allowance.allowed = std::max<int64_t>(1, static_cast<int64_t>(SolutionSettings.max_iterations)) *
+                          std::max<int64_t>(1, elements);
+}
+
+bool pass_search_allowance_exhausted() { return g_allowance.allowed > 0 && g_allowance.trials > g_allowance.allowed; }
+
+int pass_search_allowance_spent() {
+    const SearchAllowance& a = g_allowance;
+    if (a.allowed <= 0) return 0;
+    return static_cast<int>(std::min<int64_t>(100, a.trials * 100 / a.allowed));
+}
 
 PathSeams& path_seams() {
     PathSeams& s = storage();
@@ -344,6 +393,9 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             if (!is_set(t.error[i])) L.free_below |= uint64_t{1} << i;
         // 21-37: the trials.
         while (!sc.StopRequest && sc.CalculationsEnabled && P < MAXLOOP && (!is_set(t.error[e]) || std::fabs(t.error[e]) > T)) {
+            // Once the pass has spent its allowance, every search makes its one trial and no
+            // more: the pass ends as a walk through the network, and the solution with it.
+            if (sequential() && !take_search_trial() && P > 0) break;
             const bool root = e == 1 && sc.TeeRootSolution;
             if (solution_method_single_loop() && root && sc.HalveStepsRequest && is_set(t.loop_correction[0])) {
                 halve_solution_steps();
@@ -462,6 +514,32 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                 is_set(t.loop_correction[0]) && !sc.TeeRootSolution) {
                 lower_walk_depth();
                 return;
+            }
+            // A trial whose walk left no mismatch, neither in the path's own entry nor in any entry
+            // after it, stopped short of every end it could be judged at, and tells the search
+            // nothing. The trials after it would be as blind, and each would run every search
+            // nested below this one again (on a grid, the iteration limit to the power of the
+            // nesting): the search ends at its best trial instead, unconverged.
+            if (sequential() && !is_set(t.error[e]) && t.state[e] != 5 && !mismatch_after(e)) {
+                int best = 0;
+                for (int k = 1; k <= 3; ++k) {
+                    const double r = L.h.residual[k];
+                    if (is_set(r) && is_end_kind(L.h.state[k]) &&
+                        (best == 0 || std::fabs(r) < std::fabs(L.h.residual[best])))
+                        best = k;
+                }
+                sc.ReworkEntry = e;
+                t.state[e] = 8;
+                upper = lower;
+                if (best > 0 && P < MAXLOOP - 1 && L.h.value[best] != x0) {
+                    // One more trial puts the path back where it was judged best.
+                    x0 = L.h.value[best];
+                    P = MAXLOOP - 1;
+                } else {
+                    P = MAXLOOP;
+                }
+                t.loop_flow[e] = x0;
+                continue;
             }
             if (solution_method_matrix()) P = MAXLOOP;
             // 36: the next trial.

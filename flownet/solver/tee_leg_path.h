@@ -38,3 +38,14 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
 void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double W, int32_t* mode, int32_t pass_count,
                               double T0, double P0, double W38, int copy, void* window, int progress, int32_t reversed,
                               int32_t neighbour, int leg, int32_t neighbour_leg, int32_t* changed);
+
+// The flow searches of one pass of the Sequential method nest: every trial of a search runs the
+// searches beyond its path again, so a pass's trials grow as the iteration limit to the power of
+// the nesting. Together they may make as many trials as the iteration limit allows each branch
+// and junction of the network. The driver opens each pass's allowance (a search outside a pass
+// opens one of its own). Once it is spent, each search makes one trial only, and the driver ends
+// the solution after that pass, unconverged, and tells the user why.
+void open_pass_search_allowance();
+bool pass_search_allowance_exhausted();
+// The share of the open allowance that the pass's searches have spent, in percent (0 to 100).
+int pass_search_allowance_spent();
