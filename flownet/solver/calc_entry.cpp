@@ -385,7 +385,7 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
         // how many numbers the calculations before it happened to draw.
         plat::restart_random();
         // The searches before the driver's first pass have an allowance of their own.
-        open_pass_search_allowance();
+        open_search_allowance();
         open_chain_verdict(branch, level, mode);
         apply_specified_values();
         g_busy_previous = model_seams().begin_busy ? model_seams().begin_busy(21) : 0;

@@ -741,6 +741,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     const bool status_dialog = !matrix && level == 0 && ds.dialog_depth() >= 0;
     if (status_dialog) ds.show_progress(0);
     g_gauge = PassGauge{status_dialog, 0};
+    open_search_allowance();
 
     reset_solution_state(level, 1);
     // The Matrix method needs every path numbered: its numbering starts at the reference itself
@@ -1110,8 +1111,9 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         // 44
         pump_waiting_messages(0);
         if (sc.StopRequest || !sc.CalculationsEnabled || pass >= M) break;
-        // A pass that spent its searches' allowance was the last one the solution can make.
-        if (!matrix && !single_now && pass_search_allowance_exhausted()) {
+        // A pass that spent its searches' allowance (its own or the solution's) was the last one the
+        // solution can make.
+        if (!matrix && !single_now && search_allowance_exhausted()) {
             searches_exhausted = true;
             break;
         }

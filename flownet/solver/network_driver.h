@@ -49,7 +49,7 @@ SolutionVerdict worst_solution_verdict();
 void report_values_not_reached();
 void reset_solution_verdict();
 // A pass of the Sequential method whose flow searches spent their allowance (see
-// open_pass_search_allowance): why the calculation was stopped, and the verdict with it.
+// open_search_allowance): why the solution was ended, and the verdict with it.
 void report_pass_not_finished();
 // The status dialog's gauge while a pass runs, when the solution shows the dialog: the larger of
 // the share of the iteration limit the passes have used and the share of its allowance that the

@@ -39,13 +39,16 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                               double T0, double P0, double W38, int copy, void* window, int progress, int32_t reversed,
                               int32_t neighbour, int leg, int32_t neighbour_leg, int32_t* changed);
 
-// The flow searches of one pass of the Sequential method nest: every trial of a search runs the
-// searches beyond its path again, so a pass's trials grow as the iteration limit to the power of
-// the nesting. Together they may make as many trials as the iteration limit allows each branch
-// and junction of the network. The driver opens each pass's allowance (a search outside a pass
-// opens one of its own). Once it is spent, each search makes one trial only, and the driver ends
-// the solution after that pass, unconverged, and tells the user why.
+// The flow searches of the Sequential method nest: every trial of a search runs the searches
+// beyond its path again, so a pass's trials grow as the iteration limit to the power of the
+// nesting. The searches of one pass may make four times as many trials as two searches nested one
+// in the other to the iteration limit (4 x 80 x 80 with the initial limit), those of one solution
+// twice that: the two-loop ladders and rings the method solves take at most 11,000 trials in a
+// pass and 35,000 in a solution. The driver opens a solution's allowance and each pass's (a search
+// outside a solution opens one of its own). Once one is spent, each search makes one trial only,
+// and the driver ends the solution after that pass, unconverged, and tells the user why.
+void open_search_allowance();
 void open_pass_search_allowance();
-bool pass_search_allowance_exhausted();
-// The share of the open allowance that the pass's searches have spent, in percent (0 to 100).
-int pass_search_allowance_spent();
+bool search_allowance_exhausted();
+// The larger share of its allowance that the pass or the solution has spent, in percent (0 to 100).
+int search_allowance_spent();

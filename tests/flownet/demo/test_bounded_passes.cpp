@@ -17,7 +17,14 @@ namespace {
 
 class BoundedPasses : public DemoTest {
 protected:
+    void SetUp() override {
+        DemoTest::SetUp();
+        // The allowances follow the iteration limit (a pass four times its square): a smaller limit
+        // reaches the end of a pass that cannot finish sooner.
+        SolutionSettings.max_iterations = 20.0f;
+    }
     void TearDown() override {
+        SolutionSettings.max_iterations = 80.0f;
         reset_driver_seams();
         DemoTest::TearDown();
     }
@@ -89,7 +96,7 @@ TEST_F(BoundedPasses, AStopDuringALongPassEndsIt) {
     int highest = 0;
     for (int v : gauge) highest = std::max(highest, v);
     EXPECT_LT(highest, 20);
-    EXPECT_LT(pass_search_allowance_spent(), 20);
+    EXPECT_LT(search_allowance_spent(), 20);
     EXPECT_FALSE(told(kPassEnded));
 }
 
