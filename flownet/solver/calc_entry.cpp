@@ -77,6 +77,8 @@ void note_chain_given_values() {
     if (!g_chain.judge || g_chain.recorded) return;
     g_chain.recorded = true;
     record_given_values();
+    forget_solution_state();
+    clear_solution_results(g_chain.start);
 }
 
 void close_chain_verdict() {

@@ -549,19 +549,21 @@ void reset_driver_seams() {
     CommandLineInitialFlow = 0;
 }
 
+void forget_solution_state() {
+    reset_element_solutions();
+    reset_tee_marks();
+    remembered_flows().clear();
+    reset_equation_tables();
+    const SolverControlRecord control = SolverControl;
+    reset_solution_tables();
+    SolverControl = control;
+}
+
 void install_network_solver() {
     // Path splits, pass numbers, remembered flows and the solution's tables belong to one network:
     // a network opened after another is solved from none of the other's entries and mismatches.
     // The calculation switch and the other controls stay as the user set them.
-    set_network_reset_hook([] {
-        reset_element_solutions();
-        reset_tee_marks();
-        remembered_flows().clear();
-        reset_equation_tables();
-        const SolverControlRecord control = SolverControl;
-        reset_solution_tables();
-        SolverControl = control;
-    });
+    set_network_reset_hook([] { forget_solution_state(); });
     solver_seams().solve_network = solve_network;
     solver_seams().exchange_tee_end_values = exchange_tee_end_values;
     // The calculations ask whether a solution runs; the fluids' and the value texts' defaults ask

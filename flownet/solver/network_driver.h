@@ -57,6 +57,10 @@ void hold_closing_messages();
 struct SolutionFault;
 SolutionFault close_solution_verdict(bool judge, int32_t start);
 
+// Forgets what the solutions so far left in the solver (path splits, pass numbers, remembered
+// flows, the solution's and the Matrix method's tables); the controls stay.
+void forget_solution_state();
+
 // Puts the driver (and the tee exchange, when it is built) behind the calculation entry's seams.
 void install_network_solver();
 

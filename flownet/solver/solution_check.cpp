@@ -126,6 +126,40 @@ void record_given_values() {
     if (remembered > 0) load_branch(remembered, 0);
 }
 
+void clear_solution_results(int32_t start) {
+    const int32_t remembered = Network.CurrentElement;
+    std::vector<int32_t> elements;
+    for_each_network_element([&](NetworkElement* e) {
+        if (is_branch(e) || is_junction(e)) elements.push_back(e->number);
+    });
+    (void)start;
+    auto forget = [](BRANCH* r, std::initializer_list<int> ids) {
+        for (int id : ids)
+            if (r->status[id] != kStatusGiven) {
+                set_param(r, id, kNotSet);
+                if (r->status[id] == kStatusComputed) r->status[id] = kStatusNotSet;
+            }
+    };
+    for (int32_t n : elements) {
+        make_current(n);
+        BRANCH* h = head();
+        // The flows, the pressures not given and what follows from the flow; sizes, resistances
+        // of fittings and the fluid's state stay.
+        // The state at each outlet is worked out by the march (a gas cools and expands).
+        const std::initializer_list<int> kResults = {1,  26, 13, 38, 14, 39, 15, 40, 34, 17, 42, 43, 91,
+                                                     92, 44, 86, 25, 28, 29, 30, 31, 32, 33};
+        forget(h, kResults);
+        for (BRANCH* r = h->next; r && r != h && r->kind != 10; r = r->next) {
+            forget(r, kResults);
+            // A pipe's friction factor and resistance follow from its flow.
+            if (r->kind == 100) forget(r, {87, 81});
+        }
+        store_branch(n, 0);
+    }
+    Network.CurrentElement = 0;
+    if (remembered > 0) load_branch(remembered, 0);
+}
+
 void restore_given_values() {
     const int32_t remembered = Network.CurrentElement;
     for (GivenValue& g : store()) {
@@ -206,6 +240,32 @@ double outlet_pressure_at(int32_t n, double p_in, double w) {
     // The next load reads the accepted records again.
     Network.CurrentElement = 0;
     return choked ? kNotSet : p;
+}
+
+// The mass flow the branch's components pass between the end pressures p_in and p_out, worked out
+// as a lone branch given its two end pressures is (on a copy of its accepted records); -127 when
+// none is found or the line chokes.
+double flow_between(int32_t n, double p_in, double p_out) {
+    make_current(n);
+    BRANCH* h = head();
+    for (int id : {13, 38, 14, 39, 15, 40, 34, 17, 91, 92}) {
+        set_param(h, id, kNotSet);
+        h->status[id] = kStatusNotSet;
+    }
+    propagate_branch_change(h, 13);
+    set_param(h, 1, p_in);
+    h->status[1] = kStatusGiven;
+    set_param(h, 26, p_out);
+    h->status[26] = kStatusGiven;
+    set_param(h, 91, p_in - p_out);
+    h->status[91] = kStatusGiven;
+    if (BRANCH* f = first_component()) set_param(f, 1, p_in);
+    h->limited_flow = 0;
+    solve_branch(nullptr, h, 0, 0);
+    const double w = get_param(h, 13);
+    const bool choked = h->limited_flow == 1;
+    Network.CurrentElement = 0;
+    return choked || !std::isfinite(w) ? kNotSet : w;
 }
 
 // The junction model of the solution: a leg that brings flow in sets the junction's total state
@@ -549,6 +609,19 @@ SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
                 f.flow_error = f.flow_scale;
                 return done(f);
             }
+            const Node& a = nodes[static_cast<std::size_t>(b.node_in)];
+            const Node& z = nodes[static_cast<std::size_t>(b.node_out)];
+            if (a.end != 0 && a.pressure_known && z.end != 0 && z.pressure_known) {
+                // A line between two given pressures is solved for its flow as a whole: it is
+                // judged the same way, by the flow its components pass between those pressures.
+                const double w = flow_between(n, in, out);
+                if (is_set(w)) {
+                    r.fixed_flow = true;
+                    r.miss = w - b.flow;
+                }
+                rows.push_back(r);
+                continue;
+            }
             const double at_flow = outlet_pressure_at(n, in, b.flow);
             if (!is_set(at_flow)) {
                 r.fixed_flow = true;   // the line chokes at this flow: the sonic limit decides it
@@ -581,7 +654,10 @@ SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
         if (r.in >= 0) node_legs[static_cast<std::size_t>(r.in)].push_back({i, -1.0});
         if (r.out >= 0) node_legs[static_cast<std::size_t>(r.out)].push_back({i, 1.0});
         if (r.fixed_flow || r.slope == 0) {
+            // The flow is its own: what it is off by is known (a line between two given pressures)
+            // or nothing.
             entries.push_back({i, i, 1.0});
+            if (r.fixed_flow) rhs[static_cast<std::size_t>(i)] = r.miss;
             continue;
         }
         // slope dW - dP(in) + dP(out) = miss

@@ -20,6 +20,10 @@ struct GivenValue {
     double reached = -127;   // what the last solution left there before the value was put back
 };
 
+// Every solution starts from the values the user gave alone: the flows, the pressures not given and
+// what follows from them are cleared from every branch and tee of the network (copy 0), so that a
+// solution does not depend on the solutions before it.
+void clear_solution_results(int32_t start);
 // Notes every given value of the network (copy 0) as the outermost calculation starts.
 void record_given_values();
 // Puts back every given value that the calculation replaced (copy 0), keeping what it reached.
