@@ -315,7 +315,21 @@ int32_t add_branch(const BranchSpec& spec, int col, int row, Heading heading) {
     e->fluid_state_defined = source ? 1 : 0;
     if (editor) e->fluid_state_end = source ? 1 : 0;
     e->has_hardware = spec.components.empty() ? 0 : 1;
+    store_branch_list(number, spec, source);
 
+    BranchEnds ends;
+    ends.number = number;
+    if (!spec.components.empty()) {
+        ends.inlet_diameter = spec.components.front().inside_diameter;
+        ends.outlet_diameter = outlet_of(spec.components.back());
+    }
+    Build.ends.push_back(ends);
+    return number;
+}
+
+void store_branch_list(int32_t number, const BranchSpec& spec, bool source,
+                       const std::vector<std::pair<int, double>>& given) {
+    const bool editor = Build.shape == BuiltShape::Editor;
     Network.CurrentElement = number;
     Network.LastBranch = number;
     release_branch_records(&current_branch_head);
@@ -328,6 +342,7 @@ int32_t add_branch(const BranchSpec& spec, int col, int row, Heading heading) {
     if (spec.outlet_pressure > 0) give(h, 26, spec.outlet_pressure);
     if (spec.mass_flow > 0) give(h, 13, spec.mass_flow);
     if (spec.volumetric_flow > 0) give(h, 14, spec.volumetric_flow);
+    for (const auto& [id, v] : given) give(h, id, v);
     propagate_branch_change(h, 1110);
     // The whole-branch change derives a compressible head's end state again and so drops the end
     // pressures entered before it: they are entered once more, each passed along as the data
@@ -349,15 +364,6 @@ int32_t add_branch(const BranchSpec& spec, int col, int row, Heading heading) {
     }
     if (editor) keep_entered_values(h, source);
     store_branch(number, 0);
-
-    BranchEnds ends;
-    ends.number = number;
-    if (!spec.components.empty()) {
-        ends.inlet_diameter = spec.components.front().inside_diameter;
-        ends.outlet_diameter = outlet_of(spec.components.back());
-    }
-    Build.ends.push_back(ends);
-    return number;
 }
 
 int join_adjacent_elements() {

@@ -91,6 +91,13 @@ int32_t add_junction(int32_t kind, int col, int row);
 int32_t kind_of_legs(unsigned legs);
 // A branch in the cell (col, row), its list built and stored. Numbered from 1 upward; the number.
 int32_t add_branch(const BranchSpec& spec, int col, int row, Heading heading);
+// The working file (copy 0) of branch `number` as the data dialogs leave it, for a branch element
+// that the caller places and joins itself: its fluid (the network's fluid-state node's, when
+// `fluid_source`), its hardware, the values given to it and the further values `given` to its
+// head by parameter id (its inlet elevation, a flow given at its outlet). add_branch makes its
+// lists so.
+void store_branch_list(int32_t number, const BranchSpec& spec, bool fluid_source,
+                       const std::vector<std::pair<int, double>>& given = {});
 // Joins every open leg to the open leg that faces it in the neighbouring cell; the joins made.
 int join_adjacent_elements();
 // Makes branch n the one item that defines the network's fluid state, at its inlet (end 1) or

@@ -1087,7 +1087,7 @@ void solve_simultaneous(int sign) {
                 const int32_t column = (own >= 1 && own <= N ? own : mag(t.entry_tag[i])) - 1;
                 if (column < 0 || column >= N || !std::isfinite(solution[static_cast<size_t>(column)])) continue;
                 const double rho = t.density[i] == 0 ? t.end_density[i] : t.density[i];
-                largest_correction = std::max(largest_correction, std::fabs(solution[static_cast<size_t>(column)] * rho * 19.6349540625));
+                largest_correction = std::max(largest_correction, std::fabs(solution[static_cast<size_t>(column)] * rho * kMassPerVelocityDiameterSquared));
             }
             if (largest_flow > 0 && largest_correction * step > 2 * largest_flow) step = 2 * largest_flow / largest_correction;
         } else {
@@ -1107,7 +1107,7 @@ void solve_simultaneous(int sign) {
             // A singular system can give no usable correction: that flow stays as it was.
             if (!std::isfinite(x)) continue;
             double correction = x;
-            if (code == 3) correction = x * t.density[i] * 19.6349540625 * step;
+            if (code == 3) correction = x * t.density[i] * kMassPerVelocityDiameterSquared * step;
             else correction = x * step;
             t.loop_correction[i] = correction;
             const double old = t.loop_flow[i];

@@ -14,6 +14,11 @@
 #include "solver/solution_tables.h"
 #include "solver/sparse_solve.h"
 
+// A liquid's mass flow in lb/hr is this many times its density (lb/ft3), velocity (ft/s) and
+// inside diameter squared (in2): 3600 s/h x pi / 4 / 144 in2/ft2. The simultaneous correction of
+// a liquid works in velocity times diameter squared.
+constexpr double kMassPerVelocityDiameterSquared = 19.6349540625;
+
 struct BRANCH;
 
 

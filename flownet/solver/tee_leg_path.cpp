@@ -679,7 +679,20 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                 ps.mark_leg_coefficient(tee, L.third_leg, 2);
             }
             sc.CurrentLeg = neighbour_leg;
-            ps.solve_tee_legs(window, 0, C, tee, L.third_leg, kNotSet, W38, third, T0, P0);
+            // The search's own walk can come back into this tee through the third path and close
+            // a loop here: the junction then holds the pressure that walk arrived with, and the
+            // loop's mismatch is registered once, as the junction's. Under the Matrix method the
+            // third path is set from that pressure; set from the one the tee was entered with, its
+            // first branch would show the same mismatch again and register it a second time, with
+            // a row that is a route and no loop, in an entry the system counts (the entry of a
+            // supply whose flow the deliveries fix, or of a path still to close): a bridge of four
+            // tees fed at one pressure, or two branches in parallel between two tees, then ran off
+            // to pressures below zero. (Liquids: a gas junction's state is its total temperature as
+            // well, and gas rings solve as the tee was entered.)
+            double third_P0 = P0;
+            const double junction = tee_marks(tee).junction_pressure;
+            if (solution_method_matrix() && WalkState.FluidStateCode == 3 && is_set(junction)) third_P0 = junction;
+            ps.solve_tee_legs(window, 0, C, tee, L.third_leg, kNotSet, W38, third, T0, third_P0);
             KnownCopy after_third = store_known(tee, C);
             if (BRANCH* r = branch_item(L.third_leg); r && register_limited_flow(-third, r) == 0) {
                 int32_t m0 = 0;

@@ -97,7 +97,17 @@ void tee_flow_sum(int32_t element, int leg, int kind) {
         if (!is_set(v)) continue;
         ++counted;
         const double d = get_param(item, 11);
-        const double term = WalkState.FluidStateCode == 3 ? v * d * d : get_param(item, 13);
+        // A liquid's leg flow in the units of the simultaneous correction (velocity times diameter
+        // squared), taken from its mass flow at the one density the correction is worked with:
+        // legs of one junction at other pressures (a tank high above the rest of the network)
+        // differ in density, and their volumes balance only to that difference while their masses
+        // balance exactly. The walk keeps the masses; a row on the volumes held an imbalance no
+        // correction could take away, and the loops beside it stalled.
+        double term = get_param(item, 13);
+        if (WalkState.FluidStateCode == 3) {
+            const double rho = SolutionTables.reference_density;
+            term = rho > 0 && is_set(term) ? term / (rho * kMassPerVelocityDiameterSquared) : v * d * d;
+        }
         sum += static_cast<float>(term);
         throughput += std::fabs(term);
     }

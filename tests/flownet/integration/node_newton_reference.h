@@ -1,9 +1,11 @@
 // A Newton calculation of large water networks on their junction equations, written from the
 // textbook relations for tests to compare the solver with: Darcy-Weisbach with the Colebrook
-// friction factor in every pipe, water at 60 F from published tables, and the junction rule the
-// solver states for its tees and crosses (the branches at a junction meet at one total pressure;
-// each leg loses f x L/D velocity heads in the direction of flow, f the fully rough factor of the
-// size). The unknowns are the junctions' total pressures; each branch's flow follows from the
+// friction factor in every pipe, the sudden contraction and enlargement coefficients of Crane's
+// TP-410 where a branch changes size (0.5 (1 - b^2) and (1 - b^2)^2 velocity heads of the smaller
+// end, b the ratio of the diameters), Bernoulli along each branch (its rise, and the change of
+// velocity head between its ends), water at 60 F, and the junction rule the solver states for its
+// tees and crosses (the branches at a junction meet at one total pressure; each leg loses f x L/D
+// velocity heads in the direction of flow, f the fully rough factor of the size). The unknowns are the junctions' total pressures; each branch's flow follows from the
 // pressures at its ends, and the junctions' mass balances are driven to zero. The Jacobian of a
 // network of pipes is symmetric and, with one pressure given, positive definite, so each Newton
 // step is solved by conjugate gradients and networks of thousands of branches take a moment.
@@ -15,8 +17,11 @@
 
 namespace node_reference {
 
-constexpr double kRho = 62.37;                 // lb/ft3, water at 60 F
-constexpr double kMu = 1.121 * 6.71969e-4;     // lb/(ft s)
+// Water at 60 F and 100 psia, the state the networks' fluid is given at (IAPWS-IF97: 999.289 kg/m3,
+// 1.1207 mPa s). A difference in density between two supplies at other elevations moves their
+// shares of the flow by that fraction of the elevation head.
+constexpr double kRho = 62.3836;               // lb/ft3
+constexpr double kMu = 1.1207 * 6.71969e-4;    // lb/(ft s)
 constexpr double kGc = 32.174;
 constexpr double kPi = 3.14159265358979;
 
@@ -54,10 +59,29 @@ struct End {
     double ld = 0;
 };
 
+// A piece of a branch in the order it is drawn: a pipe, or a sudden change of size from d_in to
+// d_out (inches, as drawn).
+struct Piece {
+    bool size_change = false;
+    Pipe pipe;
+    double d_in = 0, d_out = 0;
+};
+
 struct Branch {
     End in, out;
-    Pipe pipe;
-    double given_flow = -1;   // lb/hr when the branch's flow is given (its far end free, no pressure)
+    Pipe pipe;                  // the branch, when it is one pipe (no pieces)
+    double given_flow = -1;     // lb/hr when the branch's flow is given (its far end free, no pressure)
+    std::vector<Piece> pieces;  // the branch, when it is more than one pipe
+    double rise_ft = 0;         // outlet elevation above the inlet's
+
+    double inlet_diameter() const {
+        if (pieces.empty()) return pipe.diameter_in;
+        return pieces.front().size_change ? pieces.front().d_in : pieces.front().pipe.diameter_in;
+    }
+    double outlet_diameter() const {
+        if (pieces.empty()) return pipe.diameter_in;
+        return pieces.back().size_change ? pieces.back().d_out : pieces.back().pipe.diameter_in;
+    }
 };
 
 struct Network {
@@ -66,18 +90,20 @@ struct Network {
     std::vector<double> demand;   // lb/hr drawn off at each junction's free legs
     mutable std::vector<double> last_;   // the flows of the last balance: each branch's next start
 
-    static double area(const Pipe& p) {
-        const double d = p.diameter_in / 12;
+    static double area(double diameter_in) {
+        const double d = diameter_in / 12;
         return kPi / 4 * d * d;
     }
-    // Velocity head (psi) of a mass flow (lb/hr) in the pipe.
-    static double head(const Pipe& p, double w) {
-        const double v = w / 3600.0 / kRho / area(p);
+    static double area(const Pipe& p) { return area(p.diameter_in); }
+    // Velocity head (psi) of a mass flow (lb/hr) in a bore of the diameter (in).
+    static double head(double diameter_in, double w) {
+        const double v = w / 3600.0 / kRho / area(diameter_in);
         return kRho * v * v / (2 * kGc * 144);
     }
+    static double head(const Pipe& p, double w) { return head(p.diameter_in, w); }
     // A tee leg is of new steel whatever the pipes joined to it.
-    static double leg_friction(const Pipe& p) {
-        const double r = 2 * std::log10(3.7 * (p.diameter_in / 12) / 0.00015);
+    static double leg_friction(double diameter_in) {
+        const double r = 2 * std::log10(3.7 * (diameter_in / 12) / 0.00015);
         return 1 / (r * r);
     }
     static double pipe_loss(const Pipe& p, double w) {
@@ -86,22 +112,42 @@ struct Network {
         const double f = colebrook(kRho * v * d / kMu, p.roughness_ft / d);
         return f * p.length_ft / d * head(p, w);
     }
-    // Static pressure at a branch end joined to a junction of total pressure p0, with q the flow
-    // into the junction.
-    static double end_static(const End& e, const Pipe& p, double p0, double q) {
-        const double h = head(p, q);
-        return p0 - h + (q >= 0 ? 1 : -1) * leg_friction(p) * e.ld * h;
+    // A sudden change of size, in velocity heads of its smaller end: a contraction where the flow
+    // enters at the larger end, an enlargement where it enters at the smaller.
+    static double size_change_loss(const Piece& c, double w) {
+        const double small = std::min(c.d_in, c.d_out), large = std::max(c.d_in, c.d_out);
+        const double b2 = (small / large) * (small / large);
+        const double entry = w >= 0 ? c.d_in : c.d_out;
+        const double k = entry == large ? 0.5 * (1 - b2) : (1 - b2) * (1 - b2);
+        return k * head(small, w);
+    }
+    static double branch_loss(const Branch& b, double w) {
+        if (b.pieces.empty()) return pipe_loss(b.pipe, w);
+        double loss = 0;
+        for (const Piece& c : b.pieces) loss += c.size_change ? size_change_loss(c, w) : pipe_loss(c.pipe, w);
+        return loss;
+    }
+    // Static pressure at a branch end of the diameter joined to a junction of total pressure p0,
+    // with q the flow into the junction.
+    static double end_static(const End& e, double diameter_in, double p0, double q) {
+        const double h = head(diameter_in, q);
+        return p0 - h + (q >= 0 ? 1 : -1) * leg_friction(diameter_in) * e.ld * h;
     }
     double inlet_static(const Branch& b, const std::vector<double>& x, double w) const {
-        return b.in.node < 0 ? b.in.pressure : end_static(b.in, b.pipe, x[static_cast<size_t>(b.in.node)], -w);
+        return b.in.node < 0 ? b.in.pressure
+                             : end_static(b.in, b.inlet_diameter(), x[static_cast<size_t>(b.in.node)], -w);
     }
     double outlet_static(const Branch& b, const std::vector<double>& x, double w) const {
-        return b.out.node < 0 ? b.out.pressure : end_static(b.out, b.pipe, x[static_cast<size_t>(b.out.node)], w);
+        return b.out.node < 0 ? b.out.pressure
+                              : end_static(b.out, b.outlet_diameter(), x[static_cast<size_t>(b.out.node)], w);
     }
-    // What the branch's own relation misses at flow w: falls as w rises.
+    // What the branch's own relation misses at flow w (Bernoulli from its inlet to its outlet):
+    // falls as w rises.
     double miss(const Branch& b, const std::vector<double>& x, double w) const {
-        const double loss = pipe_loss(b.pipe, w);
-        return inlet_static(b, x, w) - outlet_static(b, x, w) - (w >= 0 ? loss : -loss);
+        const double loss = branch_loss(b, w);
+        const double speed_up = head(b.outlet_diameter(), w) - head(b.inlet_diameter(), w);
+        return inlet_static(b, x, w) - outlet_static(b, x, w) - kRho * b.rise_ft / 144.0 - speed_up -
+               (w >= 0 ? loss : -loss);
     }
     // The flow the junction pressures x drive through branch b (bisection on a bracket, then
     // secant polish), and d(flow)/d(inlet junction pressure).
@@ -155,12 +201,16 @@ struct Network {
         return r;
     }
     // Solves from every junction at `start` psia; the branch flows (lb/hr) and junction total
-    // pressures of the solution.
-    void solve(double start, std::vector<double>* w, std::vector<double>* x) const {
-        x->assign(static_cast<size_t>(nodes), start);
+    // pressures of the solution. The largest imbalance left at a junction (lb/hr).
+    double solve(double start, std::vector<double>* w, std::vector<double>* x) const {
+        return solve(std::vector<double>(static_cast<size_t>(nodes), start), w, x);
+    }
+    // The same from the junction pressures `start`.
+    double solve(const std::vector<double>& start, std::vector<double>* w, std::vector<double>* x) const {
+        *x = start;
         std::vector<double> s;
         const size_t n = static_cast<size_t>(nodes);
-        for (int iter = 0; iter < 60; ++iter) {
+        for (int iter = 0; iter < 100; ++iter) {
             std::vector<double> r = balance(*x, w, &s);
             double norm = 0;
             for (double v : r) norm = std::max(norm, std::fabs(v));
@@ -228,7 +278,9 @@ struct Network {
                 }
             }
         }
-        balance(*x, w, &s);
+        double left = 0;
+        for (double v : balance(*x, w, &s)) left = std::max(left, std::fabs(v));
+        return left;
     }
 };
 

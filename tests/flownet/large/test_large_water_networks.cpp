@@ -15,6 +15,7 @@ using namespace large_networks;
 const Case kLargeCases[] = {
     {"20x20 grid of mixed pipes, one supply, tee friction", true, 20, true, false, true},
     {"30x30 grid of equal pipes, one supply, tee friction", true, 30, false, false, true},
+    {"30x30 grid of mixed pipes, one supply, tee friction", true, 30, true, false, true},
     {"30x30 grid of equal pipes, two supplies", true, 30, false, true, false},
     {"ring of 1000 equal pipes, two supplies, tee friction", false, 1000, false, true, true},
     {"ring of 1000 mixed pipes, one supply", false, 1000, true, false, false},

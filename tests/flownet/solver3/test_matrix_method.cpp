@@ -7,6 +7,8 @@
 
 #include "solver/matrix_method.h"
 #include "solver/sparse_solve.h"
+#include "solver/tee_solution.h"
+#include "solver/walk_state.h"
 
 namespace {
 
@@ -170,6 +172,41 @@ TEST_F(MatrixMethodTest, OnlyTheFirstFortyEntriesGetACoefficientRow) {
         for (int c = 0; c < q.PathCount; ++c)
             EXPECT_EQ(q.row(r)[c], before[static_cast<size_t>(r - q.EntryRows)][static_cast<size_t>(c)]) << r << "," << c;
     SolverControl.SolveActive = 0;
+}
+
+// A liquid junction's continuity row holds what its legs' masses leave over, at the one density
+// the correction works with: a leg whose velocity was worked at another density (a branch at
+// another pressure, as a network written by another program keeps it) balances as its mass does.
+TEST_F(MatrixMethodTest, AJunctionRowTakesWhatItsLegsMassesLeaveOver) {
+    tee(9001, 3, 1, -2, 3, -9999);
+    SolverControl.CalculationsEnabled = 1;
+    build_equation_tables(0, 1);
+    ASSERT_EQ(EquationTables.TeeEquationCount, 1);
+    WalkState.FluidStateCode = 3;
+    SolutionTables.reference_density = 62.38;
+    const double d = 6.065, area = 3.14159265358979 / 4 * (d / 12) * (d / 12);
+    struct Case {
+        const char* name;
+        double left_over;   // lb/hr into the junction beyond its balance
+    };
+    for (const Case& c : {Case{"balanced", 0.0}, Case{"20 lb/hr left over", 20.0}}) {
+        load(9001);
+        // Flows into the junction, each leg's velocity at its own density.
+        const double flows[3] = {600000.0, -400000.0 + c.left_over, -200000.0};
+        const double densities[3] = {62.38, 62.39, 62.33};
+        for (int k = 0; k < 3; ++k) {
+            BRANCH* leg = branch_item(k + 1);
+            ASSERT_NE(leg, nullptr);
+            set_param(leg, 11, d);
+            set_param(leg, 13, flows[k]);
+            set_param(leg, 15, flows[k] / 3600.0 / densities[k] / area);
+        }
+        tee_flow_sum(9001, 0, 1);
+        // The legs are summed in single precision: a few of their last places is no imbalance.
+        const double want = -2.0 * c.left_over / (62.38 * kMassPerVelocityDiameterSquared);
+        EXPECT_NEAR(EquationTables.TeeRightHandSides[1], want, 1e-5) << c.name;
+    }
+    SolverControl.CalculationsEnabled = 0;
 }
 
 // Two tees: the reference path 1 runs into 9001, path 2 from 9001 to 9002, path 3 back from 9002
