@@ -32,6 +32,8 @@ void install_defaults(DialogSeams& s) {
     s.network_has_elements = [] { return false; };
     s.check_node_specification = [](int) { return 0; };
     s.remove_specified_value = [](int) {};
+    // Without a network window nothing was kept.
+    s.put_back_kept_network = [](int) { return false; };
     s.check_flow_range = [](int) { return 0; };
     s.choose_unit = [](InputDialog&, int) {};
     s.select_unit = [](plat::Window&, int, int) -> std::optional<int> { return std::nullopt; };

@@ -58,6 +58,9 @@ struct DialogSeams {
     // 0 accepts the value for a node; not 0 refused (the check has shown its message).
     std::function<int(int id)> check_node_specification;
     std::function<void(int branch)> remove_specified_value;
+    // Puts back the network kept when the data dialog of `level` opened (its Cancel); false when
+    // none was kept for it.
+    std::function<bool(int level)> put_back_kept_network;
     // ---- later dialogs ----
     // Not 0 when the user declined an out-of-range flow (the value was cleared).
     std::function<int(int id)> check_flow_range;

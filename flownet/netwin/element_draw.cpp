@@ -21,6 +21,7 @@
 #include "solver/branch_predicates.h"
 #include "solver/solution_tables.h"
 #include "solver/tee_solution.h"
+#include "solver/walk_state.h"
 
 plat::Rect CurrentDrawRect{0, 0, 640, 480};
 
@@ -489,7 +490,11 @@ void draw_element(NetworkElement* e, int pass, plat::DC& dc, int error_flag) {
     }
     if (!(moving_block && ViewState.BlockMode == 3)) {
         plat::Color fill = e->has_hardware ? colour::cyan : colour::white;
-        if (error_flag || (block_moving(2, 8) && in_block) || (solving() && RedrawDepth == 0))
+        // After the message about unmodelled size changes, the tee the size check stopped at is
+        // the joint that needs a reducer or an enlarger.
+        const bool size_mismatch = SolverControl.PaintMode == 11 && e->kind >= 3 && e->kind <= 7 &&
+                                   element_solution(e).leg_values_changed != 0;
+        if (error_flag || size_mismatch || (block_moving(2, 8) && in_block) || (solving() && RedrawDepth == 0))
             fill = colour::red;
         else if ((e->kind <= 2 && e->number == SolverControl.ElevationReferenceBranch) || RedrawDepth > 0)
             fill = colour::green;
