@@ -363,9 +363,9 @@ TEST_F(CoolingJourney, PrintingPressuresAndSummaryToANamedPdfFile) {
     auto reports = pvn.dialog("^Network Reports$");
     ASSERT_TRUE(reports) << "no Network Reports dialog";
     pvn.press_in(*reports, 0.0725, 0.148);   // Pressures
-    pvn.press_in(*reports, 0.592, 0.767);    // Summary of Network
+    pvn.press_in(*reports, 0.49, 0.767);     // Summary of Network
     desk.screenshot("reports_ticked");
-    pvn.press_in(*reports, 0.37, 0.945);   // Use
+    pvn.press_in(*reports, 0.21, 0.945);   // Use
     auto print = desk.wait_window("^Print", 10s);
     ASSERT_TRUE(print) << "no print dialog after Use";
     desk.screenshot("print_dialog");

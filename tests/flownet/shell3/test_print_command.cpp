@@ -13,6 +13,8 @@
 #include "shell/print_command.h"
 #include "shell/report_output.h"
 #include "shell/shell_state.h"
+#include "solver/connectivity.h"
+#include "solver/walk_state.h"
 #include "platform/msgbox.h"
 #include "platform/printer.h"
 
@@ -132,6 +134,20 @@ TEST_F(PrintCommandTest, BatchModeRefusesPicturesAndStoresTheBillOfMaterials) {
     CmPrint();
     EXPECT_EQ(boxes.count(), 1u);
     EXPECT_FALSE(std::filesystem::exists(ReportOutput.stored_printout_file));
+}
+
+// The bill of materials is printed after the solvability query has walked the network from the
+// current branch (the walk marks what it reached, up to the branch that holds the fluid state).
+TEST_F(PrintCommandTest, TheBillOfMaterialsFollowsTheSolvabilityQuery) {
+    misc_mask = 0x10;
+    reset_solution_state(0, 7);
+    for (NetworkElement* e : DemoTest::elements()) ASSERT_EQ(element_solution(e).visit_level, 0);
+    plat::MessageBoxScript boxes;
+    CmPrint();
+    int reached = 0;
+    for (NetworkElement* e : DemoTest::elements()) reached += element_solution(e).visit_level > 0;
+    EXPECT_GT(reached, 0) << "no walk over the network";
+    EXPECT_NE(read_all(ReportOutput.stored_printout_file).find("BILL OF MATERIALS - SUMMARY"), std::string::npos);
 }
 
 // The PDF of pressures on the whole network and the bill of materials, for a look by eye.
