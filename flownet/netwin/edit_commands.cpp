@@ -12,6 +12,7 @@
 #include "netwin/element_draw.h"
 #include "netwin/hit_tests.h"
 #include "netwin/mouse_editor.h"
+#include "netwin/node_checks.h"
 #include "netwin/placement.h"
 #include "netwin/view_commands.h"
 #include "netwin/view.h"
@@ -305,9 +306,11 @@ void block_operation(int32_t point, int32_t a, int32_t b) {
                     dy = world_to_screen_y(copy->y) - world_to_screen_y(e->y);
                     first_copy = false;
                 }
-                // One fluid state per network: the copy has none.
+                // The copy's node is made anew at its place: one fluid state per network, so a
+                // copy joined to the network that has it gets none.
                 copy->fluid_state_defined = 0;
                 copy->fluid_state_end = 0;
+                set_node_state_at(made, e);
             }
         }
         NetWindow.SelectedElement = NetWindow.PreviousSelection = 0;

@@ -236,9 +236,15 @@ void set_node_state_at(int32_t n, const NetworkElement* old) {
     if (!old || old->fluid_state_defined == 0) return;
     NetworkElement* e = find_element_by_number(n);
     if (!e || e->kind > 2) return;
-    e->fluid_state_defined = old->fluid_state_defined;
-    e->fluid_state_end = old->fluid_state_end;
+    // The node goes on the copy's end that matches the old node's, through the placement, which
+    // refuses a second fluid state in one network with its message.
+    const bool first = (old->fluid_state_end == 1) != (e->reversed == 1);
+    EditorState.FoundElement = n;
+    EditorState.FoundSide = e->kind == 1 ? (first ? 1 : 3) : (first ? 2 : 4);
+    EditorState.FacingLink = EditorState.FoundSide;
     NetMode = 9;   // the caller puts its own mode back
+    int32_t q = e->end_points[EditorState.FoundSide - 1];
+    place_network_element(q);
 }
 
 void set_element_link(NetworkElement* e, int s, int32_t value) {
