@@ -20,6 +20,8 @@ void install_defaults(DialogSeams& s) {
     s.tour_event = [](int) {};
     s.check_catalogue_marker = [](const std::string&) {};
     s.network_window = []() -> plat::Window* { return nullptr; };
+    // Without a main window there is no pane.
+    s.tour_pane_shown = [] { return false; };
     s.store_report_masks = [] {};
     s.print_branch_reports = [](const plat::Window*) {};
     s.printouts_stored = [] { return false; };

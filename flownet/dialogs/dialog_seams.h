@@ -35,6 +35,9 @@ struct DialogSeams {
     std::function<void(const std::string& kind_letter)> check_catalogue_marker;
     // The owner of the dialogs opened from the main window (the network window).
     std::function<plat::Window*()> network_window;
+    // Whether the Getting Started pane is shown beside the network window: the data dialogs then
+    // keep left of it, so that its page can still be read.
+    std::function<bool()> tour_pane_shown;
     // Hands the branch report masks to the report templates.
     std::function<void()> store_report_masks;
     // Prints the chosen branch report sections of the current branch (the masks are set).

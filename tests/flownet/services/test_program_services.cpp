@@ -165,12 +165,12 @@ std::vector<Finding> audit_all() {
               {FIELD(SE, component_keyword), FIELD(SE, recalculate_record), FIELD(SE, calculate_branch)}));
 
     using DS = DialogSeams;
-    static_assert(all_listed<DS>(29));
+    static_assert(all_listed<DS>(30));
     add(audit("dialog_seams", dialog_seams(), reset_dialog_seams,
               {FIELD(DS, busy_level), FIELD(DS, focus_parameter_field), FIELD(DS, select_component),
                FIELD(DS, invalidate_network_area), FIELD(DS, utility_running), FIELD(DS, branch_solution_running),
                FIELD(DS, network_painting), FIELD(DS, tour_event), FIELD(DS, check_catalogue_marker),
-               FIELD(DS, network_window), FIELD(DS, store_report_masks), FIELD(DS, print_branch_reports),
+               FIELD(DS, network_window), FIELD(DS, tour_pane_shown), FIELD(DS, store_report_masks), FIELD(DS, print_branch_reports),
                FIELD(DS, printouts_stored), FIELD(DS, flush_stored_reports), FIELD(DS, set_printer_setup),
                FIELD(DS, keep_settings_aside), FIELD(DS, end_settings_aside), FIELD(DS, input_text),
                FIELD(DS, selected_element), FIELD(DS, network_has_elements), FIELD(DS, check_node_specification),
