@@ -131,8 +131,13 @@ void print_text_reports() {
         }
     }
     if (m.misc & 0x30) {
+        // The bill of materials is printed with its own sections alone: the branch sections
+        // chosen follow for every branch below, not once more for the current one.
+        const ReportSectionMasks kept = m;
+        m = ReportSectionMasks{0, 0, 0, kept.misc & 0x30};
         query_solvable();
-        print_standard_report((m.misc & 0x10) ? 1 : 0, (m.misc & 0x20) ? 1 : 0, 1);
+        print_standard_report((kept.misc & 0x10) ? 1 : 0, (kept.misc & 0x20) ? 1 : 0, 1);
+        m = kept;
         m.misc &= ~0x30;
     }
     if (m.fluids | m.hardware | m.flow | m.misc) print_every_branch();

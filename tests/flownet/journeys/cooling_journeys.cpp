@@ -385,3 +385,259 @@ TEST_F(CoolingJourney, PrintingPressuresAndSummaryToANamedPdfFile) {
     EXPECT_NE(Pvn4::upper(text).find("COOLING.NET"), std::string::npos) << "the footer does not name the network";
     EXPECT_EQ(text.find("PVN4TEMP"), std::string::npos) << "a working file's name is printed";
 }
+
+namespace {
+
+// The saved network holds the same elements in the same places as the file it was opened from,
+// and every branch its flow, pressures, diameters and lengths.
+void expect_same_network(const std::filesystem::path& saved, const std::filesystem::path& original) {
+    const auto layout = placed_elements(original.string());
+    const auto after_layout = placed_elements(saved.string());
+    ASSERT_EQ(after_layout.size(), layout.size());
+    for (size_t i = 0; i < layout.size(); ++i) {
+        EXPECT_EQ(after_layout[i].number, layout[i].number) << "element " << i;
+        EXPECT_EQ(after_layout[i].x, layout[i].x) << "element " << layout[i].number;
+        EXPECT_EQ(after_layout[i].y, layout[i].y) << "element " << layout[i].number;
+    }
+    const auto before = saved_branches(original.string());
+    const auto after = saved_branches(saved.string());
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [n, b] : before) {
+        const SavedBranch& a = after.at(n);
+        EXPECT_NEAR(a.flow, b.flow, 1e-6 * std::fabs(b.flow)) << "branch " << n;
+        EXPECT_NEAR(a.inlet_pressure, b.inlet_pressure, 1e-6 * std::fabs(b.inlet_pressure)) << "branch " << n;
+        EXPECT_NEAR(a.outlet_pressure, b.outlet_pressure, 1e-6 * std::fabs(b.outlet_pressure)) << "branch " << n;
+        EXPECT_EQ(a.diameters, b.diameters) << "branch " << n;
+        EXPECT_EQ(a.lengths, b.lengths) << "branch " << n;
+    }
+}
+
+// Pixels of one colour in the drawing area.
+int colour_count(const Screenshot& shot, const Geometry& area, Rgb colour) { return shot.count_of(area, colour); }
+
+}  // namespace
+
+// File, Open with branch 6 highlighted is for a branch file: the path of a network typed into it
+// is refused with a message, and nothing changes: no box appears on tee B, the title still says
+// "(unmodified)", and the network saved afterwards holds every element and branch as it was.
+TEST_F(CoolingJourney, OpenWithABranchHighlightedRefusesANetworkFile) {
+    JOURNEY_DESKTOP(desk);
+    const auto cooling = copy_cooling(desk);
+    const auto other = copy_cooling(desk, "OTHER.NET");
+    const auto layout = placed_elements(cooling.string());
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(cooling));
+    const auto at = pvn.symbols(layout, "opened");
+    ASSERT_EQ(at.size(), 13u);
+    desk.click(at.at(6).first, at.at(6).second);   // branch 6 highlighted
+    desk.screenshot("highlighted");
+    desk.key("ctrl+o");
+    ASSERT_TRUE(pvn.file_dialog("^Open$", other));
+    ASSERT_TRUE(desk.wait_window("^Error$")) << "no message about the network file";
+    desk.screenshot("refusal");
+    desk.key("Return");
+    ASSERT_TRUE(desk.wait_window_gone("^Error$"));
+    EXPECT_FALSE(pvn.modified()) << pvn.title();
+    EXPECT_EQ(pvn.symbols(layout, "after_refusal").size(), 13u) << "the drawing changed";
+
+    const auto saved = desk.folder() / "AFTER.NET";
+    pvn.file_menu("a");
+    if (!desk.windows("^Question$").empty()) desk.key("alt+y");   // the whole network
+    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
+    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 30s));
+    desk.settle();
+    desk.screenshot("saved");
+    EXPECT_TRUE(desk.windows("^Error$").empty()) << "the save found something to mend";
+    expect_same_network(saved, cooling);
+}
+
+// Branch 2's pipe changed in its dialog (6.065 in, 400 ft) and confirmed with the pipe's Use: the
+// network is solved again at once (a size change at its tees is refused, and the tee is drawn
+// red). Cancel of the branch's dialog then puts the whole network back: the title says
+// "(unmodified)", the drawing shows the results it showed, and the network saved afterwards holds
+// the old pipe and the old results.
+TEST_F(CoolingJourney, CancelAfterAConfirmedComponentEditPutsTheNetworkBack) {
+    JOURNEY_DESKTOP(desk);
+    const auto cooling = copy_cooling(desk);
+    const auto layout = placed_elements(cooling.string());
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(cooling));
+    const auto at = pvn.symbols(layout, "opened");
+    ASSERT_EQ(at.size(), 13u);
+    const Geometry area = pvn.drawing_area();
+    const Rgb green{0, 255, 0};
+    desk.click(at.at(2).first, at.at(2).second);   // highlighted
+    const Screenshot highlighted = desk.screenshot("highlighted");
+    const int green_before = colour_count(highlighted, area, green);
+    ASSERT_GT(green_before, 1000) << "the opened network shows its results";
+    desk.click(at.at(2).first, at.at(2).second);   // the second click opens its components
+    auto hardware = pvn.dialog("^Hardware Description");
+    ASSERT_TRUE(hardware);
+    pvn.press_in(*hardware, 0.654, 0.060);   // the first row: the pipe
+    pvn.press_in(*hardware, 0.843, 0.830);   // Edit
+    auto details = pvn.dialog("^Details$");
+    ASSERT_TRUE(details) << "no data dialog for the pipe";
+    ASSERT_TRUE(pvn.enter_value(*details, 0.601, 0.235, "6.065"));   // Inside Diameter
+    ASSERT_TRUE(pvn.enter_value(*details, 0.601, 0.370, "400"));     // Length
+    desk.screenshot("pipe_changed");
+    pvn.press_in(*details, 0.302, 0.962);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Details$"));
+    desk.settle(120s);   // the solution of the changed network
+    if (!desk.windows("^Error$").empty()) {
+        desk.screenshot("size_change_refused");
+        desk.key("Return");
+        ASSERT_TRUE(desk.wait_window_gone("^Error$"));
+    }
+    desk.screenshot("pipe_confirmed");
+    pvn.press_in(*hardware, kCancelX, kButtonRowY);
+    ASSERT_TRUE(desk.wait_window_gone("^Hardware Description")) << "Cancel did not close the branch's dialog";
+    desk.settle(120s);
+    const Screenshot cancelled = desk.screenshot("cancelled");
+    EXPECT_FALSE(pvn.modified()) << pvn.title();
+    EXPECT_EQ(colour_count(cancelled, area, green), green_before) << "the results shown are not those of before";
+
+    const auto saved = desk.folder() / "CANCELLED.NET";
+    pvn.file_menu("a");
+    if (!desk.windows("^Question$").empty()) desk.key("alt+y");
+    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
+    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 30s));
+    expect_same_network(saved, cooling);
+}
+
+// A block selected with the block tool by two clicks turns red; Ctrl+C copies it and Ctrl+V
+// pastes it (it follows the mouse; a click puts it down); Edit, Paste pastes it again. The saved
+// network holds both copies, with numbers of their own.
+TEST_F(CoolingJourney, BlockCopyAndPasteWithTheKeysAndTheEditMenu) {
+    JOURNEY_DESKTOP(desk);
+    const auto cooling = copy_cooling(desk);
+    const auto layout = placed_elements(cooling.string());
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(cooling));
+    auto at = pvn.symbols(layout, "opened");
+    ASSERT_EQ(at.size(), 13u);
+    const int cell = std::max(20, (at[6].first - at[9998].first));
+    desk.click(pvn.geometry().x + 17, pvn.geometry().y + 93);   // the block tool
+    // The block round branch 6: a click at one corner, the mouse to the other, a click there.
+    const int x0 = at[6].first - cell / 2 + 4, y0 = at[6].second - cell / 3;
+    desk.click(x0, y0);
+    desk.move_mouse(x0 + cell / 2, y0 + 10);
+    desk.settle();
+    desk.click(x0 + cell - 8, y0 + 2 * cell / 3);
+    const Screenshot selected = desk.screenshot("selected");
+    const Rgb red{255, 0, 0};
+    EXPECT_GT(selected.count_of(Geometry{at[6].first - cell / 4, at[6].second - 8, cell / 2, 16}, red), 100)
+        << "the selected branch is not drawn red";
+
+    const Geometry area = pvn.drawing_area();
+    auto paste_at = [&](int px, int py, const std::string& name) {
+        desk.move_mouse(px - cell / 2, py - cell / 2);
+        desk.settle();
+        desk.move_mouse(px, py);
+        desk.settle();
+        desk.screenshot(name + "_moving");
+        desk.click(px, py);
+        desk.settle();
+        desk.screenshot(name);
+    };
+    desk.key("ctrl+c");
+    desk.key("ctrl+v");
+    paste_at(at[5].first, area.y + area.height - cell, "pasted_by_key");
+    pvn.edit_menu("p");
+    paste_at(at[6].first, area.y + area.height - cell, "pasted_by_menu");
+
+    const auto copied = desk.folder() / "COPIED.NET";
+    pvn.file_menu("a");
+    if (!desk.windows("^Question$").empty()) desk.key("alt+y");
+    ASSERT_TRUE(pvn.file_dialog("^Save As$", copied));
+    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(copied); }, 30s));
+    const auto after = placed_elements(copied.string());
+    EXPECT_EQ(after.size(), 15u) << "two copies of branch 6 were not pasted";
+    int new_numbers = 0;
+    for (const Placed& p : after)
+        new_numbers += std::none_of(layout.begin(), layout.end(), [&](const Placed& q) { return q.number == p.number; });
+    EXPECT_EQ(new_numbers, 2) << "the copies do not have numbers of their own";
+}
+
+// File, Print: the detailed bill of materials (Detailed (Branch by Branch)) and, through Branch
+// Options, each branch's flow results, to a PDF file named in the print dialog. The text of the
+// file holds the bill of materials branch by branch and, for every branch, its name with its
+// inlet pressure and mass flow as the network file holds them.
+TEST_F(CoolingJourney, TheDetailedReportPrintsEachBranchsFlowsAndPressures) {
+    JOURNEY_DESKTOP(desk);
+    const auto cooling = copy_cooling(desk);
+    const auto branches = saved_branches(cooling.string());
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(cooling));
+    pvn.file_menu("p");
+    auto reports = pvn.dialog("^Network Reports$");
+    ASSERT_TRUE(reports) << "no Network Reports dialog";
+    pvn.press_in(*reports, 0.466, 0.826);   // Detailed (Branch by Branch)
+    pvn.press_in(*reports, 0.733, 0.945);   // Branch Options
+    auto options = pvn.dialog("^Branch Reports$");
+    ASSERT_TRUE(options) << "no Branch Reports dialog from Branch Options";
+    pvn.press_in(*options, 0.576, 0.112);   // Flow: Summary
+    desk.screenshot("branch_options");
+    pvn.press_in(*options, 0.356, 0.820);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Branch Reports$"));
+    desk.screenshot("reports_ticked");
+    pvn.press_in(*reports, 0.21, 0.945);   // Use
+    auto print = desk.wait_window("^Print", 60s);
+    ASSERT_TRUE(print) << "no print dialog after Use";
+    const auto pdf = desk.folder() / "detailed report.pdf";
+    desk.focus(*print);
+    desk.key("alt+f");   // the output file's name
+    desk.key("ctrl+a");
+    desk.type(pdf.string());
+    desk.key("Return");
+    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0; },
+                                  120s))
+        << "no PDF file was written";
+    desk.screenshot("printed");
+    const std::string text = Desktop::run("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
+    EXPECT_NE(text.find("BILL OF MATERIALS - BRANCH 6"), std::string::npos) << text.substr(0, 3000);
+    EXPECT_NE(text.find("BRANCH FLOW RESULTS"), std::string::npos) << text.substr(0, 3000);
+    ASSERT_TRUE(DemoTest::open_network(cooling.string()));
+    for (const auto& [n, b] : branches) {
+        DemoTest::make_current(n);
+        const std::string name = get_param_text(&current_branch_head, 222);   // its Description's name
+        ASSERT_FALSE(name.empty()) << "branch " << n;
+        const size_t at = text.find("Branch Name: " + name) != std::string::npos ? text.find("Branch Name: " + name)
+                                                                                 : text.find(name);
+        ASSERT_NE(at, std::string::npos) << "branch " << n << " " << name << " is not in the report";
+        // The branch's own results follow its name: its inlet pressure and its mass flow, as
+        // the report writes them (grouped thousands, one decimal).
+        const size_t end = text.find("BRANCH FLOW RESULTS", at + 1);
+        const std::string part = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        char pressure[32], flow[32];
+        std::snprintf(pressure, sizeof pressure, "%.1f", b.inlet_pressure);
+        std::snprintf(flow, sizeof flow, "%.1f", b.flow);
+        std::string grouped = flow;
+        for (int i = static_cast<int>(grouped.find('.')) - 3; i > 0; i -= 3) grouped.insert(static_cast<size_t>(i), ",");
+        EXPECT_NE(part.find(pressure), std::string::npos) << "branch " << n << " inlet pressure " << pressure << "\n" << part;
+        EXPECT_NE(part.find(grouped), std::string::npos) << "branch " << n << " mass flow " << grouped << "\n" << part;
+    }
+}
+
+// The data utility started from the Utilities menu runs beside PVN4; once it has ended with its
+// File, Exit, nothing of it stays behind as a process of PVN4's.
+TEST_F(CoolingJourney, TheUtilityStartedFromItsMenuLeavesNoProcessBehind) {
+    JOURNEY_DESKTOP(desk);
+    const auto cooling = copy_cooling(desk);
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(cooling));
+    desk.click(pvn.geometry().x + 281, pvn.geometry().y + 9);   // Utilities
+    auto task = desk.wait_window("^PVN Utilities$", 60s, false);
+    ASSERT_TRUE(task) << "the data utility did not start";
+    desk.screenshot("utility");
+    desk.click_in(*task, 20, 8);   // its File menu
+    desk.key("e");                 // Exit
+    ASSERT_TRUE(Desktop::wait_for([&] { return desk.windows("^PVN Utilities$", false).empty(); }, 60s));
+    // A process of PVN4's that has ended but was never collected stays "Z" in its parent's list.
+    const auto children_of_pvn4 = [&] {
+        return Desktop::run("ps -o stat=,comm= --ppid " + std::to_string(desk.pid()) + " 2>/dev/null");
+    };
+    EXPECT_TRUE(Desktop::wait_for([&] { return children_of_pvn4().find('Z') == std::string::npos; }, 30s))
+        << children_of_pvn4();
+    EXPECT_TRUE(desk.running()) << "PVN4 ended with the utility";
+    EXPECT_EQ(pvn.title().find("PV Gridvane"), 0u);
+}
