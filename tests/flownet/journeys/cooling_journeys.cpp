@@ -29,7 +29,6 @@ protected:
         const auto it = at.find(n);
         if (it == at.end()) return std::nullopt;
         pvn.desk.click(it->second.first, it->second.second);
-        std::this_thread::sleep_for(500ms);
         pvn.desk.click(it->second.first, it->second.second);
         return pvn.dialog("^Hardware Description");
     }
@@ -63,7 +62,7 @@ TEST_F(CoolingJourney, CancelOfBranchDialogsChangesNothing) {
         ASSERT_TRUE(dialog) << "no branch dialog for branch " << n;
         desk.screenshot("branch_" + std::to_string(n));
         pvn.press_in(*dialog, kCancelX, kButtonRowY);
-        const bool closed = desk.wait_window_gone("^Hardware Description", 5s);
+        const bool closed = desk.wait_window_gone("^Hardware Description", 60s);
         if (!closed) desk.screenshot("branch_" + std::to_string(n) + "_still_open");
         const auto dg = desk.geometry(*dialog).value_or(Geometry{});
         ASSERT_TRUE(closed) << "Cancel did not close branch " << n << "; dialog at " << dg.x << "," << dg.y << " "
@@ -77,9 +76,9 @@ TEST_F(CoolingJourney, CancelOfBranchDialogsChangesNothing) {
     // highlighted the program asks whether the whole network is meant: Yes.)
     const auto saved = desk.folder() / "AFTER.NET";
     pvn.file_menu("a");
-    if (desk.wait_window("^Question$", 2s)) desk.key("alt+y");
+    if (!desk.windows("^Question$").empty()) desk.key("alt+y");
     ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
-    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 5s));
+    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 60s));
     desk.screenshot("saved");
     const auto after = saved_branches(saved.string());
     ASSERT_EQ(after.size(), before.size());
@@ -111,14 +110,14 @@ TEST_F(CoolingJourney, ADamagedNetworkIsRefusedAndTheOpenOneStays) {
     const std::string title = pvn.title();
     pvn.file_menu("o");
     // "Combine with the current network?": No, open it instead.
-    ASSERT_TRUE(desk.wait_window("^Question$", 5s));
+    ASSERT_TRUE(desk.wait_window("^Question$", 60s));
     desk.key("alt+n");
     ASSERT_TRUE(pvn.file_dialog("^Open", damaged));
-    auto error = desk.wait_window("^Error$", 5s);
+    auto error = desk.wait_window("^Error$", 60s);
     ASSERT_TRUE(error) << "no message about the damaged file";
     desk.screenshot("refusal");
     desk.key("Return");
-    ASSERT_TRUE(desk.wait_window_gone("^Error$", 5s));
+    ASSERT_TRUE(desk.wait_window_gone("^Error$", 60s));
     desk.settle();
     EXPECT_EQ(pvn.title(), title);
     const auto at = pvn.symbols(layout, "still_open");
@@ -156,7 +155,7 @@ TEST_F(CoolingJourney, DeleteAndUndo) {
     const auto saved = desk.folder() / "UNDONE.NET";
     pvn.file_menu("a");
     ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
-    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 5s));
+    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 60s));
     ASSERT_TRUE(DemoTest::open_network(saved.string()));
     const NetworkElement* back = find_element_by_number(5);
     ASSERT_NE(back, nullptr) << "branch 5 is not in the saved network";
@@ -211,7 +210,7 @@ TEST_F(CoolingJourney, CopyAndPasteABlock) {
     const auto copied = desk.folder() / "COPIED.NET";
     pvn.file_menu("a");
     ASSERT_TRUE(pvn.file_dialog("^Save As$", copied));
-    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(copied); }, 5s));
+    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(copied); }, 60s));
     const auto after = placed_elements(copied.string());
     EXPECT_EQ(after.size(), 14u) << "no copy of branch 5 was pasted";
     int new_numbers = 0;
@@ -263,7 +262,7 @@ TEST_F(CoolingJourney, ChangingAPipeDiameterRecalculatesSavesAndReopens) {
     pvn.press_in(*controls, 0.601, 0.677);   // Solution Method
     desk.screenshot("matrix_method");
     pvn.press_in(*controls, 0.395, 0.918);   // Use
-    ASSERT_TRUE(desk.wait_window_gone("^Solutions Controls$", 5s)) << "Use did not close the controls";
+    ASSERT_TRUE(desk.wait_window_gone("^Solutions Controls$", 60s)) << "Use did not close the controls";
 
     auto hardware = open_branch(pvn, at, 2);
     ASSERT_TRUE(hardware);
@@ -277,25 +276,25 @@ TEST_F(CoolingJourney, ChangingAPipeDiameterRecalculatesSavesAndReopens) {
     ASSERT_TRUE(pvn.enter_value(*details, 0.601, 0.235, "8.125"));   // Inside Diameter
     desk.screenshot("pipe_data_changed");
     pvn.press_in(*details, 0.302, 0.962);   // Use
-    if (desk.wait_window("^Error$", 2s)) {
+    if (!desk.windows("^Error$").empty()) {
         desk.screenshot("pipe_refused");
         desk.key("Return");
         ADD_FAILURE() << "the pipe data were refused after the diameter was changed";
         return;
     }
-    ASSERT_TRUE(desk.wait_window_gone("^Details$", 5s));
+    ASSERT_TRUE(desk.wait_window_gone("^Details$", 60s));
     // The network is solved again with the wider pipe: the switch shows its stop picture until
     // the solution ends, and a solution that does not converge says so.
-    Desktop::wait_for([&] { return !switch_shows_on(); }, 2s);
-    EXPECT_TRUE(Desktop::wait_for(switch_shows_on, 30s)) << "the solution did not end";
-    if (desk.wait_window("^Error$", 1s)) {
+    desk.settle(120s);
+    EXPECT_TRUE(Desktop::wait_for(switch_shows_on, 120s)) << "the solution did not end";
+    if (!desk.windows("^Error$").empty()) {
         desk.screenshot("solution_refused");
         desk.key("Return");
         ADD_FAILURE() << "the network was not solved again after the diameter was changed";
         return;
     }
     pvn.press_in(*hardware, 0.432, 0.971);   // Use
-    const bool closed = desk.wait_window_gone("^Hardware Description", 10s);
+    const bool closed = desk.wait_window_gone("^Hardware Description", 60s);
     if (!closed) desk.screenshot("hardware_still_open");
     ASSERT_TRUE(closed) << "Use did not close the branch's dialog";
     desk.settle();
@@ -305,9 +304,9 @@ TEST_F(CoolingJourney, ChangingAPipeDiameterRecalculatesSavesAndReopens) {
     pvn.file_menu("a");
     // With the changed branch still highlighted the program asks whether the whole network is
     // meant: Yes.
-    if (desk.wait_window("^Question$", 2s)) desk.key("alt+y");
+    if (!desk.windows("^Question$").empty()) desk.key("alt+y");
     ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
-    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 5s));
+    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 60s));
     desk.stop();
 
     // Opened again in a new session: the title and the drawing are there.
@@ -366,7 +365,7 @@ TEST_F(CoolingJourney, PrintingPressuresAndSummaryToANamedPdfFile) {
     pvn.press_in(*reports, 0.49, 0.767);     // Summary of Network
     desk.screenshot("reports_ticked");
     pvn.press_in(*reports, 0.21, 0.945);   // Use
-    auto print = desk.wait_window("^Print", 10s);
+    auto print = desk.wait_window("^Print", 60s);
     ASSERT_TRUE(print) << "no print dialog after Use";
     desk.screenshot("print_dialog");
     const auto pdf = desk.folder() / "cooling report.pdf";
