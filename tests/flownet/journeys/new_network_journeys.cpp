@@ -387,3 +387,111 @@ TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
         EXPECT_NEAR(v.diameters[0], 3.068, 1e-6) << "branch " << n;   // kept in single precision
     }
 }
+
+// A gas line drawn from File New: the isothermal flow assumption chosen in File, Preferences; one
+// branch with air from the fluid database at 60 F and 100 psia at its inlet (the fluid marker),
+// a 2-in schedule 40 pipe of 100 ft added through Add, 50 psia given at its outlet in the
+// component list; the calculation switch turned off and on; saved. The saved flow is that of the
+// isothermal gas-flow equation between the two pressures.
+TEST_F(NewNetworkJourney, AGasLineIsSolvedAsTheIsothermalFlowEquationSays) {
+    JOURNEY_DESKTOP(desk);
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start({}));
+    Desktop::wait_for([&] { return pvn.title().find("[No Name]") != std::string::npos; }, 60s);
+    const Geometry g = pvn.geometry();
+    pvn.file_menu("n");
+    pvn.close_tour();
+    // File, Preferences: Gas Flow Assumption from ADIABATIC to ISOTHERMAL.
+    pvn.file_menu("r");
+    auto preferences = pvn.dialog("^Preferences$");
+    ASSERT_TRUE(preferences) << "no Preferences dialog";
+    pvn.press_in(*preferences, 0.601, 0.269);   // Gas Flow Assumption
+    desk.screenshot("isothermal");
+    pvn.press_in(*preferences, 0.249, 0.929);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Preferences$"));
+
+    const int cx = g.x + 250, cy = g.y + 300;
+    desk.click(g.x + kToolX, g.y + kHorizontalBranchY);
+    desk.click(cx, cy);
+    desk.screenshot("branch");
+    // Air from the fluid database, at the branch's inlet.
+    const int end_x = cx + 20, end_y = cy + 4;
+    desk.click(g.x + kToolX, g.y + kFluidNodeY);
+    desk.click(end_x - 3, end_y + 5);
+    desk.click(end_x - 1, end_y + 21);   // the marker: its menu
+    desk.screenshot("fluid_menu");
+    desk.key("f");   // Fluid Database...
+    ASSERT_TRUE(pvn.dialog("^Fluid Categories$")) << "no fluid database";
+    desk.key("Down");     // Gases
+    desk.key("Return");   // Show Fluids
+    ASSERT_TRUE(pvn.dialog("^Gases$")) << "no gases";
+    desk.key("Return");   // Use Fluid: the first, air
+    auto air = pvn.dialog("^Gas \\[Air\\]");
+    ASSERT_TRUE(air) << "no data dialog for air";
+    ASSERT_TRUE(pvn.enter_value(*air, 0.601, 0.377, "60"));    // Fluid Temperature, deg F
+    ASSERT_TRUE(pvn.enter_value(*air, 0.601, 0.438, "100"));   // Fluid Pressure, psia
+    desk.screenshot("air");
+    pvn.press_in(*air, 0.213, 0.939);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Gas \\[Air\\]")) << "the air was refused";
+
+    // The pipe, through the branch's component list (its gas form), and the outlet pressure.
+    desk.click(cx + 46, cy + 4);
+    if (desk.windows("^Hardware Description").empty()) desk.click(cx + 46, cy + 4);
+    auto hardware = pvn.dialog("^Hardware Description");
+    ASSERT_TRUE(hardware) << "no component list";
+    pvn.press_in(*hardware, 0.668, 0.872);   // Add
+    ASSERT_TRUE(pvn.dialog("^Component Categories$")) << "Add did nothing";
+    desk.key("Return");   // Show Components, with Pipes, Conduit chosen
+    ASSERT_TRUE(pvn.dialog("^Pipes"));
+    desk.key("Return");   // Select Component: the first, the pipe
+    auto pipe = pvn.dialog("^Pipe/Tubing");
+    ASSERT_TRUE(pipe) << "no pipe data";
+    ASSERT_TRUE(pvn.enter_value(*pipe, 0.601, 0.271, "2.067"));   // Inside Diameter, in
+    ASSERT_TRUE(pvn.enter_value(*pipe, 0.601, 0.428, "100"));     // Length, ft
+    pvn.press_in(*pipe, 0.304, 0.955);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Pipe/Tubing")) << "the pipe was refused";
+    ASSERT_TRUE(pvn.enter_value(*hardware, 0.370, 0.923, "50"));   // Outlet Pressure, psia
+    desk.screenshot("given");
+    pvn.press_in(*hardware, 0.432, 0.971);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Hardware Description")) << "the component list stays";
+
+    // The calculation switch off and on again.
+    desk.click(g.x + 563, g.y + 38);
+    desk.click(g.x + 563, g.y + 38);
+    desk.settle(120s);
+    desk.screenshot("calculated");
+    if (!desk.windows("^Error$|^Warning$|^Waring$").empty()) {
+        desk.screenshot("calculation_message");
+        ADD_FAILURE() << "the calculation showed a message";
+        desk.key("Return");
+    }
+    const auto saved = desk.folder() / "GAS.NET";
+    pvn.file_menu("a");
+    if (!desk.windows("^Question$").empty()) desk.key("alt+y");
+    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
+    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 30s));
+    desk.stop();
+
+    // The isothermal flow of an ideal gas in a pipe of constant friction factor f (in SI units):
+    //   p1^2 - p2^2 = G^2 (R T) (f L / D + 2 ln(p1 / p2)),   G = mass flow / area,
+    // with Colebrook's f at Re = G D / mu. Air: molar mass 28.96 kg/kmol, viscosity at 60 F
+    // 1.787e-5 Pa s (published tables); commercial steel, roughness 0.00015 ft; 2.067 in inside,
+    // 100 ft long.
+    const double psi = 6894.757, p1 = 100.0 * psi, p2 = 50.0 * psi;
+    const double RT = 8314.46 / 28.96 * ((60.0 - 32.0) / 1.8 + 273.15), mu = 1.787e-5;
+    const double d = 2.067 * 0.0254, length = 100.0 * 0.3048, area = M_PI * d * d / 4.0;
+    double f = 0.02, G = 0;
+    for (int i = 0; i < 50; ++i) {
+        G = std::sqrt((p1 * p1 - p2 * p2) / (RT * (f * length / d + 2.0 * std::log(p1 / p2))));
+        f = colebrook(G * d / mu, 0.00015 * 0.3048 / d);
+    }
+    const double lb_per_h = G * area * 3600.0 / 0.45359237;
+    const auto b = saved_branches(saved.string());
+    ASSERT_EQ(b.size(), 1u);
+    const SavedBranch& line = b.begin()->second;
+    EXPECT_NEAR(line.inlet_pressure, 100.0, 1e-3);
+    EXPECT_NEAR(line.outlet_pressure, 50.0, 1e-3);
+    EXPECT_NEAR(line.flow, lb_per_h, 0.01 * lb_per_h) << "the isothermal flow equation gives " << lb_per_h << " lb/h";
+    ASSERT_EQ(line.diameters.size(), 1u);
+    EXPECT_NEAR(line.diameters[0], 2.067, 1e-6);
+}
