@@ -74,13 +74,32 @@ bool ends_with_exe(std::string_view s) {
     return s.size() >= 4 && strncasecmp(s.data() + s.size() - 4, ".exe", 4) == 0;
 }
 
+// A program's argument vector as exec takes it: the program's name, its arguments, a null.
+class ArgumentVector {
+public:
+    ArgumentVector(const std::string& program, const std::vector<std::string>& args) : text_{program} {
+        text_.insert(text_.end(), args.begin(), args.end());
+        for (auto& a : text_) pointers_.push_back(a.data());
+        pointers_.push_back(nullptr);
+    }
+    char** data() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> text_;
+    std::vector<char*> pointers_;
+};
+
+// A program named by a path that is not a file cannot be started (*error says so).
+bool missing_program(const std::string& program, std::string* error) {
+    if (program.find('/') == std::string::npos) return false;
+    std::error_code ec;
+    if (fs::is_regular_file(program, ec)) return false;
+    if (error) *error = "Cannot start " + program + ": no such program";
+    return true;
+}
+
 std::optional<int> spawn(const std::string& program, const std::vector<std::string>& args, std::string* error) {
-    std::vector<std::string> argv_text;
-    argv_text.push_back(program);
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    ArgumentVector argv(program, args);
 
     // The child starts with no blocked signals and default actions, whatever this program set.
     posix_spawnattr_t attr;
@@ -145,13 +164,7 @@ std::optional<ProcessId> start_program(std::string_view program_win_path, const 
                                        std::string* error) {
     reap_viewers();
     std::string program = program_host_path(program_win_path);
-    if (program.find('/') != std::string::npos) {
-        std::error_code ec;
-        if (!fs::is_regular_file(program, ec)) {
-            if (error) *error = "Cannot start " + program + ": no such program";
-            return std::nullopt;
-        }
-    }
+    if (missing_program(program, error)) return std::nullopt;
     auto pid = spawn(program, args, error);
     if (!pid) return std::nullopt;
     g_started.push_back(*pid);
@@ -162,19 +175,8 @@ bool start_detached_program(std::string_view program_win_path, const std::vector
                             std::string* error) {
     reap_viewers();
     const std::string program = program_host_path(program_win_path);
-    if (program.find('/') != std::string::npos) {
-        std::error_code ec;
-        if (!fs::is_regular_file(program, ec)) {
-            if (error) *error = "Cannot start " + program + ": no such program";
-            return false;
-        }
-    }
-    std::vector<std::string> argv_text;
-    argv_text.push_back(program);
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    if (missing_program(program, error)) return false;
+    ArgumentVector argv(program, args);
     const bool search = program.find('/') == std::string::npos;
     // A middle process forks the program and ends at once: the program's parent is then gone and
     // the system adopts it. Between fork and exec only async-signal-safe calls are made (this
@@ -198,8 +200,8 @@ bool start_detached_program(std::string_view program_win_path, const std::vector
             sigset_t none;
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
-            if (search) ::execvp(argv[0], argv.data());
-            else ::execve(argv[0], argv.data(), environ);
+            if (search) ::execvp(argv.data()[0], argv.data());
+            else ::execve(argv.data()[0], argv.data(), environ);
         }
         const int err = errno;
         if (child > 0) ::_exit(0);

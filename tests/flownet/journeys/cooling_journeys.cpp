@@ -24,6 +24,18 @@ protected:
         return to;
     }
 
+    // PVN4 started on a copy of COOLING, and the places of its thirteen symbols on the screen.
+    ::testing::AssertionResult start_on_cooling(Pvn4& pvn, const std::filesystem::path& cooling,
+                                                std::map<int32_t, std::pair<int, int>>& at) {
+        if (!pvn.start(cooling))
+            return ::testing::AssertionFailure() << "PVN4 did not start: "
+                                                 << Desktop::run("cat '" + (pvn.desk.folder() / "program.log").string() + "'");
+        at = pvn.symbols(placed_elements(cooling.string()), "opened");
+        if (at.size() != 13u)
+            return ::testing::AssertionFailure() << "the symbols of COOLING are not where the drawing should show them";
+        return ::testing::AssertionSuccess();
+    }
+
     // Opens the hardware dialog of branch n by two clicks on its symbol; the dialog's window.
     std::optional<WindowId> open_branch(Pvn4& pvn, const std::map<int32_t, std::pair<int, int>>& at, int32_t n) {
         const auto it = at.find(n);
@@ -75,10 +87,7 @@ TEST_F(CoolingJourney, CancelOfBranchDialogsChangesNothing) {
     // Saved under another name, the network holds the results it had. (With a branch still
     // highlighted the program asks whether the whole network is meant: Yes.)
     const auto saved = desk.folder() / "AFTER.NET";
-    pvn.file_menu("a");
-    if (!desk.windows("^Question$").empty()) desk.key("alt+y");
-    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
-    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 60s));
+    ASSERT_TRUE(pvn.save_as(saved));
     desk.screenshot("saved");
     const auto after = saved_branches(saved.string());
     ASSERT_EQ(after.size(), before.size());
@@ -134,9 +143,8 @@ TEST_F(CoolingJourney, DeleteAndUndo) {
         if (e->number == 5) std::copy(std::begin(e->links), std::end(e->links), links5);
 
     Pvn4 pvn(desk);
-    ASSERT_TRUE(pvn.start(cooling));
-    auto at = pvn.symbols(layout, "opened");
-    ASSERT_EQ(at.size(), 13u);
+    std::map<int32_t, std::pair<int, int>> at;
+    ASSERT_TRUE(start_on_cooling(pvn, cooling, at));
 
     // Branch 5 highlighted with a click, then Edit, Delete.
     desk.click(at[5].first, at[5].second);
@@ -153,9 +161,7 @@ TEST_F(CoolingJourney, DeleteAndUndo) {
     EXPECT_EQ(at.size(), 13u) << "Undo did not bring branch 5 back";
 
     const auto saved = desk.folder() / "UNDONE.NET";
-    pvn.file_menu("a");
-    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
-    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 60s));
+    ASSERT_TRUE(pvn.save_as(saved));
     ASSERT_TRUE(DemoTest::open_network(saved.string()));
     const NetworkElement* back = find_element_by_number(5);
     ASSERT_NE(back, nullptr) << "branch 5 is not in the saved network";
@@ -173,9 +179,8 @@ TEST_F(CoolingJourney, CopyAndPasteABlock) {
     const auto cooling = copy_cooling(desk);
     const auto layout = placed_elements(cooling.string());
     Pvn4 pvn(desk);
-    ASSERT_TRUE(pvn.start(cooling));
-    auto at = pvn.symbols(layout, "opened");
-    ASSERT_EQ(at.size(), 13u);
+    std::map<int32_t, std::pair<int, int>> at;
+    ASSERT_TRUE(start_on_cooling(pvn, cooling, at));
     // Copy a block around branch 5 and paste it below the network.
     const int cell = std::max(20, (at[6].first - at[9998].first));
     desk.click(pvn.geometry().x + 17, pvn.geometry().y + 93);   // the block tool
@@ -208,9 +213,7 @@ TEST_F(CoolingJourney, CopyAndPasteABlock) {
     desk.settle();
     desk.screenshot("pasted");
     const auto copied = desk.folder() / "COPIED.NET";
-    pvn.file_menu("a");
-    ASSERT_TRUE(pvn.file_dialog("^Save As$", copied));
-    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(copied); }, 60s));
+    ASSERT_TRUE(pvn.save_as(copied));
     const auto after = placed_elements(copied.string());
     EXPECT_EQ(after.size(), 14u) << "no copy of branch 5 was pasted";
     int new_numbers = 0;
@@ -237,9 +240,8 @@ TEST_F(CoolingJourney, ChangingAPipeDiameterRecalculatesSavesAndReopens) {
     const auto before = saved_branches(cooling.string());
 
     Pvn4 pvn(desk);
-    ASSERT_TRUE(pvn.start(cooling));
-    const auto at = pvn.symbols(layout, "opened");
-    ASSERT_EQ(at.size(), 13u);
+    std::map<int32_t, std::pair<int, int>> at;
+    ASSERT_TRUE(start_on_cooling(pvn, cooling, at));
     // The calculation switch on the control bar shows ON while no calculation runs (its stop
     // picture while one does); a click elsewhere during a calculation would stop it.
     const Geometry g = pvn.geometry();
@@ -301,12 +303,7 @@ TEST_F(CoolingJourney, ChangingAPipeDiameterRecalculatesSavesAndReopens) {
     EXPECT_TRUE(pvn.modified());
 
     const auto saved = desk.folder() / "SMALLER.NET";
-    pvn.file_menu("a");
-    // With the changed branch still highlighted the program asks whether the whole network is
-    // meant: Yes.
-    if (!desk.windows("^Question$").empty()) desk.key("alt+y");
-    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
-    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 60s));
+    ASSERT_TRUE(pvn.save_as(saved));
     desk.stop();
 
     // Opened again in a new session: the title and the drawing are there.
@@ -425,9 +422,8 @@ TEST_F(CoolingJourney, OpenWithABranchHighlightedRefusesANetworkFile) {
     const auto other = copy_cooling(desk, "OTHER.NET");
     const auto layout = placed_elements(cooling.string());
     Pvn4 pvn(desk);
-    ASSERT_TRUE(pvn.start(cooling));
-    const auto at = pvn.symbols(layout, "opened");
-    ASSERT_EQ(at.size(), 13u);
+    std::map<int32_t, std::pair<int, int>> at;
+    ASSERT_TRUE(start_on_cooling(pvn, cooling, at));
     desk.click(at.at(6).first, at.at(6).second);   // branch 6 highlighted
     desk.screenshot("highlighted");
     desk.key("ctrl+o");
@@ -440,10 +436,7 @@ TEST_F(CoolingJourney, OpenWithABranchHighlightedRefusesANetworkFile) {
     EXPECT_EQ(pvn.symbols(layout, "after_refusal").size(), 13u) << "the drawing changed";
 
     const auto saved = desk.folder() / "AFTER.NET";
-    pvn.file_menu("a");
-    if (!desk.windows("^Question$").empty()) desk.key("alt+y");   // the whole network
-    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
-    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 30s));
+    ASSERT_TRUE(pvn.save_as(saved));
     desk.settle();
     desk.screenshot("saved");
     EXPECT_TRUE(desk.windows("^Error$").empty()) << "the save found something to mend";
@@ -460,9 +453,8 @@ TEST_F(CoolingJourney, CancelAfterAConfirmedComponentEditPutsTheNetworkBack) {
     const auto cooling = copy_cooling(desk);
     const auto layout = placed_elements(cooling.string());
     Pvn4 pvn(desk);
-    ASSERT_TRUE(pvn.start(cooling));
-    const auto at = pvn.symbols(layout, "opened");
-    ASSERT_EQ(at.size(), 13u);
+    std::map<int32_t, std::pair<int, int>> at;
+    ASSERT_TRUE(start_on_cooling(pvn, cooling, at));
     const Geometry area = pvn.drawing_area();
     const Rgb green{0, 255, 0};
     desk.click(at.at(2).first, at.at(2).second);   // highlighted
@@ -496,10 +488,7 @@ TEST_F(CoolingJourney, CancelAfterAConfirmedComponentEditPutsTheNetworkBack) {
     EXPECT_EQ(colour_count(cancelled, area, green), green_before) << "the results shown are not those of before";
 
     const auto saved = desk.folder() / "CANCELLED.NET";
-    pvn.file_menu("a");
-    if (!desk.windows("^Question$").empty()) desk.key("alt+y");
-    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
-    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 30s));
+    ASSERT_TRUE(pvn.save_as(saved));
     expect_same_network(saved, cooling);
 }
 
@@ -511,9 +500,8 @@ TEST_F(CoolingJourney, BlockCopyAndPasteWithTheKeysAndTheEditMenu) {
     const auto cooling = copy_cooling(desk);
     const auto layout = placed_elements(cooling.string());
     Pvn4 pvn(desk);
-    ASSERT_TRUE(pvn.start(cooling));
-    auto at = pvn.symbols(layout, "opened");
-    ASSERT_EQ(at.size(), 13u);
+    std::map<int32_t, std::pair<int, int>> at;
+    ASSERT_TRUE(start_on_cooling(pvn, cooling, at));
     const int cell = std::max(20, (at[6].first - at[9998].first));
     desk.click(pvn.geometry().x + 17, pvn.geometry().y + 93);   // the block tool
     // The block round branch 6: a click at one corner, the mouse to the other, a click there.
@@ -545,10 +533,7 @@ TEST_F(CoolingJourney, BlockCopyAndPasteWithTheKeysAndTheEditMenu) {
     paste_at(at[6].first, area.y + area.height - cell, "pasted_by_menu");
 
     const auto copied = desk.folder() / "COPIED.NET";
-    pvn.file_menu("a");
-    if (!desk.windows("^Question$").empty()) desk.key("alt+y");
-    ASSERT_TRUE(pvn.file_dialog("^Save As$", copied));
-    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(copied); }, 30s));
+    ASSERT_TRUE(pvn.save_as(copied));
     const auto after = placed_elements(copied.string());
     EXPECT_EQ(after.size(), 15u) << "two copies of branch 6 were not pasted";
     int new_numbers = 0;

@@ -180,10 +180,7 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
     // That is the last page: Next turns nothing any more.
     EXPECT_FALSE(step("last", [&] { desk.click(g.x + 888, g.y + 717); })) << "a page after the last";
     const auto saved = desk.folder() / "TOUR.NET";
-    pvn.file_menu("a");
-    if (!desk.windows("^Question$").empty()) desk.key("alt+y");
-    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
-    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 30s));
+    ASSERT_TRUE(pvn.save_as(saved));
     desk.screenshot("saved");
     desk.stop();
 
@@ -213,11 +210,8 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
 TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
     JOURNEY_DESKTOP(desk);
     Pvn4 pvn(desk);
-    ASSERT_TRUE(pvn.start({}));
-    Desktop::wait_for([&] { return pvn.title().find("[No Name]") != std::string::npos; }, 60s);
+    ASSERT_TRUE(pvn.start_in_new_workspace());
     const Geometry g = pvn.geometry();
-    pvn.file_menu("n");
-    pvn.close_tour();
     desk.screenshot("file_new");
     // Nothing cut or copied yet: the Edit menu's Paste is greyed (no black text in its row).
     desk.click(g.x + 56, g.y + 9);
@@ -340,10 +334,7 @@ TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
         desk.key("Return");
     }
     const auto saved = desk.folder() / "TEE.NET";
-    pvn.file_menu("a");
-    if (!desk.windows("^Question$").empty()) desk.key("alt+y");
-    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
-    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 30s));
+    ASSERT_TRUE(pvn.save_as(saved));
     desk.stop();
 
     // Opened again in a new session: the drawing is there.
@@ -396,11 +387,8 @@ TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
 TEST_F(NewNetworkJourney, AGasLineIsSolvedAsTheIsothermalFlowEquationSays) {
     JOURNEY_DESKTOP(desk);
     Pvn4 pvn(desk);
-    ASSERT_TRUE(pvn.start({}));
-    Desktop::wait_for([&] { return pvn.title().find("[No Name]") != std::string::npos; }, 60s);
+    ASSERT_TRUE(pvn.start_in_new_workspace());
     const Geometry g = pvn.geometry();
-    pvn.file_menu("n");
-    pvn.close_tour();
     // File, Preferences: Gas Flow Assumption from ADIABATIC to ISOTHERMAL.
     pvn.file_menu("r");
     auto preferences = pvn.dialog("^Preferences$");
@@ -466,10 +454,7 @@ TEST_F(NewNetworkJourney, AGasLineIsSolvedAsTheIsothermalFlowEquationSays) {
         desk.key("Return");
     }
     const auto saved = desk.folder() / "GAS.NET";
-    pvn.file_menu("a");
-    if (!desk.windows("^Question$").empty()) desk.key("alt+y");
-    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
-    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 30s));
+    ASSERT_TRUE(pvn.save_as(saved));
     desk.stop();
 
     // The isothermal flow of an ideal gas in a pipe of constant friction factor f (in SI units):

@@ -150,6 +150,25 @@ public:
         return true;
     }
 
+    // Starts PVN4 without a network and makes an empty workspace with File, New, the Getting
+    // Started pane closed.
+    bool start_in_new_workspace() {
+        if (!start({})) return false;
+        Desktop::wait_for([&] { return title().find("[No Name]") != std::string::npos; }, 60s);
+        file_menu("n");
+        close_tour();
+        return true;
+    }
+
+    // File, Save As of the whole network (Yes when the program asks whether the whole network is
+    // meant, with a branch highlighted) into `file`; true once the file is there.
+    bool save_as(const std::filesystem::path& file) {
+        file_menu("a");
+        if (!desk.windows("^Question$").empty()) desk.key("alt+y");
+        if (!file_dialog("^Save As$", file)) return false;
+        return Desktop::wait_for([&] { return std::filesystem::exists(file); }, 30s);
+    }
+
     std::string title() { return desk.title(main); }
     bool modified() { return title().find("(unmodified)") == std::string::npos; }
     Geometry geometry() { return desk.geometry(main).value_or(Geometry{}); }

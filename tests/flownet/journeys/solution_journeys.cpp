@@ -115,10 +115,7 @@ TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
     EXPECT_TRUE(matrix.empty()) << "the Matrix method: " << (matrix.empty() ? "" : matrix[0]);
 
     const auto saved = desk.folder() / "CHANGED.NET";
-    pvn.file_menu("a");
-    if (!desk.windows("^Question$").empty()) desk.key("alt+y");
-    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
-    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 30s));
+    ASSERT_TRUE(pvn.save_as(saved));
     desk.stop();
 
     ASSERT_TRUE(DemoTest::open_network(saved.string()));
