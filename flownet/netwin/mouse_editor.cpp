@@ -640,6 +640,8 @@ void net_left_button_down(unsigned, int x, int y) {
         }
         ViewState.BlockMode = 0;
         NetWindow.PreviousCursorPoint = 0;
+        // What was placed, moved or copied is calculated with calculations on.
+        reload_current_branch();
         editor_seams().mark_modified();
         editor_seams().refresh_title();
         repaint();

@@ -54,20 +54,23 @@ bool reap(int pid, std::chrono::milliseconds timeout, int* status) {
     }
 }
 
-// What the scheduler says of a process: whether every thread of it sleeps (waits for input or a
-// timer) and the CPU time its threads have used, in clock ticks. `exists` is false once it is gone.
+// What the scheduler says of a process and of every process it started (a viewer, a helper
+// script): whether every thread of them sleeps (waits for input or a timer) and the CPU time their
+// threads have used, in clock ticks. `exists` is false once the process is gone.
 struct ProcessActivity {
     bool exists = false, asleep = true;
     unsigned long long ticks = 0;
     bool operator==(const ProcessActivity&) const = default;
 };
 
-ProcessActivity activity_of(int pid) {
-    ProcessActivity a;
-    if (pid <= 0) return a;
+void add_activity(int pid, ProcessActivity& a, int depth) {
     std::error_code ec;
     const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
     for (const auto& t : fs::directory_iterator(tasks, ec)) {
+        if (depth < 8) {
+            std::ifstream children(t.path() / "children");
+            for (int child; children >> child;) add_activity(child, a, depth + 1);
+        }
         std::ifstream in(t.path() / "stat");
         std::string line;
         if (!std::getline(in, line)) continue;
@@ -86,6 +89,11 @@ ProcessActivity activity_of(int pid) {
         if (state != "S" && state != "Z") a.asleep = false;
         a.ticks += utime + stime;
     }
+}
+
+ProcessActivity activity_of(int pid) {
+    ProcessActivity a;
+    if (pid > 0) add_activity(pid, a, 0);
     return a;
 }
 

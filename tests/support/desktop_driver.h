@@ -116,9 +116,10 @@ public:
     void type(const std::string& text);
     void focus(WindowId w);
     // Lets the program handle what was sent: waits until the X server and the program (every
-    // thread of it) are asleep with no CPU time spent for a while, so that whatever the input
-    // caused (a menu, a dialog, a repaint) has been done, however slowly a loaded machine runs
-    // it. Gives up after `timeout` (a program that keeps computing); true when both were idle.
+    // thread of it, and every process it started) are asleep with no CPU time spent for a while,
+    // so that whatever the input caused (a menu, a dialog, a repaint) has been done, however
+    // slowly a loaded machine runs it. Gives up after `timeout` (a program that keeps computing);
+    // true when all were idle.
     bool settle(std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Polls `condition` until it holds or `timeout` passes; true when it held.
     static bool wait_for(const std::function<bool()>& condition,

@@ -289,6 +289,21 @@ TEST_F(EditCommandTest, DragCopyRemakesTheFluidNodeOfItsCopy) {
               "network.");
 }
 
+// The click that puts a pasted block down calculates its branches (those without a flow or a
+// pressure drop), as any change of the network is calculated with calculations on.
+TEST_F(EditCommandTest, APastedBranchIsCalculatedWhereItIsPutDown) {
+    click(1, 89, 79);
+    select_block(80, 70, 160, 150);
+    CmCopy();
+    CmPaste();
+    std::vector<int32_t> calculated;
+    editor_seams().calculate_branch = [&] { calculated.push_back(Network.CurrentElement); };
+    net_mouse_move(0, 90, 250);
+    net_left_button_down(0, 90, 250);
+    ASSERT_NE(element(2), nullptr);
+    EXPECT_EQ(calculated, std::vector<int32_t>{2});
+}
+
 TEST_F(EditCommandTest, PastedElementsAreRecreatedWithTheirLine) {
     plat::MessageBoxScript boxes;
     click(1, 89, 79);
