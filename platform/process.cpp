@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -67,13 +68,32 @@ bool ends_with_exe(std::string_view s) {
     return s.size() >= 4 && strncasecmp(s.data() + s.size() - 4, ".exe", 4) == 0;
 }
 
+// A program's argument vector as exec takes it: the program's name, its arguments, a null.
+class ArgumentVector {
+public:
+    ArgumentVector(const std::string& program, const std::vector<std::string>& args) : text_{program} {
+        text_.insert(text_.end(), args.begin(), args.end());
+        for (auto& a : text_) pointers_.push_back(a.data());
+        pointers_.push_back(nullptr);
+    }
+    char** data() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> text_;
+    std::vector<char*> pointers_;
+};
+
+// A program named by a path that is not a file cannot be started (*error says so).
+bool missing_program(const std::string& program, std::string* error) {
+    if (program.find('/') == std::string::npos) return false;
+    std::error_code ec;
+    if (fs::is_regular_file(program, ec)) return false;
+    if (error) *error = "Cannot start " + program + ": no such program";
+    return true;
+}
+
 std::optional<int> spawn(const std::string& program, const std::vector<std::string>& args, std::string* error) {
-    std::vector<std::string> argv_text;
-    argv_text.push_back(program);
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    ArgumentVector argv(program, args);
 
     // The child starts with no blocked signals and default actions, whatever this program set.
     posix_spawnattr_t attr;
@@ -137,17 +157,71 @@ bool program_exists(std::string_view program_win_path) {
 std::optional<ProcessId> start_program(std::string_view program_win_path, const std::vector<std::string>& args,
                                        std::string* error) {
     std::string program = program_host_path(program_win_path);
-    if (program.find('/') != std::string::npos) {
-        std::error_code ec;
-        if (!fs::is_regular_file(program, ec)) {
-            if (error) *error = "Cannot start " + program + ": no such program";
-            return std::nullopt;
-        }
-    }
+    if (missing_program(program, error)) return std::nullopt;
     auto pid = spawn(program, args, error);
     if (!pid) return std::nullopt;
     g_started.push_back(*pid);
     return ProcessId{*pid};
+}
+
+bool start_detached_program(std::string_view program_win_path, const std::vector<std::string>& args,
+                            std::string* error) {
+    reap_viewers();
+    const std::string program = program_host_path(program_win_path);
+    if (missing_program(program, error)) return false;
+    ArgumentVector argv(program, args);
+    const bool search = program.find('/') == std::string::npos;
+    // A middle process forks the program and ends at once: the program's parent is then gone and
+    // the system adopts it. Between fork and exec only async-signal-safe calls are made (this
+    // program has other threads). Whether the program started comes back through a pipe that
+    // closes on exec: nothing read means it runs, an errno read means it could not start.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        if (error) *error = "Cannot start " + program + ": " + std::strerror(errno);
+        return false;
+    }
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        ::close(report[0]);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // The program starts with no blocked signals and default actions.
+            struct sigaction dfl {};
+            dfl.sa_handler = SIG_DFL;
+            for (int sig = 1; sig < NSIG; ++sig)
+                if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &dfl, nullptr);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            if (search) ::execvp(argv.data()[0], argv.data());
+            else ::execve(argv.data()[0], argv.data(), environ);
+        }
+        const int err = errno;
+        if (child > 0) ::_exit(0);
+        (void)!::write(report[1], &err, sizeof err);
+        ::_exit(127);
+    }
+    const int fork_error = errno;
+    ::close(report[1]);
+    if (middle < 0) {
+        ::close(report[0]);
+        if (error) *error = "Cannot start " + program + ": " + std::strerror(fork_error);
+        return false;
+    }
+    int err = 0;
+    ssize_t n;
+    do {
+        n = ::read(report[0], &err, sizeof err);
+    } while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (n > 0) {
+        if (error) *error = "Cannot start " + program + ": " + std::strerror(err);
+        return false;
+    }
+    return true;
 }
 
 bool process_running(ProcessId p) {

@@ -28,6 +28,13 @@ bool program_exists(std::string_view program_win_path);
 std::optional<ProcessId> start_program(std::string_view program_win_path, const std::vector<std::string>& args,
                                        std::string* error = nullptr);
 
+// Starts the program as no child of this one, for a program that is never waited for: it is
+// handed to the system, which collects it when it ends (a child that nobody waits for would stay
+// in the process table as a zombie until this program ends). False, with the reason in *error,
+// when it cannot be started.
+bool start_detached_program(std::string_view program_win_path, const std::vector<std::string>& args,
+                            std::string* error = nullptr);
+
 // True while the program has not ended.
 bool process_running(ProcessId p);
 

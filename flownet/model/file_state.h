@@ -72,6 +72,9 @@ struct FileSeams {
     std::function<void()> repaint_network;
     std::function<int()> count_non_fitting_components;
     std::function<void()> load_benchmark_hardware;
+    // Empties the workspace and resets the view (the shell's reset_view), after each network of
+    // a benchmark run.
+    std::function<void(int repaint)> reset_view;
     // Solver and fluid services read by the status check.
     std::function<void(BRANCH* rec)> check_pump_limits;
     std::function<int()> check_valve_blocks_branch;

@@ -521,12 +521,14 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
     if (user_flag && was_empty && file_seams().add_recent_file) file_seams().add_recent_file(name);
 
     if (BenchmarkRun.active) {
+        // Each hardware set starts from an empty workspace, and the run ends with one.
+        if (file_seams().reset_view) file_seams().reset_view(1);
+        else reset_network();
         clear_current_branch();
         ++BranchFiles.benchmark_hardware;
         char hard[64];
         std::snprintf(hard, sizeof hard, "BENCH\\HARD%d.BCH", BranchFiles.benchmark_hardware);
         if (plat::file_exists(plat::install_folder() + hard)) {
-            reset_network();
             return open_network_file(0, user_flag, plat::install_folder() + "BENCH\\BASIC2.NET", 0, bo, to, lo, xo, 0, 0);
         }
         BenchmarkRun.baseline.close();

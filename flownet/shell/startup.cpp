@@ -297,6 +297,7 @@ void install_shell_services() {
     install_shell_solution_services();
     install_window_services();
     file_seams().add_recent_file = [](const std::string& name) { add_recent_file(name); };
+    file_seams().reset_view = [](int repaint) { reset_view(repaint); };
     file_seams().count_non_fitting_components = [] { return count_non_fitting_components(0); };
     install_network_painting();
     install_editor_services();

@@ -978,6 +978,13 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
                 set_param(head(), 38, get_param(head(), 13));
             }
         }
+        // 32: this trial is shown: the reference branch is drawn as the trial left it, and a check
+        // valve's change of the last trial no longer holds the repaints back.
+        sc.CheckValveChange = 0;
+        if (NetworkElement* re = find_element_by_number(ref.branch)) element_solution(re).redraw_counter = trial;
+        RedrawDepth = 0;
+        solver_seams().invalidate_network();
+        solver_seams().repaint_network(21);
         // 33-34
         store_branch(ref.branch, trial);
         ::exchange_node_values(trial, ref.branch, 0, get_param(head(), 13));

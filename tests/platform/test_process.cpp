@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -61,6 +63,29 @@ TEST(Process, RunsWithoutWaitingUntilItEnds) {
     std::ofstream(gate) << "";
     EXPECT_EQ(plat::wait_for_process(*p, 20000), 0);
     EXPECT_FALSE(plat::process_running(*p));
+}
+
+// A program started to run alone is no child of the starter: when it ends, nothing of it stays in
+// the starter's process table. Its arguments arrive as given; a missing program is refused.
+TEST(Process, AProgramStartedAloneIsNoChildOfTheStarter) {
+    auto dir = pvn_test::scratch_dir();
+    write_script(dir / "parent", "printf '%s|%s' \"$PPID\" \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\"");
+    const fs::path out = dir / "out.txt";
+    ASSERT_TRUE(plat::start_detached_program((dir / "parent").string(), {"a b", out.string()}));
+    for (int i = 0; i < 2000 && !fs::exists(out); ++i) usleep(5000);
+    const std::string seen = slurp(out);
+    ASSERT_NE(seen.find('|'), std::string::npos) << seen;
+    EXPECT_NE(std::stoi(seen.substr(0, seen.find('|'))), static_cast<int>(getpid()));
+    EXPECT_EQ(seen.substr(seen.find('|') + 1), "a b");
+    int status = 0;
+    EXPECT_LE(waitpid(-1, &status, WNOHANG), 0) << "an ended child of the starter is left";
+
+    std::string why;
+    EXPECT_FALSE(plat::start_detached_program((dir / "missing").string(), {}, &why));
+    EXPECT_NE(why.find("no such program"), std::string::npos) << why;
+    std::ofstream(dir / "not-runnable") << "data";
+    EXPECT_FALSE(plat::start_detached_program((dir / "not-runnable").string(), {}, &why));
+    EXPECT_NE(why.find("Permission denied"), std::string::npos) << why;
 }
 
 TEST(Process, MissingProgramsAndForeignProcessesAreRefused) {

@@ -3,6 +3,7 @@
 
 #include "catalogue_files.h"
 
+#include "calc/geometry.h"
 #include "calc/record_fields.h"
 #include "fluids/catalogue_services.h"
 #include "fluids/format_seams.h"
@@ -62,6 +63,23 @@ const std::vector<PipeRow> kB36Rows = {
 };
 
 }  // namespace
+
+// A pipe given by an inside diameter only, without a specification of its own, is described by
+// the size of the current specification that has that inside diameter: its nominal size and its
+// schedule, as saving the network describes it again (never "sched" with nothing after it).
+TEST_F(CatalogueTest, ACustomDiameterFoundInTheCurrentSpecificationIsDescribedWithItsSchedule) {
+    write("PIPES", "B36_10.SPC", pipe_spec("ASME B36.10", "Commercial Steel", 0.00015, kB36Rows));
+    list_pipe_specs();
+    load_pipe_spec();
+    auto pipe = fresh_record(100, 100);
+    set_param(pipe.get(), 11, 2.067);
+    set_param(pipe.get(), 36, 2.067);
+    pipe->status[11] = kStatusGiven;
+    describe_component(pipe.get(), 0);
+    EXPECT_STREQ(get_param_text(pipe.get(), 106), "Pipe, NPS 2, sched 40");
+    describe_component(pipe.get(), 0);
+    EXPECT_STREQ(get_param_text(pipe.get(), 106), "Pipe, NPS 2, sched 40") << "described again";
+}
 
 TEST_F(CatalogueTest, PipeSpecLoadAndNominalSizes) {
     write("PIPES", "B36_10.SPC", pipe_spec("ASME B36.10", "Commercial Steel", 0.00015, kB36Rows));
