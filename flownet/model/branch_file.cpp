@@ -759,6 +759,15 @@ bool write_branch_file(const std::string& name, std::vector<uint8_t>* stream) {
         stream->insert(stream->end(), bytes.begin(), bytes.end());
         return true;
     }
+    // The instance marker doubles as the scratch copy of a branch saved alone: it is written in
+    // place, so that this run keeps its hold on the marker (a replaced file would look like the
+    // marker of a run that has died). The copy means nothing once the save is over.
+    if (name == working_file_name(-1)) {
+        plat::File f;
+        if (f.open(name, "wb") && f.write(bytes.data(), bytes.size()) && f.close()) return true;
+        plat::message_box(nullptr, kBranchSaveFailedText, "Error", plat::MB_OK | plat::MB_ICONERROR);
+        return false;
+    }
     if (!plat::save_file_atomically(name, bytes)) {
         plat::message_box(nullptr, kBranchSaveFailedText, "Error", plat::MB_OK | plat::MB_ICONERROR);
         return false;

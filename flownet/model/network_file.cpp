@@ -362,6 +362,12 @@ bool save_network_file(int slot, int user_save, const std::string& name) {
     w.bytes(trailer.data(), trailer.size());
 
     // The trailer goes into the same temporary file, and only a complete file replaces the old.
+    // A save of the same file that died (the program killed, the machine down) left its
+    // temporary file: it goes now.
+    if (user_save) {
+        const std::string folder = plat::path_folder_part(name);
+        plat::remove_dead_temporaries(folder.empty() ? "." : folder, name.substr(folder.size()));
+    }
     plat::AtomicSave save;
     bool ok = save.begin(name) && save.write(w.data()) && save.commit();
     if (!ok) {
