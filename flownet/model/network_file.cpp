@@ -195,7 +195,9 @@ std::string network_text_trailer() {
     t += printf_text("  Program Type:  %s\n\r", f.edition_name.c_str());
     t += printf_text("%s\n\r", f.created_version_line.c_str());
     t += printf_text("  Saved Version: %0.2f\n\r", f.program_version);
-    t += printf_text("  Program Directory:  %s\n\r", plat::install_folder().c_str());
+    const std::string program_folder =
+        f.trailer_program_folder.empty() ? plat::install_folder() : f.trailer_program_folder;
+    t += printf_text("  Program Directory:  %s\n\r", program_folder.c_str());
     t += printf_text("  Temp Directory:  %s\n\r", f.working_folder.c_str());
     // Free space is a 64-bit figure: today's disks overflow 32 bits.
     long long free_bytes = plat::free_space(f.working_folder);
