@@ -168,7 +168,8 @@ bool read_variable_text(std::string& text) {
     int16_t length = 0;
     if (!in) return false;
     size_t start = in->pos();
-    if (!in->i16(length) || length < 1 || static_cast<size_t>(length) > in->remaining()) {
+    // A text that runs past the end of the file is a file cut short.
+    if (!in->i16(length) || length < 1 || !in->has(static_cast<size_t>(length))) {
         in->seek(start);
         return false;
     }
@@ -289,7 +290,11 @@ bool gather_terms(const std::string& row_kind, long count) {
     long size = row_size(row_kind);
     w_file::InDevice* in = w_file::current_input();
     if (count < 0 || size == 0 || !in) return false;
-    if (static_cast<unsigned long>(count) > in->remaining() / static_cast<unsigned long>(size)) return false;
+    // Rows that would run past the end of the file: the file is cut short.
+    if (static_cast<unsigned long>(count) > in->remaining() / static_cast<unsigned long>(size)) {
+        in->has(in->remaining() + 1);
+        return false;
+    }
     for (long i = 0; i < count; ++i)
         if (!gather_row(row_kind)) return false;
     return true;
@@ -454,11 +459,11 @@ bool read_and_insert_data(const std::string& file_type, const std::string& path)
         // The file is there: the note says what is wrong with it.
         std::string damage;
         if (!g_damage_note.empty()) damage = g_damage_note;
-        else if (!ok && cut) damage = "It Ends Before Its Data Is Complete.";
+        else if (cut) damage = "It Ends Before Its Data Is Complete.";
         else if (!ok) damage = "Its Basic Record Cannot Be Read.";
         else if (!tables_ok) damage = "Its Data Table Cannot Be Read.";
         else damage = std::to_string(left) + " Bytes Follow The End Of Its Data.";
-        plat::message_box(nullptr, "File (" + path + ") Is Damaged: " + damage, "Note",
+        plat::message_box(nullptr, "File (" + shown_path(path) + ") Is Damaged: " + damage, "Note",
                           plat::MB_OK | plat::MB_ICONINFORMATION);
         return false;
     }

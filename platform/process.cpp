@@ -1,7 +1,9 @@
 // Programs started with posix_spawn, reaped by waitpid; exit codes are kept once collected.
 #include "platform/process.h"
+#include "platform/msgbox.h"
 #include "platform/winpath.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/wait.h>
@@ -23,10 +26,9 @@ namespace fs = std::filesystem;
 namespace plat {
 namespace {
 
-// Exit codes of programs that ended and were reaped, and the viewers still to be reaped.
+// Exit codes of programs that ended and were reaped.
 std::map<int, int> g_finished;
 std::vector<int> g_started;
-std::vector<int> g_viewers;
 std::function<bool(const std::string&)> g_opener;
 
 int exit_code_of(int status) {
@@ -59,14 +61,6 @@ bool collect(int pid, bool block) {
         return true;
     }
     return false;
-}
-
-// Viewers are not waited for, but their ended processes must not linger as zombies.
-void reap_viewers() {
-    std::erase_if(g_viewers, [](int pid) {
-        int status = 0;
-        return ::waitpid(pid, &status, WNOHANG) != 0;
-    });
 }
 
 bool ends_with_exe(std::string_view s) {
@@ -142,7 +136,6 @@ bool program_exists(std::string_view program_win_path) {
 
 std::optional<ProcessId> start_program(std::string_view program_win_path, const std::vector<std::string>& args,
                                        std::string* error) {
-    reap_viewers();
     std::string program = program_host_path(program_win_path);
     if (program.find('/') != std::string::npos) {
         std::error_code ec;
@@ -182,28 +175,41 @@ void set_document_opener_for_tests(std::function<bool(const std::string& host_pa
 
 namespace {
 
-// Whether the desktop has a program for PDF documents: the default application of the type, or
-// one of the web browsers xdg-open falls back to. A desktop environment's own opener is trusted.
-bool pdf_viewer_known() {
-    if (const char* de = std::getenv("XDG_CURRENT_DESKTOP"); de && *de) return true;
-    if (const char* browser = std::getenv("BROWSER"); browser && *browser) return true;
-    for (const char* b : {"x-www-browser", "firefox", "iceweasel", "seamonkey", "mozilla", "epiphany", "konqueror",
-                          "chromium", "chromium-browser", "google-chrome", "www-browser", "links2", "elinks", "links",
-                          "lynx", "w3m"})
-        if (program_exists(b)) return true;
-    std::string answer;
-    if (std::FILE* p = ::popen("xdg-mime query default application/pdf 2>/dev/null", "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p)) answer += buf;
-        ::pclose(p);
+struct Failed {
+    DocumentFailure call;
+    std::string reason;
+};
+std::mutex g_failed_mutex;
+std::vector<Failed> g_failed;
+std::atomic<void (*)()> g_waker{nullptr};
+
+// xdg-open's own exit statuses.
+std::string opener_failure(int status) {
+    std::string what;
+    switch (status) {
+    case 1: what = "The opener was given arguments it does not take"; break;
+    case 2: what = "The opener did not find the file"; break;
+    case 3: what = "No program to show such documents was found"; break;
+    case 4: what = "The program for such documents could not show it"; break;
+    default: what = "The opener did not succeed"; break;
     }
-    return answer.find_first_not_of(" \t\r\n") != std::string::npos;
+    return what + " (xdg-open ended with status " + std::to_string(status) + ").";
 }
 
 }  // namespace
 
-bool open_document(std::string_view win_path, std::string* error) {
-    reap_viewers();
+void set_document_failure_waker(void (*wake)()) { g_waker = wake; }
+
+void deliver_document_failures() {
+    std::vector<Failed> due;
+    {
+        std::lock_guard<std::mutex> lock(g_failed_mutex);
+        due.swap(g_failed);
+    }
+    for (const Failed& f : due) f.call(f.reason);
+}
+
+bool open_document(std::string_view win_path, std::string* error, DocumentFailure failed) {
     std::error_code ec;
     // An absolute path: a document name that begins with "-" cannot pass for an option of the viewer.
     fs::path host = fs::absolute(to_host_path(win_path), ec);
@@ -212,20 +218,29 @@ bool open_document(std::string_view win_path, std::string* error) {
         return false;
     }
     if (g_opener) return g_opener(host.string());
-    // xdg-open searches a while before it gives up on a document nothing shows, and reports it
-    // only on its own output: the question is asked first.
-    if (strcasecmp(host.extension().c_str(), ".pdf") == 0 && !pdf_viewer_known()) {
-        if (error) *error = "No program to show PDF documents was found.";
-        return false;
-    }
     auto pid = spawn("xdg-open", {host.string()}, error);
     if (!pid) return false;
-    // The opener lives as long as the viewer it starts; it is collected when it ends, so that
-    // it does not linger as a zombie until the next document.
-    std::thread([p = *pid] {
+    if (!failed) {
+        const std::string name = host.string();
+        failed = [name](const std::string& reason) {
+            message_box(nullptr, "The document " + name + " could not be shown.  " + reason, "Note",
+                        MB_OK | MB_ICONINFORMATION);
+        };
+    }
+    // The opener lives as long as the viewer it runs; its exit status says whether the document
+    // was shown. It is collected when it ends, so that it does not linger as a zombie.
+    std::thread([p = *pid, failed = std::move(failed)] {
         int status = 0;
         while (::waitpid(p, &status, 0) < 0 && errno == EINTR) {
         }
+        // An opener ended by a signal was stopped from outside (the program's own end, a user's
+        // kill): that says nothing of the document.
+        if (!WIFEXITED(status) || WEXITSTATUS(status) == 0) return;
+        {
+            std::lock_guard<std::mutex> lock(g_failed_mutex);
+            g_failed.push_back({failed, opener_failure(WEXITSTATUS(status))});
+        }
+        if (auto wake = g_waker.load()) wake();
     }).detach();
     return true;
 }

@@ -282,14 +282,24 @@ void balance_rules(CompletionPass& pass, const std::string* fluid) {
     // Q31, Q32
     if (!has(92) && has(44) && has(3)) fill(pass, 92, p(44) * 144.0 / p(3));
     if (!has(44) && has(92) && has(3)) fill(pass, 44, p(92) * p(3) / 144.0);
-    if (kind == 9996 && c->sub_kind != 1220 && type == 3 && !has(92) && has(91) && has(3))
-        fill(pass, 92, p(91) * 144.0 / p(3));
+    // A pump's head is a total head, as a pump curve gives it: what the pump adds is the rise of
+    // pressure, velocity head and elevation from suction to discharge, so a discharge smaller than
+    // the suction leaves less pressure rise than the head. Where the two sizes differ the balance
+    // waits for the velocities at both ends.
+    const bool pump = type == 3 && (kind == 9996 || kind == 1200) && c->sub_kind != 1220 && c->sub_kind != 1210;
+    const bool sizes_differ = has(11) && has(36) && p(11) != p(36);
+    const bool lift_known = !pump || !sizes_differ || (has(15) && has(40));
+    double lift = 0.0;
+    if (pump && has(15) && has(40)) lift += (p(40) * p(40) - p(15) * p(15)) / 64.348;
+    if (pump && has(12) && has(37)) lift += p(37) - p(12);
+    if (kind == 9996 && c->sub_kind != 1220 && type == 3 && !has(92) && has(91) && has(3) && lift_known)
+        fill(pass, 92, p(91) * 144.0 / p(3) - lift);
     // Q33, Q34
     const bool device_now = is_pressure_device(c) != 0;
     if (type == 3 && !device_now) incompressible_balance(pass, c);
-    if (device_now && kind != 10 && c->sub_kind != 1210) {
-        if (type == 3 && !has(92) && has(91) && has(3)) fill(pass, 92, 144.0 / p(3) * p(91));
-        if (!has(91) && has(92) && has(3)) fill(pass, 91, p(3) / 144.0 * p(92));
+    if (device_now && kind != 10 && c->sub_kind != 1210 && lift_known) {
+        if (type == 3 && !has(92) && has(91) && has(3)) fill(pass, 92, 144.0 / p(3) * p(91) - lift);
+        if (!has(91) && has(92) && has(3)) fill(pass, 91, p(3) / 144.0 * (p(92) + lift));
     }
     // Q35
     if (!has(26) && has(1) && has(91)) {

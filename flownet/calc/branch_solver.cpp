@@ -250,6 +250,16 @@ void Solver::select_case() {
             if (is_set(get_param(head, 92))) c = 5, iterate = true;
             if (is_set(get_param(head, 91))) c = 6, iterate = true;
         }
+        // A gas line whose two end pressures are given, and not its flow, is solved for the flow
+        // that meets them, whatever flow a first estimate left in it: the fluid's preparation
+        // works the line out once as one lumped component, and that flow, taken as known, missed
+        // the outlet pressure by percents.
+        if (c == 0 && (ftype == 1 || ftype == 2) && given(head, 1) && given(head, 26) && !has_given_flow(head) &&
+            !network_solution_active() && dev.regulator_mode == 0) {
+            c = dev.pump_present ? 6 : 1;
+            iterate = true;
+            if (ftype == 2) t = 0;
+        }
         if (c == 0) {
             if (S->limited_flow == 1 && network_item_count() == 0) o = 1, iterate = true;
             if (given(head, 14)) c = 7;

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 CalculationFlagsRecord CalculationFlags;
 int status_check_mode = 0;
@@ -76,7 +77,11 @@ void branch_status_check() {
     Conditions c;
     const bool water = std::strcmp(get_ext_file_name_part(head, 1), "WATER") == 0;
     const BRANCH* prev = nullptr;
+    // The first component whose outlet lies below absolute zero, by its name.
+    std::string zero_place;
+    int position = 0;
     for (BRANCH* r = head->next; r && r != head && r->kind != 10; prev = r, r = r->next) {
+        ++position;
         if (network_open && file_seams().check_pump_limits) file_seams().check_pump_limits(r);
         const double m_in = get_param(r, 42), m_out = get_param(r, 43);
         if ((is_set(m_in) && m_in >= limit) || (is_set(m_out) && m_out >= limit)) c.choke = true;
@@ -114,7 +119,11 @@ void branch_status_check() {
         if (water && set_exact(p1) && set_exact(p2) && set_exact(h1) && set_exact(h2) &&
             (water_two_phase(p1, h1) || water_two_phase(p2, h2)))
             c.two_phase = true;
-        if (set_exact(p2) && p2 < 1e-12) c.absolute_zero = true;
+        if (set_exact(p2) && p2 < 1e-12 && !c.absolute_zero) {
+            c.absolute_zero = true;
+            const std::string name(r->component_name, strnlen(r->component_name, sizeof r->component_name));
+            zero_place = name.empty() ? "component " + std::to_string(position) : name;
+        }
         if (prev) {
             const double d = r->inside_diameter, d_prev = prev->outlet_inside_diameter;
             if (is_set(d) && is_set(d_prev)) {
@@ -185,10 +194,20 @@ void branch_status_check() {
              "results or prevent the program from converging on a valid solution.",
              "Warning");
     if (c.pump_cannot) show("The specified pump cannot support the desired flow.", "Warning");
-    if (c.absolute_zero)
-        show("The solution results in calculated pressures less than absolute zero.  Consequently the values "
-             "calculated are not correct and are shown only to assist in correcting the model.",
-             "Error");
+    if (c.absolute_zero) {
+        // The place is named: in a network the user cannot otherwise tell which branch it is.
+        std::string text =
+            "The solution results in calculated pressures less than absolute zero.  Consequently the values "
+            "calculated are not correct and are shown only to assist in correcting the model.";
+        if (network_open && Network.CurrentElement > 0) {
+            char place[32] = "";
+            item_description(Network.CurrentElement, place);
+            std::string where = place;
+            while (!where.empty() && where.back() == ' ') where.pop_back();
+            text += "\n\nThe pressure falls below absolute zero in " + where + " (" + zero_place + ").";
+        }
+        show(text.c_str(), "Error");
+    }
     if (f.viscosity_estimated == 1)
         show("The solution required viscosity data outside the temperature range provided in the fluid data file.  "
              "Viscosity data was therefore estimated.",

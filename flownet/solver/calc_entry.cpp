@@ -29,6 +29,7 @@
 #include "solver/network_driver.h"
 #include "solver/preparation.h"
 #include "solver/solution_tables.h"
+#include "solver/solution_check.h"
 #include "solver/solver_seams.h"
 #include "solver/tee_solution.h"
 #include "solver/walk_state.h"
@@ -52,10 +53,48 @@ void reload(int32_t n, int copy) {
     if (Network.CurrentElement != n) load_branch(n, copy);
 }
 
+// The outermost calculation of a network judges what its chain leaves: the chains opened inside
+// it (a node pressure met by another round) are part of it.
+struct ChainVerdict {
+    int open = 0;
+    bool judge = false;
+    bool recorded = false;
+    int32_t start = 0;
+};
+ChainVerdict g_chain;
+
+void open_chain_verdict(int32_t branch, int level, int mode) {
+    if (g_chain.open++ > 0) return;
+    g_chain.judge = network_has_elements() && SolverControl.CalculationsEnabled && level == 0 && mode == 0;
+    g_chain.recorded = false;
+    g_chain.start = branch;
+    hold_closing_messages();
+}
+
+// The given values are noted once the branch the calculation starts from is stored: its working
+// copy in memory may hold the edit that started the calculation.
+void note_chain_given_values() {
+    if (!g_chain.judge || g_chain.recorded) return;
+    g_chain.recorded = true;
+    record_given_values();
+    forget_solution_state();
+    clear_solution_results(g_chain.start);
+}
+
+void close_chain_verdict() {
+    if (g_chain.open <= 0 || --g_chain.open > 0) return;
+    const bool judge = g_chain.recorded && SolverControl.CalculationsEnabled && !SolverControl.StopRequest;
+    if (!judge && g_chain.recorded) restore_given_values();
+    close_solution_verdict(judge, g_chain.start);
+    if (!g_chain.recorded) forget_given_values();
+    g_chain.judge = g_chain.recorded = false;
+}
+
 // Ends the chain's bracket when this is the outermost calculation.
 void finish_chain() {
     if (SolverControl.SolveActive == 0 && SolverControl.CalcNesting == 0) {
         check_specified_values();
+        close_chain_verdict();
         if (model_seams().end_busy) model_seams().end_busy(g_busy_previous);
         show_solve_buttons();
     }
@@ -344,6 +383,7 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
         // program's seed afresh, so that it depends on the network and that seed alone, not on
         // how many numbers the calculations before it happened to draw.
         plat::restart_random();
+        open_chain_verdict(branch, level, mode);
         apply_specified_values();
         g_busy_previous = model_seams().begin_busy ? model_seams().begin_busy(21) : 0;
         hide_solve_buttons();
@@ -353,6 +393,7 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
     if (c.SolveActive == 0 && network_has_elements()) {
         clear_solution_entries_from(level);
         store_branch(branch, level);
+        note_chain_given_values();
         reset_solution_state(level, 12);
         if (check_tee_sizes(level)) {
             plat::message_box(nullptr,

@@ -20,6 +20,7 @@
 #include "platform/seams.h"
 #include "solver/calc_entry.h"
 #include "solver/connectivity.h"
+#include "solver/solution_check.h"
 #include "solver/solution_tables.h"
 #include "solver/walk_state.h"
 
@@ -82,53 +83,6 @@ double largest_mach() {
     return largest;
 }
 
-// A branch chokes where its flow reaches the sonic limit: the solution marks it limited, or its
-// largest Mach number comes within 1 % of the limit (Mach 1; under the isothermal assumption the
-// heat-transfer limit 1/sqrt(k)).
-bool branch_choked() {
-    const BRANCH* h = &current_branch_head;
-    if (h->limited_flow == 1) return true;
-    double limit = 0.99;
-    if (ProgramSettings.gas_method == 0 && is_set(h->specific_heat_ratio) && h->specific_heat_ratio > 0)
-        limit = 0.99 / std::sqrt(h->specific_heat_ratio);
-    const double m = largest_mach();
-    return is_set(m) && m >= limit;
-}
-
-// The given end pressures of the current branch, by parameter id, with the branch's drawn
-// direction at the time.
-using GivenPressures = std::map<std::pair<int32_t, int>, std::pair<double, int32_t>>;
-int32_t reversed_flag(int32_t n) {
-    const NetworkElement* e = find_element_by_number(n);
-    return e ? e->reversed : 0;
-}
-void record_given_pressures(int32_t n, GivenPressures& given) {
-    const BRANCH* h = &current_branch_head;
-    for (int p : {1, 26})
-        if (h->status[p] == kStatusGiven && is_set(get_param(h, p))) given[{n, p}] = {get_param(h, p), reversed_flag(n)};
-}
-
-// A solution stopped at its iteration limit accepts its best trial without a message, and the
-// given end pressures then hold the values reached. Within 0.1 % (the closing messages' own limit
-// for a converged solution) counts as met.
-// A branch that the solution turned round (its flow ran against its drawn direction) carries the
-// given pressure at its other end.
-bool given_pressures_met(int32_t n, const GivenPressures& given) {
-    const BRANCH* h = &current_branch_head;
-    for (int p : {1, 26}) {
-        const auto it = given.find({n, p});
-        if (it == given.end()) continue;
-        const double target = it->second.first;
-        const int now = it->second.second != reversed_flag(n) ? (p == 1 ? 26 : 1) : p;
-        // A choked branch hands its given end pressure back (it is no longer given): the sonic
-        // limit decides the flow.
-        if (h->status[now] != kStatusGiven && branch_choked()) continue;
-        const double v = get_param(h, now);
-        if (!is_set(v) || !(std::fabs(v - target) <= 1e-3 * std::fabs(target))) return false;
-    }
-    return true;
-}
-
 // Every element joined to `start`, through tees, crosses and connecting lines.
 void mark_joined(int32_t start, std::set<int32_t>& reached) {
     std::vector<int32_t> open{start};
@@ -149,13 +103,19 @@ void mark_joined(int32_t start, std::set<int32_t>& reached) {
 
 std::string branch_result_line(int number) {
     const BRANCH* h = &current_branch_head;
-    const double w = get_param(h, 13), rho = get_param(h, 3);
+    // Where the solution did not reach a value the user gave, the line shows what it reached: the
+    // branch keeps the given value, the line shows the result.
+    auto shown = [&](int id) {
+        const double r = reached_value(number, id);
+        return is_set(r) ? r : get_param(h, id);
+    };
+    const double w = shown(13), rho = get_param(h, 3);
     // 7.48052 US gallons per cubic foot, 60 minutes per hour.
     const double gpm = is_set(w) && is_set(rho) && rho > 0 ? w / rho * 7.48052 / 60.0 : kNotSet;
     char text[32];
     std::snprintf(text, sizeof text, "%d", number);
     std::string line = text;
-    for (double v : {get_param(h, 1), get_param(h, 26), get_param(h, 0), w, gpm, get_param(h, 15), largest_mach()})
+    for (double v : {shown(1), shown(26), get_param(h, 0), w, gpm, get_param(h, 15), largest_mach()})
         line += " " + column(v);
     return line;
 }
@@ -184,13 +144,7 @@ HarnessResult solve_loaded_network(HarnessMethod method, std::FILE* out) {
             if (e->kind == 1 || e->kind == 2) branches.push_back(e->number);
         });
         // One calculation solves every branch joined to the one calculated: each part of the
-        // network is calculated once, from its first branch.
-        GivenPressures given;
-        for (int32_t n : branches) {
-            Network.CurrentElement = 0;
-            load_branch(n, 0);
-            record_given_pressures(n, given);
-        }
+        // network is calculated once, from its first branch, and judged at its end.
         std::set<int32_t> reached;
         for (int32_t n : branches) {
             if (SolverControl.StopRequest) break;
@@ -203,7 +157,7 @@ HarnessResult solve_loaded_network(HarnessMethod method, std::FILE* out) {
         for (int32_t n : branches) {
             Network.CurrentElement = 0;
             load_branch(n, 0);
-            results_set = branch_results_set() && given_pressures_met(n, given) && results_set;
+            results_set = branch_results_set() && results_set;
             if (branch_choked()) choked_flows.push_back(get_param(&current_branch_head, 13));
             std::fprintf(out, "%s\n", branch_result_line(n).c_str());
         }

@@ -6,12 +6,14 @@
 //   branch  inlet pressure (psia)  outlet pressure (psia)  temperature (F)  mass flow (lb/hr)
 //   volumetric flow (gpm)  velocity (ft/s)  Mach number
 // where the Mach number is the largest of the branch, at either end of any of its components (1.0
-// where a gas line chokes at its outlet). Then the line "Result: <final message>" and the line
-// "Passes: <count>". The solution counts as converged only when no error entry failed, no closing
-// message warned or reported an error, every branch has its pressures and flow set, and every
-// given end pressure was reached within 0.1 %, except where the branch choked: the sonic limit
-// sets its flow, and the given pressure beyond the choke is not reached (the line shows the
-// pressure the choke leaves instead). A choke is the answer, not a failure.
+// where a gas line chokes at its outlet). Where the solution did not reach a value the user gave,
+// the line shows what it reached (the network keeps the given value). Then the line
+// "Result: <final message>" and the line "Passes: <count>". The solution counts as converged only
+// when the check of the whole calculation passed (every junction balanced, every branch's drop at
+// its flow meeting the pressures at its ends, every given value kept; a line that chokes before
+// its given outlet pressure has the sonic limit for its answer), no closing message warned or
+// reported an error, and every branch has its pressures and flow set. Messages go to standard
+// error, the place of a failure named in them.
 #pragma once
 #include <cstdio>
 #include <string>

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dialogs/status_dialog.h"
@@ -36,6 +37,7 @@
 #include "solver/tee_solution.h"
 #include "solver/leg_seams.h"
 #include "fluids/format_seams.h"
+#include "solver/solution_check.h"
 
 double CommandLineInitialFlow = 0;
 
@@ -93,20 +95,111 @@ void note_verdict(SolutionVerdict v) {
     if (static_cast<int>(v) > static_cast<int>(g_verdict)) g_verdict = v;
 }
 
-void tell_not_reached() {
-    note_verdict(SolutionVerdict::Error);
-    plat::message_box(nullptr,
-                      "Not all input values were reached in the solution.  This can occur if the result is sonic "
-                      "(for a gas), or if the program had trouble converging.  This (mathematical) non-convergence "
-                      "may be a result of the algorithm used and may not be significant for your actual problem "
-                      "and your desired result.  Please review the calculated results before use.  Contact "
-                      "Trevane, Incorporated if more help is needed.",
-                      "Error", plat::MB_OK | plat::MB_ICONSTOP);
+constexpr const char* kNotReachedText =
+    "Not all input values were reached in the solution.  This can occur if the result is sonic "
+    "(for a gas), or if the program had trouble converging.  This (mathematical) non-convergence "
+    "may be a result of the algorithm used and may not be significant for your actual problem "
+    "and your desired result.  Please review the calculated results before use.  Contact "
+    "Trevane, Incorporated if more help is needed.";
+
+// The closing messages of the solutions of one calculation wait until the whole calculation has
+// been checked: a method may call its own result converged where the check finds it is not, and
+// the user is told once, and the truth.
+struct ClosingMessage {
+    std::string text, caption;
+    unsigned style;
+    SolutionVerdict verdict;
+    int32_t place;   // the element the method names (0 none)
+};
+struct ClosingMessages {
+    bool held = false;
+    std::vector<ClosingMessage> messages;
+};
+ClosingMessages& closing() {
+    static ClosingMessages c;
+    return c;
+}
+
+void closing_message(const std::string& text, const char* caption, unsigned style, SolutionVerdict v,
+                     int32_t place = 0) {
+    note_verdict(v);
+    if (closing().held) {
+        closing().messages.push_back({text, caption, style, v, place});
+        return;
+    }
+    plat::message_box(nullptr, text, caption, style);
+}
+
+// The element of a solution entry that stays above the closing message's limit, 0 when none does.
+int32_t first_entry_not_reached();
+int32_t place_not_reached() {
+    const int i = first_entry_not_reached();
+    if (i < 0) return 0;
+    const int32_t n = SolutionTables.element_number[i];
+    return find_element_by_number(n) ? n : 0;
+}
+
+void tell_not_reached(int32_t place = 0) {
+    closing_message(kNotReachedText, "Error", plat::MB_OK | plat::MB_ICONSTOP, SolutionVerdict::Error,
+                    place ? place : place_not_reached());
+}
+
+// The element where a solution failed is drawn red, as a branch with an error is.
+void mark_failed_element(int32_t element) {
+    if (NetworkElement* e = find_element_by_number(element)) {
+        e->error_flag = 1;
+        solver_seams().invalidate_network();
+    }
+}
+
+std::string named_place(int32_t element) {
+    if (element <= 0) return "";
+    char text[32] = "";
+    item_description(element, text);
+    std::string s = text;
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
 }
 
 }  // namespace
 
 void report_values_not_reached() { tell_not_reached(); }
+
+void hold_closing_messages() {
+    closing().held = true;
+    closing().messages.clear();
+}
+
+SolutionFault close_solution_verdict(bool judge, int32_t start) {
+    ClosingMessages& c = closing();
+    c.held = false;
+    std::vector<ClosingMessage> messages;
+    messages.swap(c.messages);
+    SolutionFault fault;
+    if (judge) {
+        restore_given_values();
+        fault = check_network_solution(start);
+    }
+    // A network whose values are not all there yet (still being drawn or given) has no results to
+    // judge: no solution could run, and nothing was called converged.
+    if (fault.kind == SolutionFault::Kind::Unset) fault = SolutionFault{};
+    if (fault.kind != SolutionFault::Kind::None) {
+        // What the method said of itself gives way to what the results show.
+        note_verdict(SolutionVerdict::Error);
+        plat::message_box(nullptr, std::string(kNotReachedText) + "\n\n" + describe_solution_fault(fault), "Error",
+                          plat::MB_OK | plat::MB_ICONSTOP);
+        mark_failed_element(fault.element);
+        return fault;
+    }
+    for (const ClosingMessage& m : messages) {
+        std::string text = m.text;
+        if (m.verdict == SolutionVerdict::Error && m.place > 0)
+            text += "\n\nThe solution did not settle at " + named_place(m.place) + ".";
+        plat::message_box(nullptr, text, m.caption.c_str(), m.style);
+        if (m.verdict == SolutionVerdict::Error && m.place > 0) mark_failed_element(m.place);
+    }
+    return fault;
+}
 
 namespace {
 // Flows that do not balance at a tee or cross of the solved network are not its answer, whatever
@@ -283,8 +376,7 @@ void tell_user(double entry0_error) {
                           "Not all input values were reached exactly.  The worst error was %0.1f percent of the input "
                           "value.",
                           std::fabs(entry0_error) * 100);
-            note_verdict(SolutionVerdict::Warning);
-            plat::message_box(nullptr, text, "Warning", plat::MB_OK | plat::MB_ICONINFORMATION);
+            closing_message(text, "Warning", plat::MB_OK | plat::MB_ICONINFORMATION, SolutionVerdict::Warning);
         }
         return;
     }
@@ -299,8 +391,7 @@ void tell_user(double entry0_error) {
     if (!solution_method_single_loop() && std::fabs(e) < 0.001 && std::fabs(e) > five_tol) {
         std::snprintf(text, sizeof text, "All values converged.  Maximum error was %0.2f percent of the input values.",
                       e * 100);
-        note_verdict(SolutionVerdict::Converged);
-        plat::message_box(nullptr, text, "Status", plat::MB_OK | plat::MB_ICONINFORMATION);
+        closing_message(text, "Status", plat::MB_OK | plat::MB_ICONINFORMATION, SolutionVerdict::Converged);
         return;
     }
     if (first_entry_not_reached() >= 0) tell_not_reached();
@@ -458,19 +549,21 @@ void reset_driver_seams() {
     CommandLineInitialFlow = 0;
 }
 
+void forget_solution_state() {
+    reset_element_solutions();
+    reset_tee_marks();
+    remembered_flows().clear();
+    reset_equation_tables();
+    const SolverControlRecord control = SolverControl;
+    reset_solution_tables();
+    SolverControl = control;
+}
+
 void install_network_solver() {
     // Path splits, pass numbers, remembered flows and the solution's tables belong to one network:
     // a network opened after another is solved from none of the other's entries and mismatches.
     // The calculation switch and the other controls stay as the user set them.
-    set_network_reset_hook([] {
-        reset_element_solutions();
-        reset_tee_marks();
-        remembered_flows().clear();
-        reset_equation_tables();
-        const SolverControlRecord control = SolverControl;
-        reset_solution_tables();
-        SolverControl = control;
-    });
+    set_network_reset_hook([] { forget_solution_state(); });
     solver_seams().solve_network = solve_network;
     solver_seams().exchange_tee_end_values = exchange_tee_end_values;
     // The calculations ask whether a solution runs; the fluids' and the value texts' defaults ask

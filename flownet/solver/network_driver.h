@@ -48,6 +48,18 @@ SolutionVerdict worst_solution_verdict();
 // The message that not every input value was reached, and the verdict with it.
 void report_values_not_reached();
 void reset_solution_verdict();
+// The closing messages of the solutions of the calculation that starts now wait for its end.
+void hold_closing_messages();
+// The end of a calculation: when `judge`, the given values are put back and the results of the
+// part of the network joined to `start` checked; the held messages are shown, or, where the check
+// fails, the message that not every value was reached, naming the place (drawn red). Returns the
+// failure found.
+struct SolutionFault;
+SolutionFault close_solution_verdict(bool judge, int32_t start);
+
+// Forgets what the solutions so far left in the solver (path splits, pass numbers, remembered
+// flows, the solution's and the Matrix method's tables); the controls stay.
+void forget_solution_state();
 
 // Puts the driver (and the tee exchange, when it is built) behind the calculation entry's seams.
 void install_network_solver();

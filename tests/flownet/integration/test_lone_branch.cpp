@@ -155,6 +155,41 @@ TEST_F(LoneBranch, CataloguePumpSettlesOnItsHeadCurve) {
     EXPECT_NEAR(-get_param(pump, 92), pump_head, 0.005 * pump_head);
 }
 
+// A pump curve gives the total head: with the shipped pump's own suction and discharge sizes, the
+// head at the flow found pays the pipes' losses and the rise in velocity head from the suction pipe
+// to the smaller discharge pipe (Bernoulli between the two ends at one pressure).
+TEST_F(LoneBranch, CataloguePumpHeadIsATotalHead) {
+    const double suction = 3.068, discharge = 2.067;
+    water_head(60.0, 30.0);
+    add_pipe(suction, 20.0);
+    BRANCH* pump = append(9996, 0, -1);
+    load_library_component(kLibraryPump, pump, "FLAT3X2");
+    pump->count = 1;
+    pump->opening = 100.0;
+    give(pump, 125, 100.0);
+    give(pump, 11, suction);
+    give(pump, 36, discharge);
+    add_pipe(discharge, 150.0);
+    give(head(), 1, 30.0);
+    give(head(), 26, 30.0);
+    calculate_lone_branch();
+
+    const double w = get_param(head(), 13);
+    ASSERT_TRUE(is_set(w));
+    const Water water = water_at(60.0, 30.0);
+    const double q = w / 3600.0 / water.rho;   // ft3/s
+    const double gpm = q * kGpmPerCfs;
+    const double* c = pump->control_block;
+    ASSERT_GE(gpm, c[4]);
+    ASSERT_LE(gpm, c[5]);
+    const double pump_head = c[0] + c[1] * gpm + c[2] * gpm * gpm + c[3] * gpm * gpm * gpm;
+    const double losses =
+        (pipe_dp(water, suction, 20.0, 0.00015, q) + pipe_dp(water, discharge, 150.0, 0.00015, q)) * 144.0 / water.rho;
+    auto velocity = [&](double d) { return q / (3.14159265358979 * d * d / 576.0); };
+    const double velocity_heads = (std::pow(velocity(discharge), 2) - std::pow(velocity(suction), 2)) / (2 * 32.174);
+    EXPECT_NEAR(pump_head, losses + velocity_heads, 0.005 * pump_head);
+}
+
 }  // namespace
 
 namespace {

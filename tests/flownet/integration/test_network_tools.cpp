@@ -197,7 +197,7 @@ TEST_F(NetsolveInstallation, FindsTheFolderBesideItAndFailsWithoutItsSteamTables
     int status = -1;
     const std::string out = pvn_test::run_command(
         "cd '" + binary.parent_path().string() + "' && env -u PVN_INSTALL_DIR '" + (binary.filename() / "netsolve").string() +
-            "' '" + demo.string() + "' 2>'" + errors.string() + "'",
+            "' --method loop '" + demo.string() + "' 2>'" + errors.string() + "'",
         &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("Result: Solution converged."), std::string::npos) << out;

@@ -60,7 +60,8 @@ TEST_F(FilesTest, StatusCheckShowsItsMessagesInTableOrder) {
         {"Warning", "The specified pump cannot support the desired flow."},
         {"Error",
          "The solution results in calculated pressures less than absolute zero.  Consequently the values calculated "
-         "are not correct and are shown only to assist in correcting the model."},
+         "are not correct and are shown only to assist in correcting the model.\n\nThe pressure falls below absolute "
+         "zero in Branch 1 (component 3)."},
         {"Warning",
          "Flow is too great for one or more pumps.  Developed head for the maximum flow specified in the library file "
          "has been used."},

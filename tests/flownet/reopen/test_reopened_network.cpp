@@ -87,6 +87,36 @@ protected:
         apply_branch_change(&current_branch_head, 113);
         calculate_current_branch();
     }
+
+    // The k-th pipe (from 1) of the branch given a new inside diameter and length through its data
+    // dialog, as give_pipe_diameter does for the first; the boxes shown are returned.
+    static std::vector<std::string> give_pipe(int32_t branch, int k, double inches, double feet) {
+        set_highlighted_branch(branch);
+        switch_current_branch(branch, 1);
+        BRANCH* pipe = current_branch_head.next;
+        for (int seen = 0; pipe && pipe != &current_branch_head; pipe = pipe->next)
+            if (pipe->kind == 100 && ++seen == k) break;
+        EXPECT_TRUE(pipe && pipe->kind == 100);
+        if (!pipe || pipe->kind != 100) return {};
+        set_param(pipe, 11, inches);
+        pipe->status[11] = kStatusGiven;
+        derive_dependent_parameters(pipe, 11, 0);
+        set_param(pipe, 80, feet);
+        pipe->status[80] = kStatusGiven;
+        derive_dependent_parameters(pipe, 80, 0);
+        store_branch(Network.CurrentElement);
+        plat::MessageBoxScript boxes;
+        apply_branch_change(&current_branch_head, 113);
+        calculate_current_branch();
+        std::vector<std::string> shown;
+        for (const auto& b : boxes.log()) shown.push_back(b.caption + ": " + b.text);
+        return shown;
+    }
+
+    static void use_method(uint32_t option) {
+        ProgramSettings.ProgramOptions &= ~(kOptionSingleLoopMethod | kOptionMatrixMethod);
+        ProgramSettings.ProgramOptions |= option;
+    }
 };
 
 // Water at 85 F in a 6-in schedule 40 pipe (6.065 in, roughness 0.00015 ft): the Darcy-Weisbach
@@ -283,5 +313,55 @@ TEST_F(ReopenedNetworkTest, ASolutionDoesNotDependOnTheSolutionsBeforeIt) {
             EXPECT_EQ(after.at(n).inlet, b.inlet) << "method " << first << ", branch " << n;
             EXPECT_EQ(after.at(n).outlet, b.outlet) << "method " << first << ", branch " << n;
         }
+    }
+}
+
+// The sequence a user tried: a pipe of exchanger E-101 changed under each method in turn, then the
+// network saved. Whatever each solution reached, the pump's suction pressure and the exchangers'
+// outlet pressures stay as given, in the network and in the saved file; and the last solution is
+// the one the same change gives when made straight after opening.
+TEST_F(ReopenedNetworkTest, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
+    Shell.BranchFileCacheOn = 1;
+    BranchFiles.BranchCacheOn = 1;
+    open_cooling();
+    use_method(0u);
+    const auto sequential = give_pipe(6, 2, 3.068, 100.0);
+    use_method(kOptionSingleLoopMethod);
+    const auto single_loop = give_pipe(6, 2, 3.068, 101.0);
+    use_method(kOptionMatrixMethod);
+    const auto matrix = give_pipe(6, 2, 3.068, 100.0);
+    const int32_t passes = SolutionTables.total_passes;
+    const auto last = solved_branches();
+    for (const auto& shown : {sequential, single_loop, matrix})
+        for (const std::string& box : shown) std::printf("  %s\n", box.c_str());
+
+    plat::CommonDialogScript save;
+    save.add_file("C:\\NETS\\COPY.NET");
+    CmFileSaveAs();
+    reset_view(1);
+    plat::CommonDialogScript open;
+    open.add_file("C:\\NETS\\COPY.NET");
+    load_or_merge_file(0);
+    ASSERT_EQ(Network.ElementCount, 13);
+    const struct {
+        int32_t branch;
+        int id;
+        double psia;
+    } given[] = {{1, 1, 22.696}, {6, 26, 64.696}, {7, 26, 64.696}, {8, 26, 64.696}, {9, 26, 64.696}};
+    for (const auto& g : given) {
+        Network.CurrentElement = 0;
+        load_branch(g.branch);
+        EXPECT_EQ(current_branch_head.status[g.id], kStatusGiven) << "branch " << g.branch;
+        EXPECT_NEAR(get_param(&current_branch_head, g.id), g.psia, 1e-4) << "branch " << g.branch;
+    }
+
+    // The same change straight after opening, by the Matrix method.
+    open_cooling();
+    use_method(kOptionMatrixMethod);
+    give_pipe(6, 2, 3.068, 100.0);
+    EXPECT_EQ(SolutionTables.total_passes, passes);
+    for (const auto& [n, b] : solved_branches()) {
+        EXPECT_NEAR(last.at(n).flow, b.flow, 1e-6 * b.flow) << "branch " << n;
+        EXPECT_NEAR(last.at(n).outlet, b.outlet, 1e-6 * b.outlet) << "branch " << n;
     }
 }

@@ -52,6 +52,7 @@ TEST_F(NetsolveTest, ToolSolvesASavedNetworkAndRefusesBadFiles) {
     add_element(1, 1, {0, -1, 0, -1});
     BRANCH* h = load(1);
     set_param(h, 1, 50.0);
+    h->status[1] = kStatusGiven;
     store_branch(1, 0);
     const std::string name = "C:\\PVN4TEMP\\SOLVE.NET";
     ASSERT_TRUE(save_network_file(0, 1, name));

@@ -172,7 +172,10 @@ TEST_F(StartFlowTest, ClosedValveStartsAtATinyFlowWithItsFlowsNotGiven) {
     set_param(&current_branch_head, 91, 4.0);
     store_branch(1, 0);
     load(1);
+    // As the network's preparation starts the flows: inside the solution.
+    ++SolverControl.SolveActive;
     start_branch_flow(1, 0);
+    --SolverControl.SolveActive;
     BRANCH* h = load(1);
     EXPECT_DOUBLE_EQ(get_param(h, 13), 1e-12);
     EXPECT_EQ(h->status[13], kStatusNotSet);
