@@ -27,6 +27,9 @@ struct BranchFilesRecord {
     bool backup_written_here = false;
     std::string created_version_line = "  Created Version: 4.16";
     std::string edition_name = "PV Gridvane";
+    // The program folder the text trailer of a network file names; empty: the installation
+    // folder. The generators of the shipped networks name no folder of the machine they run on.
+    std::string trailer_program_folder;
     double program_version = 4.16;
     // Benchmark run (-T): hardware number from 0.
     int benchmark_hardware = 0;

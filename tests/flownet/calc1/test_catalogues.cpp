@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 
 using namespace catalogue_files;
@@ -187,6 +188,39 @@ TEST_F(CatalogueTest, PipeSpecEdgeCases) {
     make_pipe_spec_current("SHORT.SPC");
     EXPECT_TRUE(CurrentPipeSpec.rows.empty());
     EXPECT_EQ(boxes->count(), 1u);
+}
+
+// A size whose wall is no number, at or below 0 or at least half its outside diameter (an
+// inside diameter of "inf" or below 0), an outside diameter at or below 0, a roughness that is no
+// number: the file is damaged, none of its sizes is taken and the user is told once.
+TEST_F(CatalogueTest, PipeSpecValuesOutsideTheirRangeAreDamage) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        double roughness;
+        PipeRow row;
+    };
+    const Case cases[] = {
+        {"negative wall", 0.00015, {"1", "40", 1.315, -0.133, 1.68}},
+        {"wall of half the outside diameter", 0.00015, {"1", "40", 1.315, 0.6575, 1.68}},
+        {"huge wall", 0.00015, {"1", "40", 1.315, 1e300, 1.68}},
+        {"wall no number", 0.00015, {"1", "40", 1.315, std::numeric_limits<double>::quiet_NaN(), 1.68}},
+        {"outside diameter 0", 0.00015, {"1", "40", 0.0, 0.133, 1.68}},
+        {"roughness infinite", inf, {"1", "40", 1.315, 0.133, 1.68}},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        const std::string file = "BAD" + std::to_string(k++) + ".SPC";
+        write("PIPES", file, pipe_spec("Bad", "S", c.roughness, {{"1/2", "40", 0.84, 0.109, 0.85}, c.row}));
+        boxes->clear_log();
+        make_pipe_spec_current(file);
+        EXPECT_TRUE(CurrentPipeSpec.rows.empty()) << c.what;
+        ASSERT_EQ(boxes->count(), 1u) << c.what;
+        EXPECT_NE(boxes->log()[0].text.find("is damaged and cannot be read"), std::string::npos) << c.what;
+    }
+    write("PIPES", "GOOD.SPC", pipe_spec("Good", "S", 0.00015, {{"1", "40", 1.315, 0.133, 1.68}}));
+    make_pipe_spec_current("GOOD.SPC");
+    EXPECT_EQ(CurrentPipeSpec.rows.size(), 1u);
 }
 
 TEST_F(CatalogueTest, ValveClassesAndSizePickList) {
