@@ -166,7 +166,6 @@ std::optional<ProcessId> start_program(std::string_view program_win_path, const 
 
 bool start_detached_program(std::string_view program_win_path, const std::vector<std::string>& args,
                             std::string* error) {
-    reap_viewers();
     const std::string program = program_host_path(program_win_path);
     if (missing_program(program, error)) return false;
     ArgumentVector argv(program, args);
