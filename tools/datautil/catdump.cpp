@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include "tools/command_line.h"
 
 namespace {
 
@@ -72,13 +73,13 @@ void print_facts() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: catdump FILE [KIND]\n  KIND: one of F C S P T W M U D (default: from the extension)\n");
-        return 2;
-    }
+    const tool_cli::Spec spec{"catdump", "FILE [KIND]", {}, {}, 1, 2,
+                              "  KIND: one of F C S P T W M U D (default: from the extension)\n"};
+    tool_cli::Args args;
+    if (const auto done = tool_cli::read(spec, argc, argv, args)) return *done;
     plat::set_console_message_boxes(true);
-    std::string path = argv[1];
-    std::string kind = argc == 3 ? argv[2] : kind_from_extension(path);
+    std::string path = args.plain[0];
+    std::string kind = args.plain.size() == 2 ? args.plain[1] : kind_from_extension(path);
     std::vector<int> fields;
     if (!data_desc::table_fields(kind, fields)) {
         std::fprintf(stderr, "catdump: unknown catalogue kind for %s; give it as the second argument\n", path.c_str());

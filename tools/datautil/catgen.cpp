@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cmath>
 #include <set>
+#include "tools/command_line.h"
 
 namespace {
 
@@ -369,14 +370,13 @@ bool write_unit_section(const std::string& path, const Section& sec, const std::
 }  // namespace
 
 int main(int argc, char** argv) {
+    const tool_cli::Spec spec{"catgen", "[--units] SOURCE OUTDIR", {"--units"}, {}, 2, 2};
+    tool_cli::Args args;
+    if (const auto done = tool_cli::read(spec, argc, argv, args)) return *done;
     plat::set_console_message_boxes(true);
-    bool units = argc == 4 && std::string(argv[1]) == "--units";
-    if (argc != 3 && !units) {
-        std::fprintf(stderr, "usage: catgen SOURCE OUTDIR | catgen --units SOURCE OUTDIR\n");
-        return 2;
-    }
-    std::string path = argv[units ? 2 : 1];
-    std::filesystem::path outdir = argv[units ? 3 : 2];
+    const bool units = args.has("--units");
+    std::string path = args.plain[0];
+    std::filesystem::path outdir = args.plain[1];
     shipped::Source src;
     if (!shipped::read_source(path, src)) return 1;
     if (src.sections.empty()) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "tools/command_line.h"
 
 namespace {
 
@@ -306,18 +307,19 @@ int check(const Chart& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const tool_cli::Spec spec{"compressfam", "SOURCE OUTDIR | compressfam --check SOURCE", {"--check"}, {}, 1, 2};
+    tool_cli::Args args;
+    if (const auto done = tool_cli::read(spec, argc, argv, args)) return *done;
+    const bool checking = args.has("--check");
+    if (args.plain.size() != (checking ? 1u : 2u)) return tool_cli::misuse(spec, "");
     plat::set_console_message_boxes(true);
-    if (argc == 3 && std::string(argv[1]) == "--check") {
+    if (checking) {
         Chart c;
-        return read_chart(argv[2], c) ? check(c) : 1;
-    }
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: compressfam SOURCE OUTDIR | compressfam --check SOURCE\n");
-        return 2;
+        return read_chart(args.plain[0], c) ? check(c) : 1;
     }
     Chart c;
-    if (!read_chart(argv[1], c)) return 1;
-    std::filesystem::path outdir = argv[2];
+    if (!read_chart(args.plain[0], c)) return 1;
+    std::filesystem::path outdir = args.plain[1];
     std::error_code ec;
     std::filesystem::create_directories(outdir, ec);
     return write_chart(c, outdir) ? 0 : 1;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "tools/command_line.h"
 
 using namespace plat;
 
@@ -89,13 +90,12 @@ struct Picture {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gen_eqpics <output folder>\n");
-        return 2;
-    }
+    const tool_cli::Spec spec{"gen_eqpics", "<output folder>", {}, {}, 1, 1};
+    tool_cli::Args args;
+    if (const auto done = tool_cli::read(spec, argc, argv, args)) return *done;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     init_application(argc, argv, "gen_eqpics");
-    const std::filesystem::path out = argv[1];
+    const std::filesystem::path out = args.plain[0];
     std::filesystem::create_directories(out);
     // Latin-1: the superscript three of a cubic foot.
     const std::string density_lbm = "Density (lbm/ft\xB3)", density_lb = "Density (lb/ft\xB3)";

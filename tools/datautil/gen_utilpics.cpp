@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "tools/command_line.h"
 
 using namespace plat;
 
@@ -128,13 +129,12 @@ struct Picture {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gen_utilpics <output folder>\n");
-        return 2;
-    }
+    const tool_cli::Spec spec{"gen_utilpics", "<output folder>", {}, {}, 1, 1};
+    tool_cli::Args args;
+    if (const auto done = tool_cli::read(spec, argc, argv, args)) return *done;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     init_application(argc, argv, "gen_utilpics");
-    const std::filesystem::path out = argv[1];
+    const std::filesystem::path out = args.plain[0];
     std::filesystem::create_directories(out);
     const std::vector<Picture> pictures = {
         {10538, false, page}, {10537, true, page}, {10536, false, folder},

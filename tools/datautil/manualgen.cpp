@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "tools/command_line.h"
 
 namespace {
 
@@ -152,23 +153,23 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: manualgen <manual.txt> <output.pdf>\n");
-        return 2;
-    }
+    const tool_cli::Spec spec{"manualgen", "<manual.txt> <output.pdf>", {}, {}, 2, 2};
+    tool_cli::Args args;
+    if (const auto done = tool_cli::read(spec, argc, argv, args)) return *done;
+    const char* source = args.plain[0].c_str(), *pdf = args.plain[1].c_str();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     init_application(argc, argv, "manualgen");
     bool ok = false;
-    const std::vector<Block> blocks = read_source(argv[1], ok);
+    const std::vector<Block> blocks = read_source(source, ok);
     if (!ok || blocks.empty()) {
-        std::fprintf(stderr, "manualgen: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "manualgen: cannot read %s\n", source);
         return 1;
     }
     PrintSetup setup;
-    setup.pdf_file = argv[2];
+    setup.pdf_file = pdf;
     auto dc = create_printer_dc(setup);
     if (!dc || dc->start_doc("PV Utilities User Manual") <= 0 || dc->start_page() <= 0) {
-        std::fprintf(stderr, "manualgen: cannot write %s\n", argv[2]);
+        std::fprintf(stderr, "manualgen: cannot write %s\n", pdf);
         return 1;
     }
     Writer w(*dc);
@@ -179,7 +180,7 @@ int main(int argc, char** argv) {
     for (const Block& b : blocks) w.block(b);
     w.finish();
     if (dc->end_page() <= 0 || dc->end_doc() <= 0) {
-        std::fprintf(stderr, "manualgen: cannot finish %s\n", argv[2]);
+        std::fprintf(stderr, "manualgen: cannot finish %s\n", pdf);
         return 1;
     }
     std::printf("manualgen: %d pages\n", w.pages());

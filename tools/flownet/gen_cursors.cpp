@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "tools/command_line.h"
 
 using namespace plat;
 
@@ -155,13 +156,12 @@ bool write(const std::filesystem::path& path, const std::vector<IconImage>& pict
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gen_cursors <output folder>\n");
-        return 2;
-    }
+    const tool_cli::Spec spec{"gen_cursors", "<output folder>", {}, {}, 1, 1};
+    tool_cli::Args args;
+    if (const auto done = tool_cli::read(spec, argc, argv, args)) return *done;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     init_application(argc, argv, "gen_cursors");
-    const std::filesystem::path folder = argv[1];
+    const std::filesystem::path folder = args.plain[0];
     std::filesystem::create_directories(folder);
     for (const Drawn& c : cursors()) {
         Bitmap b(32, 32, kClear);

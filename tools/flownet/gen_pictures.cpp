@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "tools/command_line.h"
 
 using namespace plat;
 
@@ -424,14 +425,13 @@ struct Named {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gen_pictures <output folder>\n");
-        return 2;
-    }
+    const tool_cli::Spec spec{"gen_pictures", "<output folder>", {}, {}, 1, 1};
+    tool_cli::Args args;
+    if (const auto done = tool_cli::read(spec, argc, argv, args)) return *done;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     init_application(argc, argv, "gen_pictures");
     Output out;
-    out.folder = argv[1];
+    out.folder = args.plain[0];
     std::filesystem::create_directories(out.folder);
     const Named kNames[] = {
         {0, "PIPE"},     {1, "BEND"},      {2, "MITRE"},     {3, "RETURN"},   {4, "ELL 45"},   {5, "ELL 90"},

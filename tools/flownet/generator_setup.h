@@ -8,6 +8,7 @@
 #include "platform/msgbox.h"
 #include "platform/winpath.h"
 #include "shell/services.h"
+#include "tools/command_line.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,14 +18,15 @@
 // The program folder the shipped networks' trailers name, beside their working folder C:\PVN4TEMP.
 inline constexpr const char* kShippedProgramFolder = "C:\\PVN4\\";
 
-// The output folder, or none after a message (exit code in `code`).
+// The output folder, or none after the usage or a message (exit code in `code`).
 inline std::optional<std::filesystem::path> start_generator(const char* tool, int argc, char** argv, int& code) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", tool);
-        code = 2;
+    const tool_cli::Spec spec{tool, "FOLDER", {}, {}, 1, 1};
+    tool_cli::Args args;
+    if (const auto done = tool_cli::read(spec, argc, argv, args)) {
+        code = *done;
         return std::nullopt;
     }
-    const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
+    const std::filesystem::path folder = std::filesystem::absolute(args.plain[0]);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include "tools/command_line.h"
 
 namespace {
 
@@ -40,29 +41,29 @@ void dump_branch_summary(const std::vector<uint8_t>& bytes, const NetworkFileEmb
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: netdump FILE.NET\n");
-        return 2;
-    }
+    const tool_cli::Spec spec{"netdump", "FILE.NET", {}, {}, 1, 1};
+    tool_cli::Args args;
+    if (const auto done = tool_cli::read(spec, argc, argv, args)) return *done;
+    const char* file = args.plain[0].c_str();
     plat::set_console_message_boxes(true);
     // The name is a host path; the file layer takes Windows paths, so read it directly.
     std::vector<uint8_t> bytes;
-    if (std::FILE* f = std::fopen(argv[1], "rb")) {
+    if (std::FILE* f = std::fopen(file, "rb")) {
         uint8_t buf[4096];
         size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
         std::fclose(f);
     } else {
-        std::fprintf(stderr, "netdump: cannot open %s\n", argv[1]);
+        std::fprintf(stderr, "netdump: cannot open %s\n", file);
         return 1;
     }
     NetworkFileLayout layout;
     if (!parse_network_file(bytes, layout)) {
-        std::fprintf(stderr, "netdump: %s is damaged (a count or length runs past the end of the file)\n", argv[1]);
+        std::fprintf(stderr, "netdump: %s is damaged (a count or length runs past the end of the file)\n", file);
         return 1;
     }
     const NetworkHeader& h = layout.header;
-    std::printf("Network file %s: version %d, %d elements (%d tees, %d other), %d embedded branch files\n", argv[1],
+    std::printf("Network file %s: version %d, %d elements (%d tees, %d other), %d embedded branch files\n", file,
                 h.version, h.element_count, h.tee_count, h.other_count, h.embedded_files);
     std::printf("View: origin %d,%d, zoom %d,%d, item %d X %d, symbol offset %d,%d\n", h.origin_x, h.origin_y,
                 h.zoom_x, h.zoom_y, h.item_width, h.item_height, h.symbol_x, h.symbol_y);

@@ -21,14 +21,15 @@
 #include "platform/app.h"
 #include "platform/msgbox.h"
 #include "shell/services.h"
+#include "tools/command_line.h"
 
 namespace {
-int usage() {
-    std::fprintf(stderr,
-                 "usage: netrender [--pid] [--result N] [--zoom Z] [--origin X,Y] [--size WxH] [--select N] "
-                 "FILE.NET OUT.PNG\n");
-    return 2;
-}
+const tool_cli::Spec kSpec{"netrender",
+                           "[--pid] [--result N] [--zoom Z] [--origin X,Y] [--size WxH] [--select N] FILE.NET OUT.PNG",
+                           {"--pid"},
+                           {"--result", "--zoom", "--origin", "--size", "--select"},
+                           2,
+                           2};
 bool number(const char* text, int& out) {
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
@@ -39,41 +40,30 @@ bool number(const char* text, int& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool pid = false;
+    tool_cli::Args args;
+    if (const auto done = tool_cli::read(kSpec, argc, argv, args)) return *done;
+    const bool pid = args.has("--pid");
     int result = -1, zoom = 0, width = 1000, height = 700, select = 0, ox = 0, oy = 0;
-    bool origin = false;
-    std::string file, out;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--pid") {
-            pid = true;
-        } else if (a == "--result" && i + 1 < argc) {
-            if (!number(argv[++i], result)) return usage();
-        } else if (a == "--zoom" && i + 1 < argc) {
-            if (!number(argv[++i], zoom) || zoom < 50 || zoom > 20000) return usage();
-        } else if (a == "--select" && i + 1 < argc) {
-            if (!number(argv[++i], select)) return usage();
-        } else if (a == "--origin" && i + 1 < argc) {
-            const std::string v = argv[++i];
-            const size_t c = v.find(',');
-            if (c == std::string::npos || !number(v.substr(0, c).c_str(), ox) || !number(v.substr(c + 1).c_str(), oy))
-                return usage();
-            origin = true;
-        } else if (a == "--size" && i + 1 < argc) {
-            const std::string v = argv[++i];
-            const size_t x = v.find('x');
-            if (x == std::string::npos || !number(v.substr(0, x).c_str(), width) ||
-                !number(v.substr(x + 1).c_str(), height) || width < 16 || height < 16 || width > 8000 || height > 8000)
-                return usage();
-        } else if (!a.empty() && a[0] != '-' && file.empty()) {
-            file = a;
-        } else if (!a.empty() && a[0] != '-' && out.empty()) {
-            out = a;
-        } else {
-            return usage();
-        }
+    if (const std::string* v = args.value("--result"); v && !number(v->c_str(), result))
+        return tool_cli::misuse(kSpec, "bad --result " + *v);
+    if (const std::string* v = args.value("--zoom"); v && (!number(v->c_str(), zoom) || zoom < 50 || zoom > 20000))
+        return tool_cli::misuse(kSpec, "bad --zoom " + *v);
+    if (const std::string* v = args.value("--select"); v && !number(v->c_str(), select))
+        return tool_cli::misuse(kSpec, "bad --select " + *v);
+    const std::string* origin = args.value("--origin");
+    if (origin) {
+        const size_t c = origin->find(',');
+        if (c == std::string::npos || !number(origin->substr(0, c).c_str(), ox) ||
+            !number(origin->substr(c + 1).c_str(), oy))
+            return tool_cli::misuse(kSpec, "bad --origin " + *origin);
     }
-    if (file.empty() || out.empty()) return usage();
+    if (const std::string* v = args.value("--size")) {
+        const size_t x = v->find('x');
+        if (x == std::string::npos || !number(v->substr(0, x).c_str(), width) ||
+            !number(v->substr(x + 1).c_str(), height) || width < 16 || height < 16 || width > 8000 || height > 8000)
+            return tool_cli::misuse(kSpec, "bad --size " + *v);
+    }
+    const std::string file = args.plain[0], out = args.plain[1];
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Built beside the installation folder (build/pvn): its pictures and unit files are there.
     if (!std::getenv("PVN_INSTALL_DIR")) {

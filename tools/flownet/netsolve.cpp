@@ -14,6 +14,7 @@
 #include "platform/winpath.h"
 #include "shell/services.h"
 #include "solver/harness.h"
+#include "tools/command_line.h"
 
 namespace {
 
@@ -33,39 +34,25 @@ void use_installation_folder_beside(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const tool_cli::Spec spec{"netsolve", "[--method sequential|loop|matrix] [--seed N] FILE.NET", {},
+                              {"--method", "--seed"}, 1, 1};
+    tool_cli::Args args;
+    if (const auto done = tool_cli::read(spec, argc, argv, args)) return *done;
     HarnessMethod method = HarnessMethod::Sequential;
+    if (const std::string* m = args.value("--method")) {
+        if (*m == "sequential") method = HarnessMethod::Sequential;
+        else if (*m == "loop") method = HarnessMethod::SingleLoop;
+        else if (*m == "matrix") method = HarnessMethod::Matrix;
+        else return tool_cli::misuse(spec, "unknown method " + *m);
+    }
     unsigned seed = 1;
-    std::string file;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--method" && i + 1 < argc) {
-            const std::string m = argv[++i];
-            if (m == "sequential") method = HarnessMethod::Sequential;
-            else if (m == "loop") method = HarnessMethod::SingleLoop;
-            else if (m == "matrix") method = HarnessMethod::Matrix;
-            else {
-                std::fprintf(stderr, "netsolve: unknown method %s\n", m.c_str());
-                return 2;
-            }
-        } else if (a == "--seed" && i + 1 < argc) {
-            char* end = nullptr;
-            const unsigned long v = std::strtoul(argv[++i], &end, 10);
-            if (!end || *end) {
-                std::fprintf(stderr, "netsolve: bad seed %s\n", argv[i]);
-                return 2;
-            }
-            seed = static_cast<unsigned>(v);
-        } else if (file.empty() && !a.empty() && a[0] != '-') {
-            file = a;
-        } else {
-            std::fprintf(stderr, "usage: netsolve [--method sequential|loop|matrix] [--seed N] FILE.NET\n");
-            return 2;
-        }
+    if (const std::string* s = args.value("--seed")) {
+        char* end = nullptr;
+        const unsigned long v = std::strtoul(s->c_str(), &end, 10);
+        if (s->empty() || !end || *end) return tool_cli::misuse(spec, "bad seed " + *s);
+        seed = static_cast<unsigned>(v);
     }
-    if (file.empty()) {
-        std::fprintf(stderr, "usage: netsolve [--method sequential|loop|matrix] [--seed N] FILE.NET\n");
-        return 2;
-    }
+    const std::string file = args.plain[0];
     use_installation_folder_beside(argv[0]);
     plat::set_console_message_boxes(true);
     install_program_services();

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "tools/command_line.h"
 
 namespace {
 
@@ -83,13 +84,13 @@ void put_le16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: calcgen SOURCE OUTPUT_FOLDER\n";
-        return 2;
-    }
-    std::ifstream in(argv[1]);
+    const tool_cli::Spec spec{"calcgen", "SOURCE OUTPUT_FOLDER", {}, {}, 2, 2};
+    tool_cli::Args args;
+    if (const auto done = tool_cli::read(spec, argc, argv, args)) return *done;
+    const char* source = args.plain[0].c_str(), *output = args.plain[1].c_str();
+    std::ifstream in(source);
     if (!in) {
-        std::cerr << "calcgen: cannot read " << argv[1] << "\n";
+        std::cerr << "calcgen: cannot read " << source << "\n";
         return 1;
     }
     std::map<int, Block> blocks;   // by index entry
@@ -104,12 +105,12 @@ int main(int argc, char** argv) {
             const bool calc = line[1] == 'c';
             const int n = std::atoi(line.c_str() + (calc ? 6 : 8));
             if (n < 1 || (calc && n > kCalcEntries) || (!calc && n > 200)) {
-                std::cerr << argv[1] << ":" << line_number << ": block number out of range\n";
+                std::cerr << source << ":" << line_number << ": block number out of range\n";
                 return 1;
             }
             const int entry = calc ? n : kCalcEntries + n;
             if (blocks.count(entry)) {
-                std::cerr << argv[1] << ":" << line_number << ": block defined twice\n";
+                std::cerr << source << ":" << line_number << ": block defined twice\n";
                 return 1;
             }
             if (entry > highest) highest = entry;
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
         }
         if (!current) {
             if (!line.empty() && line[0] != '#') {
-                std::cerr << argv[1] << ":" << line_number << ": text outside a block\n";
+                std::cerr << source << ":" << line_number << ": text outside a block\n";
                 return 1;
             }
             continue;
@@ -126,11 +127,11 @@ int main(int argc, char** argv) {
         for (int v = 0; v < 3; ++v) {
             std::string out, error;
             if (!render(line, v, out, error)) {
-                std::cerr << argv[1] << ":" << line_number << ": " << error << "\n";
+                std::cerr << source << ":" << line_number << ": " << error << "\n";
                 return 1;
             }
             if (out.size() > kLineMax) {
-                std::cerr << argv[1] << ":" << line_number << ": line longer than " << kLineMax << " columns\n";
+                std::cerr << source << ":" << line_number << ": line longer than " << kLineMax << " columns\n";
                 return 1;
             }
         }
@@ -155,7 +156,7 @@ int main(int argc, char** argv) {
                 bytes.push_back('\n');
             }
         }
-        const std::string path = std::string(argv[2]) + "/" + kNames[v];
+        const std::string path = std::string(output) + "/" + kNames[v];
         const std::string temp = path + ".tmp";
         std::FILE* f = std::fopen(temp.c_str(), "wb");
         if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0 ||

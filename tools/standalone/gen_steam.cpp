@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 #include "if97.h"
+#include "tools/command_line.h"
 
 namespace {
 
@@ -314,11 +315,10 @@ void write_table(const std::vector<Isoline>& lines, Out& index, Out& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gen_steam OUTPUT_FOLDER\n");
-        return 2;
-    }
-    std::string dir = argv[1];
+    const tool_cli::Spec spec{"gen_steam", "OUTPUT_FOLDER", {}, {}, 1, 1};
+    tool_cli::Args args;
+    if (const auto done = tool_cli::read(spec, argc, argv, args)) return *done;
+    std::string dir = args.plain[0];
     if (!dir.empty() && dir.back() != '/') dir += '/';
 
     std::vector<SatRow> sat;
