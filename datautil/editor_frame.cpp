@@ -148,10 +148,31 @@ bool handle_event(const Kind& kind, plat::Window& win, const plat::Event& e) {
     }
 }
 
-void handle_answer(const Kind& kind, int answer, const std::vector<plat::FieldValue>& values) {
+void store_answer(int answer, const std::vector<plat::FieldValue>& values,
+                  const std::function<void(const std::vector<plat::FieldValue>&)>& update) {
     if (answer != plat::IDOK) return;
     datahandling::set_filemodified();
-    kind.update(values);
+    update(values);
+}
+
+void handle_answer(const Kind& kind, int answer, const std::vector<plat::FieldValue>& values) {
+    store_answer(answer, values, kind.update);
+}
+
+bool curve_editor_event(plat::Window& win, const plat::Event& e, void (*create)(plat::Dialog&),
+                        bool (*rows_deleted)(plat::Dialog&), bool (*command)(plat::Dialog&, const plat::Event&)) {
+    auto* dlg = dynamic_cast<plat::Dialog*>(&win);
+    if (!dlg) return false;
+    switch (e.kind) {
+    case plat::EventKind::Init:
+        create(*dlg);
+        return true;
+    case plat::EventKind::User:
+        if (e.a == kRowsDeleted) return rows_deleted(*dlg);
+        return false;
+    case plat::EventKind::Command: return command(*dlg, e);
+    default: return false;
+    }
 }
 
 void run(const Kind& kind, plat::Window* parent) {

@@ -65,4 +65,15 @@ std::string value_text(const std::vector<plat::FieldValue>& values, int id);
 // A check box's state in a value list: 1 checked, else 0.
 int value_check(const std::vector<plat::FieldValue>& values, int id);
 
+// The user message a curve table sends its dialog after rows were deleted.
+constexpr long kRowsDeleted = 1001;
+// The dialog answer of every editor: OK marks the file modified and stores the dialog's values
+// through `update`; any other answer changes nothing.
+void store_answer(int answer, const std::vector<plat::FieldValue>& values,
+                  const std::function<void(const std::vector<plat::FieldValue>&)>& update);
+// The event frame of the curve editors (pumps, flow-dependent components): their creation steps
+// on Init, `rows_deleted` after the table lost rows, `command` for commands; nothing else.
+bool curve_editor_event(plat::Window& win, const plat::Event& e, void (*create)(plat::Dialog&),
+                        bool (*rows_deleted)(plat::Dialog&), bool (*command)(plat::Dialog&, const plat::Event&));
+
 }  // namespace editor_frame

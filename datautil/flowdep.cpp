@@ -303,24 +303,11 @@ void dlg_flow_dep_data_update(const std::vector<plat::FieldValue>& values) {
 }
 
 void dlg_flow_dep_data_handle_answer(int answer, const std::vector<plat::FieldValue>& values) {
-    if (answer != plat::IDOK) return;
-    datahandling::set_filemodified();
-    dlg_flow_dep_data_update(values);
+    editor_frame::store_answer(answer, values, dlg_flow_dep_data_update);
 }
 
 bool dlg_flow_dep_data_eh(plat::Window& win, const plat::Event& e) {
-    auto* dlg = dynamic_cast<plat::Dialog*>(&win);
-    if (!dlg) return false;
-    switch (e.kind) {
-    case plat::EventKind::Init:
-        creation(*dlg);
-        return true;
-    case plat::EventKind::User:
-        if (e.a == kRowsDeleted) return rows_deleted(*dlg);
-        return false;
-    case plat::EventKind::Command: return command(*dlg, e);
-    default: return false;
-    }
+    return editor_frame::curve_editor_event(win, e, creation, rows_deleted, command);
 }
 
 void install_flowdep_editor() {

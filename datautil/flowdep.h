@@ -7,6 +7,7 @@
 // A fit's twelve values are always A, B, C, D, E, K1, K2, K3, K4, K5, Qmin, Qmax.
 #pragma once
 #include "dr_graph.h"
+#include "editor_frame.h"
 
 #include "platform/winui_dialog.h"
 #include "platform/winui_types.h"
@@ -35,7 +36,7 @@ constexpr int kBasicTab = 10132, kDpTab = 10133, kKTab = 10147;
 constexpr int kDpGraph = 10134, kKGraph = 10148;
 constexpr int kSaveAs = 10006, kPrint = 10057, kSortTable = 10043, kOptions = 10135, kDefaultButton = 10149;
 // The user event a table posts to its dialog after rows were deleted.
-constexpr long kRowsDeleted = 1001;
+constexpr long kRowsDeleted = editor_frame::kRowsDeleted;
 
 extern const char* const kNotApplicable;   // the K line of a compressible test fluid
 

@@ -24,45 +24,27 @@ bool open_parm_dep_editor(plat::Window* parent, const std::string& path);
 bool dlg_parm_dep_data_eh(plat::Window& win, const plat::Event& e);
 void dlg_parm_dep_data_handle_answer(int answer, const std::vector<plat::FieldValue>& values);
 bool dlg_parm_dep_data_update(const std::vector<plat::FieldValue>& values);
-bool make_resis_type(int button, std::string& k, std::string& cv, std::string& ld);
 
-std::string get_resis_name(int radio);
-bool set_resis_title(plat::Window& dlg, int radio);
-void set_the_text(plat::Window& dlg, const std::string& text);
 void setparmcomptitle(plat::Window& dlg);
-std::string get_x_axis_name_and_units(const std::string& unit);
-bool get_y_axis_name_and_units(const std::string& name, const std::string& unit, std::string& caption);
-std::string get_direction(int table);
-std::string getcompname(plat::Window* name_field);
-
-void convert_units(const std::string& kind, const std::string& units, const Reals& coefs, Reals& english,
-                   Reals& metric);
-bool write_to_eq_fields(plat::Window& dlg, int radio, const std::string& unit, const std::string& name,
-                        const Reals& coefs);
-bool writethefields(plat::Window& dlg, const std::string& name, const Reals& english, const Reals& metric);
-std::string get_sign(double x);
-bool get_eq_label(const std::string& name, std::string& english, std::string& metric);
-void update_eq_txt(plat::Window& dlg, int radio);
-void update_eq(int unit_index, plat::Window& text_win, const std::string& name);
-bool replace_units(const std::string& name, int unit_index, const std::string& text, std::string& out);
-bool update_table_limits(plat::Window& dlg, int radio);
-void reset_attrib(plat::Window& dlg, const std::string& message, double max, double min);
-bool set_eq_tab(plat::Window& dlg, const std::string& unit);
 void hidemetrictab(plat::Window& dlg, int radio);
 
-bool not_same_size_or_elev(const std::string& inlet, const std::string& outlet, const std::string& elevation);
-bool no_elev(const std::string& elevation);
-void check_cv_setting(plat::Window& dlg);
+using resdep::no_elev;
+using resdep::not_same_size_or_elev;
 // The outlet ID and elevation a Cv component stores: none.
 void correct_size_and_elev(int selected, const std::string& outlet, std::string& outlet_out,
                            const std::string& elevation, std::string& elevation_out);
 
-Reals convert_rev(plat::Window& dlg, const std::string& name, const Reals& coefs);
-bool convert_sizes(const std::string& inlet, const std::string& outlet, double& din, double& dout);
-bool convert_rev_inner(const std::string& name, double din, double dout, const Reals& coefs, Reals& out);
-double get_fric_ratio(const std::string& name, double din, double dout);
+// The reverse-flow curve derived from the inlet and outlet diameters.
+using resdep::convert_rev;
+using resdep::convert_rev_inner;
+using resdep::convert_sizes;
+using resdep::get_fric_ratio;
 
 void calc_p_coefs_pr(plat::Window& dlg);
+
+// The shared editor's kind for this module, and the operations both modules offer with it.
+inline const resdep::Kind& module_kind() { return resdep::parm_kind(); }
+#include "resdep_module.h"
 
 }  // namespace parmdep
 

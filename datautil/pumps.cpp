@@ -301,40 +301,32 @@ void dlg_pump_data_update(const std::vector<plat::FieldValue>& values) {
 }
 
 void dlg_pump_data_handle_answer(int answer, const std::vector<plat::FieldValue>& values) {
-    if (answer != plat::IDOK) return;
-    datahandling::set_filemodified();
-    dlg_pump_data_update(values);
+    editor_frame::store_answer(answer, values, dlg_pump_data_update);
 }
 
-bool dlg_pump_data_eh(plat::Window& win, const plat::Event& e) {
-    auto* dlg = dynamic_cast<plat::Dialog*>(&win);
-    if (!dlg) return false;
-    switch (e.kind) {
-    case plat::EventKind::Init:
-        creation(*dlg);
-        return true;
-    case plat::EventKind::User:
-        if (e.a == kRowsDeleted) return rows_deleted(*dlg);
-        return false;
-    case plat::EventKind::Command: break;
-    default: return false;
-    }
-    if (e.id == kSortTable) return sort_table(*dlg);
+namespace {
+bool command(plat::Dialog& dlg, const plat::Event& e) {
+    if (e.id == kSortTable) return sort_table(dlg);
     if ((e.id == kMinFlow || e.id == kMaxFlow) && e.notify == plat::EN_KILLFOCUS) {
-        if (plat::Window* t = dlg->find_child(get_table_to_update(10).value_or(kTable)))
+        if (plat::Window* t = dlg.find_child(get_table_to_update(10).value_or(kTable)))
             update_pmp_eq_and_text(*t, kTable);
         return true;
     }
-    if ((e.id == kUnitType || e.id == kPumpType) && e.notify == plat::CBN_SELCHANGE) return new_selection(*dlg, e, e.id);
+    if ((e.id == kUnitType || e.id == kPumpType) && e.notify == plat::CBN_SELCHANGE) return new_selection(dlg, e, e.id);
     if (e.notify != plat::BN_CLICKED) return false;
     switch (e.id) {
-    case 3: show_pdf_hlp(dlg->parent()); return true;
-    case plat::IDOK: return save_flow(*dlg, e);
-    case kSaveAs: return save_as(*dlg, e);
-    case kOptions: return graph_options(*dlg);
-    case kPrint: return print(*dlg, e);
+    case 3: show_pdf_hlp(dlg.parent()); return true;
+    case plat::IDOK: return save_flow(dlg, e);
+    case kSaveAs: return save_as(dlg, e);
+    case kOptions: return graph_options(dlg);
+    case kPrint: return print(dlg, e);
     default: return false;
     }
+}
+}  // namespace
+
+bool dlg_pump_data_eh(plat::Window& win, const plat::Event& e) {
+    return editor_frame::curve_editor_event(win, e, creation, rows_deleted, command);
 }
 
 void install_pump_editor() {

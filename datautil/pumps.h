@@ -3,6 +3,7 @@
 // print fit and print graph, and the faces of the three pump types and two unit systems.
 #pragma once
 #include "dr_graph.h"
+#include "editor_frame.h"
 
 #include "platform/winui_dialog.h"
 #include "platform/winui_types.h"
@@ -26,7 +27,7 @@ constexpr int kUnitType = 10049, kPumpType = 10050, kPdFlow = 10052, kPdPressure
 constexpr int kTable = 10028, kGraph = 10041, kOptions = 10042, kSortTable = 10043, kSaveAs = 10006, kPrint = 10057;
 constexpr int kEnglishEquation = 10035, kEnglishRange = 10036, kMetricEquation = 10037, kMetricRange = 10038;
 // The user event a table posts to its dialog after rows were deleted.
-constexpr long kRowsDeleted = 1001;
+constexpr long kRowsDeleted = editor_frame::kRowsDeleted;
 
 // ---- the entries ----
 // Opens the Pump Data editor for the pump file at path (a full Windows or host path), or for a

@@ -20,40 +20,21 @@ bool open_size_dep_editor(plat::Window* parent, const std::string& path);
 bool dlg_size_dep_data_eh(plat::Window& win, const plat::Event& e);
 void dlg_size_dep_data_handle_answer(int answer, const std::vector<plat::FieldValue>& values);
 bool dlg_size_dep_data_update(const std::vector<plat::FieldValue>& values);
-bool make_resis_type(int button, std::string& k, std::string& cv, std::string& ld);
 
-std::string get_resis_name(int radio);
-bool set_resis_title(plat::Window& dlg, int radio);
-void set_the_text(plat::Window& dlg, const std::string& text);
 void set_size_titles(plat::Window& dlg, const std::string& unit);
 void setsizecomptitle(plat::Window& dlg);
-std::string get_x_axis_name_and_units(const std::string& unit);
-bool get_y_axis_name_and_units(const std::string& name, const std::string& unit, std::string& caption);
-std::string get_direction(int table);
-std::string getcompname(plat::Window* name_field);
-
-void convert_units(const std::string& kind, const std::string& units, const Reals& coefs, Reals& english,
-                   Reals& metric);
-bool write_to_eq_fields(plat::Window& dlg, int radio, const std::string& unit, const std::string& name,
-                        const Reals& coefs);
-bool writethefields(plat::Window& dlg, const std::string& name, const Reals& english, const Reals& metric);
-std::string get_sign(double x);
-bool get_eq_label(const std::string& name, std::string& english, std::string& metric);
-void update_eq_txt(plat::Window& dlg, int radio);
-void update_eq(int unit_index, plat::Window& text_win, const std::string& name);
-bool replace_units(const std::string& name, int unit_index, const std::string& text, std::string& out);
-bool update_table_limits(plat::Window& dlg, int radio);
-void reset_attrib(plat::Window& dlg, const std::string& message, double max, double min);
 void update_diam_limits(plat::Window& dlg);
-bool set_eq_tab(plat::Window& dlg, const std::string& unit);
 
-void check_cv_setting(plat::Window& dlg);
 // The elevation a Cv component stores: none.
 std::string correct_elev(int selected, const std::string& elevation);
 // The Cv flag the size-dependent fit reads: up for "Cv", down for any other name.
-void writecvfact(const std::string& name);
+using resdep::writecvfact;
 
 void calc_s_coefs_pr(plat::Window& dlg);
+
+// The shared editor's kind for this module, and the operations both modules offer with it.
+inline const resdep::Kind& module_kind() { return resdep::size_kind(); }
+#include "resdep_module.h"
 
 }  // namespace sizedep
 

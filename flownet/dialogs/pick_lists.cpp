@@ -88,10 +88,35 @@ std::string line_text(int mode, const SizeRow& row) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- the shared frame
+
+PickListDialog::PickListDialog(int resource, plat::Window* parent)
+    : dialog_(std::make_unique<plat::Dialog>(resource, parent)) {}
+
+PickListDialog::~PickListDialog() = default;
+
+int PickListDialog::Execute() { return dialog_->run_modal() == plat::IDOK ? 1 : 2; }
+
+void PickListDialog::handle_events(Handlers handlers) {
+    dialog_->set_handler([h = std::move(handlers)](plat::Window&, const plat::Event& e) {
+        if (e.kind == plat::EventKind::Init) {
+            h.setup();
+            return false;
+        }
+        if (e.kind == plat::EventKind::CanClose) return h.can_close ? !h.can_close() : false;
+        for (const auto& [list, act] : h.double_clicks)
+            if (is_double_click(e, list)) {
+                act();
+                return true;
+            }
+        return h.other ? h.other(e) : false;
+    });
+}
+
 // ---------------------------------------------------------------- size lists
 
 ShortStrInputDialog::ShortStrInputDialog(int mode, plat::Window* parent, int resource)
-    : mode_(mode), dialog_(std::make_unique<plat::Dialog>(resource, parent)) {
+    : PickListDialog(resource, parent), mode_(mode) {
     const int32_t kind = innermost_kind();
     switch (mode_) {
     case kPickNominalSize:
@@ -103,25 +128,10 @@ ShortStrInputDialog::ShortStrInputDialog(int mode, plat::Window* parent, int res
     case kPickOutsideDiameter: dialog_->set_text("Outside Diameter"); break;
     default: dialog_->set_text("Valve Class"); break;
     }
-    dialog_->set_handler([this](plat::Window&, const plat::Event& e) {
-        if (e.kind == plat::EventKind::Init) {
-            SetupWindow();
-            return false;
-        }
-        if (e.kind == plat::EventKind::CanClose) return !CanClose();
-        if (is_double_click(e, kPickList)) {
-            EvListDblClk();
-            return true;
-        }
-        return false;
-    });
+    handle_events({[this] { SetupWindow(); }, [this] { return CanClose(); }, {{kPickList, [this] { EvListDblClk(); }}}, {}});
 }
 
 ShortStrInputDialog::~ShortStrInputDialog() = default;
-
-plat::Dialog& ShortStrInputDialog::window() { return *dialog_; }
-
-int ShortStrInputDialog::Execute() { return dialog_->run_modal() == plat::IDOK ? 1 : 2; }
 
 void ShortStrInputDialog::SetupWindow() {
     scale_to_network_window(*dialog_);
@@ -258,20 +268,11 @@ void ShortStrInputDialog::EvListDblClk() {
 // ---------------------------------------------------------------- long lists
 
 LongStrInputDialog::LongStrInputDialog(int mode, plat::Window* parent, int resource)
-    : mode_(mode), dialog_(std::make_unique<plat::Dialog>(resource, parent)) {
+    : PickListDialog(resource, parent), mode_(mode) {
     dialog_->set_text(mode_ == kPickSpecification ? "Pipe Specifications"
                       : mode_ == kPickSurface    ? "Surfaces"
                                                  : "Orifices");
-    dialog_->set_handler([this](plat::Window&, const plat::Event& e) {
-        if (e.kind == plat::EventKind::Init) {
-            SetupWindow();
-            return false;
-        }
-        if (e.kind == plat::EventKind::CanClose) return !CanClose();
-        if (is_double_click(e, kPickList)) {
-            EvListDblClk();
-            return true;
-        }
+    const auto buttons = [this](const plat::Event& e) {
         if (e.kind != plat::EventKind::Command || e.notify != plat::BN_CLICKED || mode_ != kPickSpecification)
             return false;
         if (e.id == kCreateSpecButton) {
@@ -283,14 +284,12 @@ LongStrInputDialog::LongStrInputDialog(int mode, plat::Window* parent, int resou
             return true;
         }
         return false;
-    });
+    };
+    handle_events({[this] { SetupWindow(); }, [this] { return CanClose(); }, {{kPickList, [this] { EvListDblClk(); }}},
+                   buttons});
 }
 
 LongStrInputDialog::~LongStrInputDialog() = default;
-
-plat::Dialog& LongStrInputDialog::window() { return *dialog_; }
-
-int LongStrInputDialog::Execute() { return dialog_->run_modal() == plat::IDOK ? 1 : 2; }
 
 void LongStrInputDialog::list_specifications() {
     plat::Control& list = dialog_->control(kPickList);
@@ -368,31 +367,14 @@ void LongStrInputDialog::EvListDblClk() {
 
 // ---------------------------------------------------------------- documents
 
-FAQStrInputDialog::FAQStrInputDialog(plat::Window* parent, int resource)
-    : dialog_(std::make_unique<plat::Dialog>(resource, parent)) {
-    dialog_->set_handler([this](plat::Window&, const plat::Event& e) {
-        if (e.kind == plat::EventKind::Init) {
-            SetupWindow();
-            return false;
-        }
-        if (e.kind == plat::EventKind::CanClose) return false;
-        if (is_double_click(e, kFaqList)) {
-            EvFaqListDblClk();
-            return true;
-        }
-        if (is_double_click(e, kNotesList)) {
-            EvNoteListDblClk();
-            return true;
-        }
-        return false;
-    });
+FAQStrInputDialog::FAQStrInputDialog(plat::Window* parent, int resource) : PickListDialog(resource, parent) {
+    handle_events({[this] { SetupWindow(); },
+                   {},
+                   {{kFaqList, [this] { EvFaqListDblClk(); }}, {kNotesList, [this] { EvNoteListDblClk(); }}},
+                   {}});
 }
 
 FAQStrInputDialog::~FAQStrInputDialog() = default;
-
-plat::Dialog& FAQStrInputDialog::window() { return *dialog_; }
-
-int FAQStrInputDialog::Execute() { return dialog_->run_modal() == plat::IDOK ? 1 : 2; }
 
 void FAQStrInputDialog::SetupWindow() {
     scale_to_network_window(*dialog_);

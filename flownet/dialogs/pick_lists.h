@@ -3,14 +3,17 @@
 // record themselves; the pipe specifications, pipe surfaces and the branch's orifices, whose
 // caller takes the choice; and the installation's help documents (FAQ and technical notes).
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plat {
 class Window;
 class Dialog;
+struct Event;
 }
 
 constexpr int kSizePickResource = 18;
@@ -54,13 +57,32 @@ struct SurfaceRoughness {
 };
 const std::vector<SurfaceRoughness>& pipe_surfaces();
 
-class ShortStrInputDialog {
+// What the pick-list dialogs share: the dialog and its run, and the events each handles the same
+// way (its set-up on Init, its close check, a double click on one of its lists).
+class PickListDialog {
+public:
+    plat::Dialog& window() { return *dialog_; }
+    // 1 when the dialog closed with OK, 2 otherwise.
+    int Execute();
+
+protected:
+    PickListDialog(int resource, plat::Window* parent);
+    ~PickListDialog();
+    struct Handlers {
+        std::function<void()> setup;
+        std::function<bool()> can_close;   // none: the dialog always closes
+        std::vector<std::pair<int, std::function<void()>>> double_clicks;   // by list id
+        std::function<bool(const plat::Event&)> other;   // the dialog's own events; none: not handled
+    };
+    void handle_events(Handlers handlers);
+    std::unique_ptr<plat::Dialog> dialog_;
+};
+
+class ShortStrInputDialog : public PickListDialog {
 public:
     ShortStrInputDialog(int mode, plat::Window* parent, int resource = kSizePickResource);
     ~ShortStrInputDialog();
-    // 1 when a size was stored, 2 otherwise.
-    int Execute();
-    plat::Dialog& window();
+    // Execute: 1 when a size was stored, 2 otherwise.
     void SetupWindow();
     bool CanClose();
     void EvListDblClk();
@@ -68,16 +90,13 @@ public:
 private:
     bool handle(int notify, int id);
     int mode_;
-    std::unique_ptr<plat::Dialog> dialog_;
 };
 
-class LongStrInputDialog {
+class LongStrInputDialog : public PickListDialog {
 public:
     LongStrInputDialog(int mode, plat::Window* parent, int resource);
     ~LongStrInputDialog();
-    // 1 when a line was chosen (PickListState holds it), 2 otherwise.
-    int Execute();
-    plat::Dialog& window();
+    // Execute: 1 when a line was chosen (PickListState holds it), 2 otherwise.
     void SetupWindow();
     bool CanClose();
     void EvListDblClk();
@@ -89,23 +108,19 @@ private:
     void relist_specifications(const std::string& keep);
     std::string selected_text(size_t max_chars) const;
     int mode_;
-    std::unique_ptr<plat::Dialog> dialog_;
 };
 
-class FAQStrInputDialog {
+class FAQStrInputDialog : public PickListDialog {
 public:
     explicit FAQStrInputDialog(plat::Window* parent, int resource = kDocumentsResource);
     ~FAQStrInputDialog();
-    // 1 when a document was chosen by a double click.
-    int Execute();
-    plat::Dialog& window();
+    // Execute: 1 when a document was chosen by a double click.
     void SetupWindow();
     void EvFaqListDblClk();
     void EvNoteListDblClk();
 
 private:
     void choose(int list, const char* folder);
-    std::unique_ptr<plat::Dialog> dialog_;
 };
 
 // The help documents' dialog for the help command: the chosen document's path, nothing on Cancel.

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 CalculationFlagsRecord CalculationFlags;
@@ -51,6 +52,17 @@ bool fitting_too_long(const BRANCH* r, double ratio_limit, double diameter) {
 }
 
 void show(const char* text, const char* caption) { plat::message_box(nullptr, text, caption, plat::MB_OK | plat::MB_ICONSTOP); }
+
+struct Notice {
+    bool raised;
+    const char* text;
+    const char* caption;
+};
+
+void show_raised(std::initializer_list<Notice> notices) {
+    for (const Notice& n : notices)
+        if (n.raised) show(n.text, n.caption);
+}
 
 }  // namespace
 
@@ -160,40 +172,46 @@ void branch_status_check() {
     }
     if (mode == 1) return;
 
-    if (limited && isothermal)
-        show("Flow rate is limited by heat transfer.  To achieve flow rates higher than calculated would require an "
-             "infinite amount of heat transfer to maintain isothermal conditions.  The limiting flow rate has instead "
-             "been calculated.",
-             "Warning");
-    if (limited && !isothermal)
-        show("Choke flow has occurred.  Flow rate and pressure drop are limited by sonic velocity.", "Warning");
-    if (c.orifice_reynolds)
-        show("The orifice coefficient was calculated using a Reynolds number of 10,000.  Consequently, actual flow may "
-             "be different (higher or lower depending on the details of the problem).  This error may or may not be "
-             "significant in the context of your problem.",
-             "Warning");
-    if (c.meter_orifice)
-        show("Using a meter orifice within a branch does not consider recoverable pressure and may therefore "
-             "underestimate flow or overestimate pressure loss.  This should be reviewed carefully.  In general, it is "
-             "not correct to use a meter orifice within a branch with other hardware.",
-             "Warning");
-    if (c.disc_lift)
-        show("Flow velocity is insufficient to ensure full disc lift.  Consequently flow resistance will be greater "
-             "than calculated.  This effect may be significant.",
-             "Warning");
-    if (c.two_phase)
-        show("The problem as modeled results in a two phase condition.  Calculations do not consider two phase flow.  "
-             "The answers provided assume that the fluid remained in a single phase.",
-             "Warning");
-    if (c.fitting_length)
-        show("The calculated flow resistance may not include sufficient frictional loss for the fitting length.  If "
-             "desired, this loss must be modelled separately.",
-             "Warning");
-    if (c.size_changes)
-        show("This branch contains potential unmodeled size changes.  Such size changes may result in incorrect "
-             "results or prevent the program from converging on a valid solution.",
-             "Warning");
-    if (c.pump_cannot) show("The specified pump cannot support the desired flow.", "Warning");
+    // The notices are shown in this order, each when its condition was found.
+    show_raised({
+        {limited && isothermal,
+         "Flow rate is limited by heat transfer.  To achieve flow rates higher than calculated would require an "
+         "infinite amount of heat transfer to maintain isothermal conditions.  The limiting flow rate has instead "
+         "been calculated.",
+         "Warning"},
+        {limited && !isothermal,
+         "Choke flow has occurred.  Flow rate and pressure drop are limited by sonic velocity.",
+         "Warning"},
+        {c.orifice_reynolds,
+         "The orifice coefficient was calculated using a Reynolds number of 10,000.  Consequently, actual flow may "
+         "be different (higher or lower depending on the details of the problem).  This error may or may not be "
+         "significant in the context of your problem.",
+         "Warning"},
+        {c.meter_orifice,
+         "Using a meter orifice within a branch does not consider recoverable pressure and may therefore "
+         "underestimate flow or overestimate pressure loss.  This should be reviewed carefully.  In general, it is "
+         "not correct to use a meter orifice within a branch with other hardware.",
+         "Warning"},
+        {c.disc_lift,
+         "Flow velocity is insufficient to ensure full disc lift.  Consequently flow resistance will be greater "
+         "than calculated.  This effect may be significant.",
+         "Warning"},
+        {c.two_phase,
+         "The problem as modeled results in a two phase condition.  Calculations do not consider two phase flow.  "
+         "The answers provided assume that the fluid remained in a single phase.",
+         "Warning"},
+        {c.fitting_length,
+         "The calculated flow resistance may not include sufficient frictional loss for the fitting length.  If "
+         "desired, this loss must be modelled separately.",
+         "Warning"},
+        {c.size_changes,
+         "This branch contains potential unmodeled size changes.  Such size changes may result in incorrect "
+         "results or prevent the program from converging on a valid solution.",
+         "Warning"},
+        {c.pump_cannot,
+         "The specified pump cannot support the desired flow.",
+         "Warning"},
+    });
     if (c.absolute_zero) {
         // The place is named: in a network the user cannot otherwise tell which branch it is.
         std::string text =
@@ -208,48 +226,54 @@ void branch_status_check() {
         }
         show(text.c_str(), "Error");
     }
-    if (f.viscosity_estimated == 1)
-        show("The solution required viscosity data outside the temperature range provided in the fluid data file.  "
-             "Viscosity data was therefore estimated.",
-             "Warning");
-    if (f.flow_dependent_range == 1)
-        show("Flow is insufficient for one or more flow-dependent library components.  Resistance for the minimum "
-             "flow specified in the library file has been used.",
-             "Warning");
-    if (f.flow_dependent_range == 2)
-        show("Flow is too great for one or more flow-dependent library or custom components.  Resistance for the "
-             "maximum flow specified in the library file or custom component has been used.",
-             "Warning");
-    if (f.pump_range == 1)
-        show("Flow is insufficient for one or more pumps.  Developed head for the minimum flow specified in the "
-             "library file has been used.",
-             "Warning");
-    if (f.pump_range == 2)
-        show("Flow is too great for one or more pumps.  Developed head for the maximum flow specified in the library "
-             "file has been used.",
-             "Warning");
-    if (f.size_range == 1)
-        show("Size is too small for one or more size-dependent library components.  Resistance for the minimum size "
-             "specified in the library file has been used.",
-             "Warning");
-    if (f.size_range == 2)
-        show("Size is too large for one or more size-dependent library components.  Resistance for the maximum size "
-             "specified in the library file has been used.",
-             "Warning");
-    if (f.pump_pressure_exceeded == 1)
-        show("The calculated positive displacement pump discharge pressure exceeds the maximum discharge pressure "
-             "specified by the user.",
-             "Error");
-    if (c.set_pressure) show("The control valve cannot maintain the desired set pressure or flow rate.", "Error");
-    if (c.desired_flow) show("The control valve cannot maintain the desired flow specified by the user.", "Error");
-    if (c.cv_max)
-        show("The required Cv for the control valve exceeds the maximum value specified by the user.  Consequently, "
-             "the calculated values should be reviewed.",
-             "Error");
-    if (c.size_outside)
-        show("The size specified for a size-dependent component is outside the allowed range for this component.  The "
-             "resistance based on the limiting size will be used.",
-             "Error");
+    show_raised({
+        {f.viscosity_estimated == 1,
+         "The solution required viscosity data outside the temperature range provided in the fluid data file.  "
+         "Viscosity data was therefore estimated.",
+         "Warning"},
+        {f.flow_dependent_range == 1,
+         "Flow is insufficient for one or more flow-dependent library components.  Resistance for the minimum "
+         "flow specified in the library file has been used.",
+         "Warning"},
+        {f.flow_dependent_range == 2,
+         "Flow is too great for one or more flow-dependent library or custom components.  Resistance for the "
+         "maximum flow specified in the library file or custom component has been used.",
+         "Warning"},
+        {f.pump_range == 1,
+         "Flow is insufficient for one or more pumps.  Developed head for the minimum flow specified in the "
+         "library file has been used.",
+         "Warning"},
+        {f.pump_range == 2,
+         "Flow is too great for one or more pumps.  Developed head for the maximum flow specified in the library "
+         "file has been used.",
+         "Warning"},
+        {f.size_range == 1,
+         "Size is too small for one or more size-dependent library components.  Resistance for the minimum size "
+         "specified in the library file has been used.",
+         "Warning"},
+        {f.size_range == 2,
+         "Size is too large for one or more size-dependent library components.  Resistance for the maximum size "
+         "specified in the library file has been used.",
+         "Warning"},
+        {f.pump_pressure_exceeded == 1,
+         "The calculated positive displacement pump discharge pressure exceeds the maximum discharge pressure "
+         "specified by the user.",
+         "Error"},
+        {c.set_pressure,
+         "The control valve cannot maintain the desired set pressure or flow rate.",
+         "Error"},
+        {c.desired_flow,
+         "The control valve cannot maintain the desired flow specified by the user.",
+         "Error"},
+        {c.cv_max,
+         "The required Cv for the control valve exceeds the maximum value specified by the user.  Consequently, "
+         "the calculated values should be reviewed.",
+         "Error"},
+        {c.size_outside,
+         "The size specified for a size-dependent component is outside the allowed range for this component.  The "
+         "resistance based on the limiting size will be used.",
+         "Error"},
+    });
     if (f.no_solution == 1) {
         show("There is no solution for the problem as specified.", "Error");
         FileSeams& s = file_seams();
