@@ -3,7 +3,6 @@
 // carries as a blank.
 #include "calc/describe.h"
 
-#include "calc/record_fields.h"
 #include "calc/text_format.h"
 #include "fluids/param_units.h"
 #include "fluids/pipe_specs.h"
@@ -11,6 +10,7 @@
 #include "model/branch.h"
 #include "model/ext_file_name.h"
 #include "model/params.h"
+#include "model/record_fields.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,12 +4,12 @@
 
 #include "calc/describe.h"
 #include "calc/friction.h"
-#include "calc/record_fields.h"
 #include "calc/resistance.h"
 #include "fluids/pipe_specs.h"
 #include "model/branch.h"
 #include "model/ext_file_name.h"
 #include "model/params.h"
+#include "model/record_fields.h"
 #include "model/settings.h"
 #include "platform/msgbox.h"
 

@@ -4,9 +4,9 @@
 #include "calc/resistance.h"
 
 #include "calc/friction.h"
-#include "calc/record_fields.h"
 #include "model/branch.h"
 #include "model/params.h"
+#include "model/record_fields.h"
 
 ResistanceFlagsRecord ResistanceFlags;
 

@@ -8,13 +8,13 @@
 #include "calc/friction.h"
 #include "calc/geometry.h"
 #include "calc/orifice.h"
-#include "calc/record_fields.h"
 #include "calc/resistance.h"
 #include "fluids/units.h"
 #include "model/branch.h"
 #include "model/elements.h"
 #include "model/ext_file_name.h"
 #include "model/params.h"
+#include "model/record_fields.h"
 
 #include <algorithm>
 #include <cmath>

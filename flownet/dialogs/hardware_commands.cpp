@@ -6,7 +6,6 @@
 #include "calc/calc_seams.h"
 #include "calc/describe.h"
 #include "calc/geometry.h"
-#include "calc/record_fields.h"
 #include "calc/sizing.h"
 #include "dialogs/component_selection.h"
 #include "dialogs/dialog_seams.h"
@@ -19,6 +18,7 @@
 #include "model/elements.h"
 #include "model/ext_file_name.h"
 #include "model/params.h"
+#include "model/record_fields.h"
 #include "model/seams.h"
 
 #include "platform/msgbox.h"

@@ -3,12 +3,12 @@
 #include "fluids/library.h"
 
 #include "calc/geometry.h"
-#include "calc/record_fields.h"
 #include "fluids/pipe_specs.h"
 #include "fluids/units.h"
 #include "model/branch.h"
 #include "model/ext_file_name.h"
 #include "model/params.h"
+#include "model/record_fields.h"
 #include "platform/msgbox.h"
 #include "platform/winfile.h"
 #include "platform/winpath.h"

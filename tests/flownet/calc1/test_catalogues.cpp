@@ -4,7 +4,6 @@
 #include "catalogue_files.h"
 
 #include "calc/geometry.h"
-#include "calc/record_fields.h"
 #include "fluids/catalogue_services.h"
 #include "fluids/format_seams.h"
 #include "fluids/library.h"
@@ -14,6 +13,7 @@
 #include "fluids/units.h"
 #include "model/ext_file_name.h"
 #include "model/params.h"
+#include "model/record_fields.h"
 #include "model/seams.h"
 #include "platform/winpath.h"
 #include "support/scratch.h"

@@ -4,9 +4,9 @@
 #include "calc/blocked.h"
 #include "calc/clearing.h"
 #include "calc/friction.h"
-#include "calc/record_fields.h"
 #include "calc/resistance.h"
 #include "model/params.h"
+#include "model/record_fields.h"
 
 #include <cmath>
 #include <cstring>

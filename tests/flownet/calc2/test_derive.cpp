@@ -1,8 +1,8 @@
 // Dependent-parameter rules of pressures, flows, geometry and component data.
 #include "calc2_fixture.h"
 
-#include "calc/record_fields.h"
 #include "fluids/pipe_specs.h"
+#include "model/record_fields.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 #include "calc2_fixture.h"
 
 #include "calc/calc_fields.h"
-#include "calc/record_fields.h"
 #include "calc/reversal.h"
+#include "model/record_fields.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The component list commands of the hardware dialogs, pressed as the user presses them.
 #include "commands_fixture.h"
 
-#include "calc/record_fields.h"
+#include "model/record_fields.h"
 
 #include <optional>
 #include <string>
