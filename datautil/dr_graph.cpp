@@ -39,7 +39,7 @@ private:
 };
 
 bool draw_frame(const GraphWin& win, int mode, int eq_type, const Reals& points, const Reals& coefs) {
-    // 2. The drawing rectangle and the plot inside its margins.
+    // The drawing rectangle and the plot inside its margins.
     const plat::Rect r = get_win_rect(win);
     const int plot_left = r.left + kLeftMargin;
     const int plot_right = r.right - kRightMargin;
@@ -50,32 +50,32 @@ bool draw_frame(const GraphWin& win, int mode, int eq_type, const Reals& points,
     // A rectangle smaller than its margins has no room for a plot: draw nothing.
     if (plot_width <= 0 || plot_height <= 0) return false;
 
-    // 3. The axes; no frame at the top or the right.
+    // The axes; no frame at the top or the right.
     win.dc.select_pen(plat::Pen{plat::PS_SOLID, 2, kBlack});
     win.dc.move_to(plot_left, plot_bottom);
     win.dc.line_to(plot_left, plot_top);
     win.dc.move_to(plot_left, plot_bottom);
     win.dc.line_to(plot_right, plot_bottom);
 
-    // 4-5. The extremes of the data.
+    // The extremes of the data.
     if (points.size() < 2) return false;
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     if (!find_min_and_max(Reals(points.begin() + 2, points.end()), points[0], points[0], points[1], points[1], xmin,
                           xmax, ymin, ymax))
         return false;
 
-    // 6-8. A first sample of the curve over the data's x range, and the top of the y values.
+    // A first sample of the curve over the data's x range, and the top of the y values.
     Reals over_data;
     if (!set_range(coefs, xmin, xmax, over_data)) return false;
     const Reals sample = generate_line_points(mode, eq_type, over_data);
     if (!find_min_and_max(sample, xmin, xmax, ymin, ymax, xmin, xmax, ymin, ymax)) return false;
     const double ytop = get_the_rightymax(ymax);
 
-    // 9. The lists drawn and their extents.
+    // The lists drawn and their extents.
     DataLists lists;
     if (!find_data_lists(mode, eq_type, xmin, xmax, ymin, ytop, coefs, lists)) return false;
 
-    // 10-12. The scales of both axes; an extent or span of zero or less has none.
+    // The scales of both axes; an extent or span of zero or less has none.
     double xunit = 0, xstep = 0, yunit = 0, ystep = 0;
     int nx = 0, ycount = 0, ny = 0;
     if (!find_ticks_and_mults(lists.x_extent, 1.0, 2.0, 1.0, xunit, xstep, nx)) return false;
@@ -88,26 +88,26 @@ bool draw_frame(const GraphWin& win, int mode, int eq_type, const Reals& points,
     adjust_mults(xunit, xstep, xmult, xshown);
     adjust_mults(yunit, ystep, ymult, yshown);
 
-    // 13-14. Tick spacing in pixels, made even, and pixels per value.
+    // Tick spacing in pixels, made even, and pixels per value.
     int yspacing = 0, xspacing = 0;
     rounddivby2(1, plot_height / ny, yspacing);
     rounddivby2(1, plot_width / nx, xspacing);
     const double xscale = xspacing / (xshown * xmult);
     const double yscale = yspacing / (yshown * ymult);
 
-    // 15-18. Ticks and their numbers.
+    // Ticks and their numbers.
     FontKeeper font(win);
     if (!set_sp_font(win, 1)) return false;
     if (!draw_axis_ticks(1, win, ny + 1, plot_bottom, plot_left, yspacing, 0.0, yshown, depth / ymult)) return false;
     if (!draw_axis_ticks(2, win, nx, plot_bottom, plot_left, xspacing, xshown, xshown, depth / ymult)) return false;
     font.restore();
 
-    // 19. The grid, ending at the last ticks.
+    // The grid, ending at the last ticks.
     if (!draw_grid(win, plot_left, plot_bottom, plot_left + nx * xspacing, plot_bottom - ny * yspacing, nx, ny, xspacing,
                    yspacing))
         return false;
 
-    // 20-22. The curve, the data points and the range markers.
+    // The curve, the data points and the range markers.
     win.dc.select_pen(plat::Pen{plat::PS_SOLID, 1, kBlack});
     if (!draw_eq(win, lists.solid, plot_left, plot_bottom, xscale, yscale, depth)) return false;
     win.dc.select_pen(plat::Pen{plat::PS_DOT, 1, kCurveGrey});
@@ -119,7 +119,7 @@ bool draw_frame(const GraphWin& win, int mode, int eq_type, const Reals& points,
     win.dc.select_pen(plat::Pen{plat::PS_SOLID, 1, kBlack});
     if (!draw_sm_points(mode, win, lists.markers, plot_left, plot_bottom, xscale, yscale, depth)) return false;
 
-    // 23-25. Captions and titles.
+    // Captions and titles.
     if (!set_sp_font(win, 2) || !write_x_label(win, plot_left, plot_bottom, plot_width, r.bottom, xmult)) return false;
     if (!set_sp_font(win, 3) || !write_y_label(win, plot_left, plot_bottom, plot_height, ymult)) return false;
     if (!set_sp_font(win, 4) || !write_title_info(win, plot_left, r.top, plot_width)) return false;
@@ -177,7 +177,7 @@ bool write_title_info(const GraphWin& win, int plot_left, int rect_top, int plot
 
 bool draw_graph(const dr_graph::GraphWin& win, int mode, int eq_type, const dr_graph::Reals& points,
                 const dr_graph::Reals& coefs) {
-    // 1. Nothing to draw: a blank graph.
+    // Nothing to draw: a blank graph.
     if (points.empty()) {
         dr_graph::clear_win(win, dr_graph::kWhite);
         return true;

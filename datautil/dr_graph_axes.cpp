@@ -44,7 +44,7 @@ bool set_range(const Reals& coefs, double lower, double upper, Reals& out) {
 double next_whole(double x) { return std::trunc(x + 0.9999999999); }
 
 bool find_ticks_and_mults(double span, double b, double c, double d, double& unit, double& step, int& count) {
-    // Without a positive span rule 4 would shrink the spacings for ever.
+    // Without a positive span the search below would shrink the spacings for ever.
     if (!std::isfinite(span) || !(span > 0.0)) return false;
     // Each pass moves the spacings by a factor of 10 at least; the double range is crossed long
     // before this many passes, so a spacing gone to zero or infinity ends the search too.

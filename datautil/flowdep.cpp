@@ -169,16 +169,17 @@ bool not_valid(plat::Dialog& dlg, const std::string& text) {
 }
 
 bool save_flow(plat::Dialog& dlg) {
-    // S1: a print gathers the values and fits both tables; the dialog stays.
+    // A print gathers the values and fits both tables; the dialog stays.
     if (datahandling::has_act_type("print")) {
         if (store_dialog_data(dlg)) calc_w_coefs_pr(dlg);
         return true;
     }
-    // S2
+    // A file someone else saved since it was read is not overwritten ("Save Not Allowed").
     if (test_for_modified_file("W")) return true;
-    // S3
+    // The dialog's values are stored and checked; errors keep the dialog open.
     if (refused_by_checks(dlg, "FLOW DEPENDENT COMPONENT ERROR(S)")) return true;
-    // S4
+    // A new file: where PVN4 would not find it in the kind's starting folder, the user is asked
+    // first, and No keeps the dialog open.
     if (datahandling::has_act_type("create") && !datahandling::has_act_type("saveas")) {
         std::string kind_mask, all_mask;
         getstartingdir("W", kind_mask, all_mask);
@@ -188,9 +189,9 @@ bool save_flow(plat::Dialog& dlg) {
             if (test_for_pvn_location("W", dummy, answer) && answer > 0) return true;
         }
     }
-    // S5
+    // The curves are fitted again from the tables and stored.
     const bool forward_stored = save_refit(dlg);
-    // S6 to S8. A forward curve that stored nothing in this attempt is refused as a failed one:
+    // A forward curve that stored nothing in this attempt is refused as a failed one:
     // no coefficients of an earlier attempt may reach the file.
     const bool fwd = rules_db::has_fact("calc_failed", "fwd") || !forward_stored;
     const bool rev = rules_db::has_fact("calc_failed", "rev");

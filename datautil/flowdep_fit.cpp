@@ -106,7 +106,7 @@ int selected_graph_tab() {
     return t ? t->tab : kBasicTab;
 }
 
-// Rule 1 of the refit.
+// The refit of the curve the dialog shows, from the table's points.
 bool fit_and_show(plat::Window& table_win, int table_id) {
     plat::Window* dialog = table_win.parent();
     if (!dialog) return false;

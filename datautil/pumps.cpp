@@ -133,7 +133,7 @@ bool store_dialog_data(plat::Dialog& dlg) {
     return get_table_data("D", dlg);
 }
 
-// S5: the fit of a curve pump, in English units, for the writer.
+// The fit of a curve pump, in English units, for the writer.
 void save_fit(plat::Dialog& dlg) {
     const std::string unit = current_criteria(kUnitType).value_or("");
     Reals points;
@@ -155,22 +155,23 @@ void save_fit(plat::Dialog& dlg) {
 }
 
 bool save_flow(plat::Dialog& dlg, const plat::Event&) {
-    // S1: print mode gathers the data and the print fit; the dialog stays.
+    // Print mode gathers the data and the print fit; the dialog stays.
     if (act_type("print")) {
         store_dialog_data(dlg);
         calc_coefs_pr(dlg);
         return true;
     }
-    // S2
+    // A file someone else saved since it was read is not overwritten ("Save Not Allowed").
     if (test_for_modified_file("D")) return true;
-    // S3
+    // The dialog's values are stored and checked; errors keep the dialog open.
     if (!store_dialog_data(dlg)) return true;
     std::string messages;
     if (do_error_chks("D", messages)) {
         error_caption_box(&dlg, "PUMP DATA ERROR(S)", messages);
         return true;
     }
-    // S4
+    // A new file: where PVN4 would not find it in the kind's starting folder, the user is asked
+    // first, and No keeps the dialog open.
     if (act_type("create") && !act_type("saveas")) {
         std::string kind_mask, all_mask;
         getstartingdir("D", kind_mask, all_mask);
@@ -182,9 +183,9 @@ bool save_flow(plat::Dialog& dlg, const plat::Event&) {
     }
     const std::string type = current_criteria(kPumpType).value_or("");
     if (type != kPositiveDisplacement) {
-        save_fit(dlg);   // S5
+        save_fit(dlg);
     } else {
-        // S6: saved with an empty point table and no fit. The basic record is kept, since the
+        // Saved with an empty point table and no fit. The basic record is kept, since the
         // target is checked by writing the whole file before it is opened.
         rules_db::remove_facts("calc_failed");
         remove_all_table_data();
@@ -192,7 +193,7 @@ bool save_flow(plat::Dialog& dlg, const plat::Event&) {
         datahandling::replace_table_data(kTable, {});
         rules_db::remove_facts_r();
     }
-    // S7
+    // A curve that could not be fitted is not saved.
     if (rules_db::has_fact("calc_failed", "pmp")) {
         rules_db::remove_facts("calc_failed");
         error_caption_box(&dlg, "Not A Valid Pump Curve", "The Data Is Not A Valid Curve.\nData Cannot Be Saved.");
@@ -200,19 +201,19 @@ bool save_flow(plat::Dialog& dlg, const plat::Event&) {
     }
     // The length check comes before anything is opened.
     if (!dlg.check_field_lengths()) return true;
-    // S8: with the target open the click goes on to end the dialog.
+    // With the target open the click goes on to end the dialog.
     return test_access("D");
 }
 
 bool save_as(plat::Dialog& dlg, const plat::Event& e) {
-    // Rule 14
+    // The dialog's data stored and checked first: errors keep the dialog open.
     if (!store_dialog_data(dlg)) return true;
     std::string messages;
     if (do_error_chks("D", messages)) {
         error_caption_box(&dlg, "PUMP DATA ERROR(S)", messages);
         return true;
     }
-    // Rule 15
+    // Then the user chooses the file and the dialog saves to it.
     editor_frame::choose_file_and_save(dlg, "D", e);
     return false;
 }

@@ -66,7 +66,7 @@ void white_graph(plat::Window& dialog, int mode, int eq_type) {
     if (plat::Window* g = dialog.find_child(kGraph)) draw_graph(*g, mode, eq_type, {}, {});
 }
 
-// Rule 1 of the refit: false when the curve cannot be shown.
+// The refit: false when the curve cannot be shown.
 // The curve fitted to the table's points within the flow limits the dialog shows (kept as the
 // facts Umin and Umax): the four coefficients and the flow limits. None when a limit is no number
 // or the points give no curve.

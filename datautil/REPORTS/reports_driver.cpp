@@ -33,7 +33,7 @@ void start_first_page(plat::DC& win) {
     s.no_need_to_end_pg = true;
 }
 
-// Rule 3: a text printout. The file is chosen before the job starts and opened only once the job
+// A text printout. The file is chosen before the job starts and opened only once the job
 // runs, so that a refused job leaves an existing file as it was; whatever fails later ends the job
 // and closes the file.
 bool text_file_run(const std::string& type) {
@@ -82,7 +82,7 @@ bool text_file_run(const std::string& type) {
     return true;
 }
 
-// Rule 4: the printer, after a pass that counts the pages and prints nothing.
+// The printer, after a pass that counts the pages and prints nothing.
 bool printer_run(const std::string& type) {
     auto& o = report_output();
     clear_report_state();

@@ -32,7 +32,7 @@ void subkind_from_description(BRANCH* rec);
 // True for the names that mark a tee-leg item ("TEE_LEG BCH1-4", also with 0xDE for the blank).
 bool is_tee_leg_name(const char* name);
 
-// Step 4 of the description: the size text, and for reducers and enlargers the two end texts.
+// The description's size text, and for reducers and enlargers the two end texts.
 void determine_size_text(DescribeWork& w, double outlet_diameter_at_start);
 void determine_end_texts(DescribeWork& w);
 

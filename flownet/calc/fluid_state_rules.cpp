@@ -22,7 +22,8 @@ void clear_all(const DeriveContext& c, std::initializer_list<int> ids) {
 
 bool volume_given(const DeriveContext& c) { return c.given(97) || c.given(98); }
 
-// The three-way gas rule of rules 9 and 48.
+// Two of parameters 50 and 51 and the gas volume (97 or 98) given: the third, which follows from
+// them, is cleared.
 void gas_rule(const DeriveContext& c) {
     if (c.given(50) && c.given(51)) clear_all(c, {97, 98});
     if (c.given(50) && volume_given(c)) c.clear(51);

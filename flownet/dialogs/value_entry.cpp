@@ -300,7 +300,8 @@ BRANCH SizingWorkRecord;
 
 void InputDialog::EnterValue(int id) {
     DialogSeams& s = dialog_seams();
-    // 1. Gate.
+    // Nothing is entered while the data utility runs, the program is busy or a branch is being
+    // solved.
     if (s.utility_running() || s.busy_level() > 5) return;
     if (s.branch_solution_running()) {
         error_box(dialog_.get(), "Please Wait.  Calculating ...");
@@ -309,10 +310,10 @@ void InputDialog::EnterValue(int id) {
     if (level_ < 0) return;
     const int32_t kind = DialogStack.kind[level_];
     BRANCH* rec = &current_record;
-    // 2. A flow fixed by a pump or control device leaves only the end pressures to enter.
+    // A flow fixed by a pump or control device leaves only the end pressures to enter.
     const bool flow_fixed = kind == kFlowDialog && calc_seams().pump_or_regulator_kind(&current_branch_head) == 1;
     if (flow_fixed && id != 1 && id != 26) return;
-    // 3. Node check.
+    // In a network the node checks may refuse the entry (they have told the user why).
     {
         BusyScope busy(1);
         if (s.network_has_elements()) {
@@ -334,7 +335,7 @@ void InputDialog::EnterValue(int id) {
             }
         }
     }
-    // 4, 5. The entry state.
+    // The entry state: the value's text, its parameter and unit row; the tour hears of it.
     DataEntry.value_text = current_value_text(rec, id).substr(0, kValueTextChars);
     DataEntry.param_id = id;
     DataEntry.unit_row = id < 200 && id < kParameterUnitCount ? ParameterUnits[id].display_row : kNoUnitRow;
@@ -627,7 +628,7 @@ void InputDialog::EnterValue(int id) {
         }
         [[fallthrough]];
     default: {
-        // 7. Generic entry.
+        // Any other parameter: the value entry common to all of them.
         const SelectedElementInfo e = s.selected_element();
         const bool has_network = s.network_has_elements();
         const int code = get_param_int(rec, 114);
@@ -691,7 +692,7 @@ void InputDialog::EnterValue(int id) {
     }
     }
 
-    // 8. Recalculation after a change.
+    // Recalculation after a change.
     if (!changed) return;
     s.tour_event(id + 1000);
     {

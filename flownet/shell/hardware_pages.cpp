@@ -365,7 +365,7 @@ bool temperature_left_out(BRANCH* r, const std::string& fluid) {
     return fluid != "WATER" && ProgramSettings.gas_method == 1 && get_param(r, 24) > 0.1;
 }
 
-// The determined values of one side of a component (step 6 and 7 of the head-loss page).
+// The determined values of one side of a component, as the head-loss page lists them.
 void determined_side(BRANCH* r, const Side& s, const std::string& fluid) {
     const int fs = fluid_state(r);
     comment(s.heading);

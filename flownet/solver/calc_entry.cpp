@@ -367,7 +367,7 @@ void meet_node_pressures(int32_t branch, int level, void* window, int progress, 
 void calculate_branch(int level, void* window, int progress, int mode, int end_param) {
     auto& c = SolverControl;
     auto& t = SolutionTables;
-    // 1-3: the frame.
+    // One level deeper in the walk; no current branch, or a stop the user asked for, ends it here.
     if (!raise_walk_depth()) return;
     const int32_t branch = Network.CurrentElement;
     if (branch < 1) return lower_walk_depth();
@@ -378,7 +378,8 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
     const int32_t base = last_unset_solution_entry(c.CurrentEntry);
     pump();
     if (c.StopRequest) return lower_walk_depth();
-    // 4: open a chain.
+    // The outermost call opens a chain of calculations: the given values are applied and the
+    // Solve buttons hidden while it runs.
     if (c.SolveActive == 0 && c.CalcNesting == 0) {
         // The searches draw random numbers now and then: every calculation draws them from the
         // program's seed afresh, so that it depends on the network and that seed alone, not on
@@ -392,7 +393,9 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
         hide_solve_buttons();
     }
     NetworkElement* element = find_element_by_number(branch);
-    // 5-10: preparation of a chain in a network.
+    // Outside a network solution, a calculation in a network prepares its chain first: the
+    // solution entries from this level on cleared, the tees checked for unmodelled size changes,
+    // the loops numbered and the fluid state carried through the network.
     if (c.SolveActive == 0 && network_has_elements()) {
         clear_solution_entries_from(level);
         store_branch(branch, level);
@@ -437,7 +440,9 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
         ++c.CalcNesting;
     }
     BRANCH* h = head();
-    // 11-14.
+    // With calculations switched off nothing is solved: the chain closes (after the elevations
+    // are carried on from the reference branch). During a solution the branch is marked for
+    // repainting; in a network only a branch element is solved.
     if (element) element_solution(element).block_mark = 0;
     if (!c.CalculationsEnabled) {
         if (c.SolveActive == 0 && c.CalcNesting > 0) --c.CalcNesting;
@@ -464,7 +469,8 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
     // The copy of the branch handed to its neighbours, made when there is a neighbour; each use
     // writes every field of it first.
     std::unique_ptr<BRANCH> scratch;
-    // 16: blocked branch.
+    // A branch without inflow whose check valve blocks it: its mismatch is registered for the
+    // solution entry (or it is solved once as it stands) and the walk goes no further.
     if (mode == 0) {
         const double in = get_param(h, 13);
         if (is_set(in) && in <= 1e-12) {
@@ -502,7 +508,8 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
             }
         }
     }
-    // 17: the end parameter released as the target.
+    // The end value the solution aims at is released, so that the branch solution computes it;
+    // the given value is kept to compare with.
     if (mode == 0 && c.SolveActive && element && !is_specified_value_element(path_number(element, 1))) {
         target = choose_target(h, end_param);
         if (target) {
@@ -510,7 +517,8 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
             release_target(h, target);
         }
     }
-    // 18-19.
+    // Solve the branch (or, in exchange mode, only hand its end values on); the step of the
+    // relative correction comes from its resistance, velocity and size.
     if (mode == 0) {
         h->limited_flow = 0;
         solver_seams().solve_branch(window, h, progress, level);
@@ -523,7 +531,7 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
     } else {
         exchange_only(h);
     }
-    // 20: a lone branch ends here, before any store.
+    // A lone branch (no network) ends here, before anything is stored for neighbours.
     if (!network_has_elements()) {
         invalidate();
         if (c.SolveActive == 0 && c.CalcNesting > 0) --c.CalcNesting;
@@ -531,7 +539,8 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
         if (c.SolveActive == 0 && c.CalcNesting == 0) c.StopRequest = 0;
         return lower_walk_depth();
     }
-    // 21-24: early stops.
+    // Early stops: a sequential entry still far from its target, or a Single Loop entry waiting
+    // for its loop correction, ends the walk; a blocked entry without a mismatch gets one.
     ++c.BranchCalcCount;
     const double tol = 0.05 * solution_tolerance();
     const bool base_ok = base >= 0 && base < kSolutionEntries;
@@ -548,7 +557,8 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
     }
     if (mode == 0 && base_ok && t.state[base] == 5 && !is_set(t.error[base]))
         entry = register_end_mismatch(1, h, base, get_param(h, 13), 0);
-    // 25-32: comparison with the target.
+    // The computed end value against the given one: the mismatch is registered for the entry, a
+    // limited flow is recorded as such, and a value met within tolerance is shown as given.
     bool propagate = true;
     if (target && is_set(get_param(h, target))) {
         c.LastTarget = saved_target;
@@ -618,7 +628,8 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
         close_chain();
         return lower_walk_depth();
     }
-    // 33-37: propagation to the neighbours.
+    // The result goes on to the neighbours at both ends (the inlet end first unless the program
+    // options ask for the outlet end), each neighbour that changed being solved in turn.
     store_branch(branch, level);
     auto run_end = [&](int end, bool repeat) {
         const int32_t nb = branch_end_neighbours(end, branch, &links[0], &links[2], &links[1], &links[3]);
@@ -671,7 +682,8 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
         close_chain();
         return lower_walk_depth();
     }
-    // 38-42: closing the chain.
+    // Closing the chain: the Matrix method meets the node pressures, the elevations are carried
+    // on, and the outermost call warns of branches in error and repaints.
     if (c.CalcNesting > 0 && c.SolveActive == 0) --c.CalcNesting;
     if (solution_method_matrix() && c.CalcNesting == 0 && c.SolveActive == 0 && mode == 0)
         meet_node_pressures(branch, level, window, progress, end_param);

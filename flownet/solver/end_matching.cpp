@@ -80,7 +80,8 @@ void record(TrialHistory& h) { record_trial(h.value, h.residual, h.state, h.calc
 
 void match(TrialHistory& h, double limit, int depth);
 
-// Rule 7's last case: trials of mixed calculation kinds that may yet be compared.
+// Neither of the last two trials a comparison and a junction result among them: trials of
+// mixed calculation kinds that may yet be compared.
 void reconcile_states(TrialHistory& h, double limit, int depth) {
     double* r = h.residual;
     int32_t* s = h.state;
@@ -121,15 +122,16 @@ void match(TrialHistory& h, double limit, int depth) {
         return;
     }
 
-    // 1. A trial without its own residual is judged by what the later entries registered.
+    // A trial without its own residual is judged by what the later entries registered.
     if (!set(r[0]) && s[0] == 0) {
         if (matrix_method()) return;
         r[0] = later_entry_error_sum();
         s[0] = 8;
     }
-    // 2.
+    // A blocked trial (state 5) gives the search nothing to go on.
     if (s[0] == 5) return;
-    // 3. Two results of branch calculations: the older of two trials bounds the newer.
+    // Two limit results of branch calculations (a limited flow or a pressure below zero, states
+    // 2 and 3): the older of two trials bounds the newer.
     if (is_2_3(s[0])) {
         if (is_2_3(s[1])) {
             for (int k = 1; k <= 3; ++k) {
@@ -148,17 +150,18 @@ void match(TrialHistory& h, double limit, int depth) {
             return;
         }
     }
-    // 4.
+    // A limit result after a reworked one (state 8): the older trials no longer count.
     if (is_2_3(s[0]) && s[1] == 8)
         for (int k = 1; k <= 3; ++k) empty_slot(r, s, k);
-    // 5.
+    // Nothing to compare with, or the first pass: the trial is only recorded.
     if ((!set(r[1]) && !set(r[2]) && !set(r[3])) || h.pass == 1) {
         record(h);
         return;
     }
-    // 6.
+    // A junction result (states 6 and 7) after a comparison (state 1) counts as a comparison.
     if (s[1] == 1 && is_6_7(s[0])) s[0] = 1;
-    // 7.
+    // Neither of the last two trials is a comparison: bounds from every pair of limit or reworked
+    // results, or from a junction result against one of them; other mixtures are reconciled.
     if (s[0] != 1 && s[1] != 1) {
         if (is_2_3_8(s[0]) && is_2_3_8(s[1])) {
             static const int kPairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
@@ -183,19 +186,20 @@ void match(TrialHistory& h, double limit, int depth) {
         reconcile_states(h, limit, depth);
         return;
     }
-    // 8.
+    // A limit or reworked result after a comparison: the current trial bounds the bracket on the
+    // side away from the earlier one.
     if (is_2_3_8(s[0]) && s[1] == 1) {
         if (x[1] < x[0]) upper = x[0];
         else if (x[1] > x[0]) lower = x[0];
         return;
     }
-    // 9.
+    // Only one of the two is a comparison: the bracket is drawn in around the current trial.
     if (!(s[0] == 1 && s[1] == 1)) {
         squeeze_around_current(h);
         record(h);
         return;
     }
-    // 10. Both trials comparable: slopes between the trials.
+    // Both trials comparisons: slopes between the trials.
     const double g01 = x[0] != x[1] ? 1000.0 * (r[0] - r[1]) / (x[0] - x[1]) : 1e20;
     const int sg01 = slope_sign(g01);
     int sg02 = -127, sg12 = -127, sg03 = -127;

@@ -721,7 +721,7 @@ void solve_simultaneous(int sign) {
     const int passes = t.total_passes;
     const double loops = SolutionSettings.max_iterations;
 
-    // 1-2: the entries of this solution.
+    // The entries of this solution.
     int i0 = 0, skipped = 0, K = 0;
     if (D == 1) {
         i0 = 1;
@@ -758,7 +758,7 @@ void solve_simultaneous(int sign) {
     };
     pump_waiting_messages(0);
 
-    // 5: right-hand sides of the loop rows.
+    // Right-hand sides of the loop rows.
     {
         int r = D;
         for (int i = D; i < K + skipped && i < kSolutionEntries && r < N; ++i) {
@@ -785,7 +785,7 @@ void solve_simultaneous(int sign) {
         return static_cast<int>(known);
     };
 
-    // 6: coefficient rows. The row being made is gathered in `acc` (zero outside the columns in
+    // Coefficient rows. The row being made is gathered in `acc` (zero outside the columns in
     // `acc_columns`) and kept, when it is done, as its nonzero values in column order.
     int f = N;
     std::vector<uint64_t> prints(static_cast<size_t>(N), 0);
@@ -949,7 +949,7 @@ void solve_simultaneous(int sign) {
         if (R < N && !acc_columns.empty()) take_row(R);
     }
 
-    // 7: right-hand sides of the tee rows.
+    // Right-hand sides of the tee rows.
     for (int j = 0; j < T && f < N; ++j) {
         if (!tail_free(L + j)) continue;
         double v = q.TeeRightHandSides[static_cast<size_t>(j) + 1];
@@ -961,7 +961,7 @@ void solve_simultaneous(int sign) {
         s.b[static_cast<size_t>(f++)] = v;
     }
 
-    // 8-9: conditioning. A coefficient of at most 1e-20 is no coupling: it stays out of the
+    // Conditioning. A coefficient of at most 1e-20 is no coupling: it stays out of the
     // factorisation, which finds its pivots among the couplings that are there.
     for (int r = 0; r < N; ++r) {
         auto& row = rows[static_cast<size_t>(r)];
@@ -1021,7 +1021,7 @@ void solve_simultaneous(int sign) {
     }
     if (D == 0 && is_set(t.error[0])) pin_known_reference_path(rows, s.b, mag(t.group_id[0]), N);
     pin_known_flows_in_closed_junction_groups(rows, s.b, continuity, N);
-    // 10: the solution, from the couplings there are.
+    // The solution, from the couplings there are.
     pump_waiting_messages(0);
     std::vector<double> solution;
     SparseSolveStatus status = sparse_solve_rows(N, rows, s.b, solution);
@@ -1053,7 +1053,7 @@ void solve_simultaneous(int sign) {
     pump_waiting_messages(0);
 
     if (solved) {
-        // 11: write-back of the corrections.
+        // Write-back of the corrections.
         t.largest_error = 0;
         double worst = 0;
         bool not_converged = code != 3;
@@ -1128,7 +1128,7 @@ void solve_simultaneous(int sign) {
                 t.largest_error = 1.0;
             }
         }
-        // 12: tee rows still far from balance.
+        // Tee rows still far from balance.
         for (int r = K + skipped; r < N; ++r) {
             const double b = s.b[static_cast<size_t>(r)];
             if (b > 100 * tol() && b > std::fabs(worst)) {
@@ -1136,7 +1136,8 @@ void solve_simultaneous(int sign) {
                 t.largest_error = 1.0;
             }
         }
-        // 13
+        // A pass whose corrections and tee rows are all within tolerance settles every entry;
+        // otherwise the reference entry carries the largest error left.
         if (t.largest_error == 0 || !not_converged) {
             for (int i = 0; i < K + skipped && i < kSolutionEntries; ++i) t.error[i] = 1e-12;
         } else {
@@ -1144,7 +1145,7 @@ void solve_simultaneous(int sign) {
         }
     }
 
-    // 14: the per-pass parts go; the tee rows stay.
+    // The per-pass parts go; the tee rows stay.
     pump_waiting_messages(0);
     clear_path_list();
     for (int i = 0; i < kSolutionEntries; ++i)

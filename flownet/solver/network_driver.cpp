@@ -839,7 +839,9 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     const double limit = 0.05 * solution_tolerance();
     int32_t every_pass = 0;
     for (;;) {
-        // 17
+        // Each pass starts from the reference path: the Matrix method numbers its entries from 0
+        // again; the Single Loop method also restarts its pass count and bracket and takes the
+        // loop's current flow as the guess.
         if (matrix && ref_element) {
             set_path_touched(path_number(ref_element, 1), 1);
             // The simultaneous correction of the last pass names the reference flow by its path.
@@ -860,7 +862,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             t.state[0] = 0;
             t.loop_flow[0] = guess;
         }
-        // 18: every row of every entry cleared, all of its words; entry 0 a member of each loop.
+        // Every row of every entry cleared, all of its words; entry 0 a member of each loop.
         for (int i = 1; i < kSolutionEntries; ++i) {
             t.error[i] = t.first_error[i] = t.value[i] = t.reference_value[i] = kNotSet;
             t.state[i] = 0;
@@ -871,7 +873,8 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         t.entry_tag[0] = 0;
         t.branch_number[0] = 0;
         t.derivative_sum_now = 0;
-        // 19
+        // The free-end flows noted at this trial's level or deeper are forgotten; the others are
+        // summed again.
         {
             auto& f = FreeEndFlowTable;
             double sum = 0;
@@ -890,7 +893,8 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         if (is_set(fixed_flow)) guess = fixed_flow;
         // Nor is it an unknown of the simultaneous correction.
         if (matrix && is_set(fixed_flow) && ref_element) or_loop_flag(std::abs(path_number(ref_element, 1)), 1);
-        // 20
+        // The network is repainted between passes: once whole, as without a solution, then as the
+        // running solution shows it.
         {
             const int32_t keep = sc.SolveActive;
             sc.SolveActive = 0;
@@ -900,7 +904,8 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             if (!sc.CheckValveChange) solver_seams().repaint_network(20);
         }
         pump_waiting_messages(0);
-        // 21-23
+        // The pass opens: the errors and states of this level cleared, the pass counted, its search
+        // allowance opened, and a rework left from an earlier pass dropped.
         t.largest_error = 0;
         if (status_dialog) ds.show_progress(0);
         reset_solution_states({{level, 2}, {trial, 8}});
@@ -915,7 +920,8 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         if (!(pass == M && sc.ReworkEntry == 0)) sc.ReworkEntry = -1;
         if (trial - 1 <= sc.ReworkLevel) sc.ReworkLevel = 9999;
         remove_branch_backups(trial, 0);
-        // 24-25
+        // The reference flow of this pass: the guess, a positive start on a path flagged for forward
+        // flow, and held below a sonic limit noted for the path.
         float f = static_cast<float>(guess);
         if (f < 0 && ref_element && (loop_flag(path_number(ref_element, 1)) & 2)) f = 500.0f;
         t.loop_flow[0] = f;
@@ -932,7 +938,8 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         }
         make_current(ref.branch, trial);
         set_param(head(), 13, f);
-        // 26
+        // A check valve that blocks the reference branch ends this solution: the branch is marked
+        // and the solution is made again.
         if (check_valve_blocks_branch()) {
             if (ref_element) mark_pending_solution(element_solution(ref_element), guess <= 0 ? 2 : 1);
             if (status_dialog) ds.show_progress(-1);
@@ -941,7 +948,8 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             sc.RepeatSolution = 1;
             return 0;
         }
-        // 27-29
+        // The reference branch solved with the trial flow: its end value and velocity become entry
+        // 0's, and its resistance enters the step (or, under the Matrix method, the equations).
         solver_seams().solve_branch(window, head(), 0, trial);
         const double v = get_param(head(), ref.end == 1 ? 40 : 15);
         t.value[0] = get_param(head(), ref.end == 1 ? 26 : 1);
@@ -963,7 +971,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             ElementSolution& es = element_solution(re);
             if ((re->links[0] > 0 && re->links[2] > 0) || (re->links[1] > 0 && re->links[3] > 0)) es.end_order = 1;
         }
-        // 31: a component limits the flow. The branch solver left the relative excess of the
+        // A component limits the flow. The branch solver left the relative excess of the
         // trial over the flow the line can pass in the outlet flow: that is the reference's
         // mismatch (state 2, a limited flow), and the search comes back below the limit.
         if (head()->limited_flow == 1) {
@@ -978,14 +986,15 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
                 set_param(head(), 38, get_param(head(), 13));
             }
         }
-        // 32: this trial is shown: the reference branch is drawn as the trial left it, and a check
+        // This trial is shown: the reference branch is drawn as the trial left it, and a check
         // valve's change of the last trial no longer holds the repaints back.
         sc.CheckValveChange = 0;
         if (NetworkElement* re = find_element_by_number(ref.branch)) element_solution(re).redraw_counter = trial;
         RedrawDepth = 0;
         solver_seams().invalidate_network();
         solver_seams().repaint_network(21);
-        // 33-34
+        // The reference is stored and its values go to the nodes and to the neighbour at its
+        // reference end, which is solved in turn unless the program options solve from the other end.
         store_branch(ref.branch, trial);
         ::exchange_node_values(trial, ref.branch, 0, get_param(head(), 13));
         if (Network.CurrentElement != ref.branch) make_current(ref.branch, trial);
@@ -1001,11 +1010,14 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         // The balance closed the reference's flow: its loop has nothing left to close (under the
         // Matrix method the simultaneous correction settles entry 0 with the others).
         if (is_set(fixed_flow) && !is_set(t.error[0]) && !matrix) t.error[0] = 0;
-        // 35
+        // Bookkeeping of the pass: a Single Loop pass that ended on a limit is not counted, and an
+        // entry 0 in state 9 counts as an ordinary comparison.
         if (single_now && (t.state[0] == 2 || t.state[0] == 3)) --t.total_passes;
         if (t.state[0] == 9) t.state[0] = 1;
         if (!matrix && !single_now && !sc.StopRequest) note_quiet_loop_closure(WalkState.FluidPass);
-        // 36
+        // The next guess of the reference flow: a pass that met the tolerance, used its passes or
+        // found the branch blocked steps within the bracket (a blocked branch away from the last
+        // trial); otherwise the end-matching search proposes it from the trial history.
         if ((std::fabs(t.error[0]) <= limit && t.state[0] != 3) || pass >= M || t.state[0] == 5) {
             if (t.state[0] == 5) {
                 if (!is_set(last_error)) {
@@ -1052,7 +1064,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             if (single_now && !is_set(t.loop_correction[0]) && (t.state[0] == 2 || t.state[0] == 3))
                 t.loop_flow[0] = guess;
         }
-        // 37
+        // The pass on the progress gauge (the Single Loop method counts its passes on its own scale).
         if (status_dialog) {
             const int value = single_now ? (t.total_passes < 400 ? t.total_passes * 20 / M : t.total_passes * 4 / M)
                                          : pass * 100 / M;
@@ -1060,7 +1072,8 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             g_gauge.passes = value;
         }
         if (Network.CurrentElement != ref.branch) make_current(ref.branch, level);
-        // 39
+        // A bracket narrowed to a tenth of its top is widened once to the full limits, in case the
+        // answer lies outside it.
         double& lo = search.lower;
         double& hi = search.upper;
         if (!widened && std::fabs(hi) > 1e-12 && (hi - lo) / hi < 0.1) {
@@ -1068,7 +1081,8 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             if (lo > 0.009 * upper_limit) hi = upper_limit;
             if (hi < 0.009 * lower_limit) lo = lower_limit;
         }
-        // 40
+        // A collapsed bracket (or the last pass but one) ends the search: the guess is nudged off the
+        // last trial and entry 0 is reworked (state 8) in one more pass.
         if (pass < M) {
             const bool collapsed = guess == hi || guess == lo || hi - (hi - lo) / 2 == hi || lo + (hi - lo) / 2 == lo ||
                                    hi - lo < 0.1 * solution_tolerance() || pass == M - 1 ||
@@ -1087,7 +1101,8 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
                 t.state[0] = 8;
             }
         }
-        // 41
+        // The values the user gave are moved toward their targets; under the simultaneous
+        // correction the reference flow follows that correction.
         const bool simultaneous = matrix && EquationTables.TeeEquationCount > 0;
         bool corrected = false;
         if (t.state[0] != 2 && t.state[0] != 3) {
@@ -1100,7 +1115,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             // final calculation of the reference agree.
             if (simultaneous) guess = std::fabs(t.error[0]) > limit && is_set(t.loop_flow[0]) ? t.loop_flow[0] : f;
         }
-        // 42
+        // The sequential method's largest mismatch of the pass, over the entries set in order.
         if (!matrix && !single_now && !sc.StopRequest) {
             double largest = 0;
             for (int i = 0; i < kSolutionEntries; ++i) {
@@ -1112,10 +1127,11 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             }
             t.largest_error = largest;
         }
-        // 43
+        // Entry 0's distance from convergence, in decades of its mismatch over the tolerance.
         if (is_set(t.error[0]))
             t.loop_status[0] = std::fabs(t.error[0]) <= 1e-10 ? 0 : std::log10(std::fabs(t.error[0]) / (limit + 1e-12));
-        // 44
+        // The pass ends the solution on a stop request, with calculations switched off, or at the
+        // pass limit.
         pump_waiting_messages(0);
         if (sc.StopRequest || !sc.CalculationsEnabled || pass >= M) break;
         // A pass that spent its searches' allowance (its own or the solution's) was the last one the
@@ -1148,7 +1164,8 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         if (!(std::fabs(t.error[0]) > limit || sc.HalveStepsRequest || t.state[0] == 3 || t.state[0] == 2)) break;
     }
 
-    // 45-46
+    // The solution is over: its per-solution tables are emptied and the gauge closed; the final
+    // mismatches are kept for the message to the user.
     const double entry0_error = t.error[0];
     t.diameter[0] = kNotSet;
     EquationTables.TeeEquationCount = 0;
@@ -1163,7 +1180,8 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     if (status_dialog) ds.show_progress(-1);
     g_gauge = PassGauge{};
     reset_solution_state(0, 6);
-    // 47-48
+    // The branch copies the trials replaced are put back (unless the solution was stopped), and
+    // the reference is solved and stored once more with the flow found.
     if (!ref_element || element_solution(ref_element).pending == 0) {
         if (!sc.StopRequest && sc.CalculationsEnabled) ds.restore_branch_copy(level, trial);
         remove_branch_backups(trial, 0);
@@ -1174,11 +1192,12 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         solver_seams().solve_branch(window, head(), 0, level);
         store_branch(ref.branch, level);
     }
-    // 49
+    // Back at the level the solution was called from.
     make_current(ref.neighbour, level);
     --sc.SolveActive;
     reset_solution_state(level, 0);
-    // 50
+    // The outermost solution tells the user how it ended, clears its entries and warns of
+    // branches left in error.
     if (sc.SolveActive == 0) {
         show_solve_buttons();
         if (!sc.StopRequest) {
@@ -1201,7 +1220,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
                               "Warning", plat::MB_OK | plat::MB_ICONSTOP);
         }
     }
-    // 51
+    // The element the user had selected is current again.
     if (Network.ActiveElement > 0) make_current(Network.ActiveElement, level);
     (void)single;
     return 0;

@@ -86,7 +86,7 @@ struct SolverControlRecord {
     int32_t ShutFlowStart = 0;
     int32_t ErrorBranchesFlag = 0;
     int32_t StatusCheckMode = 0;
-    int32_t PaintMode = 0;            // 11: the window draws the tees of step 6 red
+    int32_t PaintMode = 0;            // 11: the window draws red the tees with unmodelled size changes
     int32_t SolveButtonsSwapped = 0;
     int32_t InvalidateCount = 0;      // how often the network area was invalidated (tests, harness)
 };

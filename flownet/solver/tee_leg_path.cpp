@@ -247,7 +247,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
         return sc.ReworkLevel < C ||
                (is_set(t.error[L.base]) && std::fabs(t.error[L.base]) > T && !solution_method_matrix());
     };
-    // 5-6: direct hand-over.
+    // Direct hand-over.
     {
         int32_t res = 0;
         const int m = *mode == 1 ? 1 : 0;
@@ -277,7 +277,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             return;
         }
     }
-    // 7-8: conditions for the search.
+    // Conditions for the search.
     if (get_param(legrec, 114) > 5) set_param_int(legrec, 114, 3);
     reset_solution_state(C, 0);
     const char* fluid = get_ext_file_name_part(legrec, 1);
@@ -296,7 +296,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
     reset_solution_state(C, 0);
     const int N = C + 1;
     bool outer = false;
-    // 10: a tee-rooted solution of the Single Loop method.
+    // A tee-rooted solution of the Single Loop method.
     if (solution_method_single_loop() && t.reference_diameter == 0 && sc.TeeRootSolution == 0) {
         reset_solution_states({{0, 4}, {1, 2}});
         t.leg_entry_count = 0;
@@ -314,7 +314,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
         t.error[1] = t.first_error[1] = kNotSet;
         t.state[1] = -127;
     }
-    // 11-14: the first trial and the bracket.
+    // The first trial and the bracket.
     TeeMarks& tm = tee_marks(tee);
     double x0 = tm.path_split;
     if (!solution_method_single_loop() && is_set(x0)) {
@@ -355,7 +355,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
     KnownCopy at_end;
     do {
         at_end = KnownCopy{};
-        // 15: the Matrix restart of a tee-rooted solution.
+        // The Matrix restart of a tee-rooted solution.
         if (solution_method_matrix() && sc.TeeRootSolution == 1 && e == 1) {
             sc.CurrentEntry = 1;
             remove_branch_backups(1, 0);
@@ -370,7 +370,9 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             t.entry_tag[0] = -127;
             t.branch_number[0] = -127;
         }
-        // 16-20
+        // The search starts clean: the entries from the current one on are cleared, and the leg's
+        // outlet pressure and the flow exponent (2, or from the gas's heat-capacity ratio under the
+        // adiabatic method) are taken; the current entry becomes the search's.
         for (int i = std::max(sc.CurrentEntry, 0); i < kSolutionEntries; ++i) {
             t.error[i] = t.first_error[i] = kNotSet;
             t.state[i] = 0;
@@ -400,7 +402,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
         L.free_below = 0;
         for (int32_t i = 0; i < e && i < 64; ++i)
             if (!is_set(t.error[i])) L.free_below |= uint64_t{1} << i;
-        // 21-37: the trials.
+        // The trials.
         while (!sc.StopRequest && sc.CalculationsEnabled && P < MAXLOOP && (!is_set(t.error[e]) || std::fabs(t.error[e]) > T)) {
             // Once the pass has spent its allowance, every search makes its one trial and no
             // more: the pass ends as a walk through the network, and the solution with it.
@@ -461,7 +463,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             ++P;
             remove_branch_backups(N, 0);
             make_current(tee, C);
-            // 28: the tee's legs from the trial.
+            // The tee's legs from the trial.
             sc.CurrentLeg = leg;
             ps.solve_tee_legs(window, 0, N, tee, leg, L.leg_outlet_pressure, W38, x0, T0, P0);
             if (solution_method_matrix()) ps.mark_leg_coefficient(tee, leg, 2);
@@ -476,7 +478,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                     t.reference_velocity = v == 0 ? 1e-12 : v;
                 }
             }
-            // 30: the rest of the inflow along the third path.
+            // The rest of the inflow along the third path.
             double third = 0;
             int32_t tn = 0, tnl = 0;
             KnownCopy before_path;
@@ -498,7 +500,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                 solve_tee_leg_path_known(stored, &before_path, third, &m1, pass_count, kNotSet, kNotSet, kNotSet, N,
                                          window, progress, 0, tn, third_leg, tnl, changed);
             }
-            // 31-32: the path.
+            // The path.
             if (solution_method_single_loop() || solution_method_matrix()) sc.CurrentEntry = e;
             const KnownCopy at_tee = make_known_current(before_path, tee, N);
             int32_t first_el = -1, port = -1;
@@ -551,7 +553,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                 continue;
             }
             if (solution_method_matrix()) P = MAXLOOP;
-            // 36: the next trial.
+            // The next trial.
             const bool loop_root = e == 1 && solution_method_single_loop();
             bool loop_moves_flow = false;
             if (solution_method_matrix() || ((std::fabs(t.error[e]) <= T || P >= MAXLOOP) && !loop_root)) {
@@ -642,7 +644,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             if (is_set(t.error[e]))
                 t.loop_status[e] = t.error[e] == 0 ? 0 : std::log10(std::fabs(t.error[e]) / T);
         }
-        // 38-46: after the trials.
+        // After the trials.
         tm.path_split = t.state[e] == 8         ? kNotSet
                         : solution_method_single_loop() ? x0
                         : is_set(W) && W != 0   ? x0 / W
@@ -717,7 +719,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
         // root whose search spends its trials at once (a limit of one) went round for ever.
         if (outer && t.total_passes >= 10 * static_cast<int64_t>(MAXLOOP)) outer = false;
     } while (!sc.StopRequest && sc.CalculationsEnabled && outer);
-    // 48: the end of a tee-rooted solution.
+    // The end of a tee-rooted solution.
     if (sc.TeeRootSolution && e == 1) {
         at_end = KnownCopy{};
         if (!sc.StopRequest && sc.CalculationsEnabled) driver_seams().restore_branch_copy(0, 1);

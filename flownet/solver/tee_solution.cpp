@@ -400,7 +400,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
         m.done_legs = TeeSlot.done_legs[d];
         lower_walk_depth();
     };
-    // 3: legs without a size take the exchanged leg's.
+    // Legs without a size take the exchanged leg's.
     for (int i = 1; i <= 4; ++i) {
         if (e->links[i - 1] < 0) continue;
         BRANCH* leg = branch_item(i);
@@ -412,7 +412,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
         set_param(leg, 46, 0.0);
     }
     if (is_set(get_param(rec, 114))) set_param_int(head(), 114, static_cast<int>(get_param(rec, 114)));
-    // 5: the junction's total state.
+    // The junction's total state.
     {
         const double cls = get_param(head(), 114);
         const double w = get_param(rec, 38), rho = get_param(rec, 28), temp = get_param(rec, 25), p = get_param(rec, 26);
@@ -430,12 +430,13 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
     }
     if (is_set(get_param(rec, 38))) L.outflow = get_param(rec, 38);
     TeeSlot.inflow[d] = L.outflow;
-    // What the last load or store of the tee left known, for the loads of it that follow (steps 7
+    // What the last load or store of the tee left known, for the loads of it that follow (the loss
+    // sums and the junction check below read the tee's list and write only the solver's tables).
     // and 8 read the tee's list and write only the solver's tables).
     KnownCopy tee_known = store_known(tee, copy);
     e = find_element_by_number(tee);
     BRANCH* gleg = branch_item(g == 0 ? 1 : g);
-    // 7: loss sums of the exchanged leg.
+    // Loss sums of the exchanged leg.
     if (mode == 0 && gleg && g >= 1) {
         const double K = get_param(gleg, 81), dia = get_param(gleg, 11), v = get_param(gleg, 15);
         if (is_set(K) && is_set(dia) && is_set(v) && t.reference_diameter != 0) {
@@ -452,7 +453,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
             }
         }
     }
-    // 8: the junction check.
+    // The junction check.
     if (is_set(P0)) {
         if (is_set(m.junction_pressure) && m.junction_leg != g) {
             const double diff = (P0 - m.junction_pressure) * 0.1;
@@ -512,7 +513,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
             note_junction_route(tee);
         }
     }
-    // 9: the first leg to solve.
+    // The first leg to solve.
     L.first_leg = 0;
     if (!solution_method_matrix() && mode != 1) {
         tee_known = KnownCopy{};
@@ -523,7 +524,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
         if (L.first_leg == g) L.first_leg = 0;
     }
     L.saved_derivative = t.derivative_sum_now;
-    // 10-12: passes over the legs.
+    // Passes over the legs.
     do {
         ++TeeSlot.pass_count[d];
         tee_known = make_known_current(tee_known, tee, copy);
@@ -590,7 +591,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                     tee_known = KnownCopy{};
                 }
             }
-            // 10.8: the path beyond the leg.
+            // The path beyond the leg.
             if (e->links[i - 1] > 0 && !(TeeSlot.done_legs[d] & (1 << (i - 1)))) {
                 TeeSlot.entry[d] = last_unset_solution_entry(sc.CurrentEntry - 1);
                 int32_t nb = -1, nb_leg = -1;
