@@ -986,7 +986,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
                 set_param(head(), 38, get_param(head(), 13));
             }
         }
-        // This trial is shown: the reference branch is drawn as the trial left it, and a check
+        // Each trial is shown: the reference branch is drawn as the trial left it, and a check
         // valve's change of the last trial no longer holds the repaints back.
         sc.CheckValveChange = 0;
         if (NetworkElement* re = find_element_by_number(ref.branch)) element_solution(re).redraw_counter = trial;

@@ -139,4 +139,56 @@ TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
     EXPECT_NEAR(after.at(6).diameters[4], 3.068, 1e-6);
 }
 
+// Two parallel pipes between two tees, written by someone else from the file format alone, with
+// the Sequential method it was saved with: calculations switched off and on again solve it, and
+// the solution does not settle. The message says so and names the pipe whose flow disagrees with
+// its drop (branch 2, as netsolve names it); that pipe, and no other branch, is drawn red, so that
+// the user can find it.
+TEST_F(SolutionJourney, ABranchWhereTheSolutionDidNotSettleIsDrawnRed) {
+    JOURNEY_DESKTOP(desk);
+    const auto network = desk.folder() / "PARALLEL.NET";
+    std::filesystem::copy_file(std::filesystem::path(PVN_TEST_DIR) / ".." / "verdict" / "PARALLEL.NET", network);
+    // The branches: its tees hold no hardware and are drawn white, not cyan.
+    std::vector<Placed> branches;
+    ASSERT_TRUE(DemoTest::open_network(network.string()));
+    for (NetworkElement* e : DemoTest::elements())
+        if (e->kind <= 2) branches.push_back(Placed{e->number, e->x, e->y});
+    ASSERT_EQ(branches.size(), 4u);
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(network));
+    const auto at = pvn.symbols(branches, "opened");
+    ASSERT_EQ(at.size(), branches.size());
+    const Geometry g = pvn.geometry();
+    const Geometry calc_switch{g.x + 552, g.y + 28, 24, 20};
+    const Screenshot calculations_on = desk.screenshot("calculations_on");
+    ASSERT_GT(calculations_on.count_of(calc_switch, Rgb{0, 128, 0}, 60), 10) << "calculations are not on";
+    // The branch with the given inlet pressure highlighted: turning calculations on calculates it,
+    // and the network from it.
+    desk.click(at.at(1).first, at.at(1).second);
+    const int cx = calc_switch.x + calc_switch.width / 2, cy = calc_switch.y + calc_switch.height / 2;
+    desk.click(cx, cy);   // off
+    ASSERT_TRUE(Desktop::wait_for([&] {
+        return desk.screenshot("switch_probe").count_of(calc_switch, Rgb{0, 128, 0}, 60) <= 10;
+    }, 30s)) << "calculations did not go off";
+    desk.click(cx, cy);   // on: the network is calculated at once
+    desk.settle(120s);
+    auto error = desk.wait_window("^Error$", 120s);
+    ASSERT_TRUE(error) << "the solution that does not settle said nothing";
+    desk.screenshot("not_reached");
+    desk.key("Return");
+    ASSERT_TRUE(desk.wait_window_gone("^Error$"));
+    desk.settle(120s);
+    // Nothing else is said.
+    for (const char* c : {"^Error$", "^Warning$", "^Status$"}) EXPECT_TRUE(desk.windows(c).empty()) << c;
+
+    const Screenshot shot = desk.screenshot("drawn_red");
+    std::vector<int32_t> red;
+    for (const auto& [number, centre] : at) {
+        const Geometry around{centre.first - 4, centre.second - 4, 9, 9};
+        if (shot.count_of(around, Rgb{255, 0, 0}) > 20) red.push_back(number);
+    }
+    ASSERT_EQ(red.size(), 1u) << "branches drawn red: " << red.size();
+    EXPECT_EQ(red[0], 2) << "the message names branch 2";
+}
+
 }  // namespace
