@@ -3,6 +3,7 @@
 // file in a scratch installation folder) and resets what the reader leaves behind.
 #include "datahandling.h"
 #include "r_binw.h"
+#include "calc/geometry.h"
 #include "fluids/fluid_files.h"
 #include "fluids/library.h"
 #include "fluids/materials.h"
@@ -343,6 +344,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ReportOutput.stored_printout_file = (g_root / "RPRT0000.000").string();
 #else
     plat::set_install_folder_for_tests(g_root.string() + "/");
+#endif
+#if FUZZ_KIND == T_LIBRARY || FUZZ_KIND == T_PUMP
+    // A component loaded from a catalogue is described by the calculations, as the program wires it.
+    fluid_seams().describe_component = [](BRANCH* rec) { describe_component(rec, 0); };
 #endif
     reset_current_branch_records();
     std::atexit([] {

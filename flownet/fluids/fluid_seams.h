@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct BRANCH;
+
 struct FluidSeams {
     // Shows the fixed message of a calculation error code (kind 0 "Error", 1 "Warning",
     // 2 "Pellavin - Error"). Default: the data model's calc_error_text.
@@ -19,6 +21,10 @@ struct FluidSeams {
     // Reads a whole file of the FLUIDS folder (its Windows path); nothing when it cannot be read.
     // Default: the platform's file reader.
     std::function<std::optional<std::vector<uint8_t>>(const std::string& path)> read_file;
+    // Brings a component record loaded from a catalogue into a consistent state (description,
+    // type code, drawing symbol): the calculations' description of a component, which the
+    // program installs at start-up.
+    std::function<void(BRANCH* rec)> describe_component;
 };
 
 FluidSeams& fluid_seams();

@@ -2,7 +2,7 @@
 // the catalogue files the data utility writes.
 #include "fluids/library.h"
 
-#include "calc/geometry.h"
+#include "fluids/fluid_seams.h"
 #include "fluids/pipe_specs.h"
 #include "fluids/units.h"
 #include "model/branch.h"
@@ -296,7 +296,7 @@ void final_steps(BRANCH* rec, const std::string& base) {
         if (is_set(get_param(rec, 11))) set_ext_file_name_part(rec, 3, kCustomSize);
     }
     ComponentCatalogue.last_library_component = base;
-    describe_component(rec, 0);
+    fluid_seams().describe_component(rec);
 }
 
 }  // namespace

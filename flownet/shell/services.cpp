@@ -15,6 +15,7 @@
 #include "calc/reversal.h"
 #include "fluids/catalogue_services.h"
 #include "fluids/fluid_props.h"
+#include "fluids/fluid_seams.h"
 #include "fluids/water_tables.h"
 #include "model/branch.h"
 #include "model/branch_file.h"
@@ -225,6 +226,8 @@ void wire_reports() {
 
 void install_program_services() {
     install_fluid_model_seams();
+    // A component loaded from a catalogue is described by the calculations.
+    fluid_seams().describe_component = [](BRANCH* rec) { describe_component(rec, 0); };
     model_seams().tee_item_list = [](int store_copy, int32_t kind) { make_tee_item_list(store_copy, kind); };
     install_catalogue_services();
     wire_solver();

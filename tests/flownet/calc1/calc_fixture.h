@@ -1,7 +1,9 @@
 // Calculation tests start from the program's start-up state: default settings and seams, cleared
 // current-branch records, fresh range flags and a message-box script that logs every box.
 #pragma once
+#include "calc/geometry.h"
 #include "calc/resistance.h"
+#include "fluids/fluid_seams.h"
 #include "model/branch.h"
 #include "model/diag_log.h"
 #include "model/seams.h"
@@ -15,6 +17,9 @@ class CalcTest : public testing::Test {
 protected:
     void SetUp() override {
         reset_model_seams();
+        // Components loaded from catalogues are described by the calculations, as the program
+        // wires them at start-up.
+        fluid_seams().describe_component = [](BRANCH* rec) { describe_component(rec, 0); };
         reset_solution_settings();
         reset_program_settings();
         reset_diagnostic_log_state();

@@ -199,9 +199,10 @@ std::vector<Finding> audit_all() {
     add(audit("catalogue_marker_hooks", catalogue_marker_hooks(), nullptr, {FIELD(CM, units_reloaded)}));
 
     using FS = FluidSeams;
-    static_assert(all_listed<FS>(3));
+    static_assert(all_listed<FS>(4));
     add(audit("fluid_seams", fluid_seams(), reset_fluid_seams,
-              {FIELD(FS, calc_error_text), FIELD(FS, solution_active), FIELD(FS, read_file)}));
+              {FIELD(FS, calc_error_text), FIELD(FS, solution_active), FIELD(FS, read_file),
+               FIELD(FS, describe_component)}));
 
     using FO = FormatServices;
     static_assert(all_listed<FO>(20));
