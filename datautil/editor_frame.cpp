@@ -68,12 +68,7 @@ bool save_rules(const Kind& kind, plat::Dialog& dlg) {
 bool save_as(const Kind& kind, plat::Dialog& dlg, const plat::Event& e) {
     const std::string& title = kind.save_as_error_title.empty() ? kind.error_title : kind.save_as_error_title;
     if (refused_by_rules(kind, dlg, title)) return true;
-    // The mark stands only for the Save sent here: left behind after a cancelled choice, it would
-    // let every later Save skip the changed-on-disk and location checks.
-    datahandling::add_act_type("saveas");
-    std::string file;
-    if (select_file(kind.letter, file)) dlg.send(plat::Event::command(plat::IDOK, plat::BN_CLICKED, e.source));
-    datahandling::remove_act_type("saveas");
+    choose_file_and_save(dlg, kind.letter, e);
     return false;
 }
 
@@ -84,6 +79,16 @@ bool print(const Kind& kind, plat::Dialog& dlg, const plat::Event& e) {
 
 
 }  // namespace
+
+void choose_file_and_save(plat::Dialog& dlg, const std::string& letter, const plat::Event& e) {
+    if (!dlg.check_field_lengths()) return;
+    // The mark stands only for the Save sent here: left behind after a cancelled choice, it would
+    // let every later Save skip the changed-on-disk and location checks.
+    datahandling::add_act_type("saveas");
+    std::string file;
+    if (select_file(letter, file)) dlg.send(plat::Event::command(plat::IDOK, plat::BN_CLICKED, e.source));
+    datahandling::remove_act_type("saveas");
+}
 
 bool sort_tables(plat::Dialog& dlg, const std::vector<int>& tables,
                  const std::function<void(plat::Dialog&, int table)>& after_sort) {

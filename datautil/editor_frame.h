@@ -51,11 +51,16 @@ void handle_answer(const Kind& kind, int answer, const std::vector<plat::FieldVa
 // "<caption>  [<file name>]", or the kind's new-file title.
 void set_title(const Kind& kind, plat::Window& dialog);
 
-// The text of a field of a value list; empty when the list does not hold it.
+// The second half of every editor's Save As, once its data passed the checks: the fields'
+// lengths are checked (a name too long is told before a file is chosen, not after), the user
+// chooses the file, and the dialog is sent its Save, marked as a Save As for that Save alone.
+void choose_file_and_save(plat::Dialog& dlg, const std::string& letter, const plat::Event& e);
+
 // Sort Table: the tables sorted by the first one's sort column, each then passed to after_sort
 // (may be empty) and repainted. False when the first table has no sort column.
 bool sort_tables(plat::Dialog& dlg, const std::vector<int>& tables,
                  const std::function<void(plat::Dialog&, int table)>& after_sort);
+// The text of a field of a value list; empty when the list does not hold it.
 std::string value_text(const std::vector<plat::FieldValue>& values, int id);
 // A check box's state in a value list: 1 checked, else 0.
 int value_check(const std::vector<plat::FieldValue>& values, int id);

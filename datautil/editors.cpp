@@ -3,6 +3,7 @@
 
 #include "CORE/boxes.h"
 #include "filedt.h"
+#include "CORE/gen_util.h"
 #include "filesel.h"
 #include "r_binw.h"
 
@@ -89,7 +90,7 @@ bool prepare_editor_run(const std::string& letter, const std::string& path, cons
         return true;
     }
     if (!read_and_insert_data(letter, path)) {
-        error_box("The file (" + path + ") could not be read as a " + what + " file.");
+        error_box("The file (" + shown_path(path) + ") could not be read as a " + what + " file.");
         return false;
     }
     datahandling::replace_workingfile(letter, path);

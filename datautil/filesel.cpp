@@ -50,16 +50,6 @@ int open_state(const std::string& mask) {
     return 0;
 }
 
-// The program folder as a path text of the utility. A folder of the host ("/opt/pvn/") becomes
-// "/" followed by its parts, each after a backslash ("/\opt\pvn\"): the host's root stands where
-// a drive stands in a Windows path, so that the folder rules, which cut paths at backslashes,
-// work on it, and the platform's path mapping reads it as the host folder it is.
-std::string utility_path_text(const std::string& host_or_win) {
-    if (host_or_win.empty() || host_or_win[0] != '/') return host_or_win;
-    std::string out = "/";
-    for (char c : host_or_win) out += c == '/' ? '\\' : c;
-    return out;
-}
 }  // namespace
 
 Store& store() { return g_store; }
@@ -107,7 +97,7 @@ std::string removeslash(const std::string& path) {
 
 bool opendirandclose(const std::string& mask) {
     const int state = open_state(mask);
-    if (state < 0) note_box("Path (" + mask + ") Not Ready");
+    if (state < 0) note_box("Path (" + shown_path(mask) + ") Not Ready");
     return state > 0;
 }
 

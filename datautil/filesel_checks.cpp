@@ -78,7 +78,7 @@ bool test_for_pvn_location(const std::string& file_type, const std::string& file
     std::snprintf(text, sizeof text,
                   "You have chosen to save the file (%s).  In This Location, The PVN Program Will Not Recognize This "
                   "File, But It Can Be Moved Later.\n\nDo You Want To Continue Saving To This Location?",
-                  file_path.c_str());
+                  shown_path(file_path).c_str());
     int reply = 0;
     repeat([&] {
         reply = ask_box("Save Location Warning", text, {"YES", "NO", "EXPLAIN"});

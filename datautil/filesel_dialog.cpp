@@ -174,7 +174,7 @@ bool ok_checks(plat::Dialog& d) {
     int answer = 0;
     if (test_for_pvn_location(type, target, answer) && answer > 0) return true;
     if (plat::file_exists(target))
-        return test_for_saving_to_same_name(type, target, "File Already Exists:\n" + target + "\n\nDo You Want To Overwrite",
+        return test_for_saving_to_same_name(type, target, "File Already Exists:\n" + shown_path(target) + "\n\nDo You Want To Overwrite",
                                             "Overwrite Existing File?");
     return false;
 }
@@ -269,6 +269,19 @@ bool get_filetypestring(std::string& text) { return ftstring(current_kind(), tex
 
 bool get_fullfilename(const std::string& file_type, const std::string& text, const std::string& folder,
                       std::string& full_path) {
+    // The host's root is a line of the Look In list as the drives are: a name typed from it
+    // ("/home/me/P1.PMP") is a full path as one typed from a drive letter is.
+    if (!text.empty() && text[0] == '/' && store().drv_list) {
+        const auto& lines = *store().drv_list;
+        if (std::find(lines.begin(), lines.end(), "/") != lines.end()) {
+            full_path = utility_path_text(text);
+            const size_t slash = full_path.find_last_of('\\');
+            std::string typed_folder = remove_trailing_slashes(full_path.substr(0, slash));
+            if (typed_folder.empty()) typed_folder = "/";
+            dbasedom::replace_definedstartingpath(file_type, typed_folder);
+            return true;
+        }
+    }
     const size_t colon = text.find(':');
     if (colon != std::string::npos && store().drv_list) {
         const std::string drive = upper_case(text.substr(0, colon + 1));
@@ -293,7 +306,7 @@ bool valid_file(const std::string& file_type, const std::string& path) {
         return true;
     }
     if (plat::file_exists(path)) return true;
-    error_box("Selected File (" + path + ") Does Not Exist");
+    error_box("Selected File (" + shown_path(path) + ") Does Not Exist");
     return false;
 }
 

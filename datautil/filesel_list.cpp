@@ -66,7 +66,7 @@ bool getdetails(const std::string& file_type, const std::string& file_path, std:
         w_file::set_current_input(previous);
         file.close();
     }
-    if (!ok) note_box("Failed Reading Data From File: " + file_path);
+    if (!ok) note_box("Failed Reading Data From File: " + shown_path(file_path));
     return ok;
 }
 

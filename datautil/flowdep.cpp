@@ -207,11 +207,8 @@ bool save_flow(plat::Dialog& dlg) {
 bool save_as(plat::Dialog& dlg, const plat::Event& e) {
     // A1
     if (refused_by_checks(dlg, "FLOW DEPENDENT COMPONENT DATA ERROR(S)")) return true;
-    // A2. The mark stands only for the Save sent here.
-    datahandling::add_act_type("saveas");
-    std::string file;
-    if (select_file("W", file)) dlg.send(plat::Event::command(plat::IDOK, plat::BN_CLICKED, e.source));
-    datahandling::remove_act_type("saveas");
+    // A2
+    editor_frame::choose_file_and_save(dlg, "W", e);
     return false;
 }
 

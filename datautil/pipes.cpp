@@ -128,6 +128,7 @@ const editor_frame::Kind& kind() {
 void install_pipe_table_rules() {
     auto& ops = tablehandling::editor_ops();
     ops.update_pipe_info = update_pipe_info;
+    ops.refuse_pipe_entry = refuse_pipe_entry;
     ops.update_sort_col = [](int row, plat::TableEditor& t) { update_sort_col(row, t); };
 }
 
@@ -166,6 +167,18 @@ bool update_pipe_info(int row, plat::TableEditor& table) {
     // duplicate test.
     if (u->col == 3) update_sort_col(row, table);
     set_wtft(u->section, table, row);
+    return true;
+}
+
+bool refuse_pipe_entry(int row, int col, const plat::Cell& typed, plat::TableEditor& table) {
+    if (row < 1 || row > table.max_rows() || col < 3 || col > 5) return false;
+    plat::Cell cells[3] = {table.cell(row, 3), table.cell(row, 4), table.cell(row, 5)};
+    cells[col - 3] = typed;
+    cells[col - 3].colored = false;   // what the user types is an entered value
+    std::optional<Refusal> refusal;
+    calculate_unknown(cells[0], cells[1], cells[2], &refusal);
+    if (!refusal) return false;
+    plat::message_box(table.host().parent(), refusal->message, "Error", plat::MB_OK | plat::MB_ICONSTOP);
     return true;
 }
 

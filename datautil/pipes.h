@@ -56,6 +56,9 @@ void install_pipe_table_rules();
 
 // The table operations the cell callback runs after an edit of a row.
 bool update_pipe_info(int row, plat::TableEditor& table);
+// An OD, ID or wall typed into column col of a row that would contradict the row's other entered
+// values: the user is told why, and true says the typed value is not taken.
+bool refuse_pipe_entry(int row, int col, const plat::Cell& typed, plat::TableEditor& table);
 bool update_sort_col(int row, plat::TableEditor& table);
 // Flag 0: every weight becomes an entered value; 1: every weight is computed again from the
 // density. Fails for any other flag.

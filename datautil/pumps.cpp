@@ -85,7 +85,7 @@ void creation(plat::Dialog& dlg) {
         customctrl::set_current_criteria(kPumpType, "Centrifugal");
         std::string path;
         datahandling::workingfile_of("D", path);
-        note_box("The pump type of the file (" + path + ") is not known.  The pump is shown as Centrifugal.");
+        note_box("The pump type of the file (" + shown_path(path) + ") is not known.  The pump is shown as Centrifugal.");
     }
     if (!current_criteria(kUnitType)) {
         if (plat::Control* list = dlg.find_control(kUnitType)) {
@@ -212,12 +212,8 @@ bool save_as(plat::Dialog& dlg, const plat::Event& e) {
         error_caption_box(&dlg, "PUMP DATA ERROR(S)", messages);
         return true;
     }
-    // Rule 15. The mark stands only for this one save: left behind, it would let every later Save
-    // pass the changed-file test and the location question.
-    datahandling::add_act_type("saveas");
-    std::string file;
-    if (select_file("D", file)) dlg.send(plat::Event::command(plat::IDOK, plat::BN_CLICKED, e.source));
-    datahandling::remove_act_type("saveas");
+    // Rule 15
+    editor_frame::choose_file_and_save(dlg, "D", e);
     return false;
 }
 

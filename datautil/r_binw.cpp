@@ -19,6 +19,7 @@ namespace {
 w_file::InDevice g_file;
 std::vector<TdvpRow> g_tdvp;
 std::vector<PipeRow> g_pipe;
+std::string g_damage_note;   // what the reader found out of range, for the damaged-file note
 
 std::string fmt(const char* format, double v) {
     char buf[512];
@@ -46,12 +47,30 @@ long row_size(const std::string& row_kind) {
     return 0;
 }
 
+// A stored pipe size as the editor lets one be saved: an outside diameter above 0, a wall above
+// 0 and below half the outside diameter (an inside diameter above 0), a weight of 0 or more; a
+// blank value is left to the table (a row without diameter or wall is not shown).
+bool pipe_row_in_range(const std::string& od_text, const std::string& wall_text, const std::string& weight_text) {
+    double od = 0.0, wall = 0.0, weight = 0.0;
+    const bool has_od = !od_text.empty() && str_to_real(od_text, od);
+    const bool has_wall = !wall_text.empty() && str_to_real(wall_text, wall);
+    if (has_od && !(od > 0.0)) return false;
+    if (has_wall && !(wall > 0.0)) return false;
+    if (has_od && has_wall && !(wall < od / 2)) return false;
+    return weight_text.empty() || !str_to_real(weight_text, weight) || weight >= 0.0;
+}
+
 bool gather_row(const std::string& row_kind) {
     std::string t1, t2, t3, t4, t5;
     if (row_kind == "PIPE") {
         if (!readblock_c(6, "S", t1) || !readblock_c(6, "S", t2) || !readblock_c(8, "R", t3) ||
             !readblock_c(8, "R", t4) || !readblock_c(8, "R", t5))
             return false;
+        if (!pipe_row_in_range(t3, t4, t5)) {
+            g_damage_note = "Pipe Size " + std::to_string(g_pipe.size() + 1) +
+                            " Has An Outside Diameter, Wall Or Weight Out Of Range.";
+            return false;
+        }
         g_pipe.push_back({find_sched(t1), find_sched(t2), t3, t4, t5});
         return true;
     }
@@ -149,7 +168,8 @@ bool read_variable_text(std::string& text) {
     int16_t length = 0;
     if (!in) return false;
     size_t start = in->pos();
-    if (!in->i16(length) || length < 1 || static_cast<size_t>(length) > in->remaining()) {
+    // A text that runs past the end of the file is a file cut short.
+    if (!in->i16(length) || length < 1 || !in->has(static_cast<size_t>(length))) {
         in->seek(start);
         return false;
     }
@@ -270,7 +290,11 @@ bool gather_terms(const std::string& row_kind, long count) {
     long size = row_size(row_kind);
     w_file::InDevice* in = w_file::current_input();
     if (count < 0 || size == 0 || !in) return false;
-    if (static_cast<unsigned long>(count) > in->remaining() / static_cast<unsigned long>(size)) return false;
+    // Rows that would run past the end of the file: the file is cut short.
+    if (static_cast<unsigned long>(count) > in->remaining() / static_cast<unsigned long>(size)) {
+        in->has(in->remaining() + 1);
+        return false;
+    }
     for (long i = 0; i < count; ++i)
         if (!gather_row(row_kind)) return false;
     return true;
@@ -413,6 +437,7 @@ bool read_and_insert_data(const std::string& file_type, const std::string& path)
     using namespace r_binw;
     writefactforwarning(file_type, "0");
     clear_scratch();
+    g_damage_note.clear();
     if (!openthedatafile(path)) return false;
     // A load that fails part-way must leave nothing of itself behind in the store.
     auto& store = datahandling::store();
@@ -433,11 +458,12 @@ bool read_and_insert_data(const std::string& file_type, const std::string& path)
         store.table_data_read = tables_before;
         // The file is there: the note says what is wrong with it.
         std::string damage;
-        if (!ok && cut) damage = "It Ends Before Its Data Is Complete.";
+        if (!g_damage_note.empty()) damage = g_damage_note;
+        else if (cut) damage = "It Ends Before Its Data Is Complete.";
         else if (!ok) damage = "Its Basic Record Cannot Be Read.";
         else if (!tables_ok) damage = "Its Data Table Cannot Be Read.";
         else damage = std::to_string(left) + " Bytes Follow The End Of Its Data.";
-        plat::message_box(nullptr, "File (" + path + ") Is Damaged: " + damage, "Note",
+        plat::message_box(nullptr, "File (" + shown_path(path) + ") Is Damaged: " + damage, "Note",
                           plat::MB_OK | plat::MB_ICONINFORMATION);
         return false;
     }

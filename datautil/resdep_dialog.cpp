@@ -151,12 +151,7 @@ bool save_rules(const Kind& k, plat::Dialog& dlg) {
 
 bool save_as(const Kind& k, plat::Dialog& dlg, const plat::Event& e) {
     if (refused_by_rules(k, dlg, k.save_as_error_title)) return true;
-    // The mark stands only for the Save sent here: left behind after a cancelled choice, it would
-    // let every later Save skip the changed-on-disk and location checks.
-    datahandling::add_act_type("saveas");
-    std::string file;
-    if (select_file(k.letter, file)) dlg.send(plat::Event::command(plat::IDOK, plat::BN_CLICKED, e.source));
-    datahandling::remove_act_type("saveas");
+    editor_frame::choose_file_and_save(dlg, k.letter, e);
     return false;
 }
 

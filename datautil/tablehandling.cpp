@@ -37,6 +37,7 @@ EditorOps default_ops() {
     ops.update_sortname = [](int, plat::TableEditor&) {};
     ops.update_sort_col = [](int, plat::TableEditor&) {};
     ops.update_pipe_info = [](int, plat::TableEditor&) { return false; };
+    ops.refuse_pipe_entry = [](int, int, const plat::Cell&, plat::TableEditor&) { return false; };
     ops.set_base_unit_text = [](plat::Window*) {};
     return ops;
 }
@@ -169,6 +170,12 @@ bool TAB_CALLBACK(plat::TableEditor& t, const plat::TableEvent& e) {
         if (ctl == kPipeTable && e.col >= 3 && e.col <= 5 && e.old_value.type == plat::CellType::Real &&
             !e.old_value.colored && e.new_value.is_empty())
             pipe_input_blanked(t, ctl, e.row);
+        // A size that contradicts the row is refused as a letter in a number cell is: the cell
+        // keeps its last good value, so that the table never shows a row its file would not hold.
+        if (ctl == kPipeTable && e.col >= 3 && e.col <= 5 && !e.new_value.is_empty()) {
+            const auto& refuse = editor_ops().refuse_pipe_entry;
+            if (refuse && refuse(e.row, e.col, e.new_value, t)) return true;
+        }
         return false;
     }
     return false;

@@ -78,6 +78,9 @@ struct EditorOps {
     std::function<void(int row, plat::TableEditor&)> update_sort_col;           // pipe sort key
     // Completes OD, ID or wall of a pipe row; records fact("invalid", "yes") when they contradict.
     std::function<bool(int row, plat::TableEditor&)> update_pipe_info;
+    // Whether an OD, ID or wall typed into a pipe row would contradict the row's other entered
+    // values; the user has then been told, and the cell keeps its last good value.
+    std::function<bool(int row, int col, const plat::Cell& typed, plat::TableEditor&)> refuse_pipe_entry;
     std::function<void(plat::Window* dialog)> set_base_unit_text;               // unit dialog caption
 };
 EditorOps& editor_ops();

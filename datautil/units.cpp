@@ -102,12 +102,7 @@ bool save_chain(plat::Dialog& dlg) {
 
 bool save_as(plat::Dialog& dlg, const plat::Event& e) {
     if (refused_by_rules(dlg)) return true;
-    // The mark stands only for the Save sent here; left behind it would let a later Save skip
-    // the checks.
-    datahandling::add_act_type("saveas");
-    std::string file;
-    if (select_file("U", file)) dlg.send(plat::Event::command(plat::IDOK, plat::BN_CLICKED, e.source));
-    datahandling::remove_act_type("saveas");
+    editor_frame::choose_file_and_save(dlg, "U", e);
     return false;
 }
 

@@ -177,7 +177,7 @@ bool test_for_ver_warn(const std::string& file_type, const std::string& path) {
 }
 
 bool writeopenfail(const std::string& path) {
-    std::string text = "The file (" + path + ") could not be opened.  The save process will be aborted";
+    std::string text = "The file (" + shown_path(path) + ") could not be opened.  The save process will be aborted";
     plat::message_box(nullptr, text, "File Open Failure", plat::MB_OK | plat::MB_ICONINFORMATION);
     return false;
 }

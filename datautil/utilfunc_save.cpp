@@ -39,7 +39,7 @@ bool target_writable(const std::string& path) {
 }
 
 void tell_save_failure(const std::string& path, const char* what) {
-    std::string text = "The file (" + path + ") " + what;
+    std::string text = "The file (" + shown_path(path) + ") " + what;
     plat::message_box(nullptr, text, "File Save Failure", plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
@@ -171,7 +171,7 @@ bool write_results(const std::string& file_type, int answer) {
         rules_db::remove_facts("codever");
         // A new file gets a name the user never saw: it is told where the data went.
         if (named_here)
-            plat::message_box(nullptr, "The data was saved in the new file (" + path + ").", "File Saved",
+            plat::message_box(nullptr, "The data was saved in the new file (" + shown_path(path) + ").", "File Saved",
                               plat::MB_OK | plat::MB_ICONINFORMATION);
     } else {
         // The file on disk is the old one: say so, and mark no change for PVN4.

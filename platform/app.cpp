@@ -1,6 +1,7 @@
 // Qt application object and the plain main window of the early program.
 #include "platform/app.h"
 #include "platform/msgbox.h"
+#include "platform/process.h"
 #include "platform/seams.h"
 #include "platform/ui_script.h"
 #include "platform/winpath.h"
@@ -30,6 +31,10 @@ void init_application(int& argc, char** argv, const std::string& app_name) {
     // From now on boxes and the event pump are the window layer's.
     set_window_message_box(&window_message_box);
     set_message_pump(&pump_window_messages);
+    // A document whose viewer failed is told on the window layer's thread.
+    set_document_failure_waker([] {
+        QMetaObject::invokeMethod(qApp, [] { deliver_document_failures(); }, Qt::QueuedConnection);
+    });
     // A test that starts the program as a process of its own answers its boxes and dialogs.
     install_ui_script_from_environment();
 }

@@ -26,8 +26,12 @@ PrintSetup initial_setup() {
     if (const char* env = std::getenv("PVN_PDF_FILE"); env && *env) {
         s.pdf_file = env;
     } else {
+        // The documents folder only where it exists: a PDF file in a folder that is not there is
+        // refused by the print dialog as not writable.
         QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (docs.isEmpty()) docs = QString::fromLocal8Bit(qgetenv("HOME"));
+        std::error_code ec;
+        if (docs.isEmpty() || !fs::is_directory(docs.toStdString(), ec))
+            docs = QString::fromLocal8Bit(qgetenv("HOME"));
         s.pdf_file = (docs + QStringLiteral("/printout.pdf")).toStdString();
     }
     return s;

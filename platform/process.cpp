@@ -1,8 +1,11 @@
 // Programs started with posix_spawn, reaped by waitpid; exit codes are kept once collected.
 #include "platform/process.h"
+#include "platform/msgbox.h"
 #include "platform/winpath.h"
 
+#include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/wait.h>
@@ -23,10 +27,9 @@ namespace fs = std::filesystem;
 namespace plat {
 namespace {
 
-// Exit codes of programs that ended and were reaped, and the viewers still to be reaped.
+// Exit codes of programs that ended and were reaped.
 std::map<int, int> g_finished;
 std::vector<int> g_started;
-std::vector<int> g_viewers;
 std::function<bool(const std::string&)> g_opener;
 
 int exit_code_of(int status) {
@@ -61,25 +64,36 @@ bool collect(int pid, bool block) {
     return false;
 }
 
-// Viewers are not waited for, but their ended processes must not linger as zombies.
-void reap_viewers() {
-    std::erase_if(g_viewers, [](int pid) {
-        int status = 0;
-        return ::waitpid(pid, &status, WNOHANG) != 0;
-    });
-}
-
 bool ends_with_exe(std::string_view s) {
     return s.size() >= 4 && strncasecmp(s.data() + s.size() - 4, ".exe", 4) == 0;
 }
 
+// A program's argument vector as exec takes it: the program's name, its arguments, a null.
+class ArgumentVector {
+public:
+    ArgumentVector(const std::string& program, const std::vector<std::string>& args) : text_{program} {
+        text_.insert(text_.end(), args.begin(), args.end());
+        for (auto& a : text_) pointers_.push_back(a.data());
+        pointers_.push_back(nullptr);
+    }
+    char** data() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> text_;
+    std::vector<char*> pointers_;
+};
+
+// A program named by a path that is not a file cannot be started (*error says so).
+bool missing_program(const std::string& program, std::string* error) {
+    if (program.find('/') == std::string::npos) return false;
+    std::error_code ec;
+    if (fs::is_regular_file(program, ec)) return false;
+    if (error) *error = "Cannot start " + program + ": no such program";
+    return true;
+}
+
 std::optional<int> spawn(const std::string& program, const std::vector<std::string>& args, std::string* error) {
-    std::vector<std::string> argv_text;
-    argv_text.push_back(program);
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    ArgumentVector argv(program, args);
 
     // The child starts with no blocked signals and default actions, whatever this program set.
     posix_spawnattr_t attr;
@@ -142,19 +156,71 @@ bool program_exists(std::string_view program_win_path) {
 
 std::optional<ProcessId> start_program(std::string_view program_win_path, const std::vector<std::string>& args,
                                        std::string* error) {
-    reap_viewers();
     std::string program = program_host_path(program_win_path);
-    if (program.find('/') != std::string::npos) {
-        std::error_code ec;
-        if (!fs::is_regular_file(program, ec)) {
-            if (error) *error = "Cannot start " + program + ": no such program";
-            return std::nullopt;
-        }
-    }
+    if (missing_program(program, error)) return std::nullopt;
     auto pid = spawn(program, args, error);
     if (!pid) return std::nullopt;
     g_started.push_back(*pid);
     return ProcessId{*pid};
+}
+
+bool start_detached_program(std::string_view program_win_path, const std::vector<std::string>& args,
+                            std::string* error) {
+    const std::string program = program_host_path(program_win_path);
+    if (missing_program(program, error)) return false;
+    ArgumentVector argv(program, args);
+    const bool search = program.find('/') == std::string::npos;
+    // A middle process forks the program and ends at once: the program's parent is then gone and
+    // the system adopts it. Between fork and exec only async-signal-safe calls are made (this
+    // program has other threads). Whether the program started comes back through a pipe that
+    // closes on exec: nothing read means it runs, an errno read means it could not start.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        if (error) *error = "Cannot start " + program + ": " + std::strerror(errno);
+        return false;
+    }
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        ::close(report[0]);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // The program starts with no blocked signals and default actions.
+            struct sigaction dfl {};
+            dfl.sa_handler = SIG_DFL;
+            for (int sig = 1; sig < NSIG; ++sig)
+                if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &dfl, nullptr);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            if (search) ::execvp(argv.data()[0], argv.data());
+            else ::execve(argv.data()[0], argv.data(), environ);
+        }
+        const int err = errno;
+        if (child > 0) ::_exit(0);
+        (void)!::write(report[1], &err, sizeof err);
+        ::_exit(127);
+    }
+    const int fork_error = errno;
+    ::close(report[1]);
+    if (middle < 0) {
+        ::close(report[0]);
+        if (error) *error = "Cannot start " + program + ": " + std::strerror(fork_error);
+        return false;
+    }
+    int err = 0;
+    ssize_t n;
+    do {
+        n = ::read(report[0], &err, sizeof err);
+    } while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (n > 0) {
+        if (error) *error = "Cannot start " + program + ": " + std::strerror(err);
+        return false;
+    }
+    return true;
 }
 
 bool process_running(ProcessId p) {
@@ -182,28 +248,41 @@ void set_document_opener_for_tests(std::function<bool(const std::string& host_pa
 
 namespace {
 
-// Whether the desktop has a program for PDF documents: the default application of the type, or
-// one of the web browsers xdg-open falls back to. A desktop environment's own opener is trusted.
-bool pdf_viewer_known() {
-    if (const char* de = std::getenv("XDG_CURRENT_DESKTOP"); de && *de) return true;
-    if (const char* browser = std::getenv("BROWSER"); browser && *browser) return true;
-    for (const char* b : {"x-www-browser", "firefox", "iceweasel", "seamonkey", "mozilla", "epiphany", "konqueror",
-                          "chromium", "chromium-browser", "google-chrome", "www-browser", "links2", "elinks", "links",
-                          "lynx", "w3m"})
-        if (program_exists(b)) return true;
-    std::string answer;
-    if (std::FILE* p = ::popen("xdg-mime query default application/pdf 2>/dev/null", "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p)) answer += buf;
-        ::pclose(p);
+struct Failed {
+    DocumentFailure call;
+    std::string reason;
+};
+std::mutex g_failed_mutex;
+std::vector<Failed> g_failed;
+std::atomic<void (*)()> g_waker{nullptr};
+
+// xdg-open's own exit statuses.
+std::string opener_failure(int status) {
+    std::string what;
+    switch (status) {
+    case 1: what = "The opener was given arguments it does not take"; break;
+    case 2: what = "The opener did not find the file"; break;
+    case 3: what = "No program to show such documents was found"; break;
+    case 4: what = "The program for such documents could not show it"; break;
+    default: what = "The opener did not succeed"; break;
     }
-    return answer.find_first_not_of(" \t\r\n") != std::string::npos;
+    return what + " (xdg-open ended with status " + std::to_string(status) + ").";
 }
 
 }  // namespace
 
-bool open_document(std::string_view win_path, std::string* error) {
-    reap_viewers();
+void set_document_failure_waker(void (*wake)()) { g_waker = wake; }
+
+void deliver_document_failures() {
+    std::vector<Failed> due;
+    {
+        std::lock_guard<std::mutex> lock(g_failed_mutex);
+        due.swap(g_failed);
+    }
+    for (const Failed& f : due) f.call(f.reason);
+}
+
+bool open_document(std::string_view win_path, std::string* error, DocumentFailure failed) {
     std::error_code ec;
     // An absolute path: a document name that begins with "-" cannot pass for an option of the viewer.
     fs::path host = fs::absolute(to_host_path(win_path), ec);
@@ -212,20 +291,29 @@ bool open_document(std::string_view win_path, std::string* error) {
         return false;
     }
     if (g_opener) return g_opener(host.string());
-    // xdg-open searches a while before it gives up on a document nothing shows, and reports it
-    // only on its own output: the question is asked first.
-    if (strcasecmp(host.extension().c_str(), ".pdf") == 0 && !pdf_viewer_known()) {
-        if (error) *error = "No program to show PDF documents was found.";
-        return false;
-    }
     auto pid = spawn("xdg-open", {host.string()}, error);
     if (!pid) return false;
-    // The opener lives as long as the viewer it starts; it is collected when it ends, so that
-    // it does not linger as a zombie until the next document.
-    std::thread([p = *pid] {
+    if (!failed) {
+        const std::string name = host.string();
+        failed = [name](const std::string& reason) {
+            message_box(nullptr, "The document " + name + " could not be shown.  " + reason, "Note",
+                        MB_OK | MB_ICONINFORMATION);
+        };
+    }
+    // The opener lives as long as the viewer it runs; its exit status says whether the document
+    // was shown. It is collected when it ends, so that it does not linger as a zombie.
+    std::thread([p = *pid, failed = std::move(failed)] {
         int status = 0;
         while (::waitpid(p, &status, 0) < 0 && errno == EINTR) {
         }
+        // An opener ended by a signal was stopped from outside (the program's own end, a user's
+        // kill): that says nothing of the document.
+        if (!WIFEXITED(status) || WEXITSTATUS(status) == 0) return;
+        {
+            std::lock_guard<std::mutex> lock(g_failed_mutex);
+            g_failed.push_back({failed, opener_failure(WEXITSTATUS(status))});
+        }
+        if (auto wake = g_waker.load()) wake();
     }).detach();
     return true;
 }

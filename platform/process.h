@@ -28,6 +28,13 @@ bool program_exists(std::string_view program_win_path);
 std::optional<ProcessId> start_program(std::string_view program_win_path, const std::vector<std::string>& args,
                                        std::string* error = nullptr);
 
+// Starts the program as no child of this one, for a program that is never waited for: it is
+// handed to the system, which collects it when it ends (a child that nobody waits for would stay
+// in the process table as a zombie until this program ends). False, with the reason in *error,
+// when it cannot be started.
+bool start_detached_program(std::string_view program_win_path, const std::vector<std::string>& args,
+                            std::string* error = nullptr);
+
 // True while the program has not ended.
 bool process_running(ProcessId p);
 
@@ -36,10 +43,22 @@ bool process_running(ProcessId p);
 // a process this program did not start.
 std::optional<int> wait_for_process(ProcessId p, int timeout_ms = -1);
 
+// What a program hears when a document could not be shown: the reason, one sentence.
+using DocumentFailure = std::function<void(const std::string& reason)>;
+
 // Opens a document (a PDF manual, a help page) with the desktop's viewer, "xdg-open", without
-// waiting for the viewer. False, with the reason in *error, when the file does not exist, the
-// opener cannot be started or it finds no program for such documents.
-bool open_document(std::string_view win_path, std::string* error = nullptr);
+// waiting for the viewer. False, with the reason in *error, when the file does not exist or the
+// opener cannot be started. Whether the document was shown is told by the opener's exit status
+// when it ends, which may be long after (it lives as long as the viewer it runs): an unsuccessful
+// end reaches `failed` on the program's own thread (deliver_document_failures); without `failed`
+// a note box says that the document could not be shown, as a desktop does itself.
+bool open_document(std::string_view win_path, std::string* error = nullptr, DocumentFailure failed = {});
+
+// Runs the failure calls of the openers that ended unsuccessfully since the last call. The window
+// layer runs it when it is woken (below); programs without one can call it themselves.
+void deliver_document_failures();
+// The window layer's way to be woken, from any thread, to run deliver_document_failures.
+void set_document_failure_waker(void (*wake)());
 
 // Test seam: documents go to this function (the host path) instead of the desktop's viewer;
 // an empty function restores the viewer.

@@ -6,12 +6,16 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <strings.h>
 #include <sys/statfs.h>
@@ -556,6 +560,26 @@ int g_fail_rename_countdown = 0;
 // Counts a seam down; true when this call is the one to fail.
 bool seam_fires(int& countdown) { return countdown > 0 && --countdown == 0; }
 
+// The hidden temporary file beside a target of that file name, without its six random letters.
+std::string temporary_prefix(std::string name) {
+    if (name.size() > 200) name.resize(200);
+    return "." + name + ".tmp";
+}
+
+bool is_read_only_host(const std::string& host) {
+    struct stat st{};
+    if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // The write bits are the file's read-only mark for every user, the superuser included.
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(host.c_str(), W_OK) != 0;
+}
+
+// Takes the hold of a temporary file just made; false when a sweep took it away meanwhile.
+bool hold_fresh_temporary(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;   // no holds on this file system
+    struct stat st{};
+    return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
 // Makes a finished rename survive a crash of the machine as well.
 void sync_folder(const std::string& host_file) {
     std::string folder = fs::path(host_file).parent_path().string();
@@ -587,12 +611,28 @@ bool AtomicSave::begin(std::string_view target_win_path) {
     fs::path target(target_host_);
     std::string name = target.filename().string();
     if (name.empty()) return fail("Cannot write", EISDIR);
-    if (name.size() > 200) name.resize(200);
-    std::string pattern = (target.parent_path() / ("." + name + ".tmpXXXXXX")).string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    int fd = mkostemp(buf.data(), O_CLOEXEC);
-    if (fd < 0) return fail("Cannot write", errno);
+    // A read-only file is left as it is: the rename would replace it without asking.
+    if (is_read_only_host(target_host_)) {
+        error_ = "Cannot write " + target_host_ + ": the file is read-only";
+        ok_ = false;
+        return false;
+    }
+    std::string pattern = (target.parent_path() / temporary_prefix(name)).string() + "XXXXXX";
+    std::vector<char> buf;
+    int fd = -1;
+    // The save holds its temporary file while it lives, so that one left by a save that died can
+    // be told from it; one a sweep removed before the hold was taken is made again.
+    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+        buf.assign(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        fd = mkostemp(buf.data(), O_CLOEXEC);
+        if (fd < 0) return fail("Cannot write", errno);
+        if (!hold_fresh_temporary(fd)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) return fail("Cannot write", EAGAIN);
     std::FILE* fp = fdopen(fd, "wb");
     if (!fp) {
         int err = errno;
@@ -664,6 +704,130 @@ bool save_file_atomically(std::string_view win_path, const std::vector<uint8_t>&
     bool good = s.begin(win_path) && s.write(bytes) && s.commit();
     if (!good && error) *error = s.error();
     return good;
+}
+
+bool file_read_only(std::string_view win_path) { return is_read_only_host(to_host_path(win_path)); }
+
+namespace {
+// Whether a host name is a temporary file of an atomic save (of `name` when it is not empty).
+bool temporary_name(const std::string& entry, const std::string& name) {
+    // "." + the target's name + ".tmp" + six letters.
+    if (name.empty()) return entry.size() > 11 && entry[0] == '.' && entry.compare(entry.size() - 10, 4, ".tmp") == 0;
+    const std::string prefix = temporary_prefix(name);
+    return entry.size() == prefix.size() + 6 && strncasecmp(entry.c_str(), prefix.c_str(), prefix.size()) == 0;
+}
+
+// The id of the process a held file names, or 0.
+long named_process(int fd) {
+    char text[32] = {};
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0) return 0;
+    char* end = nullptr;
+    const long pid = std::strtol(text, &end, 10);
+    return pid > 0 && end != text && (*end == '\0' || *end == '\n') ? pid : 0;
+}
+
+bool process_gone(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+// The open file still is the one the path names (no other process removed or replaced it).
+bool still_named(int fd, const std::string& host) {
+    struct stat a{}, b{};
+    return ::fstat(fd, &a) == 0 && ::lstat(host.c_str(), &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev &&
+           a.st_nlink > 0;
+}
+}  // namespace
+
+int remove_dead_temporaries(std::string_view folder_win_path, std::string_view name) {
+    const std::string folder = to_host_path(folder_win_path);
+    std::error_code ec;
+    int removed = 0;
+    std::vector<std::string> candidates;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (temporary_name(entry, std::string(name))) candidates.push_back(it->path().string());
+    }
+    for (const std::string& path : candidates) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st{};
+        // Only a temporary that no live save holds goes; where the system keeps no holds, none.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            still_named(fd, path) && ::unlink(path.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
+// ---------------------------------------------------------------- held files
+HeldFile::~HeldFile() { release(); }
+HeldFile::HeldFile(HeldFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), error_(other.error_), host_path_(std::move(other.host_path_)) {}
+HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = std::exchange(other.fd_, -1);
+        error_ = other.error_;
+        host_path_ = std::move(other.host_path_);
+    }
+    return *this;
+}
+
+HoldResult HeldFile::hold(std::string_view win_path, bool create, bool* existed) {
+    release();
+    const std::string host = to_host_path(win_path);
+    // Another process may remove or replace the file between the open and the hold: then again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        bool was_there = true;
+        int fd = ::open(host.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && create) {
+            was_there = false;
+            fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd < 0 && errno == EEXIST) continue;
+        }
+        if (fd < 0) {
+            error_ = errno;
+            return HoldResult::Failed;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            // No holds on this file system: a file made here is this run's; one found is another
+            // run's unless the process it names is gone.
+            const bool ours = err != EWOULDBLOCK && (!was_there || process_gone(named_process(fd)));
+            if (!ours) {
+                ::close(fd);
+                error_ = err;
+                return HoldResult::HeldElsewhere;
+            }
+        } else if (!still_named(fd, host)) {
+            ::close(fd);
+            continue;
+        }
+        fd_ = fd;
+        host_path_ = host;
+        error_ = 0;
+        if (existed) *existed = was_there;
+        return HoldResult::Held;
+    }
+    error_ = EAGAIN;
+    return HoldResult::HeldElsewhere;
+}
+
+bool HeldFile::write_text(std::string_view text) {
+    if (fd_ < 0 || ::ftruncate(fd_, 0) != 0) return false;
+    return ::pwrite(fd_, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+}
+
+bool HeldFile::name_this_process() { return write_text(std::to_string(::getpid()) + "\n"); }
+
+void HeldFile::remove() {
+    if (fd_ >= 0 && still_named(fd_, host_path_)) ::unlink(host_path_.c_str());
+    release();
+}
+
+void HeldFile::release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 }  // namespace plat

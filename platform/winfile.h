@@ -225,4 +225,50 @@ private:
 bool save_file_atomically(std::string_view win_path, const std::vector<uint8_t>& bytes,
                           std::string* error = nullptr);
 
+// A file that exists and may not be written over (no write permission for anyone, or none for
+// this process): saves refuse it, as Windows refuses to open a read-only file for writing.
+bool file_read_only(std::string_view win_path);
+
+// Removes the hidden temporary files that atomic saves of a process that has died left in the
+// folder (a live save holds its temporary file, so the files of saves still running stay): all
+// of them, or only those of the file named `name` when one is given. The number removed.
+int remove_dead_temporaries(std::string_view folder_win_path, std::string_view name = {});
+
+// ---- files held by a running process ----
+// A file this process holds for as long as it keeps the object. The system lets go of the hold
+// when the process ends, however it ends, so another process can tell a file whose holder still
+// runs from one that a run which died left behind.
+enum class HoldResult { Held, HeldElsewhere, Failed };
+class HeldFile {
+public:
+    HeldFile() = default;
+    ~HeldFile();
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    HeldFile(HeldFile&& other) noexcept;
+    HeldFile& operator=(HeldFile&& other) noexcept;
+
+    // Opens the file (creating it when `create` and it is missing) and holds it. *existed tells
+    // whether the file was there before. Where the file system keeps no holds, a file found
+    // there counts as held elsewhere unless it names a process (write_text) that no longer runs.
+    HoldResult hold(std::string_view win_path, bool create, bool* existed = nullptr);
+    bool held() const { return fd_ >= 0; }
+    // The system's error number of the last failed hold.
+    int error() const { return error_; }
+    // Replaces the file's content, the hold staying.
+    bool write_text(std::string_view text);
+    // Writes this process's id into the file: where the file system keeps no holds, the id tells
+    // whether the holder still runs.
+    bool name_this_process();
+    // Deletes the file while it is still held, then lets go.
+    void remove();
+    // Lets go; the file stays.
+    void release();
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+    std::string host_path_;
+};
+
 }  // namespace plat

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -62,6 +63,29 @@ namespace {
 
 class GridWidget;
 
+// The cell editor's keys: Enter takes the entry as leaving the cell would, so that what follows a
+// changed cell (a refit, a completed row) happens at once; the cursor stays in the cell.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    CellDelegate(QObject* parent, TableEditor* table) : QStyledItemDelegate(parent), t_(table) {}
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+                !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+                t_->take_entry();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+
+private:
+    TableEditor* t_;
+};
+
 }  // namespace
 
 struct TableEditor::Impl {
@@ -80,6 +104,10 @@ struct TableEditor::Impl {
         return r >= 1 && r <= static_cast<int>(rows.size()) && c >= 1 && c <= static_cast<int>(columns.size());
     }
     bool veto(TableEditor& t, const TableEvent& e) { return callback && callback(t, e); }
+    // The active cell's leave announced; false (the cursor shown where it stays) when vetoed.
+    bool leave_active(TableEditor& t);
+    // The cursor put on a cell and its arrival announced.
+    void arrive(TableEditor& t, int r, int c);
     void normalize_row(Row& r) const { r.resize(columns.size()); }
     void refresh();
     void show_cursor();
@@ -117,6 +145,7 @@ public:
             t_->edit_cell(it->row() + 1, it->column() + 1, qstring_to_latin1(it->text()));
             d_->refresh();
         });
+        setItemDelegate(new CellDelegate(this, table));
         setContextMenuPolicy(Qt::CustomContextMenu);
         connect(this, &QWidget::customContextMenuRequested, ctx, [this](const QPoint& p) {
             if (!t_->request_popup_menu(p.x(), p.y()) || headless()) return;
@@ -371,29 +400,45 @@ bool TableEditor::set_marker(int row, int col) {
     return true;
 }
 
+bool TableEditor::Impl::leave_active(TableEditor& t) {
+    if (!valid(row, col)) return true;
+    TableEvent leave;
+    leave.kind = TableEventKind::MarkerLeave;
+    leave.row = row;
+    leave.col = col;
+    if (!veto(t, leave)) return true;
+    show_cursor();
+    return false;
+}
+
+void TableEditor::Impl::arrive(TableEditor& t, int r, int c) {
+    row = r;
+    col = c;
+    open = true;
+    TableEvent arrive;
+    arrive.kind = TableEventKind::MarkerSet;
+    arrive.row = r;
+    arrive.col = c;
+    // A vetoed arrival leaves the cell closed; the callback may have put the cursor elsewhere.
+    if (veto(t, arrive) && row == r && col == c) open = false;
+    show_cursor();
+}
+
+bool TableEditor::take_entry() {
+    if (d_->grid) d_->grid->commit_open_editor();
+    const int row = d_->row, col = d_->col;
+    if (!d_->valid(row, col) || !d_->leave_active(*this)) return false;
+    // The callback may have moved the cursor on; then it stays where it was put.
+    if (d_->row == row && d_->col == col) d_->arrive(*this, row, col);
+    else d_->show_cursor();
+    return true;
+}
+
 bool TableEditor::click_cell(int row, int col) {
     if (!d_->valid(row, col) || d_->rows[row - 1][col - 1].fixed) return false;
     if (row == d_->row && col == d_->col) return true;
-    if (d_->valid(d_->row, d_->col)) {
-        TableEvent leave;
-        leave.kind = TableEventKind::MarkerLeave;
-        leave.row = d_->row;
-        leave.col = d_->col;
-        if (d_->veto(*this, leave)) {
-            d_->show_cursor();
-            return false;
-        }
-    }
-    d_->row = row;
-    d_->col = col;
-    d_->open = true;
-    TableEvent arrive;
-    arrive.kind = TableEventKind::MarkerSet;
-    arrive.row = row;
-    arrive.col = col;
-    // A vetoed arrival leaves the cell closed; the callback may have put the cursor elsewhere.
-    if (d_->veto(*this, arrive) && d_->row == row && d_->col == col) d_->open = false;
-    d_->show_cursor();
+    if (!d_->leave_active(*this)) return false;
+    d_->arrive(*this, row, col);
     return true;
 }
 

@@ -174,6 +174,10 @@ public:
     // ---- what the user does (keyboard, mouse; tests call these) ----
     // Moves the cursor as a click on a cell: the old cell's leave, then the new cell's arrival.
     bool click_cell(int row, int col);
+    // The Enter key in a cell: an open entry is stored, and the cell is left and entered again
+    // with both announced, so that the cursor stays while the program follows the change. False
+    // when no cell holds the cursor or the leave was vetoed.
+    bool take_entry();
     // Arrow keys and Tab: one cell on, skipping fixed cells; false when nothing moved. A cell of
     // a hidden column is announced like any other when a callback listens, so that the program
     // can carry the cursor on from it; where the callback leaves it there, the move goes on.

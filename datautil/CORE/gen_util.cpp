@@ -1,6 +1,8 @@
 // List and text helpers.
 #include "CORE/gen_util.h"
 
+#include "platform/winpath.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -209,4 +211,24 @@ bool valid_date(const std::string& date) {
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     long last = kDays[month - 1] + ((month == 2 && leap) ? 1 : 0);
     return day >= 1 && day <= last;
+}
+
+// The host's root stands where a drive stands in a Windows path, so that the folder rules, which
+// cut paths at backslashes, work on it, and the platform's path mapping reads it as the host
+// folder it is.
+std::string utility_path_text(const std::string& host_or_win) {
+    if (host_or_win.empty() || host_or_win[0] != '/') return host_or_win;
+    std::string out = "/";
+    for (char c : host_or_win.substr(1)) {
+        const char sep = c == '/' ? '\\' : c;
+        if (sep == '\\' && !out.empty() && out.back() == '\\') continue;   // one separator between parts
+        if (out == "/" && sep != '\\') out += '\\';
+        out += sep;
+    }
+    return out;
+}
+
+std::string shown_path(const std::string& path) {
+    if (path.empty() || path[0] != '/') return path;
+    return plat::to_host_path(path);
 }

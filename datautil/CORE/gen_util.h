@@ -27,6 +27,12 @@ std::string remove_leading_blanks(const std::string& text, int count0, int& coun
 std::string remove_trailing_blanks(const std::string& text);
 // The path without its trailing backslashes (a drive root C:\ gives C:).
 std::string remove_trailing_slashes(const std::string& path);
+// A path of the host ("/opt/pvn/", also "/\opt\pvn\") as a path text of the utility: "/" followed
+// by its parts, each after one backslash ("/\opt\pvn\"); any other text as it stands.
+std::string utility_path_text(const std::string& host_or_win);
+// A path as a message shows it to the user: one of the host's root in the host's own form, spelt
+// as its folders are ("/opt/pvn/PUMPS/P1.PMP"); a drive path ("C:\DATA\P1.PMP") as it stands.
+std::string shown_path(const std::string& path);
 
 // The text cut at every separator: an empty text gives no piece, a separator at the very end
 // adds no piece, except that split at "," a text whose first comma is its last character gives

@@ -1,6 +1,7 @@
 // The user manual.
 #include "CORE/hlp.h"
 
+#include "CORE/gen_util.h"
 #include "filesel.h"
 
 #include "platform/msgbox.h"
@@ -13,9 +14,13 @@ void show_pdf_hlp(plat::Window*) {
     const std::string tail = "KDUTILS\\";
     if (folder.size() < tail.size() || folder.compare(folder.size() - tail.size(), tail.size(), tail) != 0) return;
     const std::string installation = folder.substr(0, folder.size() - tail.size());
-    // Without the manual or a viewer for it the user is told, rather than nothing happening.
-    std::string why;
-    if (!plat::open_document(installation + "PVUSERMAN.pdf", &why))
-        plat::message_box(nullptr, "The user manual " + installation + "PVUSERMAN.pdf cannot be shown.  " + why, "Help",
+    // Without the manual, or when the desktop's viewer did not show it (its opener's exit
+    // status says so, maybe long after), the user is told rather than nothing happening.
+    const std::string manual = installation + "PVUSERMAN.pdf";
+    auto tell = [manual](const std::string& why) {
+        plat::message_box(nullptr, "The user manual " + shown_path(manual) + " cannot be shown.  " + why, "Help",
                           plat::MB_OK | plat::MB_ICONINFORMATION | plat::MB_TASKMODAL);
+    };
+    std::string why;
+    if (!plat::open_document(manual, &why, tell)) tell(why);
 }

@@ -65,6 +65,11 @@ bool InDevice::seek(size_t pos) {
     return true;
 }
 
+bool InDevice::has(size_t n) {
+    if (open_ && n > remaining()) ran_out_ = true;
+    return open_ && n <= remaining();
+}
+
 bool InDevice::read(void* p, size_t n) {
     if (open_ && n > remaining()) ran_out_ = true;
     if (!open_ || n > remaining()) return false;

@@ -45,6 +45,9 @@ public:
     bool i16(int16_t& v);
     bool u16(uint16_t& v);
     bool f64(double& v);
+    // Whether n more bytes follow the position; asking for more than the file holds counts as a
+    // read beyond the end.
+    bool has(size_t n);
     // Whether a read or seek since the open asked for bytes beyond the end (the file is cut).
     bool ran_out() const { return ran_out_; }
 

@@ -516,7 +516,10 @@ void determine_size_text(DescribeWork& w, double outlet_diameter_at_start) {
     if (outlet_diameter_at_start != id && diameter_to_nps(spec.c_str(), id, s, od, schedule, wall)) return;
     if (r->status[11] == kStatusGiven) {
         if (diameter_to_nps(spec.c_str(), id, s, od, schedule, wall)) {
+            // The size found goes with its schedule: a nominal size alone reads "sched " with
+            // nothing after it.
             set_param_text(r, 88, s.c_str());
+            if (!schedule.empty()) set_param_text(r, 89, schedule.c_str());
         } else {
             s.clear();
             append_fixed(s, id, 3);

@@ -16,6 +16,9 @@
 
 namespace {
 
+// Longer than any pipeline (about 19,000 miles), in feet.
+constexpr double kLongestPipe = 1.0e8;
+
 struct Limits {
     double lower = kNotSet;
     double upper = kNotSet;
@@ -89,6 +92,8 @@ Limits limits_for(int id, double v, const BRANCH* rec) {
     case 80:
         if (is_set(p46) && p46 > v) l.lower = p46;
         else lower_if(v < 1e-12, 1e-12);
+        // Files keep a length in single precision, and no pipe on earth is longer.
+        upper_if(v > kLongestPipe, kLongestPipe);
         break;
     case 101:
         lower_if(v < 0.0, 0.0);

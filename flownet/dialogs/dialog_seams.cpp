@@ -20,6 +20,8 @@ void install_defaults(DialogSeams& s) {
     s.tour_event = [](int) {};
     s.check_catalogue_marker = [](const std::string&) {};
     s.network_window = []() -> plat::Window* { return nullptr; };
+    // Without a main window there is no pane.
+    s.tour_pane_shown = [] { return false; };
     s.store_report_masks = [] {};
     s.print_branch_reports = [](const plat::Window*) {};
     s.printouts_stored = [] { return false; };
@@ -32,6 +34,8 @@ void install_defaults(DialogSeams& s) {
     s.network_has_elements = [] { return false; };
     s.check_node_specification = [](int) { return 0; };
     s.remove_specified_value = [](int) {};
+    // Without a network window nothing was kept.
+    s.put_back_kept_network = [](int) { return false; };
     s.check_flow_range = [](int) { return 0; };
     s.choose_unit = [](InputDialog&, int) {};
     s.select_unit = [](plat::Window&, int, int) -> std::optional<int> { return std::nullopt; };

@@ -35,6 +35,9 @@ struct DialogSeams {
     std::function<void(const std::string& kind_letter)> check_catalogue_marker;
     // The owner of the dialogs opened from the main window (the network window).
     std::function<plat::Window*()> network_window;
+    // Whether the Getting Started pane is shown beside the network window: the data dialogs then
+    // keep left of it, so that its page can still be read.
+    std::function<bool()> tour_pane_shown;
     // Hands the branch report masks to the report templates.
     std::function<void()> store_report_masks;
     // Prints the chosen branch report sections of the current branch (the masks are set).
@@ -58,6 +61,9 @@ struct DialogSeams {
     // 0 accepts the value for a node; not 0 refused (the check has shown its message).
     std::function<int(int id)> check_node_specification;
     std::function<void(int branch)> remove_specified_value;
+    // Puts back the network kept when the data dialog of `level` opened (its Cancel); false when
+    // none was kept for it.
+    std::function<bool(int level)> put_back_kept_network;
     // ---- later dialogs ----
     // Not 0 when the user declined an out-of-range flow (the value was cleared).
     std::function<int(int id)> check_flow_range;

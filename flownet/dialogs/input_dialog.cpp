@@ -58,6 +58,7 @@ void scale_to_network_window(plat::Dialog& dialog) {
     const plat::Rect client = network->client_rect();
     ctx.client_left = network->client_to_screen(plat::Point{0, 0}).x;
     ctx.client_width = client.width();
+    ctx.tour_pane_shown = dialog_seams().tour_pane_shown();
     // The main window's rows: a data dialog stays inside it.
     const plat::Window* top = network;
     while (top->parent()) top = top->parent();

@@ -145,7 +145,12 @@ void InputDialog::CmRevert() {
     double before[5];
     for (int i = 0; i < 5; ++i) before[i] = get_param(rec, ids[i]);
     const int32_t n = Network.CurrentElement;
-    if (n != 0) {
+    // A dialog opened from the network window kept the whole network, results and all: what was
+    // confirmed inside it (and solved through the network) goes with it.
+    if (s.put_back_kept_network(level_)) {
+        input_command_seams().set_document_title(0);
+        ComponentPasteRecord.kind = static_cast<int16_t>(kNotSet);
+    } else if (n != 0) {
         if (!working_file_exists(n, 0)) {
             // Nothing has been changed yet: the dialog stays with what it shows.
             plat::message_box(dialog_.get(), "The branch working file could not be read.", "Error",

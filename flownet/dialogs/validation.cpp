@@ -9,11 +9,13 @@
 #include "model/ext_file_name.h"
 #include "model/params.h"
 #include "model/seams.h"
+#include "fluids/water_state.h"
 #include "solver/branch_predicates.h"
 
 #include "platform/msgbox.h"
 #include "platform/winui_dialog.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -38,6 +40,24 @@ bool any_set(std::initializer_list<int> ids) {
 
 constexpr int kNoFocus = -1;
 
+// Water that the values given turn from steam into liquid, or back, is said: the network is then
+// solved for the other phase.
+void tell_phase_change(int before, int after) {
+    auto compressible = [](int code) { return code >= 0 && code <= 2; };
+    const bool was_gas = compressible(before), was_liquid = before == 3;
+    const bool gas = compressible(after), liquid = after == 3;
+    if (!((was_gas && liquid) || (was_liquid && gas))) return;
+    const BRANCH* rec = &record();
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  liquid ? "At %.2f psia and %.2f F the water is liquid: it is no longer steam, and the flow is "
+                           "calculated for liquid water."
+                         : "At %.2f psia and %.2f F the water is steam: it is no longer liquid, and the flow is "
+                           "calculated for steam (a compressible fluid).",
+                  get_param(rec, 51), get_param(rec, 50));
+    plat::message_box(nullptr, text, "Warning", plat::MB_OK | plat::MB_ICONINFORMATION);
+}
+
 }  // namespace
 
 void InputDialog::refuse_close(const char* text, int focus_group) {
@@ -55,7 +75,13 @@ bool InputDialog::check_fluid() {
     DialogState.ShowAllValues = 1;
     BRANCH* rec = &record();
     const std::string fluid = get_ext_file_name_part(rec, 1);
+    const int code_before = get_param_int(rec, 114);
     if (fluid == "WATER") {
+        // A temperature or pressure typed in leaves the phase to be worked out (the fluid rules
+        // clear it): the state the two values now give decides between liquid and steam, not the
+        // code the fluid had before. (Steam at 164.7 psia raised to 214.7 psia at its 337.88 F was
+        // liquid water of 56 lb/ft3, still solved as a gas.)
+        if (!is_set(get_param(rec, 110))) water_state(rec);
         const double quality = get_param(rec, 101);
         switch (get_param_int(rec, 110)) {
         case 0:
@@ -78,6 +104,7 @@ bool InputDialog::check_fluid() {
         }
     }
     const int code = get_param_int(rec, 114);
+    if (fluid == "WATER") tell_phase_change(code_before, code);
     if (code == 0) {
         const bool complete = all_set({9, 48, 50, 51}) && (fluid == "CUSTOMGAS" || all_set({98, 99}));
         if (!complete) {

@@ -67,6 +67,16 @@ std::optional<PipeSpecRecord> read_spec_file(const std::string& path) {
         report_damaged_catalogue(path);
         return std::nullopt;
     }
+    // The utility writes numbers only, a roughness and density above 0 when they are given, and
+    // sizes with an outside diameter above 0 and a wall between 0 and half of it.
+    auto given = [](double v) { return v != -127.0; };
+    auto damaged = [&] {
+        report_damaged_catalogue(path);
+        return std::nullopt;
+    };
+    if (!std::isfinite(roughness) || !std::isfinite(density) || (given(roughness) && roughness <= 0.0) ||
+        (given(density) && density <= 0.0))
+        return damaged();
     PipeSpecRecord spec;
     spec.save_time = catalogue_text(save_time);
     spec.title = catalogue_text(title);
@@ -81,6 +91,11 @@ std::optional<PipeSpecRecord> read_spec_file(const std::string& path) {
         if (!in.fixed_text(row.nps, 5) || !in.fixed_text(row.schedule, 5) ||
             !in.f64(row.outside_diameter) || !in.f64(row.wall) || !in.f64(row.weight))
             break;
+        if (!std::isfinite(row.outside_diameter) || !std::isfinite(row.wall) || !std::isfinite(row.weight) ||
+            (given(row.outside_diameter) && row.outside_diameter <= 0.0) || (given(row.wall) && row.wall <= 0.0) ||
+            (given(row.outside_diameter) && given(row.wall) && !(row.wall < row.outside_diameter / 2)) ||
+            (given(row.weight) && row.weight < 0.0))
+            return damaged();
         row.nps = catalogue_text(row.nps);
         row.schedule = catalogue_text(row.schedule);
         if (row.schedule.empty()) row.schedule = "NONE";

@@ -1147,6 +1147,13 @@ void load_branch_working_file(int flag, int copy, int name_source, const std::st
     int version = 4;
     if (BranchFiles.BranchCacheOn) {
         loaded = load_working_id(id_of_name(name), copy);
+        // A file the cache does not hold (a branch file the user chose, a benchmark hardware
+        // file) is read from the disk, without a copy search.
+        if (!loaded && plat::file_exists(name)) {
+            release_branch_records(&current_branch_head);
+            clear_branch_record(&current_branch_head);
+            loaded = read_branch_file_from_disk(name, 1, &version);
+        }
     } else {
         for (int v = copy; v >= 0 && !loaded; --v) {
             const std::string candidate = v == copy ? name : with_copy(v);

@@ -1,6 +1,6 @@
 // Branch working files: every branch but the current one lives in a working file of this
 // instance, "%s\B%02d%05d.%03d". Normally these are not files at all but deep copies kept in the
-// branch-file cache, keyed by name and a key number (0 the live network, 1 to 14 the snapshots
+// branch-file cache, keyed by name and a key number (0 the live network, 1 to 15 the snapshots
 // of undo and the clipboard); a working file's entry is found by its branch number and copy, so
 // the solver's loads and stores make no names. With the cache off (-F) the names are real files
 // on disk.

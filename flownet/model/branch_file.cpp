@@ -82,7 +82,11 @@ void for_each_text(BRANCH_DATA& r, F f) {
     f(713, r.symbol_code, kSymbolCodeWidth);
 }
 
-float plain(double x) { return static_cast<float>(x); }
+// A value that is no number (nor fits a float) is stored as not set: the files hold numbers only.
+float plain(double x) {
+    const float f = static_cast<float>(x);
+    return std::isfinite(f) ? f : -127.0f;
+}
 
 void put_text(uint8_t* p, const char* text, int width) {
     size_t n = strnlen(text, static_cast<size_t>(width));
@@ -94,6 +98,133 @@ void put_text(uint8_t* p, const char* text, int width) {
 void get_text(char* field, const uint8_t* p, int width) {
     std::memcpy(field, p, static_cast<size_t>(width));
     field[width - 1] = '\0';
+}
+
+// ---- what a record may hold ----
+// The doubles of the disk record: where each lies, its parameter and its name in messages. The
+// writer stores numbers only, and the state fields within 1e19.
+struct DiskDouble {
+    uint16_t offset;
+    int16_t param;
+    const char* name;
+};
+constexpr DiskDouble kDiskDoubles[] = {
+    {0, 0, "inlet temperature"}, {4, 1, "inlet pressure"}, {8, 3, "inlet density"},
+    {12, 4, "inlet specific volume"}, {16, 5, "inlet viscosity"},
+    {20, 6, "inlet kinematic viscosity"}, {24, 7, "inlet enthalpy"}, {28, 8, "inlet entropy"},
+    {32, 11, "inside diameter"}, {36, 12, "inlet elevation"}, {40, 13, "inlet mass flow rate"},
+    {44, 14, "inlet volumetric flow rate"}, {48, 15, "inlet velocity"},
+    {208, 66, "outside diameter"}, {212, 67, "geometry value 67"}, {216, 68, "geometry value 68"},
+    {220, 69, "geometry value 69"}, {224, 70, "flow area"}, {228, 71, "geometry value 71"},
+    {232, 45, "pressure rating value"}, {236, 104, "throat diameter"}, {240, 103, "throat area"},
+    {244, 72, "beta ratio"}, {248, 73, "theta"}, {252, 90, "fitting length"},
+    {256, 74, "bend radius"}, {260, 75, "bend angle"}, {264, 76, "geometry value 76"},
+    {268, 83, "flow coefficient"}, {272, 77, "component coefficient"},
+    {276, 78, "expansion factor"}, {280, 80, "length"}, {284, 95, "equivalent length"},
+    {288, 84, "relative roughness"}, {292, 85, "absolute roughness"},
+    {296, 86, "Reynolds number"}, {300, 82, "turbulent friction factor"},
+    {304, 87, "friction factor"}, {308, 81, "K factor"},
+    {312, 25, "outlet temperature"}, {316, 26, "outlet pressure"}, {320, 28, "outlet density"},
+    {324, 29, "outlet specific volume"}, {328, 30, "outlet viscosity"},
+    {332, 31, "outlet kinematic viscosity"}, {336, 32, "outlet enthalpy"},
+    {340, 33, "outlet entropy"}, {344, 36, "outlet inside diameter"},
+    {348, 37, "outlet elevation"}, {352, 38, "outlet mass flow rate"},
+    {356, 39, "outlet volumetric flow rate"}, {360, 40, "outlet velocity"},
+    {370, 48, "molecular weight"}, {374, 9, "specific heat ratio"}, {378, 50, "fluid temperature"},
+    {382, 51, "fluid pressure"}, {386, 101, "quality"}, {390, 96, "enthalpy"},
+    {394, 97, "specific volume"}, {398, 98, "density"}, {402, 99, "viscosity"},
+    {406, 100, "entropy"}, {410, 102, "kinematic viscosity"}, {414, 49, "specific gravity"},
+    {418, 52, "water property 52"}, {422, 53, "vapor pressure"}, {426, 58, "water property 58"},
+    {430, 59, "water property 59"}, {434, 60, "water property 60"}, {438, 61, "water property 61"},
+    {442, 62, "water property 62"}, {446, 63, "water property 63"}, {450, 64, "water property 64"},
+    {454, 65, "water property 65"}, {458, 54, "water property 54"}, {462, 55, "water property 55"},
+    {466, 56, "degrees superheated"}, {470, 57, "degrees subcooled"},
+    {498, 91, "differential pressure"}, {502, 92, "head loss"},
+    {506, 44, "branch pressure drop"}, {510, 34, "inlet standard flow rate"},
+    {520, 46, "elevation change"}, {524, 42, "inlet Mach number"}, {528, 43, "outlet Mach number"},
+};
+
+// The range a value the user gave may lie in, in the program's units: the entry limits of the
+// value dialog where they are fixed, else the physical ones (temperatures above absolute zero,
+// sizes above 0). Other values are only required to be numbers.
+struct GivenRange {
+    int16_t param;
+    double low, high;   // -127: no limit
+};
+constexpr GivenRange kGivenRanges[] = {
+    {0, -459.67, -127}, {25, -459.67, -127}, {50, -459.67, -127},   // temperatures, deg F
+    {9, 1.0, 200.0},                                               // specific heat ratio
+    {11, 1e-12, -127}, {36, 1e-12, -127}, {66, 1e-12, -127}, {104, 1e-12, -127},   // diameters
+    {80, 1e-12, -127}, {85, 0.0, -127},                            // length, roughness
+    {51, 0.0, -127}, {101, 0.0, -127}, {56, 0.0, 900.0}, {57, 0.0, 900.0},
+};
+
+// The component kinds the program knows; -127 is a component whose hardware was cleared.
+bool known_component_kind(int16_t kind) {
+    switch (kind) {
+    case -127: case 100: case 200: case 300: case 400: case 500: case 600: case 700: case 800: case 900:
+    case 1000: case 1010: case 1100: case 1200: case 1300:
+    case 9994: case 9995: case 9996: case 9997: case 9998: case 9999:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string g_damage;   // what the last read found damaged
+
+std::string record_place(int index) {
+    return index == 0 ? std::string("the branch record") : "component " + std::to_string(index);
+}
+
+std::string number_text(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+// Whether a record as read may be taken: a known kind, numbers in every number field (the
+// writer stores a value that is no number as not set), the state fields within the 1e19 the
+// writer keeps them in, and the values the user gave inside their ranges. `index` counts the
+// records from the list head (0).
+bool disk_record_sound(const BRANCH7& d, int index) {
+    const int16_t kind = d.i16(kB7Kind);
+    const bool head = index == 0 && (kind == 10 || kind == -127);
+    if (!head && !known_component_kind(kind)) {
+        g_damage = record_place(index) + " is of an unknown kind (" + std::to_string(kind) + ")";
+        return false;
+    }
+    auto refuse = [&](const std::string& name, float v, bool range) {
+        g_damage = "the " + name + " of " + record_place(index) +
+                   (range && std::isfinite(v) ? " (" + number_text(v) + ") is out of range" : " is not a number");
+        return false;
+    };
+    // No quantity of the program lies beyond 1e19 (the writer keeps the state fields there), but
+    // the resistance figures a calculation works out: a pump's K factor referred to the branch
+    // is written as 3e24.
+    auto number = [&](size_t off, const std::string& name, bool any_size = false) {
+        const float v = d.f32(off);
+        return (any_size ? std::isfinite(v) : std::fabs(v) <= 1e19f) || refuse(name, v, true);
+    };
+    const uint8_t* status = d.bytes + 542;
+    for (const DiskDouble& f : kDiskDoubles) {
+        if (!number(f.offset, f.name, f.param == 81 || f.param == 86)) return false;
+        const float v = d.f32(f.offset);
+        if (status[f.param] != kStatusGiven || v == -127.0f) continue;
+        for (const GivenRange& r : kGivenRanges) {
+            // Compared as the file holds them: a limit is met by the float nearest to it.
+            if (r.param == f.param && ((r.low != -127 && v < static_cast<float>(r.low)) ||
+                                       (r.high != -127 && v > static_cast<float>(r.high))))
+                return refuse(f.name, v, true);
+        }
+    }
+    if (!number(723, "opening") || !number(805, "outlet standard flow rate")) return false;
+    if (index > 0 && !number(516, "K factor of the branch", true)) return false;
+    for (size_t off = 729; off < 805; off += 4)
+        if (!number(off, "control setting")) return false;
+    for (size_t off = 817; off < 833; off += 4)
+        if (!number(off, "symbol value")) return false;
+    return true;
 }
 
 double orientation_value() {
@@ -127,7 +258,14 @@ bool read_trailer(plat::ByteReader& in, int version) {
     for (int16_t& w : words) in.i16(w);
     for (float& f : floats) in.f32(f);
     in.skip(100);
-    if (!solution_settings_allowed(floats[0], floats[1])) return false;
+    if (!solution_settings_allowed(floats[0], floats[1])) {
+        g_damage = "its solution tolerance or iteration limit is out of range";
+        return false;
+    }
+    if (!(floats[2] >= -459.67f && floats[2] <= 1e19f) && floats[2] != -127.0f) {
+        g_damage = "its standard volume base temperature is out of range";
+        return false;
+    }
     BranchDescription = texts;
     apply_flow_assumption_words(words[0], words[1]);
     SolutionSettings.size_divisions = words[2];
@@ -171,7 +309,8 @@ void BRANCH7::set_i32(size_t off, int32_t v) { plat::put_le32(bytes + off, stati
 
 float narrow_to_float(double x) {
     if (x == 0.0) return 0.0f;
-    if (std::isnan(x)) return static_cast<float>(x);
+    // A value that is no number is stored as not set: the files hold numbers only.
+    if (std::isnan(x)) return -127.0f;
     if (std::fabs(x) < 1e-19) return x < 0 ? -1e-19f : 1e-19f;
     if (std::fabs(x) > 1e19) return x < 0 ? -1e19f : 1e19f;
     return static_cast<float>(x);
@@ -381,18 +520,28 @@ bool read_branch_file(plat::ByteReader& in, int version, BRANCH* head, int keep_
     // Whether the head gave the count of records; without one the list ends with the bytes or at
     // a record of kind 0 (the trailer), and that end is no damage.
     bool counted = false;
-    for (;;) {
+    g_damage.clear();
+    // A record holding what no record may hold: the file is refused, whatever else it holds.
+    bool damaged = false;
+    for (int index = 0;; ++index) {
         bool ok = false;
         // An end of the bytes exactly where a record would start, or a record of kind 0.
         bool clean_end = false;
         BRANCH7 disk;
+        auto sound = [&] {
+            if (disk_record_sound(disk, index)) return true;
+            damaged = true;
+            return false;
+        };
         if (version == 1) {
             uint8_t raw[kForm1Size];
             clean_end = in.remaining() == 0;
             if (in.bytes(raw, sizeof raw)) {
-                ok = true;
                 if (plat::get_le32(raw + 645) == 0) remaining = 1;
                 convert_branch_records(raw, &disk);
+                ok = sound();
+            }
+            if (ok) {
                 from_disk_record(&disk, rec);
                 terminate_branch_texts(rec);
                 FileSeams& s = file_seams();
@@ -405,9 +554,11 @@ bool read_branch_file(plat::ByteReader& in, int version, BRANCH* head, int keep_
             uint8_t raw[kForm2Size];
             clean_end = in.remaining() == 0;
             if (in.bytes(raw, sizeof raw)) {
-                ok = true;
                 clear_network_element(&disk);
                 copy_record_fields(raw, &disk);
+                ok = sound();
+            }
+            if (ok) {
                 from_disk_record(&disk, rec);
                 upgrade_old_record(*rec);
                 terminate_branch_texts(rec);
@@ -422,7 +573,7 @@ bool read_branch_file(plat::ByteReader& in, int version, BRANCH* head, int keep_
             clean_end = in.remaining() == 0;
             const bool read = in.bytes(disk.bytes, kBranch7Size);
             if (read && disk.i16(kB7Kind) == 0) clean_end = true;
-            if (read && disk.i16(kB7Kind) != 0) {
+            if (read && disk.i16(kB7Kind) != 0 && sound()) {
                 ok = true;
                 from_disk_record(&disk, rec);
                 terminate_branch_texts(rec);
@@ -465,7 +616,7 @@ bool read_branch_file(plat::ByteReader& in, int version, BRANCH* head, int keep_
             }
             // Without a count the list may end so; a file cut inside a record, a damaged text
             // length, a missing head or records missing that the count announced are damage.
-            return rec != head && !counted && clean_end;
+            return !damaged && rec != head && !counted && clean_end;
         }
         if (!keep_orientation) rec->symbol_values[0] = orientation;
         if (remaining) {
@@ -480,6 +631,7 @@ bool read_branch_file(plat::ByteReader& in, int version, BRANCH* head, int keep_
                 // The count travels as a float: one no list could hold (negative, huge, not a
                 // number) is damage, found before it is turned into a whole number.
                 if (!(k >= 0.0 && k <= kMaxBranchComponents)) {
+                    g_damage = "its count of components (" + number_text(k) + ") is out of range";
                     head->next = head->previous = nullptr;
                     return false;
                 }
@@ -512,7 +664,10 @@ bool read_branch_file(plat::ByteReader& in, int version, BRANCH* head, int keep_
     }
 }
 
+const std::string& branch_file_damage() { return g_damage; }
+
 bool read_branch_file_from_disk(const std::string& name, int keep_orientation, int* version_read) {
+    g_damage.clear();
     auto bytes = plat::read_whole_file(name);
     if (!bytes) return false;
     plat::ByteReader in(*bytes);
@@ -603,6 +758,15 @@ bool write_branch_file(const std::string& name, std::vector<uint8_t>* stream) {
     if (stream) {
         stream->insert(stream->end(), bytes.begin(), bytes.end());
         return true;
+    }
+    // The instance marker doubles as the scratch copy of a branch saved alone: it is written in
+    // place, so that this run keeps its hold on the marker (a replaced file would look like the
+    // marker of a run that has died). The copy means nothing once the save is over.
+    if (name == working_file_name(-1)) {
+        plat::File f;
+        if (f.open(name, "wb") && f.write(bytes.data(), bytes.size()) && f.close()) return true;
+        plat::message_box(nullptr, kBranchSaveFailedText, "Error", plat::MB_OK | plat::MB_ICONERROR);
+        return false;
     }
     if (!plat::save_file_atomically(name, bytes)) {
         plat::message_box(nullptr, kBranchSaveFailedText, "Error", plat::MB_OK | plat::MB_ICONERROR);

@@ -55,6 +55,10 @@ void init_record(BRANCH* rec, int flag);
 // ended at its count (or the lone record), false when the bytes ran out or the version is unknown.
 bool read_branch_file(plat::ByteReader& in, int version, BRANCH* head, int keep_orientation);
 
+// What the last read_branch_file that refused a file found damaged, for the message ("the
+// inside diameter of component 2 is not a number"); empty when it cannot say.
+const std::string& branch_file_damage();
+
 // The current branch (current_branch_head's list, description texts, settings) as a complete
 // version-4 branch file.
 std::vector<uint8_t> branch_file_bytes();

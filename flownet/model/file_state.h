@@ -27,6 +27,9 @@ struct BranchFilesRecord {
     bool backup_written_here = false;
     std::string created_version_line = "  Created Version: 4.16";
     std::string edition_name = "PV Gridvane";
+    // The program folder the text trailer of a network file names; empty: the installation
+    // folder. The generators of the shipped networks name no folder of the machine they run on.
+    std::string trailer_program_folder;
     double program_version = 4.16;
     // Benchmark run (-T): hardware number from 0.
     int benchmark_hardware = 0;
@@ -72,6 +75,9 @@ struct FileSeams {
     std::function<void()> repaint_network;
     std::function<int()> count_non_fitting_components;
     std::function<void()> load_benchmark_hardware;
+    // Empties the workspace and resets the view (the shell's reset_view), after each network of
+    // a benchmark run.
+    std::function<void(int repaint)> reset_view;
     // Solver and fluid services read by the status check.
     std::function<void(BRANCH* rec)> check_pump_limits;
     std::function<int()> check_valve_blocks_branch;

@@ -195,7 +195,9 @@ std::string network_text_trailer() {
     t += printf_text("  Program Type:  %s\n\r", f.edition_name.c_str());
     t += printf_text("%s\n\r", f.created_version_line.c_str());
     t += printf_text("  Saved Version: %0.2f\n\r", f.program_version);
-    t += printf_text("  Program Directory:  %s\n\r", plat::install_folder().c_str());
+    const std::string program_folder =
+        f.trailer_program_folder.empty() ? plat::install_folder() : f.trailer_program_folder;
+    t += printf_text("  Program Directory:  %s\n\r", program_folder.c_str());
     t += printf_text("  Temp Directory:  %s\n\r", f.working_folder.c_str());
     // Free space is a 64-bit figure: today's disks overflow 32 bits.
     long long free_bytes = plat::free_space(f.working_folder);
@@ -362,6 +364,12 @@ bool save_network_file(int slot, int user_save, const std::string& name) {
     w.bytes(trailer.data(), trailer.size());
 
     // The trailer goes into the same temporary file, and only a complete file replaces the old.
+    // A save of the same file that died (the program killed, the machine down) left its
+    // temporary file: it goes now.
+    if (user_save) {
+        const std::string folder = plat::path_folder_part(name);
+        plat::remove_dead_temporaries(folder.empty() ? "." : folder, name.substr(folder.size()));
+    }
     plat::AtomicSave save;
     bool ok = save.begin(name) && save.write(w.data()) && save.commit();
     if (!ok) {

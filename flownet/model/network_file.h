@@ -17,6 +17,9 @@ constexpr size_t kElementRecordSize = 182;
 constexpr size_t kDescriptionBlockSize = 1000;
 // Element numbers run below 20000, so no file holds more elements than this.
 constexpr int kMaxFileElements = 20000;
+// The largest zoom a file may hold: the header keeps the cell width (50 world units at the zoom,
+// per 500) in 16 bits, so a larger zoom cannot be the view of a file the program wrote.
+constexpr int32_t kMaxFileZoom = 32767 * 10;
 
 extern const char* const kNetworkSaveFailedText;
 
@@ -76,8 +79,12 @@ struct NetworkFileLayout {
     std::array<char, kDescriptionBlockSize> description{};
     std::vector<NetworkFileEmbedded> embedded;
     size_t trailer_offset = 0;
+    // What a refusal found wrong, for the message; empty when the file simply does not hold
+    // together (a count or length beyond its bytes).
+    std::string damage;
 };
-// Every count and length is checked against the bytes left; false for a damaged file.
+// Every count and length is checked against the bytes left, the element kinds, the header's
+// counts and its view against the elements; false for a damaged file.
 bool parse_network_file(const std::vector<uint8_t>& bytes, NetworkFileLayout& layout);
 
 // Reads one embedded branch file (version word first) into the current-branch list; false when

@@ -51,13 +51,23 @@ bool embedded_branch_file_plausible(const uint8_t* data, size_t length) {
     return length >= 4 + record;
 }
 
+// The element kinds the program draws: branches, tees and crosses, connecting lines, text items.
+bool known_element_kind(int32_t kind) { return (kind >= 1 && kind <= 7) || kind == 11 || kind == 15; }
+
 }  // namespace
 
 bool parse_network_file(const std::vector<uint8_t>& bytes, NetworkFileLayout& pf) {
     plat::ByteReader in(bytes);
+    pf.damage.clear();
     if (!read_network_header(in, pf.header)) return false;
     const int count = pf.header.element_count;
     if (count < 0 || count > kMaxFileElements) return false;
+    // A zoom no view of the program reaches: every scaling of the drawing would overflow.
+    for (const int32_t zoom : {pf.header.zoom_x, pf.header.zoom_y})
+        if (zoom > kMaxFileZoom) {
+            pf.damage = "its view's zoom (" + std::to_string(zoom) + ") is out of range";
+            return false;
+        }
     if (static_cast<size_t>(count) * kElementRecordSize > in.remaining()) return false;
     if (pf.header.embedded_files < 0 || pf.header.embedded_files > count) return false;
     pf.elements.resize(static_cast<size_t>(count));
@@ -82,12 +92,26 @@ bool parse_network_file(const std::vector<uint8_t>& bytes, NetworkFileLayout& pf
             in.skip(static_cast<size_t>(n));
         }
     }
-    // The numbers of the branches and tees the file holds, as stored.
+    // The numbers of the branches and tees the file holds, as stored; every element of a kind the
+    // program draws, and the header's counts those of the elements.
     std::set<int32_t> owners;
-    for (const NetworkFileElement& pe : pf.elements) {
+    int tees = 0, others = 0;
+    for (size_t i = 0; i < pf.elements.size(); ++i) {
         NetworkElement e{};
-        element_from_file_record(pe.record, e, 0, 0, nullptr, nullptr, nullptr, nullptr, 0, 0);
+        element_from_file_record(pf.elements[i].record, e, 0, 0, nullptr, nullptr, nullptr, nullptr, 0, 0);
+        if (!known_element_kind(e.kind)) {
+            pf.damage = "element " + std::to_string(i + 1) + " is of an unknown kind (" + std::to_string(e.kind) + ")";
+            return false;
+        }
         if (e.kind < 8) owners.insert(e.number);
+        if (e.kind >= 3 && e.kind <= 7) ++tees;
+        if (e.kind >= 8) ++others;
+    }
+    if (tees != pf.header.tee_count || others != pf.header.other_count) {
+        pf.damage = "its counts of tees and other items (" + std::to_string(pf.header.tee_count) + ", " +
+                    std::to_string(pf.header.other_count) + ") are not those of its elements (" +
+                    std::to_string(tees) + ", " + std::to_string(others) + ")";
+        return false;
     }
     std::set<int32_t> embedded_numbers;
     for (int k = 0; k < pf.header.embedded_files; ++k) {
@@ -104,6 +128,19 @@ bool parse_network_file(const std::vector<uint8_t>& bytes, NetworkFileLayout& pf
         pf.embedded.push_back(ef);
     }
     pf.trailer_offset = in.pos();
+    // The text trailer follows the last embedded file: one more embedded file there means the
+    // header counts fewer than the file holds, and the rest would be taken for text.
+    {
+        int16_t number = 0;
+        int32_t length = 0;
+        if (in.i16(number) && in.i32(length) && length >= 0 && static_cast<size_t>(length) <= in.remaining() &&
+            owners.count(number) && !embedded_numbers.count(number) &&
+            embedded_branch_file_plausible(bytes.data() + in.pos(), static_cast<size_t>(length))) {
+            pf.damage = "it holds more embedded branch files than its header counts (" +
+                        std::to_string(pf.header.embedded_files) + ")";
+            return false;
+        }
+    }
     return true;
 }
 
@@ -208,7 +245,9 @@ std::string damaged_embedded_text(const std::string& name, int32_t number) {
     } else {
         item = "branch " + std::to_string(number);
     }
-    return "The file '" + name + "' is damaged and cannot be read: the hardware of " + item + " is damaged.";
+    const std::string& why = branch_file_damage();
+    return "The file '" + name + "' is damaged and cannot be read: the hardware of " + item + " is damaged" +
+           (why.empty() ? "." : " (" + why + ").");
 }
 
 }  // namespace
@@ -228,7 +267,7 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
     }
     NetworkFileLayout pf;
     if (!parse_network_file(*bytes, pf)) {
-        error_box("The file '" + name + "' is damaged and cannot be read.");
+        error_box("The file '" + name + "' is damaged and cannot be read" + (pf.damage.empty() ? "." : ": " + pf.damage + "."));
         return 0;
     }
     // A branch or tee the branch reader refuses would be opened short of its components.
@@ -521,12 +560,14 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
     if (user_flag && was_empty && file_seams().add_recent_file) file_seams().add_recent_file(name);
 
     if (BenchmarkRun.active) {
+        // Each hardware set starts from an empty workspace, and the run ends with one.
+        if (file_seams().reset_view) file_seams().reset_view(1);
+        else reset_network();
         clear_current_branch();
         ++BranchFiles.benchmark_hardware;
         char hard[64];
         std::snprintf(hard, sizeof hard, "BENCH\\HARD%d.BCH", BranchFiles.benchmark_hardware);
         if (plat::file_exists(plat::install_folder() + hard)) {
-            reset_network();
             return open_network_file(0, user_flag, plat::install_folder() + "BENCH\\BASIC2.NET", 0, bo, to, lo, xo, 0, 0);
         }
         BenchmarkRun.baseline.close();

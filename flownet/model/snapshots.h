@@ -1,5 +1,5 @@
 // Whole networks kept in memory for undo (slots 1 to 10), cut and copy (11, 12, 14) and merge
-// (13): a copy of the element ring, the view, and the branch working files cached under the
+// (13), and for a data dialog's Cancel (15): a copy of the element ring, the view, and the branch working files cached under the
 // slot's number. Slot 12 is the clipboard that paste adds to the network.
 #pragma once
 #include <cstdint>
@@ -7,8 +7,10 @@
 
 #include "model/elements.h"
 
-constexpr int kSnapshotSlots = 14;
+constexpr int kSnapshotSlots = 15;
 constexpr int kClipboardSlot = 12;
+// The network as it was when a data dialog opened from the window, put back by its Cancel.
+constexpr int kDialogCancelSlot = 15;
 
 struct NetworkSnapshot {
     std::string name;

@@ -12,6 +12,7 @@
 #include "netwin/element_draw.h"
 #include "netwin/hit_tests.h"
 #include "netwin/mouse_editor.h"
+#include "netwin/node_checks.h"
 #include "netwin/placement.h"
 #include "netwin/view_commands.h"
 #include "netwin/view.h"
@@ -305,9 +306,11 @@ void block_operation(int32_t point, int32_t a, int32_t b) {
                     dy = world_to_screen_y(copy->y) - world_to_screen_y(e->y);
                     first_copy = false;
                 }
-                // One fluid state per network: the copy has none.
+                // The copy's node is made anew at its place: one fluid state per network, so a
+                // copy joined to the network that has it gets none.
                 copy->fluid_state_defined = 0;
                 copy->fluid_state_end = 0;
+                set_node_state_at(made, e);
             }
         }
         NetWindow.SelectedElement = NetWindow.PreviousSelection = 0;
@@ -403,23 +406,98 @@ void reload_current_branch() {
     if (changed && was > 0) editor_seams().switch_current_branch(was, 1);
 }
 
-void CmUndo() {
-    const std::string name = document_name();
-    if (EditCommands.UndoLevel <= 0) return;
-    Busy busy(1);
-    edit_command_seams().reset_view(0);
-    std::vector<int32_t> before;
-    for (NetworkElement* e : elements())
-        if (e->kind < 8) before.push_back(e->number);
-    open_network_file(EditCommands.UndoLevel, 0, undo_file_name(EditCommands.UndoLevel), 0, nullptr, nullptr,
-                      nullptr, nullptr, 0, 0);
-    // Branches and tees the earlier network did not have leave no working files behind.
+namespace {
+
+struct KeptForCancel {
+    bool kept = false;
+    int level = -1;
+    int32_t network_modified = 0;
+    int32_t selected = 0, previous = 0;
+    std::vector<SpecifiedNodeValue> specified;
+};
+KeptForCancel& kept_for_cancel() {
+    static KeptForCancel k;
+    return k;
+}
+
+void forget_kept_network() {
+    kept_for_cancel() = KeptForCancel{};
+    NetworkSnapshot& s = snapshot_slot(kDialogCancelSlot);
+    free_element_ring(&s.first);
+    s.count = 0;
+    clear_branch_cache(kDialogCancelSlot);
+}
+
+// Removes the working files of branches and tees that the network now read back does not hold.
+void remove_working_files_not_in_network(const std::vector<int32_t>& before) {
     for (int32_t n : before)
         if (!find_element_by_number(n) && working_file_exists(n, 0)) {
             const std::string file = working_file_name(n);
             if (BranchFiles.BranchCacheOn) remove_branch_file(file, 0);
             else plat::delete_file(file);
         }
+}
+
+std::vector<int32_t> branch_and_tee_numbers() {
+    std::vector<int32_t> out;
+    for (NetworkElement* e : elements())
+        if (e->kind < 8) out.push_back(e->number);
+    return out;
+}
+
+}  // namespace
+
+void keep_network_for_cancel(int level) {
+    forget_kept_network();
+    if (Network.ElementCount <= 0) return;
+    const int32_t current = Network.CurrentElement;
+    if (current > 0) store_branch(current, 0);
+    store_network_snapshot(kDialogCancelSlot, document_name());
+    KeptForCancel& k = kept_for_cancel();
+    k.kept = true;
+    k.level = level;
+    k.network_modified = BranchFiles.NetworkModified;
+    k.selected = NetWindow.SelectedElement;
+    k.previous = NetWindow.PreviousSelection;
+    k.specified = SpecifiedNodeValues;
+}
+
+bool put_back_network_kept_for_cancel(int level) {
+    KeptForCancel k = kept_for_cancel();
+    if (!k.kept || k.level != level) return false;
+    const std::string name = document_name();
+    {
+        Busy busy(1);
+        const std::vector<int32_t> before = branch_and_tee_numbers();
+        edit_command_seams().reset_view(0);
+        open_network_file(kDialogCancelSlot, 0, name, 0, nullptr, nullptr, nullptr, nullptr, 0, 0);
+        remove_working_files_not_in_network(before);
+        SpecifiedNodeValues = k.specified;
+        edit_command_seams().set_document_name(name);
+        BranchFiles.NetworkModified = k.network_modified;
+        NetWindow.SelectedElement = k.selected;
+        NetWindow.PreviousSelection = k.previous;
+        // Tees marked by a calculation inside the dialog belong to the network that is gone.
+        SolverControl.PaintMode = 0;
+    }
+    forget_kept_network();
+    editor_seams().refresh_title();
+    repaint();
+    return true;
+}
+
+void drop_network_kept_for_cancel() { forget_kept_network(); }
+
+void CmUndo() {
+    const std::string name = document_name();
+    if (EditCommands.UndoLevel <= 0) return;
+    Busy busy(1);
+    edit_command_seams().reset_view(0);
+    const std::vector<int32_t> before = branch_and_tee_numbers();
+    open_network_file(EditCommands.UndoLevel, 0, undo_file_name(EditCommands.UndoLevel), 0, nullptr, nullptr,
+                      nullptr, nullptr, 0, 0);
+    // Branches and tees the earlier network did not have leave no working files behind.
+    remove_working_files_not_in_network(before);
     editor_seams().mark_modified();
     edit_command_seams().set_document_name(name);
     repaint();

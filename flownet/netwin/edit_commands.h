@@ -61,6 +61,15 @@ void reload_current_branch();
 // overlaps or touches the network is refused and the network is put back from the undo level.
 void place_merged_file(int32_t point);
 
+// Cancel of a data dialog opened from the window (a branch's components, a node's values): the
+// whole network is kept when the dialog opens at `level`, since what is confirmed inside it (a
+// component edit) is solved through the network at once. Putting it back restores every branch
+// with its results, the selection, the given node values and the modified mark; false when
+// nothing was kept for that level. Dropping forgets it (the dialog ended with Use).
+void keep_network_for_cancel(int level);
+bool put_back_network_kept_for_cancel(int level);
+void drop_network_kept_for_cancel();
+
 void CmUndo();
 void CmCut();
 void CmCopy();

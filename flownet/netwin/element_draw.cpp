@@ -16,11 +16,13 @@
 #include "model/settings.h"
 #include "netwin/connecting_lines.h"
 #include "netwin/pictures.h"
+#include "netwin/placement.h"
 #include "netwin/view.h"
 #include "netwin/window_state.h"
 #include "solver/branch_predicates.h"
 #include "solver/solution_tables.h"
 #include "solver/tee_solution.h"
+#include "solver/walk_state.h"
 
 plat::Rect CurrentDrawRect{0, 0, 640, 480};
 
@@ -104,6 +106,13 @@ int element_in_block(NetworkElement* e, int32_t a, int32_t b, int mode, int conv
     return e->x < bx && e->x + w > ax && e->y < by && e->y + h > ay;
 }
 
+// Whether the element lies in the block the user is selecting or has selected (between the
+// block's corners on the screen), or in the pasted block that follows the mouse: drawn red.
+static bool in_selected_block(NetworkElement* e) {
+    return block_moving(2, 8) &&
+           element_in_block(e, EditorState.BlockCorner1, EditorState.BlockCorner2, 0, 1) != 0;
+}
+
 int is_vertical_side(int32_t, int32_t link) { return link == 0 || link >= 9001 ? 1 : 0; }
 
 void draw_centred_text(plat::DC& dc, int cx, int cy, const std::string& text) {
@@ -173,7 +182,7 @@ void draw_leg_ends(int form, NetworkElement* e, plat::DC& dc, int leg, int symbo
         }
         brush = plat::solid_brush(c);
     }
-    if (block_moving(2, 8) && element_in_block(e, 0, 0, 0, 0)) brush = plat::solid_brush(colour::red);
+    if (in_selected_block(e)) brush = plat::solid_brush(colour::red);
     const plat::Pen black_h{plat::PS_SOLID, cell_height() * 2 / 100 + 1, colour::black};
     const plat::Pen black_v{plat::PS_SOLID, cell_width() * 2 / 100 + 1, colour::black};
     const plat::Pen white{plat::PS_SOLID, cell_width() * 2 / 100 + 1, colour::white};
@@ -489,7 +498,11 @@ void draw_element(NetworkElement* e, int pass, plat::DC& dc, int error_flag) {
     }
     if (!(moving_block && ViewState.BlockMode == 3)) {
         plat::Color fill = e->has_hardware ? colour::cyan : colour::white;
-        if (error_flag || (block_moving(2, 8) && in_block) || (solving() && RedrawDepth == 0))
+        // After the message about unmodelled size changes, the tee the size check stopped at is
+        // the joint that needs a reducer or an enlarger.
+        const bool size_mismatch = SolverControl.PaintMode == 11 && e->kind >= 3 && e->kind <= 7 &&
+                                   element_solution(e).leg_values_changed != 0;
+        if (error_flag || size_mismatch || in_selected_block(e) || (solving() && RedrawDepth == 0))
             fill = colour::red;
         else if ((e->kind <= 2 && e->number == SolverControl.ElevationReferenceBranch) || RedrawDepth > 0)
             fill = colour::green;
@@ -512,7 +525,7 @@ void draw_element(NetworkElement* e, int pass, plat::DC& dc, int error_flag) {
             const int nx = (node_leg == 1) ? x - w / 2 : x + w / 2;
             const int ny = (node_leg == 2) ? y - h / 2 : y + h / 2;
             plat::Color fill = colour::white;
-            if (block_moving(2, 8) && in_block) fill = colour::red;
+            if (in_selected_block(e)) fill = colour::red;
             else if (is_set(get_param(&current_branch_head, 114))) fill = colour::magenta;
             dc.select_brush(plat::solid_brush(fill));
             dc.select_pen(pens.BlackPen);

@@ -640,6 +640,8 @@ void net_left_button_down(unsigned, int x, int y) {
         }
         ViewState.BlockMode = 0;
         NetWindow.PreviousCursorPoint = 0;
+        // What was placed, moved or copied is calculated with calculations on.
+        reload_current_branch();
         editor_seams().mark_modified();
         editor_seams().refresh_title();
         repaint();
@@ -746,5 +748,6 @@ void install_editor_dialog_services() {
     s.network_has_elements = [] { return Network.ElementCount > 0; };
     s.check_node_specification = [](int id) { return check_node_specification(id); };
     s.remove_specified_value = [](int branch) { remove_specified_value(branch); };
+    s.put_back_kept_network = [](int level) { return put_back_network_kept_for_cancel(level); };
     calc_seams().chosen_fluid_state_end = [] { return DialogState.FluidStateEnd; };
 }

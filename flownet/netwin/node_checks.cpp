@@ -18,6 +18,7 @@
 #include "model/params.h"
 #include "model/seams.h"
 #include "netwin/branch_list.h"
+#include "netwin/edit_commands.h"
 #include "netwin/hit_tests.h"
 #include "netwin/mouse_editor.h"
 #include "netwin/placement.h"
@@ -211,27 +212,21 @@ int node_data_message(int n) {
 int set_node_fluid_state(int32_t n) {
     NetworkElement* e = find_element_by_number(n);
     const double code = get_param(&current_branch_head, 114);
-    if (!e || !is_set(code) || e->fluid_state_defined != 0) return -1;
+    if (!e || e->kind > 2 || !is_set(code) || e->fluid_state_defined != 0) return -1;
     const bool first = (e->reversed != 1 && code != 2.0) || (e->reversed == 1 && code == 2.0);
-    const int sx = world_to_screen_x(e->x), sy = world_to_screen_y(e->y);
-    int32_t point;
     if (e->kind == 1) {
         EditorState.FoundSide = first ? 1 : 3;
         EditorState.FacingLink = 4;
-        const int32_t c = e->end_points[first ? 0 : 2];
-        point = offset_point(c, -10, -20);
     } else {
         EditorState.FoundSide = first ? 2 : 4;
         EditorState.FacingLink = first ? 3 : 1;
-        const int32_t c = e->end_points[first ? 1 : 3];
-        point = offset_point(c, 0, first ? -10 : 10);
     }
-    (void)sx;
-    (void)sy;
+    // The end is known: the node goes on it (with the test that the network has no other fluid
+    // state). A search by position could find a neighbour's end instead, or refuse the place,
+    // and nothing else may then be put there.
     NetMode = 9;
     EditorState.FoundElement = n;
-    int32_t q = point;
-    check_position_free(NetworkPaintWindow, point, q);
+    int32_t q = e->end_points[EditorState.FoundSide - 1];
     const int32_t r = place_network_element(q);
     NetMode = 8;
     return r;
@@ -241,9 +236,15 @@ void set_node_state_at(int32_t n, const NetworkElement* old) {
     if (!old || old->fluid_state_defined == 0) return;
     NetworkElement* e = find_element_by_number(n);
     if (!e || e->kind > 2) return;
-    e->fluid_state_defined = old->fluid_state_defined;
-    e->fluid_state_end = old->fluid_state_end;
+    // The node goes on the copy's end that matches the old node's, through the placement, which
+    // refuses a second fluid state in one network with its message.
+    const bool first = (old->fluid_state_end == 1) != (e->reversed == 1);
+    EditorState.FoundElement = n;
+    EditorState.FoundSide = e->kind == 1 ? (first ? 1 : 3) : (first ? 2 : 4);
+    EditorState.FacingLink = EditorState.FoundSide;
     NetMode = 9;   // the caller puts its own mode back
+    int32_t q = e->end_points[EditorState.FoundSide - 1];
+    place_network_element(q);
 }
 
 void set_element_link(NetworkElement* e, int s, int32_t value) {
@@ -308,7 +309,10 @@ int edit_branch_end(int reversed) {
         ids = inlet ? std::vector<int>{13, 14, 34, 15, 42, 0, 1} : std::vector<int>{38, 39, 17, 40, 43, 25, 26};
     }
     editor_seams().tour_event(Network.CurrentElement + (inlet ? 4000 : 5000));
+    // Each value given is solved through the network at once: Cancel puts the network back.
+    keep_network_for_cancel(DialogStack.depth + 1);
     const int result = run_input_dialog(NetworkPaintWindow, resource, kNodeDialog, ids);
+    drop_network_kept_for_cancel();
     if (result == plat::IDOK || tee) store_branch(Network.CurrentElement, 0);
     return result;
 }

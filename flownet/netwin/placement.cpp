@@ -113,7 +113,9 @@ int check_position_free(plat::Window* window, int32_t p, int32_t& q) {
         editor_seams().end_busy(busy);
         return 1;
     }
-    EditorState.FoundElement = 0;
+    // A fluid node keeps the nearest end found: a click in a free cell beside it sets the fluid
+    // state there, as a click on the end does.
+    if (NetMode != 9 && NetMode != 10) EditorState.FoundElement = 0;
     int32_t w = to_world(offset_point(p, 11, 11));
     snap_to_grid(w, 0);
     e = &Network.first;

@@ -1,5 +1,8 @@
 #include "netwin/view.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "model/elements.h"
@@ -9,20 +12,32 @@ NetViewRecord NetView;
 
 void reset_net_view() { NetView = NetViewRecord{}; }
 
-int cell_width() { return ViewState.zoom_x * 50 / 500; }
-int cell_height() { return ViewState.zoom_y * 45 / 500; }
-int end_width() { return ViewState.zoom_x * 9 / 500; }
-int end_height() { return ViewState.zoom_y * 8 / 500; }
+namespace {
+// a * b / 500 in 64 bits (toward zero, as the 32-bit figure where it fits), held to the int range:
+// a zoom far beyond any view the program makes still draws, if off the window, instead of
+// wrapping round to garbage.
+int scaled(int64_t a, int64_t b) {
+    const int64_t v = a * b / 500;
+    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+}  // namespace
+
+int cell_width() { return scaled(ViewState.zoom_x, 50); }
+int cell_height() { return scaled(ViewState.zoom_y, 45); }
+int end_width() { return scaled(ViewState.zoom_x, 9); }
+int end_height() { return scaled(ViewState.zoom_y, 8); }
 
 void update_view_sizes() {
-    ViewState.item_width = static_cast<int16_t>(cell_width());
-    ViewState.item_height = static_cast<int16_t>(cell_height());
-    ViewState.snap_x = static_cast<int16_t>(end_width());
-    ViewState.snap_y = static_cast<int16_t>(end_height());
+    // The sizes are kept (and written to files) in 16 bits.
+    auto word = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+    ViewState.item_width = word(cell_width());
+    ViewState.item_height = word(cell_height());
+    ViewState.snap_x = word(end_width());
+    ViewState.snap_y = word(end_height());
 }
 
-int world_to_screen_x(int wx) { return (wx - ViewState.origin_x) * ViewState.zoom_x / 500; }
-int world_to_screen_y(int wy) { return (wy - ViewState.origin_y) * ViewState.zoom_y / 500; }
+int world_to_screen_x(int wx) { return scaled(static_cast<int64_t>(wx) - ViewState.origin_x, ViewState.zoom_x); }
+int world_to_screen_y(int wy) { return scaled(static_cast<int64_t>(wy) - ViewState.origin_y, ViewState.zoom_y); }
 int screen_to_world_x(int sx) { return ViewState.zoom_x ? sx * 500 / ViewState.zoom_x + ViewState.origin_x : 0; }
 int screen_to_world_y(int sy) { return ViewState.zoom_y ? sy * 500 / ViewState.zoom_y + ViewState.origin_y : 0; }
 

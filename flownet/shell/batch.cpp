@@ -6,6 +6,7 @@
 #include "shell/shell_seams.h"
 
 #include "model/branch.h"
+#include "model/branch_file.h"
 #include "model/ext_file_name.h"
 #include "model/params.h"
 #include "model/settings.h"
@@ -39,6 +40,14 @@ void batch_failure(const std::string& text) {
     plat::message_box(nullptr, text, "Error", plat::MB_OK | plat::MB_ICONERROR);
 }
 
+// A name that is there but is no file (a folder, a pipe, a device): reading it could wait for
+// ever or read what is no branch file.
+bool there_but_no_file(const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(plat::to_host_path(path), ec);
+    return !ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
+
 std::uintmax_t stored_size() {
     std::error_code ec;
     const std::uintmax_t n = std::filesystem::file_size(plat::to_host_path(stored_printout_file()), ec);
@@ -51,6 +60,10 @@ int batch_failures() { return g_failures; }
 
 int run_batch_list(const std::string& list_path) {
     g_failures = 0;
+    if (there_but_no_file(list_path)) {
+        batch_failure("The batch list '" + list_path + "' is not a file and is not read.");
+        return 0;
+    }
     plat::File list;
     if (!list.open(list_path, "rt")) {
         batch_failure("The batch list '" + list_path + "' could not be opened.");
@@ -80,13 +93,20 @@ int run_batch_list(const std::string& list_path) {
 bool batch_calculate_and_print(const std::string& branch_path) {
     ReportSeams& s = report_seams();
     BRANCH* head = &current_branch_head;
+    if (there_but_no_file(branch_path)) {
+        batch_failure("The file '" + branch_path + "' is not a file and is not read.");
+        return false;
+    }
     if (!s.read_branch_file(branch_path, head)) {
         // A file that is there but cannot be read whole is damaged: neither it nor a missing one
-        // is reported.
-        if (plat::file_exists(branch_path))
-            batch_failure("The file '" + branch_path + "' is damaged and cannot be read.");
-        else
+        // is reported. The reader says what it found wrong when it can.
+        if (plat::file_exists(branch_path)) {
+            const std::string why = branch_file_damage();
+            batch_failure("The file '" + branch_path + "' is damaged and cannot be read" +
+                          (why.empty() ? std::string(".") : ": " + why + "."));
+        } else {
             batch_failure("The file '" + branch_path + "' could not be found.");
+        }
         return false;
     }
 

@@ -6,6 +6,7 @@
 #include "calc/branch_solver.h"
 #include "calc/clearing.h"
 #include "dialogs/dialog_seams.h"
+#include "dialogs/dialog_stack.h"
 #include "dialogs/input_dialog.h"
 #include "fluids/fluid_props.h"
 #include "fluids/number_text.h"
@@ -20,6 +21,7 @@
 #include "model/record_copy.h"
 #include "model/params.h"
 #include "netwin/branch_list.h"
+#include "netwin/edit_commands.h"
 #include "netwin/node_checks.h"
 #include "netwin/placement.h"
 #include "netwin/window_state.h"
@@ -348,6 +350,8 @@ void CmHardware() {
         }
     }
     write_scratch_copy();
+    // Its Cancel puts the network back as it is now, whatever was confirmed inside.
+    keep_network_for_cancel(DialogStack.depth + 1);
     const int code = current_branch_head.fluid_type;
     if (code == -127 && !fluid_is_compressible_node())
         command_seams().run_data_dialog(13, 9002, {106, 81, 83, 95, 80, 11, 12, 36, 37});
@@ -357,6 +361,7 @@ void CmHardware() {
     else
         command_seams().run_data_dialog(12, 9002, {106, 81, 83, 95, 80, 11, 12, 13, 14, 15, 1, 91, 92, 36, 37, 38,
                                                    39, 40, 26});
+    drop_network_kept_for_cancel();
     command_seams().tour_event(14);
     write_current_working_file();
     invalidate();

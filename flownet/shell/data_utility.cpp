@@ -24,6 +24,9 @@ void install_defaults(DataUtilitySeams& s) {
     s.start = [](const std::string& program, const std::vector<std::string>& args) {
         return plat::start_program(program, args);
     };
+    s.start_alone = [](const std::string& program, const std::vector<std::string>& args) {
+        return plat::start_detached_program(program, args);
+    };
     s.running = [](plat::ProcessId p) { return plat::process_running(p); };
     s.pick_faq_document = [] { return choose_help_document(network_window()); };
 }
@@ -68,7 +71,7 @@ void run_data_utility(int wait, const std::string& verb, const std::string& item
     }
     DataUtilitySeams& s = data_utility_seams();
     if (wait == 0) {
-        s.start(program, {});
+        s.start_alone(program, {});
         return;
     }
     // The utility cuts its argument at "::": a name holding one would hand it another task or

@@ -13,6 +13,9 @@ struct DataUtilitySeams {
     // Starts a program with its arguments, without waiting; nothing when it cannot be started.
     std::function<std::optional<plat::ProcessId>(const std::string& program, const std::vector<std::string>& args)>
         start;
+    // Starts a program that is not waited for, as no child of PVN4 (so that it leaves nothing
+    // behind when it ends); false when it cannot be started.
+    std::function<bool(const std::string& program, const std::vector<std::string>& args)> start_alone;
     // Whether a started program still runs.
     std::function<bool(plat::ProcessId)> running;
     // The FAQ and technical-notes pick list: the path of the chosen document, nothing when none

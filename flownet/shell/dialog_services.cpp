@@ -27,6 +27,7 @@
 #include "shell/main_window.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+#include "shell/tour_pane.h"
 
 #include "platform/msgbox.h"
 #include "platform/winfile.h"
@@ -93,6 +94,7 @@ void install_dialog_services() {
     d.network_painting = [] { return Shell.Painting; };
     d.check_catalogue_marker = [](const std::string& letter) { shell_seams().check_catalogue_marker(letter); };
     d.network_window = []() -> plat::Window* { return network_window(); };
+    d.tour_pane_shown = [] { return tour_pane_shown(); };
 
     d.store_report_masks = [] {
         ReportOutput.masks = ReportSectionMasks{DialogState.FluidReportMask, DialogState.HardwareReportMask,

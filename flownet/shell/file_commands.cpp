@@ -196,6 +196,38 @@ static bool readable_network_file(const std::string& path) {
     return true;
 }
 
+// Whether the file reads as a branch file, to its end; when not, a message says why (a network
+// file picked by mistake is named as one). Nothing of the branch in memory, its description or
+// its solution settings is touched.
+static bool readable_branch_file(const std::string& path) {
+    auto bytes = plat::read_whole_file(path);
+    if (!bytes) {
+        plat::message_box(frame(), "Unable to open file '" + path + "'.", "Error", plat::MB_OK | plat::MB_ICONERROR);
+        return false;
+    }
+    const BranchDescriptionTexts texts = BranchDescription;
+    const SolutionSettingsRecord settings = SolutionSettings;
+    BRANCH head;
+    plat::ByteReader in(*bytes);
+    uint32_t version = 0;
+    const bool ok = in.u32(version) && read_branch_file(in, static_cast<int16_t>(version & 0xFFFF), &head, 1);
+    release_branch_records(&head);
+    BranchDescription = texts;
+    SolutionSettings = settings;
+    if (ok) return true;
+    NetworkFileLayout layout;
+    if (parse_network_file(*bytes, layout))
+        plat::message_box(frame(),
+                          "The file '" + path + "' is a " + Shell.DocumentWord + " file, not a branch file.  To open it, "
+                              "first click an empty place of the drawing so that no branch is highlighted, then "
+                              "select File and Open.",
+                          "Error", plat::MB_OK | plat::MB_ICONSTOP);
+    else
+        plat::message_box(frame(), "The file '" + path + "' is not a branch file or is damaged, and cannot be read.",
+                          "Error", plat::MB_OK | plat::MB_ICONSTOP);
+    return false;
+}
+
 const std::string& pending_merge_file() { return EditCommands.MergeFile; }
 
 bool save_before_discard() {
@@ -383,7 +415,8 @@ void load_or_merge_file(int selector) {
     }
     command_seams().tour_event(53);
     auto chosen = run_file_dialog(FileDialogId::OpenBranch, frame());
-    if (!chosen) {
+    // A file that is not a branch file (a network picked by mistake) changes nothing.
+    if (!chosen || !readable_branch_file(*chosen)) {
         end_busy(outer);
         return;
     }

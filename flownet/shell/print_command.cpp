@@ -23,6 +23,8 @@
 #include "shell/shell_state.h"
 #include "shell/tour_pane.h"
 #include "shell/view_keys.h"
+#include "solver/can_solve.h"
+#include "solver/connectivity.h"
 #include "platform/msgbox.h"
 #include "platform/printer.h"
 #include "platform/seams.h"
@@ -90,6 +92,19 @@ void print_every_branch() {
     }
 }
 
+// The solvability query over the network before its bill of materials: the walk that finds the
+// branch holding the network's fluid state, from the current branch, which is loaded again after.
+void query_solvable() {
+    const int32_t current = Network.CurrentElement;
+    if (current <= 0 || Network.ElementCount <= 0) return;
+    store_branch(current);
+    reset_solution_state(0, 0);
+    int32_t counter = 1;
+    can_solve(-3, &counter, 1, 0, 0, current);
+    Network.CurrentElement = 0;
+    load_branch(current);
+}
+
 void print_text_reports() {
     ReportSectionMasks& m = ReportOutput.masks;
     if (PrintCommand.FirstPictureMask & kDescriptionBit) {
@@ -116,7 +131,13 @@ void print_text_reports() {
         }
     }
     if (m.misc & 0x30) {
-        print_standard_report((m.misc & 0x10) ? 1 : 0, (m.misc & 0x20) ? 1 : 0, 1);
+        // The bill of materials is printed with its own sections alone: the branch sections
+        // chosen follow for every branch below, not once more for the current one.
+        const ReportSectionMasks kept = m;
+        m = ReportSectionMasks{0, 0, 0, kept.misc & 0x30};
+        query_solvable();
+        print_standard_report((kept.misc & 0x10) ? 1 : 0, (kept.misc & 0x20) ? 1 : 0, 1);
+        m = kept;
         m.misc &= ~0x30;
     }
     if (m.fluids | m.hardware | m.flow | m.misc) print_every_branch();

@@ -9,6 +9,7 @@
 #include "model/settings.h"
 #include "platform/msgbox.h"
 #include "platform/printer.h"
+#include "platform/winpath.h"
 #include "shell/batch.h"
 #include "shell/report_seams.h"
 #include "shell/report_template.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 ReportOutputState ReportOutput;
 
@@ -323,15 +325,23 @@ void emit_page_break() { emit_report_item(kItemPageBreak, "", 0.0, kNotSet, -127
 bool print_report_file(const std::string& template_path, BRANCH* record) {
     ReportOutput.left_margin = report_port() != 0 ? 3 : 0;
     if (ProgramSettings.print_mode == 1) {
+        const std::string stored = stored_printout_file();
+        const int64_t before = std::max<int64_t>(plat::file_size(stored), 0);
         plat::File f;
-        if (!f.open(stored_printout_file(), "ab+")) {
+        if (!f.open(stored, "ab+")) {
             error_box(kRightsText);
             return false;
         }
         const bool ok = run_and_close(f, template_path, record);
-        ReportOutput.printouts_stored = true;
-        if (!ok) error_box(kRightsText);
-        return ok;
+        if (!ok) {
+            // The stored printouts hold whole reports only: a report cut off (the disk full) goes.
+            std::error_code ec;
+            std::filesystem::resize_file(plat::to_host_path(stored), static_cast<std::uintmax_t>(before), ec);
+            error_box(kRightsText);
+            return false;
+        }
+        if (plat::file_size(stored) > before) ReportOutput.printouts_stored = true;
+        return true;
     }
     if (report_port() != 0) {
         plat::File f;
@@ -504,16 +514,54 @@ bool flush_stored_reports(int kind) {
         if (auto target = report_seams().choose_report_file()) ok = copy_report_to_device(stored, *target);
     } else if (kind == 3) {
         const std::string target = batch_output_name(ProgramSettings.BatchListName);
-        ok = copy_report_to_device(stored, target);
-        // A batch run has no box for the user to read: it says where its reports stayed.
-        if (!ok)
+        std::string why;
+        ok = save_stored_reports(target, &why);
+        // A batch run has no box for the user to read: it says why, and where its reports stay
+        // (a place the end of the run leaves alone).
+        if (!ok) {
+            const std::string kept = keep_stored_reports();
             plat::message_box(nullptr,
-                              "The reports could not be saved to " + target + ".  They remain in " + stored + ".",
+                              "The reports could not be saved to " + target + " (" + why + ").  They remain in " +
+                                  kept + ".",
                               "Error", plat::MB_OK | plat::MB_ICONERROR);
+        }
     }
     if (ok) {
         ReportOutput.printouts_stored = false;
         plat::delete_file(stored);
     }
     return ok;
+}
+
+bool save_stored_reports(const std::string& target, std::string* error) {
+    auto bytes = plat::read_whole_file(stored_printout_file());
+    if (!bytes) {
+        if (error) *error = "the stored printouts " + stored_printout_file() + " could not be read";
+        return false;
+    }
+    std::string why;
+    const bool ok = plat::save_file_atomically(target, *bytes, &why);
+    if (!ok && error) *error = why;
+    return ok;
+}
+
+std::string move_stored_reports_aside(const std::string& stored) {
+    const size_t point = stored.rfind('.');
+    for (int k = 1; point != std::string::npos && k <= 999; ++k) {
+        const std::string name = stored.substr(0, point) + format_text(".%03d", k);
+        if (plat::file_exists(name) || plat::folder_exists(name)) continue;
+        return plat::rename_file(stored, name) ? name : std::string();
+    }
+    return std::string();
+}
+
+std::string keep_stored_reports() {
+    const std::string stored = stored_printout_file();
+    const std::string kept = move_stored_reports_aside(stored);
+    if (!kept.empty()) {
+        ReportOutput.printouts_stored = false;
+        return kept;
+    }
+    ReportOutput.stored_printouts_kept = true;
+    return stored;
 }

@@ -58,6 +58,9 @@ struct ReportOutputState {
     // something was appended since the last flush.
     std::string stored_printout_file;
     bool printouts_stored = false;
+    // Set when stored printouts that could not be saved stay in the stored-printout file itself:
+    // the end of the run leaves it.
+    bool stored_printouts_kept = false;
     // Printer setup string of the defaults file: byte 0 a count n, bytes 1 to n-1 are sent.
     std::array<uint8_t, 70> printer_setup{};
     ReportSectionMasks masks;
@@ -117,5 +120,18 @@ bool start_print_document(const plat::Window* parent);
 bool copy_report_to_device(const std::string& source, const std::string& destination);
 // 1 print on the configured port or printer, 2 save to a file the user chooses, 3 save beside
 // the batch list as ".OUT". The stored printouts are deleted only after a successful copy or
-// print; otherwise they stay (and PrintoutsStored stays set). True on success.
+// print; otherwise they stay (and PrintoutsStored stays set). True on success. The ".OUT" is
+// written to a temporary file beside it and replaces the old one only when whole; when it cannot
+// be, the stored printouts are kept (keep_stored_reports) and the message names where.
 bool flush_stored_reports(int kind);
+// Writes the stored printouts to the file through an atomic save; on failure the file is as it
+// was and *error says why.
+bool save_stored_reports(const std::string& target, std::string* error);
+// Moves the stored printouts to a name of their own beside them ("RPRTnnnn.001" and on), where
+// no later run appends to them or removes them, and returns that name; when they cannot be moved
+// they stay in the stored-printout file, which the end of the run then leaves, and its name is
+// returned.
+std::string keep_stored_reports();
+// Moves a stored-printout file to the first free name "RPRTnnnn.001" ... "RPRTnnnn.999" beside
+// it; the new name, or empty when it could not be moved.
+std::string move_stored_reports_aside(const std::string& stored);

@@ -93,9 +93,17 @@ void load_benchmark_hardware() {
     BRANCH saved;
     init_record(&saved, 1);
     copy_branch_record(&saved, &current_branch_head);
+    release_branch_records(&current_branch_head);
     clear_branch_record(&current_branch_head);
     load_branch_working_file(0, 0, 1, path, 1, 1);
+    // The head takes its values back; the components stay those of the file (a record copy
+    // would take the old list's links with it).
+    BRANCH* const first = current_branch_head.next;
+    BRANCH* const last = current_branch_head.previous;
     copy_branch_record(&current_branch_head, &saved);
+    current_branch_head.next = first;
+    current_branch_head.previous = last;
+    saved.next = saved.previous = nullptr;
     propagate_branch_change(&current_branch_head, 113);
 }
 

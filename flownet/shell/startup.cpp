@@ -43,6 +43,7 @@
 #include "platform/winui_dialog.h"
 #include "platform/fpe.h"
 #include "platform/msgbox.h"
+#include "platform/registry.h"
 #include "platform/seams.h"
 #include "platform/winfile.h"
 #include "platform/winpath.h"
@@ -50,6 +51,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -64,6 +66,10 @@ constexpr const char* kUnitsMissing =
 
 TR537App* g_app = nullptr;
 std::function<int()> g_loop_for_tests;
+// This run's instance marker, held while the run lives: a marker nobody holds is a run's that
+// ended without removing it.
+plat::HeldFile g_marker;
+std::string g_instance_failure;
 
 std::string numbered(const char* format, const std::string& folder, int n) {
     char name[64];
@@ -226,28 +232,82 @@ bool load_catalogues() {
 
 std::string instance_marker_path(int n) { return numbered("\\T%02d-0000.000", Shell.WorkingFolder, n); }
 std::string branch_file_pattern(int n) { return numbered("\\B%02d?????.000", Shell.WorkingFolder, n); }
+std::string stored_printouts_path(int n) { return numbered("\\RPRT%04d.000", Shell.WorkingFolder, n); }
 
-int take_instance_number() {
-    if (!plat::folder_exists(Shell.WorkingFolder)) plat::make_folder(Shell.WorkingFolder);
+namespace {
+// What a run of number n keeps in the working folder beside its marker.
+void delete_run_files(int n) {
+    delete_matching(branch_file_pattern(n));
+    plat::delete_file(stored_printouts_path(n));
+}
+}  // namespace
+
+void reclaim_dead_runs(int except) {
     for (int n = 0; n < kMaxInstances; ++n) {
         const std::string marker = instance_marker_path(n);
-        if (plat::file_exists(marker)) continue;
-        // Created exclusively: of two runs starting together only one gets the number.
-        plat::File f;
-        if (f.open(marker, "wbx")) {
-            f.close();
-            return n;
-        }
+        if (n == except || !plat::file_exists(marker)) continue;
+        plat::HeldFile dead;
+        if (dead.hold(marker, false) != plat::HoldResult::Held) continue;
+        delete_run_files(n);
+        dead.remove();
     }
+}
+
+int take_instance_number() {
+    g_instance_failure.clear();
+    g_marker.release();
+    if (!plat::folder_exists(Shell.WorkingFolder)) plat::make_folder(Shell.WorkingFolder);
+    int error = 0;
+    for (int n = 0; n < kMaxInstances; ++n) {
+        // Created exclusively and held: of two runs starting together only one gets the number.
+        bool existed = false;
+        const plat::HoldResult taken = g_marker.hold(instance_marker_path(n), true, &existed);
+        if (taken == plat::HoldResult::Failed && error == 0) error = g_marker.error();
+        if (taken != plat::HoldResult::Held) continue;
+        g_marker.name_this_process();
+        const std::string stored = stored_printouts_path(n);
+        if (existed) {
+            // The marker of a run that died: its stored printouts and branch files go with it.
+            plat::delete_file(stored);
+        } else if (plat::file_exists(stored)) {
+            // Stored printouts without a run, kept when they could not be saved: this run starts
+            // its own beside them instead of appending to them.
+            move_stored_reports_aside(stored);
+        }
+        reclaim_dead_runs(n);
+        return n;
+    }
+    g_instance_failure =
+        error != 0 ? "The working folder " + Shell.WorkingFolder + " cannot be written (" + std::strerror(error) + ")."
+                   : "The working folder " + Shell.WorkingFolder + " is in use by " + std::to_string(kMaxInstances) +
+                         " running copies of PVN4: no further copy can start until one of them ends.";
     return -1;
+}
+
+const std::string& instance_number_failure() { return g_instance_failure; }
+
+void remove_dead_save_temporaries() {
+    // The folders the program and the data utility save into: the working and info folders, the
+    // backup's folder, the catalogue folders and the registry's; a network's own folder is swept
+    // when the network is saved there again.
+    std::vector<std::string> folders = {Shell.WorkingFolder, Shell.InfoFolder,
+                                        plat::path_folder_part(backup_network_path())};
+    for (const char* kind : {"FLUIDS", "LIBRARY", "SLIBRARY", "PLIBRARY", "FLIBRARY", "PIPES", "MATLS", "UNITS",
+                             "PUMPS"})
+        folders.push_back(Shell.InstallationFolder + kind);
+    folders.push_back(plat::path_folder_part(plat::registry_file_path()));
+    for (const std::string& folder : folders)
+        if (!folder.empty() && plat::folder_exists(folder)) plat::remove_dead_temporaries(folder);
 }
 
 void remove_instance_files() {
     const int n = Shell.InstanceNumber;
     if (n < 0) return;
     delete_matching(branch_file_pattern(n));
-    plat::delete_file(instance_marker_path(n));
-    plat::delete_file(numbered("\\RPRT%04d.000", Shell.WorkingFolder, n));
+    if (g_marker.held()) g_marker.remove();
+    else plat::delete_file(instance_marker_path(n));
+    // Stored printouts that could not be saved stay where the message said they are.
+    if (!ReportOutput.stored_printouts_kept) plat::delete_file(stored_printouts_path(n));
     plat::delete_file(Shell.InstallationFolder + "KDUTILS\\KD_INFO\\" + undo_defaults_name());
     plat::delete_file(backup_network_path());
 }
@@ -297,6 +357,7 @@ void install_shell_services() {
     install_shell_solution_services();
     install_window_services();
     file_seams().add_recent_file = [](const std::string& name) { add_recent_file(name); };
+    file_seams().reset_view = [](int repaint) { reset_view(repaint); };
     file_seams().count_non_fitting_components = [] { return count_non_fitting_components(0); };
     install_network_painting();
     install_editor_services();
@@ -340,11 +401,11 @@ int owl_main(int argc, const char* const* argv) {
     shell_seams().load_pipe_spec(ProgramSettings.default_spec_file);
     Shell.InstanceNumber = take_instance_number();
     if (Shell.InstanceNumber < 0) {
-        plat::message_box(nullptr, "The working folder " + Shell.WorkingFolder + " cannot be written.", "Error",
-                          plat::MB_OK | plat::MB_ICONSTOP);
+        plat::message_box(nullptr, instance_number_failure(), "Error", plat::MB_OK | plat::MB_ICONSTOP);
         return -1;
     }
-    Shell.StoredPrintoutFile = numbered("\\RPRT%04d.000", Shell.WorkingFolder, Shell.InstanceNumber);
+    remove_dead_save_temporaries();
+    Shell.StoredPrintoutFile = stored_printouts_path(Shell.InstanceNumber);
     share_run_with_file_code();
     delete_matching(branch_file_pattern(Shell.InstanceNumber));
     reset_current_branch_for_run();

@@ -42,10 +42,19 @@ void init_run_folders();
 // Loads the shared catalogues in order; false when the unit files stay incomplete and the user
 // answers No to trying again.
 bool load_catalogues();
-// Takes the first free instance number with an exclusively created marker "%s\T%02d-0000.000";
-// -1 when no marker could be made.
+// Takes the first free instance number: its marker "%s\T%02d-0000.000" made exclusively, or
+// found left by a run that has died (no running process holds it; that run's branch files and
+// stored printouts go), and held while this run lives. The markers of other runs that have died
+// go with their files. -1 when no marker could be made (instance_number_failure says why).
 int take_instance_number();
+const std::string& instance_number_failure();
+// Removes the markers that no running process holds, with the branch files and stored
+// printouts of their numbers; the marker of number `except` stays.
+void reclaim_dead_runs(int except);
+// Removes the hidden temporary files of saves that died in the folders the programs save into.
+void remove_dead_save_temporaries();
 std::string instance_marker_path(int n);
 std::string branch_file_pattern(int n);
+std::string stored_printouts_path(int n);
 // Removes this instance's working files, marker, stored printouts, undo defaults and backup.
 void remove_instance_files();

@@ -29,6 +29,7 @@
 #include "solver/network_driver.h"
 #include "solver/preparation.h"
 #include "solver/solution_tables.h"
+#include "solver/tee_leg_path.h"
 #include "solver/solution_check.h"
 #include "solver/solver_seams.h"
 #include "solver/tee_solution.h"
@@ -383,6 +384,8 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
         // program's seed afresh, so that it depends on the network and that seed alone, not on
         // how many numbers the calculations before it happened to draw.
         plat::restart_random();
+        // The searches before the driver's first pass have an allowance of their own.
+        open_search_allowance();
         open_chain_verdict(branch, level, mode);
         apply_specified_values();
         g_busy_previous = model_seams().begin_busy ? model_seams().begin_busy(21) : 0;
@@ -571,7 +574,10 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
             recalculate_branch(h, 0);
             store_branch(branch, level);
         } else {
-            if (std::fabs(e) < tol && ((target == 1 && h->status[1] == kStatusGiven) ||
+            // Met, the given value is shown as given. The Matrix method's mismatch is in the units of
+            // the value (psi): met is judged against the value, as the other methods judge theirs.
+            const double miss = solution_method_matrix() && std::fabs(saved_target) > 1.0 ? e / saved_target : e;
+            if (std::fabs(miss) < tol && ((target == 1 && h->status[1] == kStatusGiven) ||
                                        (target == 26 && h->status[26] == kStatusGiven))) {
                 set_param(h, target, saved_target);
                 if (is_set(get_param(h, 1)) && is_set(get_param(h, 26)))

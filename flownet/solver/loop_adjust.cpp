@@ -60,8 +60,17 @@ void apply_correction(int32_t first, int32_t c, int32_t end) {
     const double dv = tee_row ? -(kHeadToPsi / t.reference_density) * B / D
                               : (kHeadToPsi / t.reference_density) * (A - B) / (D + X);
     const double sign = (D + X) < 0 ? -1.0 : 1.0;
-    const double W = t.reference_diameter * t.reference_diameter * dv * rho * 3.14159265 * 0.25 / 144.0 * 3600.0 * sign;
+    double W = t.reference_diameter * t.reference_diameter * dv * rho * 3.14159265 * 0.25 / 144.0 * 3600.0 * sign;
     if (!std::isfinite(W)) return;
+    // A gas loop's flow far below its answer carries a small pressure drop, and the correction
+    // linearised there overshoots by the square of the ratio (from a first guess at a sixth of the
+    // answer, to three times it), past the sonic limit of its legs: the choked trials then steered
+    // the search. A correction at most doubles or empties the corrected loop's flow; from above,
+    // the linearised steps come down onto the answer.
+    if (current_branch_head.fluid_type != 3 && is_set(t.loop_flow[c])) {
+        const double cap = std::fabs(t.loop_flow[c]);
+        if (std::fabs(W) > cap) W = W < 0 ? -cap : cap;
+    }
     t.loop_correction[0] = -W;
     std::memset(LoopAdjust.corrected, 0, sizeof LoopAdjust.corrected);
     for (int32_t j = b; j < kSolutionEntries; ++j) {

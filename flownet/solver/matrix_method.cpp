@@ -81,6 +81,36 @@ void clear_path_list() {
 // The path count above which a pass's share of its correction follows the mismatches.
 constexpr int kStepControlPaths = 500;
 
+// A gas path's flow far below its answer carries a small pressure drop, and the correction
+// linearised there overshoots by the square of the ratio: from a first guess at a third of the
+// answer it passed the sonic limit of every leg, and the passes ran off into choked legs and
+// pressures of a million psi. The whole step is shortened, in its own direction, so that no path
+// flow moves by more than half of itself (of a tenth of the largest path flow, for smaller
+// flows) in one pass.
+double compressible_step(const std::vector<double>& solution, int N, int D) {
+    const auto& t = SolutionTables;
+    auto column_of = [&](int i) {
+        const int32_t own = mag(t.group_id[i]);
+        return (own >= 1 && own <= N ? own : mag(t.entry_tag[i])) - 1;
+    };
+    double largest_flow = 0;
+    for (int c = 0; c < N; ++c) {
+        const int i = D + c;
+        if (i < kSolutionEntries && is_set(t.loop_flow[i])) largest_flow = std::max(largest_flow, std::fabs(t.loop_flow[i]));
+    }
+    double step = 1.0;
+    for (int c = 0; c < N; ++c) {
+        const int i = D + c;
+        if (i >= kSolutionEntries || !is_set(t.loop_flow[i])) continue;
+        const int32_t column = column_of(i);
+        if (column < 0 || column >= N || !std::isfinite(solution[static_cast<size_t>(column)])) continue;
+        const double move = std::fabs(solution[static_cast<size_t>(column)]);
+        const double room = 0.5 * std::max(std::fabs(t.loop_flow[i]), 0.1 * largest_flow);
+        if (move * step > room) step = room / move;
+    }
+    return step;
+}
+
 double damped_error(double error, int passes, double loops) {
     if (error > 10000) return 10000;
     if (error < -10000) return -10000;
@@ -1060,6 +1090,8 @@ void solve_simultaneous(int sign) {
                 largest_correction = std::max(largest_correction, std::fabs(solution[static_cast<size_t>(column)] * rho * kMassPerVelocityDiameterSquared));
             }
             if (largest_flow > 0 && largest_correction * step > 2 * largest_flow) step = 2 * largest_flow / largest_correction;
+        } else {
+            step = compressible_step(solution, N, D);
         }
         for (int c = 0; c < N; ++c) {
             const int i = D + c;
@@ -1076,6 +1108,7 @@ void solve_simultaneous(int sign) {
             if (!std::isfinite(x)) continue;
             double correction = x;
             if (code == 3) correction = x * t.density[i] * kMassPerVelocityDiameterSquared * step;
+            else correction = x * step;
             t.loop_correction[i] = correction;
             const double old = t.loop_flow[i];
             // An entry's flow leaves its tee; a path that reaches that tee runs the other way.

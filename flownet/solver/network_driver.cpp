@@ -34,6 +34,7 @@
 #include "solver/solution_tables.h"
 #include "solver/solver_seams.h"
 #include "solver/walk_state.h"
+#include "solver/tee_leg_path.h"
 #include "solver/tee_solution.h"
 #include "solver/leg_seams.h"
 #include "fluids/format_seams.h"
@@ -110,6 +111,7 @@ struct ClosingMessage {
     unsigned style;
     SolutionVerdict verdict;
     int32_t place;   // the element the method names (0 none)
+    bool reason;     // why the solution ended: shown whatever the check finds
 };
 struct ClosingMessages {
     bool held = false;
@@ -121,19 +123,19 @@ ClosingMessages& closing() {
 }
 
 void closing_message(const std::string& text, const char* caption, unsigned style, SolutionVerdict v,
-                     int32_t place = 0) {
+                     int32_t place = 0, bool reason = false) {
     note_verdict(v);
     if (closing().held) {
-        closing().messages.push_back({text, caption, style, v, place});
+        closing().messages.push_back({text, caption, style, v, place, reason});
         return;
     }
     plat::message_box(nullptr, text, caption, style);
 }
 
 // The element of a solution entry that stays above the closing message's limit, 0 when none does.
-int32_t first_entry_not_reached();
+int first_entry_not_reached(bool relative);
 int32_t place_not_reached() {
-    const int i = first_entry_not_reached();
+    const int i = first_entry_not_reached(true);
     if (i < 0) return 0;
     const int32_t n = SolutionTables.element_number[i];
     return find_element_by_number(n) ? n : 0;
@@ -165,6 +167,27 @@ std::string named_place(int32_t element) {
 
 void report_values_not_reached() { tell_not_reached(); }
 
+void report_pass_not_finished() {
+    closing_message("The solution was ended after a pass whose flow searches at the junctions used the maximum "
+                    "number of iterations for every branch and junction of the network without settling: the "
+                    "values shown are those of that pass.  The Matrix method may solve this network.",
+                    "Error", plat::MB_OK | plat::MB_ICONSTOP, SolutionVerdict::Error, 0, true);
+}
+
+namespace {
+// The gauge of the status dialog the running solution shows (none: not shown).
+struct PassGauge {
+    bool shown = false;
+    int passes = 0;   // the share of the iteration limit the passes have used, in percent
+};
+PassGauge g_gauge;
+}  // namespace
+
+void show_pass_search_progress(int percent) {
+    if (!g_gauge.shown) return;
+    driver_seams().show_progress(std::max(g_gauge.passes, percent));
+}
+
 void hold_closing_messages() {
     closing().held = true;
     closing().messages.clear();
@@ -189,6 +212,8 @@ SolutionFault close_solution_verdict(bool judge, int32_t start) {
         plat::message_box(nullptr, std::string(kNotReachedText) + "\n\n" + describe_solution_fault(fault), "Error",
                           plat::MB_OK | plat::MB_ICONSTOP);
         mark_failed_element(fault.element);
+        for (const ClosingMessage& m : messages)
+            if (m.reason) plat::message_box(nullptr, m.text, m.caption.c_str(), m.style);
         return fault;
     }
     for (const ClosingMessage& m : messages) {
@@ -205,14 +230,17 @@ namespace {
 // Flows that do not balance at a tee or cross of the solved network are not its answer, whatever
 // the solution entries say: a search can settle where every given end is met while a path between
 // two tees carries what the junctions cannot take (flows of millions of lb/hr round a pumped
-// ring). A junction joined straight to another, or a branch without a flow, is not judged.
+// ring). A junction joined straight to another is not judged, nor, in a trial pass, one whose
+// branch has no flow yet. In the accepted results (`unsolved_counts`) a joined branch left without
+// its flow or its end pressure at the junction was never reached by the solution: a loop walked
+// only once its reference path had met its end pressure, with the flows it started from.
 // How far a branch end may lie from the pressure of the junction leg it is joined to, relative to
 // that pressure: the closing message's own limit for a converged value (five times the initial
 // solution tolerance), fixed whatever the pass count.
 constexpr double kJunctionPressureMiss = 5e-5;
 
 // Judged on the working files of copy `copy`: the accepted results (0), or a trial pass's own.
-bool junctions_out_of_balance(int copy = 0) {
+bool junctions_out_of_balance(int copy = 0, bool unsolved_counts = false) {
     bool out = false;
     for_each_network_element([&](NetworkElement* j) {
         if (out || j->kind < 3 || j->kind > 7) return;
@@ -238,9 +266,16 @@ bool junctions_out_of_balance(int copy = 0) {
             const double at_leg = item ? get_param(item, 1) : kNotSet;
             make_current(nb, copy);
             const double w = get_param(head(), 13);
-            if (!is_set(w) || !std::isfinite(w)) return;
             // A branch's flow runs from legs 1 and 2 to legs 3 and 4, the other way when reversed.
             const bool outlet_here = (b->reversed == 0) == (nb_leg == 3 || nb_leg == 4);
+            if (unsolved_counts) {
+                const double end = get_param(head(), outlet_here ? 26 : 1);
+                if (!is_set(w) || !std::isfinite(w) || !is_set(end) || !std::isfinite(end)) {
+                    out = true;
+                    return;
+                }
+            }
+            if (!is_set(w) || !std::isfinite(w)) return;
             sum += outlet_here ? w : -w;
             largest = std::max(largest, std::fabs(w));
             // Every branch meets the junction at the pressure the junction holds at that leg: a
@@ -320,12 +355,19 @@ bool given_ends_missed(int copy = 0) {
 double five_tolerances() { return 0.05 * solution_tolerance() * 100; }
 
 // The first solution entry whose mismatch is above five tolerances (a blocked flow, state 5, is
-// not judged), or -1 when there is none.
-int first_entry_not_reached() {
+// not judged), or -1 when there is none. The Matrix method keeps a mismatch in the units of the
+// value it compares (psi for a pressure) for its system's rows; the closing judgement
+// (`relative`) takes it against that value, as the other methods keep theirs: a gas outlet
+// 0.00008 psi off its 80 psia, a millionth, is reached.
+int first_entry_not_reached(bool relative) {
     const double five_tol = five_tolerances();
+    const auto& t = SolutionTables;
+    const bool scaled = relative && solution_method_matrix();
     for (int i = 0; i < kSolutionEntries; ++i) {
-        const double x = SolutionTables.error[i];
-        if (!is_set(x) || std::fabs(x) <= five_tol || SolutionTables.state[i] == 5) continue;
+        double x = t.error[i];
+        if (!is_set(x) || t.state[i] == 5) continue;
+        if (scaled && is_set(t.reference_value[i]) && std::fabs(t.reference_value[i]) > 1.0) x /= t.reference_value[i];
+        if (std::fabs(x) <= five_tol) continue;
         return i;
     }
     return -1;
@@ -336,7 +378,7 @@ int first_entry_not_reached() {
 // kept, and no mismatch left above the closing message's limit. These limits are fixed: they are
 // the ones the closing message judges the accepted results by, whatever the pass count.
 bool matrix_pass_earned(int copy) {
-    return first_entry_not_reached() < 0 && !junctions_out_of_balance(copy) && !given_ends_missed(copy);
+    return first_entry_not_reached(false) < 0 && !junctions_out_of_balance(copy) && !given_ends_missed(copy);
 }
 
 // Whether the simultaneous correction just made moved no path flow by more than ten solution
@@ -366,7 +408,7 @@ void tell_user(double entry0_error) {
     const double five_tol = five_tolerances();
     const double e = SolutionTables.largest_error;
     char text[600];
-    if (SolverControl.CalculationsEnabled && (junctions_out_of_balance() || given_ends_missed())) {
+    if (SolverControl.CalculationsEnabled && (junctions_out_of_balance(0, true) || given_ends_missed())) {
         tell_not_reached();
         return;
     }
@@ -394,7 +436,7 @@ void tell_user(double entry0_error) {
         closing_message(text, "Status", plat::MB_OK | plat::MB_ICONINFORMATION, SolutionVerdict::Converged);
         return;
     }
-    if (first_entry_not_reached() >= 0) tell_not_reached();
+    if (first_entry_not_reached(true) >= 0) tell_not_reached();
 }
 
 // Sequential method: the mismatch of the reference loop is the pressure difference where the loop
@@ -698,6 +740,8 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     const bool matrix = solution_method_matrix();
     const bool status_dialog = !matrix && level == 0 && ds.dialog_depth() >= 0;
     if (status_dialog) ds.show_progress(0);
+    g_gauge = PassGauge{status_dialog, 0};
+    open_search_allowance();
 
     reset_solution_state(level, 1);
     // The Matrix method needs every path numbered: its numbering starts at the reference itself
@@ -743,6 +787,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     search.lower = 0.01 * lower_limit;
     search.upper = 0.01 * upper_limit;
     bool widened = false;
+    bool searches_exhausted = false;
     int32_t pass = 0;
     double exponent = 2.0;
     double last_error = kNotSet, prev = 0;
@@ -866,6 +911,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         sc.FlowDirection = 0;
         ++pass;
         ++t.total_passes;
+        open_pass_search_allowance();
         if (!(pass == M && sc.ReworkEntry == 0)) sc.ReworkEntry = -1;
         if (trial - 1 <= sc.ReworkLevel) sc.ReworkLevel = 9999;
         remove_branch_backups(trial, 0);
@@ -890,6 +936,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         if (check_valve_blocks_branch()) {
             if (ref_element) mark_pending_solution(element_solution(ref_element), guess <= 0 ? 2 : 1);
             if (status_dialog) ds.show_progress(-1);
+            g_gauge = PassGauge{};
             --sc.SolveActive;
             sc.RepeatSolution = 1;
             return 0;
@@ -931,6 +978,13 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
                 set_param(head(), 38, get_param(head(), 13));
             }
         }
+        // 32: this trial is shown: the reference branch is drawn as the trial left it, and a check
+        // valve's change of the last trial no longer holds the repaints back.
+        sc.CheckValveChange = 0;
+        if (NetworkElement* re = find_element_by_number(ref.branch)) element_solution(re).redraw_counter = trial;
+        RedrawDepth = 0;
+        solver_seams().invalidate_network();
+        solver_seams().repaint_network(21);
         // 33-34
         store_branch(ref.branch, trial);
         ::exchange_node_values(trial, ref.branch, 0, get_param(head(), 13));
@@ -1003,6 +1057,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             const int value = single_now ? (t.total_passes < 400 ? t.total_passes * 20 / M : t.total_passes * 4 / M)
                                          : pass * 100 / M;
             ds.show_progress(value);
+            g_gauge.passes = value;
         }
         if (Network.CurrentElement != ref.branch) make_current(ref.branch, level);
         // 39
@@ -1063,6 +1118,12 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         // 44
         pump_waiting_messages(0);
         if (sc.StopRequest || !sc.CalculationsEnabled || pass >= M) break;
+        // A pass that spent its searches' allowance (its own or the solution's) was the last one the
+        // solution can make.
+        if (!matrix && !single_now && search_allowance_exhausted()) {
+            searches_exhausted = true;
+            break;
+        }
         // The simultaneous correction judges a pass by how far each path flow still moves, and
         // the branch calculations leave their pressures only to about the solution tolerance:
         // near the answer the corrections swing at that level and the flow test is met by chance,
@@ -1100,6 +1161,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     t.loop_correction[0] = kNotSet;
     t.leg_entry_count = 0;
     if (status_dialog) ds.show_progress(-1);
+    g_gauge = PassGauge{};
     reset_solution_state(0, 6);
     // 47-48
     if (!ref_element || element_solution(ref_element).pending == 0) {
@@ -1123,6 +1185,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             t.largest_error = final_largest;
             tell_user(entry0_error);
             t.largest_error = 0;
+            if (searches_exhausted) report_pass_not_finished();
         }
         for (int i = 0; i < kSolutionEntries; ++i) {
             t.error[i] = t.first_error[i] = kNotSet;

@@ -48,6 +48,13 @@ SolutionVerdict worst_solution_verdict();
 // The message that not every input value was reached, and the verdict with it.
 void report_values_not_reached();
 void reset_solution_verdict();
+// A pass of the Sequential method whose flow searches spent their allowance (see
+// open_search_allowance): why the solution was ended, and the verdict with it.
+void report_pass_not_finished();
+// The status dialog's gauge while a pass runs, when the solution shows the dialog: the larger of
+// the share of the iteration limit the passes have used and the share of its allowance that the
+// pass's searches have spent.
+void show_pass_search_progress(int percent);
 // The closing messages of the solutions of the calculation that starts now wait for its end.
 void hold_closing_messages();
 // The end of a calculation: when `judge`, the given values are put back and the results of the

@@ -439,9 +439,13 @@ SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
     // sonic limit decides the flow, and the end lies beyond the choke).
     for (const GivenValue& g : given_values()) {
         if (!is_pressure(g.id) || !is_set(g.reached) || !in_part(g.element)) continue;
-        if (std::fabs(g.reached - g.value) <= kPressureShare * std::fabs(g.value)) continue;
         auto it = branches.find(g.element);
         if (it != branches.end() && it->second.choked) continue;
+        // Held to the pressures the branch works between: a gas line that loses half its supply
+        // pressure meets its outlet as closely as its inlet, not twice as closely.
+        double scale = std::fabs(g.value);
+        if (it != branches.end()) scale = std::max({scale, std::fabs(it->second.p_in), std::fabs(it->second.p_out)});
+        if (std::fabs(g.reached - g.value) <= kPressureShare * scale) continue;
         SolutionFault f;
         f.kind = SolutionFault::Kind::GivenPressure;
         f.element = g.element;

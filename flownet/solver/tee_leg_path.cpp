@@ -2,6 +2,7 @@
 // blocked-flow rule and the tee-rooted solution of the Single Loop method.
 #include "solver/tee_leg_path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -103,7 +104,64 @@ int leg_value_known(PathSeams& ps, KnownCopy* left, int copy, int32_t tee, int32
 }
 
 void clear_all_members() { reset_loop_members(0); }
+
+// The trials the Sequential method's searches have made in the running pass and solution, and
+// what each may make: four and eight times the iteration limit squared.
+struct SearchAllowance {
+    int64_t pass_trials = 0, solution_trials = 0;
+    int64_t pass_allowed = 0, solution_allowed = 0;   // 0: none open
+    int shown = 0;                                     // the percentage last shown on the gauge
+};
+SearchAllowance g_allowance;
+
+// One more trial of the searches; false once the pass or the solution has spent its allowance.
+bool take_search_trial() {
+    SearchAllowance& a = g_allowance;
+    if (a.solution_allowed <= 0) open_search_allowance();
+    ++a.pass_trials;
+    ++a.solution_trials;
+    if (search_allowance_exhausted()) return false;
+    // The status dialog's gauge moves while a long pass runs.
+    const int spent = search_allowance_spent();
+    if (spent > a.shown) {
+        a.shown = spent;
+        show_pass_search_progress(spent);
+    }
+    return true;
+}
+
+// Whether any entry after `e` holds a mismatch the last trial registered.
+bool mismatch_after(int32_t e) {
+    const auto& t = SolutionTables;
+    for (int32_t i = e + 1; i < kSolutionEntries; ++i)
+        if (is_set(t.error[i])) return true;
+    return false;
+}
 }  // namespace
+
+void open_search_allowance() {
+    const int64_t limit = std::max<int64_t>(1, static_cast<int64_t>(SolutionSettings.max_iterations));
+    g_allowance = SearchAllowance{};
+    g_allowance.pass_allowed = 4 * limit * limit;
+    g_allowance.solution_allowed = 8 * limit * limit;
+}
+
+void open_pass_search_allowance() {
+    if (g_allowance.solution_allowed <= 0) open_search_allowance();
+    g_allowance.pass_trials = 0;
+}
+
+bool search_allowance_exhausted() {
+    const SearchAllowance& a = g_allowance;
+    return a.solution_allowed > 0 && (a.pass_trials > a.pass_allowed || a.solution_trials > a.solution_allowed);
+}
+
+int search_allowance_spent() {
+    const SearchAllowance& a = g_allowance;
+    if (a.solution_allowed <= 0) return 0;
+    const int64_t share = std::max(a.pass_trials * 100 / a.pass_allowed, a.solution_trials * 100 / a.solution_allowed);
+    return static_cast<int>(std::min<int64_t>(100, share));
+}
 
 PathSeams& path_seams() {
     PathSeams& s = storage();
@@ -344,6 +402,9 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             if (!is_set(t.error[i])) L.free_below |= uint64_t{1} << i;
         // 21-37: the trials.
         while (!sc.StopRequest && sc.CalculationsEnabled && P < MAXLOOP && (!is_set(t.error[e]) || std::fabs(t.error[e]) > T)) {
+            // Once the pass has spent its allowance, every search makes its one trial and no
+            // more: the pass ends as a walk through the network, and the solution with it.
+            if (sequential() && !take_search_trial() && P > 0) break;
             const bool root = e == 1 && sc.TeeRootSolution;
             if (solution_method_single_loop() && root && sc.HalveStepsRequest && is_set(t.loop_correction[0])) {
                 halve_solution_steps();
@@ -462,6 +523,32 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                 is_set(t.loop_correction[0]) && !sc.TeeRootSolution) {
                 lower_walk_depth();
                 return;
+            }
+            // A trial whose walk left no mismatch, neither in the path's own entry nor in any entry
+            // after it, stopped short of every end it could be judged at, and tells the search
+            // nothing. The trials after it would be as blind, and each would run every search
+            // nested below this one again (on a grid, the iteration limit to the power of the
+            // nesting): the search ends at its best trial instead, unconverged.
+            if (sequential() && !is_set(t.error[e]) && t.state[e] != 5 && !mismatch_after(e)) {
+                int best = 0;
+                for (int k = 1; k <= 3; ++k) {
+                    const double r = L.h.residual[k];
+                    if (is_set(r) && is_end_kind(L.h.state[k]) &&
+                        (best == 0 || std::fabs(r) < std::fabs(L.h.residual[best])))
+                        best = k;
+                }
+                sc.ReworkEntry = e;
+                t.state[e] = 8;
+                upper = lower;
+                if (best > 0 && P < MAXLOOP - 1 && L.h.value[best] != x0) {
+                    // One more trial puts the path back where it was judged best.
+                    x0 = L.h.value[best];
+                    P = MAXLOOP - 1;
+                } else {
+                    P = MAXLOOP;
+                }
+                t.loop_flow[e] = x0;
+                continue;
             }
             if (solution_method_matrix()) P = MAXLOOP;
             // 36: the next trial.
@@ -625,6 +712,10 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             adjust_specified_values(1, &scratch_end, &P);
             if (std::fabs(t.error[1]) < T) outer = false;
         }
+        // A tee-rooted solution counts ten passes to an iteration: once it has spent its limit it
+        // ends, converged or not. Each round above starts its trials afresh, so without this a
+        // root whose search spends its trials at once (a limit of one) went round for ever.
+        if (outer && t.total_passes >= 10 * static_cast<int64_t>(MAXLOOP)) outer = false;
     } while (!sc.StopRequest && sc.CalculationsEnabled && outer);
     // 48: the end of a tee-rooted solution.
     if (sc.TeeRootSolution && e == 1) {

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <fstream>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -124,3 +128,82 @@ TEST_F(AtomicSaveTest, WindowsPathsAndEmptyFiles) {
 }
 
 }  // namespace
+
+// A read-only file is not saved over (the rename would replace it without asking): the save
+// fails at once, naming the file, and leaves it as it was.
+TEST_F(AtomicSaveTest, AReadOnlyTargetIsLeftAsItWas) {
+    ASSERT_TRUE(plat::save_file_atomically(target, kOld));
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_TRUE(plat::file_read_only(target));
+    std::string error;
+    EXPECT_FALSE(plat::save_file_atomically(target, Bytes{'N', 'E', 'W'}, &error));
+    EXPECT_NE(error.find(target), std::string::npos) << error;
+    EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+    EXPECT_EQ(*plat::read_whole_file(target), kOld);
+    EXPECT_EQ(entries(), 1u);
+    fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_FALSE(plat::file_read_only(target));
+    EXPECT_TRUE(plat::save_file_atomically(target, Bytes{'N', 'E', 'W'}));
+}
+
+// The hidden temporary files of saves that died go; a save that still runs holds its own, which
+// stays, and files that only look alike stay too.
+TEST_F(AtomicSaveTest, TemporaryFilesOfSavesThatDiedAreRemoved) {
+    for (const char* name : {".NET.NET.tmpQwErTy", ".OTHER.LIB.tmp123456", ".NET.NET.tmpTOOLONG", "NET.NET.tmpQwErTy"})
+        std::ofstream(dir / name) << "half a file";
+    plat::AtomicSave running(target);
+    ASSERT_TRUE(running.ok());
+    const std::string live = running.temp_host_path();
+    EXPECT_EQ(plat::remove_dead_temporaries(dir.string(), "NET.NET"), 1);
+    EXPECT_FALSE(fs::exists(dir / ".NET.NET.tmpQwErTy"));
+    EXPECT_TRUE(fs::exists(dir / ".OTHER.LIB.tmp123456")) << "another file's";
+    EXPECT_TRUE(fs::exists(live)) << "a save still running";
+    EXPECT_EQ(plat::remove_dead_temporaries(dir.string()), 1);
+    EXPECT_FALSE(fs::exists(dir / ".OTHER.LIB.tmp123456"));
+    EXPECT_TRUE(fs::exists(live));
+    for (const char* name : {".NET.NET.tmpTOOLONG", "NET.NET.tmpQwErTy"}) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    ASSERT_TRUE(running.write(kOld));
+    EXPECT_TRUE(running.commit());
+    EXPECT_EQ(*plat::read_whole_file(target), kOld);
+}
+
+// A file held by a live process is told from one whose holder has died: a child process that
+// holds a marker and is killed leaves it free to take.
+TEST_F(AtomicSaveTest, AHeldFileIsFreeOnceItsHolderHasDied) {
+    const std::string marker = (dir / "T00-0000.000").string();
+    plat::HeldFile mine;
+    bool existed = true;
+    ASSERT_EQ(mine.hold(marker, true, &existed), plat::HoldResult::Held);
+    EXPECT_FALSE(existed);
+    EXPECT_TRUE(mine.name_this_process());
+    plat::HeldFile other;
+    EXPECT_EQ(other.hold(marker, true), plat::HoldResult::HeldElsewhere);
+    mine.release();
+    EXPECT_TRUE(fs::exists(marker)) << "let go, the file stays";
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        plat::HeldFile held;
+        const bool took = held.hold(marker, false) == plat::HoldResult::Held;
+        const char c = took ? 'y' : 'n';
+        if (write(ready[1], &c, 1) != 1) _exit(2);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    EXPECT_EQ(other.hold(marker, false), plat::HoldResult::HeldElsewhere) << "its holder runs";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    existed = false;
+    EXPECT_EQ(other.hold(marker, false, &existed), plat::HoldResult::Held) << "its holder was killed";
+    EXPECT_TRUE(existed);
+    other.remove();
+    EXPECT_FALSE(fs::exists(marker));
+    close(ready[0]);
+    close(ready[1]);
+}

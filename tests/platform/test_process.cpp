@@ -1,4 +1,5 @@
 // Starting programs by argument vector, waiting for them, and opening documents.
+#include "platform/msgbox.h"
 #include "platform/process.h"
 #include "platform/winfile.h"
 #include "platform/winpath.h"
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -62,6 +65,29 @@ TEST(Process, RunsWithoutWaitingUntilItEnds) {
     EXPECT_FALSE(plat::process_running(*p));
 }
 
+// A program started to run alone is no child of the starter: when it ends, nothing of it stays in
+// the starter's process table. Its arguments arrive as given; a missing program is refused.
+TEST(Process, AProgramStartedAloneIsNoChildOfTheStarter) {
+    auto dir = pvn_test::scratch_dir();
+    write_script(dir / "parent", "printf '%s|%s' \"$PPID\" \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\"");
+    const fs::path out = dir / "out.txt";
+    ASSERT_TRUE(plat::start_detached_program((dir / "parent").string(), {"a b", out.string()}));
+    for (int i = 0; i < 2000 && !fs::exists(out); ++i) usleep(5000);
+    const std::string seen = slurp(out);
+    ASSERT_NE(seen.find('|'), std::string::npos) << seen;
+    EXPECT_NE(std::stoi(seen.substr(0, seen.find('|'))), static_cast<int>(getpid()));
+    EXPECT_EQ(seen.substr(seen.find('|') + 1), "a b");
+    int status = 0;
+    EXPECT_LE(waitpid(-1, &status, WNOHANG), 0) << "an ended child of the starter is left";
+
+    std::string why;
+    EXPECT_FALSE(plat::start_detached_program((dir / "missing").string(), {}, &why));
+    EXPECT_NE(why.find("no such program"), std::string::npos) << why;
+    std::ofstream(dir / "not-runnable") << "data";
+    EXPECT_FALSE(plat::start_detached_program((dir / "not-runnable").string(), {}, &why));
+    EXPECT_NE(why.find("Permission denied"), std::string::npos) << why;
+}
+
 TEST(Process, MissingProgramsAndForeignProcessesAreRefused) {
     std::string error;
     EXPECT_FALSE(plat::start_program("/no/such/program", {}, &error));
@@ -99,6 +125,68 @@ TEST(Process, TheBuiltDataUtilityLiesWhereThePathLeads) {
     EXPECT_TRUE(plat::program_exists(exe)) << plat::program_host_path(exe);
 }
 
+// Whether a document was shown is told by the opener's exit status, whenever it ends: the
+// statuses xdg-open gives reach the program's thread as reasons; a viewer that ran and ended
+// well, or an opener stopped from outside, says nothing.
+TEST(Process, AFailedOpenerIsToldByItsExitStatus) {
+    auto dir = pvn_test::scratch_dir();
+    std::ofstream(dir / "MANUAL.pdf") << "%PDF";
+    fs::create_directories(dir / "bin");
+    std::string old_path = getenv("PATH");
+    struct Case { const char* opener; const char* reason; };
+    const Case kCases[] = {
+        {"exit 3", "No program to show such documents was found (xdg-open ended with status 3)."},
+        {"exit 4", "The program for such documents could not show it (xdg-open ended with status 4)."},
+        {"exit 0", nullptr},
+        {"kill -TERM $$", nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.opener);
+        fs::remove(dir / "opener.pid");
+        write_script(dir / "bin/xdg-open",
+                     "echo $$ > \"$(dirname \"$0\")/../opener.part\" && mv \"$(dirname \"$0\")/../opener.part\" "
+                     "\"$(dirname \"$0\")/../opener.pid\"; " + std::string(c.opener));
+        setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+        std::vector<std::string> told;
+        std::string why;
+        const bool started =
+            plat::open_document((dir / "MANUAL.pdf").string(), &why, [&](const std::string& r) { told.push_back(r); });
+        setenv("PATH", old_path.c_str(), 1);
+        ASSERT_TRUE(started) << why;
+        // The opener ends by itself and is collected (its process entry goes; a zombie would stay).
+        for (int i = 0; i < 2000 && !fs::exists(dir / "opener.pid"); ++i) usleep(5000);
+        const fs::path entry = "/proc/" + slurp(dir / "opener.pid").substr(0, slurp(dir / "opener.pid").find('\n'));
+        for (int i = 0; i < 2000 && fs::exists(entry); ++i) usleep(5000);
+        EXPECT_FALSE(fs::exists(entry)) << "the opener was not collected";
+        for (int i = 0; i < 2000 && c.reason && told.empty(); ++i) {
+            plat::deliver_document_failures();
+            if (told.empty()) usleep(5000);
+        }
+        plat::deliver_document_failures();
+        if (c.reason) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0], c.reason);
+        } else {
+            EXPECT_TRUE(told.empty()) << told.front();
+        }
+    }
+    // Without its own call the program gets a note box, as a desktop says it itself.
+    write_script(dir / "bin/xdg-open", "exit 3");
+    setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+    plat::MessageBoxScript boxes;
+    ASSERT_TRUE(plat::open_document((dir / "MANUAL.pdf").string()));
+    setenv("PATH", old_path.c_str(), 1);
+    for (int i = 0; i < 2000 && boxes.count() == 0; ++i) {
+        usleep(5000);
+        plat::deliver_document_failures();
+    }
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.log()[0].caption, "Note");
+    EXPECT_EQ(boxes.log()[0].text, "The document " + (dir / "MANUAL.pdf").string() +
+                                       " could not be shown.  No program to show such documents was found "
+                                       "(xdg-open ended with status 3).");
+}
+
 TEST(Process, DocumentsGoToTheViewerAsOneAbsolutePath) {
     auto dir = pvn_test::scratch_dir();
     std::ofstream(dir / "-PVUSERMAN.pdf") << "%PDF";
@@ -107,8 +195,6 @@ TEST(Process, DocumentsGoToTheViewerAsOneAbsolutePath) {
     // The answer is written aside and moved into place, so the test never reads it half-written.
     write_script(dir / "bin/xdg-open",
                  "d=\"$(dirname \"$0\")/..\"; printf '%s|' \"$@\" > \"$d/opened.part\" && mv \"$d/opened.part\" \"$d/opened\"");
-    // The desktop has a program for PDF documents.
-    write_script(dir / "bin/xdg-mime", "echo viewer.desktop");
     std::string old_path = getenv("PATH");
     setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
     std::string before = plat::current_folder();
@@ -120,20 +206,6 @@ TEST(Process, DocumentsGoToTheViewerAsOneAbsolutePath) {
     for (int i = 0; i < 2000 && !fs::exists(dir / "opened"); ++i) usleep(5000);
     EXPECT_EQ(slurp(dir / "opened"), (dir / "-PVUSERMAN.pdf").string() + "|");
 
-    // Nothing shows PDF documents (no default program, no browser): refused with the reason,
-    // without starting the opener.
-    if (!getenv("XDG_CURRENT_DESKTOP") && !getenv("BROWSER") && !plat::program_exists("x-www-browser") &&
-        !plat::program_exists("firefox")) {
-        write_script(dir / "bin/xdg-mime", "true");
-        fs::remove(dir / "opened");
-        setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
-        std::string why;
-        EXPECT_FALSE(plat::open_document((dir / "-PVUSERMAN.pdf").string(), &why));
-        setenv("PATH", old_path.c_str(), 1);
-        EXPECT_EQ(why, "No program to show PDF documents was found.");
-        usleep(200000);
-        EXPECT_FALSE(fs::exists(dir / "opened"));
-    }
 
     std::string seen;
     plat::set_document_opener_for_tests([&](const std::string& host) { seen = host; return true; });

@@ -6,12 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <chrono>
 #include <thread>
 
 extern char** environ;
@@ -52,6 +52,49 @@ bool reap(int pid, std::chrono::milliseconds timeout, int* status) {
         if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(10ms);
     }
+}
+
+// What the scheduler says of a process and of every process it started (a viewer, a helper
+// script): whether every thread of them sleeps (waits for input or a timer) and the CPU time their
+// threads have used, in clock ticks. `exists` is false once the process is gone.
+struct ProcessActivity {
+    bool exists = false, asleep = true;
+    unsigned long long ticks = 0;
+    bool operator==(const ProcessActivity&) const = default;
+};
+
+void add_activity(int pid, ProcessActivity& a, int depth) {
+    std::error_code ec;
+    const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+    for (const auto& t : fs::directory_iterator(tasks, ec)) {
+        if (depth < 8) {
+            std::ifstream children(t.path() / "children");
+            for (int child; children >> child;) add_activity(child, a, depth + 1);
+        }
+        std::ifstream in(t.path() / "stat");
+        std::string line;
+        if (!std::getline(in, line)) continue;
+        // After the command name in parentheses: state, then 10 fields to utime and stime.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(line.substr(close + 1));
+        std::string state, skip;
+        fields >> state;
+        for (int i = 0; i < 10; ++i) fields >> skip;
+        unsigned long long utime = 0, stime = 0;
+        fields >> utime >> stime;
+        a.exists = true;
+        // A zombie thread has ended; every other state but sleeping is work under way (running,
+        // waiting for a CPU, waiting for the disk).
+        if (state != "S" && state != "Z") a.asleep = false;
+        a.ticks += utime + stime;
+    }
+}
+
+ProcessActivity activity_of(int pid) {
+    ProcessActivity a;
+    if (pid > 0) add_activity(pid, a, 0);
+    return a;
 }
 
 }  // namespace
@@ -372,14 +415,25 @@ void Desktop::move_mouse(int x, int y) {
 
 void Desktop::click(int x, int y, int button) {
     move_mouse(x, y);
+    // Two single clicks at one place are two clicks only when the second comes later than the
+    // double-click time (400 ms) after the program took the first, as a user's hand makes them.
+    if (x == last_click_x_ && y == last_click_y_ && button == last_click_button_) {
+        const auto due = last_click_ + std::chrono::milliseconds(500);
+        if (std::chrono::steady_clock::now() < due) std::this_thread::sleep_until(due);
+    }
     xdotool("click " + std::to_string(button));
     settle();
+    last_click_ = std::chrono::steady_clock::now();
+    last_click_x_ = x;
+    last_click_y_ = y;
+    last_click_button_ = button;
 }
 
 void Desktop::double_click(int x, int y) {
     move_mouse(x, y);
     xdotool("click --repeat 2 --delay 60 1");
     settle();
+    last_click_button_ = 0;
 }
 
 void Desktop::click_in(WindowId w, int x, int y, int button) {
@@ -402,7 +456,28 @@ void Desktop::focus(WindowId w) {
     xdotool("windowfocus --sync " + std::to_string(w));
 }
 
-void Desktop::settle() { std::this_thread::sleep_for(80ms); }
+bool Desktop::settle(std::chrono::milliseconds timeout) {
+    // Input the X server has taken goes to the program's socket at once, which wakes the program:
+    // from the moment xdotool has returned, one of the two is at work until all is done. Both
+    // must be seen asleep, with no CPU time spent, on several samples in a row: a thread that
+    // only wakes for a moment (a timer) does not end the wait, and work that waits for a CPU on
+    // a loaded machine counts as work.
+    constexpr int kQuietSamples = 5;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    ProcessActivity last_program, last_server;
+    int quiet = 0;
+    for (;;) {
+        const ProcessActivity program = program_pid_ > 0 ? activity_of(program_pid_) : ProcessActivity{};
+        const ProcessActivity server = activity_of(xvfb_pid_);
+        const bool asleep = program.asleep && server.asleep;
+        quiet = asleep && program == last_program && server == last_server ? quiet + 1 : 0;
+        if (quiet >= kQuietSamples) return true;
+        last_program = program;
+        last_server = server;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+}
 
 Screenshot Desktop::screenshot(const std::string& name) {
     Screenshot s;

@@ -92,13 +92,14 @@ public:
     void stop();
 
     // Visible windows whose title matches `title_regex` (extended regex, xdotool's search), of the
-    // program when `program_only`; waits up to `timeout` for one to appear.
+    // program when `program_only`; waits up to `timeout` for one to appear. The time limits only
+    // bound a failure: a window that comes is taken at once, however late.
     std::optional<WindowId> wait_window(const std::string& title_regex,
-                                        std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                                        std::chrono::milliseconds timeout = std::chrono::seconds(30),
                                         bool program_only = true);
     // Waits until no visible window of the program matches `title_regex`; true when none does.
     bool wait_window_gone(const std::string& title_regex,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                          std::chrono::milliseconds timeout = std::chrono::seconds(30));
     std::vector<WindowId> windows(const std::string& title_regex, bool program_only = true);
     std::string title(WindowId w);
     // The window's place on the screen (its inner area, without a frame: there is no window manager).
@@ -114,8 +115,12 @@ public:
     void key(const std::string& chord);
     void type(const std::string& text);
     void focus(WindowId w);
-    // Lets the program handle what was sent (a short pause after the X server has taken it).
-    void settle();
+    // Lets the program handle what was sent: waits until the X server and the program (every
+    // thread of it, and every process it started) are asleep with no CPU time spent for a while,
+    // so that whatever the input caused (a menu, a dialog, a repaint) has been done, however
+    // slowly a loaded machine runs it. Gives up after `timeout` (a program that keeps computing);
+    // true when all were idle.
+    bool settle(std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Polls `condition` until it holds or `timeout` passes; true when it held.
     static bool wait_for(const std::function<bool()>& condition,
                          std::chrono::milliseconds timeout = std::chrono::seconds(5));
@@ -132,6 +137,10 @@ private:
     int xvfb_pid_ = -1;
     int program_pid_ = -1;
     int exit_status_ = -1;
+    // When the last single click was taken by the program: a click at the same place within the
+    // double-click time would be read as a double click.
+    std::chrono::steady_clock::time_point last_click_{};
+    int last_click_x_ = -1, last_click_y_ = -1, last_click_button_ = 0;
     std::string why_not_;
     std::filesystem::path folder_;
 };

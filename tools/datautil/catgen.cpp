@@ -176,13 +176,17 @@ bool number_pairs(const Context& ctx, const datahandling::TextTable& rows, const
     return true;
 }
 
-// The head curve of a centrifugal pump or blower, fitted by the pump editor's own fit and left
-// where the pump writer takes it (fit results 1 to 6, flow in gpm and head in feet).
+// The head curve of a centrifugal pump or blower, fitted by the pump editor's own fit within the
+// pump's range of flow, as its save does, and left where the pump writer takes it (fit results 1
+// to 6, flow in gpm and head in feet).
 bool fit_pump(const Context& ctx, const Texts& basic, const datahandling::TextTable& points) {
     if (basic[2] == "Positive Displacement") return true;
+    if (basic[9].empty() || basic[10].empty()) return ctx.fail("a pump with a curve needs its min flow and max flow");
     std::vector<double> xy;
     if (!number_pairs(ctx, points, "a pump point is no number", xy)) return false;
     PU_COEF::reset();
+    rules_db::add_fact("Umin", basic[9]);
+    rules_db::add_fact("Umax", basic[10]);
     PU_COEF::PumpFit fit = PU_COEF::calc_pmp_coeffs(static_cast<double>(points.size()), xy);
     if (fit.qmin < 0 || fit.qmax <= fit.qmin) return ctx.fail("the head curve cannot be fitted");
     double values[] = {fit.A, fit.B, fit.C, fit.D, fit.qmin, fit.qmax};

@@ -1,6 +1,6 @@
 // demogen FOLDER: builds the demo networks of the installation folder (a pumped cooling-water
 // loop, a steam header, a compressed-air ring main), tries to solve each with the headless
-// harness (the Single Loop, Sequential and Matrix methods in turn) and writes it through the
+// harness (each demo's methods in turn) and writes it through the
 // program's network writer into FOLDER as COOLING.NET, STEAM.NET and AIR.NET. A network is
 // saved solved only when a solution converged with its flows balanced at every junction,
 // otherwise as built; the harness's verdicts are printed so that they show in the build log.
@@ -34,12 +34,24 @@
 
 #include "generator_setup.h"
 #include <string>
+#include <vector>
 
 namespace {
 
+struct MethodName {
+    HarnessMethod method;
+    const char* name;
+};
+const MethodName kSingleLoop{HarnessMethod::SingleLoop, "Single Loop"};
+const MethodName kSequential{HarnessMethod::Sequential, "Sequential"};
+const MethodName kMatrix{HarnessMethod::Matrix, "Matrix"};
+
+// Each demo is solved by its methods in turn and saved by the first that converges, with that
+// method selected in the file.
 struct Demo {
     const char* file;
     void (*build)();
+    std::vector<MethodName> methods;
 };
 
 // A solution is kept only when the harness reports convergence and the flows balance at every
@@ -47,15 +59,6 @@ struct Demo {
 // starts from the network as built, in a process of its own.
 constexpr double kBalanceTolerance = 1e-4;
 
-struct MethodName {
-    HarnessMethod method;
-    const char* name;
-};
-const MethodName kMethods[] = {
-    {HarnessMethod::SingleLoop, "Single Loop"},
-    {HarnessMethod::Sequential, "Sequential"},
-    {HarnessMethod::Matrix, "Matrix"},
-};
 
 bool save(const std::string& path) {
     if (save_network_file(0, 0, path)) return true;
@@ -104,7 +107,7 @@ bool generate(const Demo& d, const std::filesystem::path& folder) {
     d.build();
     std::printf("%s: %d elements (%d tees and crosses)\n", d.file, Network.ElementCount, Network.TeeCount);
     for (const std::string& fault : built_network_faults()) std::printf("%s: %s\n", d.file, fault.c_str());
-    for (const MethodName& m : kMethods)
+    for (const MethodName& m : d.methods)
         if (attempt(d, m, path)) {
             std::printf("%s: saved solved (%s method)\n", d.file, m.name);
             return true;
@@ -124,7 +127,14 @@ int main(int argc, char** argv) {
     const auto start = start_generator("demogen", argc, argv, code);
     if (!start) return code;
     const std::filesystem::path& folder = *start;
-    const Demo demos[] = {{"COOLING.NET", build_cooling_demo}, {"STEAM.NET", build_steam_demo}, {"AIR.NET", build_air_demo}};
+    // The steam header and the air ring main by the Matrix method first: it closes every loop
+    // together, where the Single Loop method stops once its loop closures are small against the
+    // absolute pressures. On the air ring main, whose branches lose a hundredth of a psi, the
+    // Single Loop method's answer left flows 0.2 % from the Matrix method's, and the shipped
+    // figures moved when the network was solved again.
+    const Demo demos[] = {{"COOLING.NET", build_cooling_demo, {kSingleLoop, kSequential, kMatrix}},
+                          {"STEAM.NET", build_steam_demo, {kMatrix, kSingleLoop, kSequential}},
+                          {"AIR.NET", build_air_demo, {kMatrix, kSingleLoop, kSequential}}};
     bool ok = true;
     for (const Demo& d : demos) ok = generate(d, folder) && ok;
     begin_built_network();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fluids/units.h"
+#include "model/file_state.h"
 #include "platform/msgbox.h"
 #include "platform/winpath.h"
 #include "shell/services.h"
@@ -12,6 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+
+// The program folder the shipped networks' trailers name, beside their working folder C:\PVN4TEMP.
+inline constexpr const char* kShippedProgramFolder = "C:\\PVN4\\";
 
 // The output folder, or none after a message (exit code in `code`).
 inline std::optional<std::filesystem::path> start_generator(const char* tool, int argc, char** argv, int& code) {
@@ -33,5 +37,8 @@ inline std::optional<std::filesystem::path> start_generator(const char* tool, in
     plat::set_console_message_boxes(true);
     install_program_services();
     load_unit_files();
+    // The networks are shipped: their trailers name the program folder of an installation, not
+    // the build folder of this machine.
+    BranchFiles.trailer_program_folder = kShippedProgramFolder;
     return folder;
 }

@@ -46,6 +46,19 @@ TEST_F(FileEnds, DataFollowedByMoreBytesIsRefusedWithTheDamage) {
          "7 Bytes Follow The End Of Its Data."},
         {"pump file cut inside its basic record", "D", damaged("PUMPS/BLOWER.PMP", [](auto& b) { b.resize(100); }),
          "It Ends Before Its Data Is Complete."},
+        // A pipe size's wall out of range (the inside diameter would be infinite or below 0): the
+        // file holds what the editor never saves.
+        {"pipe specification with a negative wall", "P",
+         damaged("PIPES/B36_10.SPC", [](auto& b) { plat::put_f64(b.data() + 120 + 20, -0.1); }),
+         "Pipe Size 1 Has An Outside Diameter, Wall Or Weight Out Of Range."},
+        {"pipe specification with a wall of half its outside diameter", "P",
+         damaged("PIPES/B36_10.SPC",
+                 [](auto& b) { plat::put_f64(b.data() + 36 + 120 + 20, plat::get_f64(b.data() + 36 + 120 + 12) / 2); }),
+         "Pipe Size 2 Has An Outside Diameter, Wall Or Weight Out Of Range."},
+        {"pipe specification with a huge wall", "P",
+         damaged("PIPES/B36_10.SPC", [](auto& b) { plat::put_f64(b.data() + 120 + 20, 1e300); }),
+         "Pipe Size 1 Has An Outside Diameter, Wall Or Weight Out Of Range."},
+        {"pipe specification as shipped", "P", damaged("PIPES/B36_10.SPC", keep), nullptr},
         // The older versions were written with other tails: what follows their data stays unread.
         {"size-dependent file of version 3 with bytes appended", "S", damaged("SLIBRARY/BALLFP.LSD", [&](auto& b) {
              plat::put_le16(b.data(), 3);

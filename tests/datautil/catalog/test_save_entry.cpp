@@ -1,5 +1,6 @@
 // The save entry: which file a save goes to, the questions before it, and that a save that fails
 // leaves the user's file as it was and says so.
+#include "platform/winpath.h"
 #include "catalog_fixture.h"
 
 #include <filesystem>
@@ -86,7 +87,8 @@ TEST_F(SaveEntry, OpenFailureNamesThePath) {
     EXPECT_TRUE(test_access("C"));
     auto boxes = boxes_.with_caption("File Open Failure");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "The file (" + target + ") could not be opened.  The save process will be aborted");
+    // Named as the computer's file system names it.
+    EXPECT_EQ(boxes[0].text, "The file (" + plat::to_host_path(target) + ") could not be opened.  The save process will be aborted");
 }
 
 TEST_F(SaveEntry, SaveAsTargetWinsAndIsForgottenOnlyWhenTheSaveStops) {

@@ -99,6 +99,51 @@ TEST_F(PipeEditorTest, ANewFileComputesTheRowsWeightsAndKeys) {
     });
 }
 
+// A size that contradicts its row is refused once, as a letter in a number cell is: the cell goes
+// back to its last good value, the row stays as its file would hold it, and a later Save As says
+// nothing more of it.
+TEST_F(PipeEditorTest, ARefusedSizeGoesBackToItsLastGoodValueAndIsToldOnce) {
+    struct Case {
+        const char* what;
+        int typed_col;  // the other two of OD, ID, wall were entered first
+        const char* entered[3];
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ID above OD", 4, {"2.375", "2.067", ""}, "3", "ID Must Be Less Than OD"},
+        {"OD below ID", 3, {"2.375", "2.067", ""}, "2", "ID Must Be Less Than OD"},
+        {"wall of half the OD", 5, {"2.375", "", "0.154"}, "1.2", "Wall Thickness Must Be Less Than 1/2 Of OD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes_.clear_log();
+        run([&](plat::Dialog& d) {
+            d.set_item_text(pipes::kPipeType, "Test Steel");
+            d.set_item_text(pipes::kSurface, "New");
+            d.set_item_text(pipes::kRoughness, "0.00015");
+            plat::TableEditor& t = table(d, pipes::kTable);
+            for (int col = 3; col <= 5; ++col)
+                if (*c.entered[col - 3]) type_cell(d, 1, col, c.entered[col - 3]);
+            const plat::Row before = t.get_data(1, 1, 3, 5)[0];
+            ASSERT_TRUE(boxes_.log().empty());
+            // Typed and left by a click on the next row, as a user does.
+            t.click_cell(1, c.typed_col);
+            EXPECT_FALSE(t.edit_cell(1, c.typed_col, c.typed));
+            EXPECT_TRUE(t.click_cell(2, c.typed_col));
+            ASSERT_EQ(boxes_.with_caption("Error").size(), 1u);
+            EXPECT_EQ(boxes_.with_caption("Error")[0].text, c.message);
+            EXPECT_EQ(t.get_data(1, 1, 3, 5)[0], before);
+            // Save As reads the table: nothing is refused again, and the file choice comes up.
+            script_.add(10331, [](plat::Dialog& f) { f.press(plat::IDCANCEL); });
+            d.press(10006);
+            EXPECT_EQ(boxes_.with_caption("Error").size(), 1u);
+            EXPECT_TRUE(boxes_.with_caption("PIPE SPEC DATA ERROR(S)").empty());
+            d.press(plat::IDCANCEL);
+        });
+    }
+}
+
 TEST_F(PipeEditorTest, SortTableKeepsComputedCellsAndSaveAsWritesWeightsFromTheDensity) {
     const bool saved = run([&](plat::Dialog& d) {
         d.set_item_text(pipes::kPipeType, "Test Steel");

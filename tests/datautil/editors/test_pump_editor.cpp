@@ -137,6 +137,42 @@ TEST_F(PumpEditorTest, TheRefitFollowsTheTableAndTheFlowLimits) {
     });
 }
 
+// The pumps the installation ships are the project's own: each opens with its equation, range and
+// graph, and Save writes it back as it was (all but the save time in its header).
+TEST_F(PumpEditorTest, EveryShippedPumpOpensWholeAndSavesUnchanged) {
+    int curves = 0;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(PVN_TEST_INSTALL_DIR) / "PUMPS")) {
+        const std::string name = e.path().filename().string();
+        SCOPED_TRACE(name);
+        const std::string path = "C:\\INST\\PUMPS\\" + name;
+        std::filesystem::copy_file(e.path(), plat::to_host_path(path), std::filesystem::copy_options::overwrite_existing);
+        const auto before = bytes_of(path);
+        ASSERT_GT(before.size(), 24u);
+        boxes_.clear_log();
+        datahandling::clear();
+        ASSERT_TRUE(run(
+            [&](plat::Dialog& d) {
+                plat::pump_waiting_messages();
+                if (d.control(pumps::kMinFlow).is_visible()) {
+                    ++curves;
+                    const auto eq = equations(d);
+                    for (const auto& text : eq) EXPECT_NE(text, "");
+                    EXPECT_EQ(eq[1].rfind("Curve Valid From Q=", 0), 0u) << eq[1];
+                    EXPECT_TRUE(graph_drawn(d));
+                }
+                d.press(plat::IDOK);
+                EXPECT_FALSE(d.is_open());
+            },
+            path));
+        for (const auto& box : boxes_.log()) ADD_FAILURE() << box.caption << ": " << box.text;
+        const auto after = bytes_of(path);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i)
+            if (i < 4 || i >= 24) EXPECT_EQ(after[i], before[i]) << "byte " << i;
+    }
+    EXPECT_GE(curves, 4);
+}
+
 TEST_F(PumpEditorTest, PumpTypesChangeTheFaceOfTheDialog) {
     run([&](plat::Dialog& d) {
         choose(d, pumps::kPumpType, "Positive Displacement");
@@ -373,6 +409,20 @@ TEST_F(PumpEditorTest, SaveAsWithBrokenRulesChoosesNoFile) {
     // Only the editor itself was opened: no file selection.
     EXPECT_EQ(script_.log().size(), 1u);
     EXPECT_FALSE(datahandling::has_act_type("saveas"));
+}
+
+// A name longer than its field is told before the file is chosen, not after the choice.
+TEST_F(PumpEditorTest, SaveAsTellsOfATooLongNameBeforeTheFileIsChosen) {
+    run([&](plat::Dialog& d) {
+        fill_valid(d, std::string(24, 'N'));
+        d.press(pumps::kSaveAs);
+        ASSERT_EQ(boxes_.with_caption("Error").size(), 1u);
+        EXPECT_NE(boxes_.with_caption("Error")[0].text.find("Pump Name"), std::string::npos);
+        EXPECT_TRUE(d.is_open());
+        d.press(plat::IDCANCEL);
+    });
+    EXPECT_EQ(script_.log().size(), 1u) << "a file dialog was opened";
+    EXPECT_TRUE(files_in("C:\\INST\\PUMPS", ".pmp").empty());
 }
 
 TEST_F(PumpEditorTest, ACancelledSaveAsLeavesNoMarkBehind) {

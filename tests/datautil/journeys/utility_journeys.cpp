@@ -53,9 +53,27 @@ WindowId start_utility(Desktop& desk) {
 
 // Menus are opened by a click on their title in the task window's menu bar and walked by their
 // underlined letters.
-void file_menu(Desktop& desk, WindowId task, const std::string& letters) {
-    desk.click_in(task, 20, 8);
+void menu(Desktop& desk, WindowId task, int title_x, const std::string& letters) {
+    desk.click_in(task, title_x, 8);
     for (char c : letters) desk.key(std::string(1, c));
+}
+void file_menu(Desktop& desk, WindowId task, const std::string& letters) { menu(desk, task, 20, letters); }
+// Components > Flow Dependent ("fo") or Parameter Dependent ("po") > Open.
+void components_menu(Desktop& desk, WindowId task, const std::string& letters) { menu(desk, task, 177, letters); }
+
+// The program of a copy of the installation, whose files the journey may change: the copy and
+// the task window.
+struct CopiedUtility {
+    fs::path installation;
+    WindowId task = 0;
+};
+CopiedUtility start_copied_utility(Desktop& desk) {
+    CopiedUtility u{desk.copy_installation()};
+    EXPECT_TRUE(desk.start(u.installation / "KDUTILS" / "w_pvutils"));
+    auto w = desk.wait_window("^PVN Utilities$");
+    EXPECT_TRUE(w) << program_log(desk);
+    if (w) u.task = *w;
+    return u;
 }
 
 // The file-selection dialog (350 x 152 dialog units): the typed name is taken with Return.
@@ -69,20 +87,42 @@ bool choose_file(Desktop& desk, const std::string& name) {
     return true;
 }
 
-// The pump editor (399 x 258 dialog units) on a shipped pump, with a flow range so that the curve
-// is fitted and drawn, showing its graph.
-std::optional<Dialog> open_pump(Desktop& desk, WindowId task, const std::string& file) {
+// The pump editor (399 x 258 dialog units) on a pump file; a shipped pump opens with its range of
+// flow, so that its curve is fitted and drawn.
+std::optional<Dialog> open_pump_file(Desktop& desk, WindowId task, const std::string& file) {
     file_menu(desk, task, "os");
     if (!choose_file(desk, file)) return std::nullopt;
-    auto d = wait_dialog(desk, "^Pump Data", 399, 258);
-    if (!d) return std::nullopt;
-    click_at(desk, *d, 90 + 17, 157 + 5);   // Min flow
-    desk.type("10");
-    click_at(desk, *d, 140 + 16, 157 + 5);  // Max flow
-    desk.type("100");
-    desk.key("Tab");
-    click_at(desk, *d, 2 + 7, 28 + 13);     // the Graph tab
+    return wait_dialog(desk, "^Pump Data", 399, 258);
+}
+
+// The same, showing its graph.
+std::optional<Dialog> open_pump(Desktop& desk, WindowId task, const std::string& file) {
+    auto d = open_pump_file(desk, task, file);
+    if (d) click_at(desk, *d, 2 + 7, 28 + 13);   // the Graph tab
     return d;
+}
+
+// The bytes of a file.
+std::string bytes_of(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A catalogue file's bytes without its header's save time (bytes 4 to 23).
+std::string without_save_time(std::string bytes) {
+    if (bytes.size() >= 24) bytes.replace(4, 20, 20, '*');
+    return bytes;
+}
+
+// Dark pixels (text, lines) in r.
+int dark_pixels(const journey::Screenshot& s, const Geometry& r) {
+    int n = 0;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            Rgb p = s.pixel(x, y);
+            if (p.r < 90 && p.g < 90 && p.b < 90) ++n;
+        }
+    return n;
 }
 
 // The graph panel of the pump editor.
@@ -386,8 +426,8 @@ TEST(UtilityJourney, PumpEditorForgetsAnEarlierPumpsGreyedLines) {
     EXPECT_LT(grey_in_equation_lines(*centrifugal, "centrifugal_after_pd"), 50) << "the equation lines are greyed";
 }
 
-// Help > Contents where no program shows PDF documents: the user is told, and no child process is
-// left behind.
+// Help > Contents where no program shows PDF documents: the user is told once the desktop's opener
+// has ended unsuccessfully, and no child process is left behind.
 TEST(UtilityJourney, HelpWithoutAViewerSaysSo) {
     JOURNEY_DESKTOP(desk);
     if (!Desktop::run("xdg-mime query default application/pdf 2>/dev/null").empty())
@@ -396,9 +436,132 @@ TEST(UtilityJourney, HelpWithoutAViewerSaysSo) {
     ASSERT_NE(task, 0u);
     desk.click_in(task, 412, 8);   // Help
     desk.key("c");
-    auto box = desk.wait_window("^Help$", 5s);
+    // The desktop's opener says whether it showed the manual when it ends, after its search.
+    auto box = desk.wait_window("^Help$", 30s);
     EXPECT_TRUE(box) << "nothing said; see " << desk.screenshot("help").file();
     if (box) desk.screenshot("help_box");
     const std::string children = Desktop::run("ps -o stat= --ppid " + std::to_string(desk.pid()));
     EXPECT_EQ(children.find('Z'), std::string::npos) << "a zombie child: " << children;
+}
+
+// A table opened from a file shows only the file's rows: Insert adds an empty row below the
+// cursor's row, Enter takes a typed value and refits at once, Ctrl+Delete removes the cursor's row,
+// and Save writes the table as it is shown.
+TEST(UtilityJourney, RowsAreAddedAndDeletedInAnOpenedFile) {
+    JOURNEY_DESKTOP(desk);
+    const auto [installation, task] = start_copied_utility(desk);
+    ASSERT_NE(task, 0u);
+    components_menu(desk, task, "fo");
+    ASSERT_TRUE(choose_file(desk, "BSTRAIN2.LFD"));
+    auto d = wait_dialog(desk, "^Flow Dependent Component Data", 399, 259);
+    ASSERT_TRUE(d) << desk.screenshot("no_flow_editor").file();
+    // The forward table's cells: flow and pressure drop of row n (eight rows in the file).
+    auto row_y = [](int n) { return 51.5 + (n - 1) * 9.5; };
+    const double flow_x = 290, dp_x = 330;
+    const Geometry equation = d->rect(25, 194, 360, 8);
+    const auto before = desk.screenshot("flow_opened");
+    auto changed = [](const journey::Screenshot& a, const journey::Screenshot& b, const Geometry& r) {
+        int n = 0;
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x) n += !(a.pixel(x, y) == b.pixel(x, y));
+        return n;
+    };
+
+    click_at(desk, *d, dp_x, row_y(8));
+    desk.key("Insert");
+    const auto inserted = desk.screenshot("flow_row_inserted");
+    EXPECT_GT(changed(before, inserted, d->rect(275, row_y(9) - 3, 70, 6)), 50)
+        << "no ninth row after Insert; see " << inserted.file();
+    click_at(desk, *d, flow_x, row_y(9));
+    desk.type("180");
+    desk.key("Tab");
+    desk.type("3.2");
+    desk.key("Return");
+    const auto refitted = desk.screenshot("flow_ninth_point");
+    EXPECT_GT(changed(before, refitted, equation), 20) << "Enter did not refit the curve; see " << refitted.file();
+
+    click_at(desk, *d, flow_x, row_y(1));
+    desk.key("ctrl+Delete");
+    desk.screenshot("flow_first_row_deleted");
+    click_at(desk, *d, 215 + 16, 245 + 5);   // Save
+    ASSERT_TRUE(desk.wait_window_gone("^Flow Dependent Component Data", 10s)) << desk.screenshot("not_saved").file();
+    const std::string dump =
+        Desktop::run("'" + std::string(PVN_BINARY_DIR) + "/catdump' '" + (installation / "FLIBRARY" / "BSTRAIN2.LFD").string() + "'");
+    EXPECT_NE(dump.find("table 1 (control 10120): 8 rows\n  180 3.2\n  160 2.53"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("  20 0.045"), std::string::npos) << dump;
+}
+
+// Esc in a field after an edit ends the editor at once, without a question, as Cancel does; the
+// file keeps what it held.
+TEST(UtilityJourney, EscAfterAnEditEndsTheEditorAndLeavesTheFile) {
+    JOURNEY_DESKTOP(desk);
+    const auto [installation, task] = start_copied_utility(desk);
+    ASSERT_NE(task, 0u);
+    const fs::path file = installation / "PUMPS" / "STEEP2X1.PMP";
+    const std::string before = bytes_of(file);
+    auto pump = open_pump_file(desk, task, "STEEP2X1.PMP");
+    ASSERT_TRUE(pump);
+    click_at(desk, *pump, 90 + 17, 157 + 5);   // Min flow
+    desk.key("ctrl+a");
+    desk.type("5");
+    click_at(desk, *pump, 140 + 16, 157 + 5);  // Max flow
+    desk.key("ctrl+a");
+    desk.type("90");
+    desk.screenshot("esc_edited");
+    desk.key("Escape");
+    EXPECT_TRUE(desk.wait_window_gone("^Pump Data")) << desk.screenshot("esc").file();
+    // No question came up: the task window is the program's only window.
+    for (WindowId w : desk.windows("^")) EXPECT_EQ(desk.title(w), "PVN Utilities");
+    EXPECT_EQ(bytes_of(file), before);
+}
+
+// A shipped pump opens whole: its equation, its valid range and its graph with the points and the
+// curve; Save writes it back as it was shipped.
+TEST(UtilityJourney, AShippedPumpOpensGraphedAndSavesUnchanged) {
+    JOURNEY_DESKTOP(desk);
+    const auto [installation, task] = start_copied_utility(desk);
+    ASSERT_NE(task, 0u);
+    const fs::path file = installation / "PUMPS" / "FLAT3X2.PMP";
+    const std::string before = bytes_of(file);
+    auto pump = open_pump(desk, task, "FLAT3X2.PMP");
+    ASSERT_TRUE(pump);
+    const auto shot = desk.screenshot("shipped_pump");
+    EXPECT_GT(red_points(shot, pump_graph(*pump)).pixels, 8 * 10) << "no points; see " << shot.file();
+    EXPECT_GT(dark_pixels(shot, pump_graph(*pump)), 2000) << "no axes or curve; see " << shot.file();
+    EXPECT_GT(dark_pixels(shot, pump->rect(25, 207, 360, 8)), 100) << "no equation; see " << shot.file();
+    EXPECT_GT(dark_pixels(shot, pump->rect(25, 225, 360, 8)), 100) << "no valid range; see " << shot.file();
+    click_at(desk, *pump, 215 + 16, 245 + 5);   // Save
+    ASSERT_TRUE(desk.wait_window_gone("^Pump Data", 10s)) << desk.screenshot("pump_not_saved").file();
+    EXPECT_TRUE(desk.windows("^(Note|Error|PUMP DATA ERROR)").empty());
+    EXPECT_EQ(without_save_time(bytes_of(file)), without_save_time(before));
+}
+
+// A Cv component printed untouched: the report says nothing of modified data, and it shows the
+// outlet and the elevation as the editor does, empty ("Not Specified").
+TEST(UtilityJourney, AnUntouchedCvComponentPrintsWithoutAModifiedNotice) {
+    JOURNEY_DESKTOP(desk);
+    WindowId task = start_utility(desk);
+    ASSERT_NE(task, 0u);
+    components_menu(desk, task, "po");
+    ASSERT_TRUE(choose_file(desk, "CV4BFLY.LPD"));
+    auto d = wait_dialog(desk, "^Parameter Dependent Component Data", 399, 259);
+    ASSERT_TRUE(d) << desk.screenshot("no_parm_editor").file();
+    desk.screenshot("cv_opened");
+    click_at(desk, *d, 289 + 16, 245 + 5);   // Print
+    auto print = desk.wait_window("^Print", 10s);
+    ASSERT_TRUE(print) << desk.screenshot("no_print_dialog").file();
+    const fs::path pdf = desk.folder() / "cv valve.pdf";
+    desk.focus(*print);
+    desk.key("alt+f");
+    desk.key("ctrl+a");
+    desk.type(pdf.string());
+    desk.key("Return");
+    ASSERT_TRUE(Desktop::wait_for([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; }, 10s))
+        << desk.screenshot("no_pdf").file();
+    ASSERT_TRUE(desk.wait_window_gone("^Print", 10s));
+    const std::string text = Desktop::run("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
+    EXPECT_NE(text.find("4 in Butterfly"), std::string::npos) << text;
+    EXPECT_EQ(text.find("modified"), std::string::npos) << text;
+    EXPECT_NE(text.find("Outlet ID: Not Specified"), std::string::npos) << text;
+    EXPECT_NE(text.find("Elevation Change: Not Specified"), std::string::npos) << text;
 }

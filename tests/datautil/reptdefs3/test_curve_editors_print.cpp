@@ -449,4 +449,33 @@ TEST_F(CurveEditorPrintout, LoadedFilesPrintToTextAndGraphicsFilesAndToThePdfPri
     }
 }
 
+// The curve files the installation ships print, untouched, as the data they hold: no notice of
+// data modified since the save, and a Cv component's outlet and elevation as the editor shows
+// them (empty, "Not Specified").
+TEST_F(CurveEditorPrintout, TheShippedCurveFilesPrintUntouchedAsTheyAreSaved) {
+    folder("C:\\INST\\PLIBRARY");
+    int printed = 0;
+    for (const auto& [kind, folder_name] : {std::pair{"T", "PLIBRARY"}, std::pair{"W", "FLIBRARY"}}) {
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(PVN_TEST_INSTALL_DIR) / folder_name)) {
+            const std::string name = e.path().filename().string();
+            SCOPED_TRACE(name);
+            const std::string path = std::string("C:\\INST\\") + folder_name + "\\" + name;
+            std::filesystem::copy_file(e.path(), plat::to_host_path(path), std::filesystem::copy_options::overwrite_existing);
+            const std::string text_file = "C:\\PRINTOUT\\" + e.path().stem().string() + ".txt";
+            print(kind, path, text_file);
+            const std::string text = read_text(plat::to_host_path(text_file));
+            ASSERT_FALSE(text.empty());
+            ++printed;
+            EXPECT_EQ(text.find("Data has been modified"), std::string::npos) << text;
+            if (has_line(text, "Data Input For (Resistance Tyype):  CV")) {
+                EXPECT_TRUE(has_line(text, "Outlet ID: Not Specified")) << text;
+                EXPECT_TRUE(has_line(text, "Elevation Change: Not Specified  (Elevation change is not allowed")) << text;
+            }
+            for (const auto& box : boxes_.log()) ADD_FAILURE() << box.caption << ": " << box.text;
+            boxes_.clear_log();
+        }
+    }
+    EXPECT_GE(printed, 3);
+}
+
 }  // namespace

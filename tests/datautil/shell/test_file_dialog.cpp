@@ -3,6 +3,7 @@
 #include "shell_fixture.h"
 
 #include "CORE/boxes.h"
+#include "CORE/gen_util.h"
 #include "customctrl.h"
 
 #include "platform/bitmap.h"
@@ -493,6 +494,40 @@ TEST_F(DialogRunTest, TheInstallationsOwnPumpFolder) {
     ASSERT_TRUE(get_default_dir("D", type_folder, info));
     EXPECT_EQ(info, filesel::installation_folder() + "KDUTILS\\KD_INFO");
     EXPECT_EQ(boxes_.count(), 0u);
+}
+
+// With the installation among the computer's own folders the Look In list has the line "/": a
+// name typed from it is a full path, as one typed from a drive letter is, and messages name it as
+// the computer's file system does.
+TEST_F(DialogRunTest, ANameTypedFromTheComputersRootIsAFullPath) {
+    filesel::set_program_folder_for_tests("");
+    ASSERT_TRUE(filesel::host_rooted());
+    fs::create_directories(dir_ / "outside");
+    const std::string host_folder = (dir_ / "outside").string();
+    datahandling::add_act_type("saveas");
+    for (const std::string& typed : {host_folder + "/PUMP1", utility_path_text(host_folder) + "\\PUMP1.TXT"}) {
+        SCOPED_TRACE(typed);
+        std::string question;
+        script_.add(10331, [&](plat::Dialog& d) {
+            d.set_item_text(10333, typed);
+            d.press(1);
+        });
+        script_.add(kAskBoxDialog, [&](plat::Dialog& q) {
+            question = q.item_text(kAskBoxText);
+            q.press(kAskBoxFirstButton);   // YES, save there
+        });
+        Selection s;
+        s.ok = select_file("D", s.path);
+        for (const auto& b : boxes_.log()) ADD_FAILURE() << b.caption << ": " << b.text;
+        ASSERT_TRUE(s.ok) << question;
+        EXPECT_EQ(s.path, utility_path_text(host_folder) + "\\PUMP1.pmp");
+        EXPECT_EQ(plat::to_host_path(s.path), host_folder + "/PUMP1.pmp");
+        EXPECT_EQ(dbasedom::definedstartingpath("D").value_or(""), utility_path_text(host_folder));
+        // The location question names the file as the computer's file system does.
+        EXPECT_NE(question.find("(" + host_folder + "/PUMP1.pmp)"), std::string::npos) << question;
+    }
+    EXPECT_EQ(shown_path(utility_path_text(host_folder) + "\\PUMP1.PMP"), host_folder + "/PUMP1.PMP");
+    EXPECT_EQ(shown_path("C:\\DATA\\PUMP1.PMP"), "C:\\DATA\\PUMP1.PMP");
 }
 
 TEST_F(DialogRunTest, ScreenshotOfTheDialog) {

@@ -1,5 +1,6 @@
 // The target of a save after Save As: an open failure keeps the chosen target for the next OK
 // instead of falling back to the loaded file; a refusal to overwrite an older file forgets it.
+#include "platform/winpath.h"
 #include "../catalog/catalog_fixture.h"
 
 using namespace catalog_test;
@@ -23,7 +24,8 @@ TEST_F(CatalogTest, AnOpenFailureOnASaveAsTargetKeepsItForTheNextOk) {
 
     EXPECT_TRUE(test_access("C")) << "the next OK tries the same target";
     EXPECT_EQ(boxes_.with_caption("File Open Failure").size(), 2u);
-    EXPECT_EQ(boxes_.log().back().text, "The file (" + bad + ") could not be opened.  The save process will be aborted");
+    EXPECT_EQ(boxes_.log().back().text,
+              "The file (" + plat::to_host_path(bad) + ") could not be opened.  The save process will be aborted");
     EXPECT_EQ(bytes_of(loaded), (std::vector<uint8_t>{'O', 'L', 'D'})) << "never the working file";
 
     // Save As picks a folder that exists: the save goes there.

@@ -2,6 +2,8 @@
 // utility's reader without a message, and holding the figures an engineer expects of them.
 #include "shipped_fixture.h"
 
+#include "filesel.h"
+
 #include "platform/winfile.h"
 
 #include <cmath>
@@ -40,6 +42,28 @@ TEST_F(ShippedCatalogues, EveryFileLoadsThroughTheUtilitysReaderWithoutAMessage)
             EXPECT_EQ(boxes_.count(), 0u) << path << ": " << (boxes_.count() ? boxes_.log()[0].text : "");
             EXPECT_FALSE(basic(f.kind).empty()) << path;
         }
+    }
+}
+
+// The utility's file lists show a file by the name its header holds: two files of one folder
+// under one name could not be told apart there.
+TEST_F(ShippedCatalogues, EveryFileOfAFolderIsListedUnderANameOfItsOwn) {
+    const std::pair<const char*, const char*> kFolders[] = {
+        {"FLUIDS", "F"}, {"PIPES", "P"}, {"MATLS", "M"}, {"PUMPS", "D"}, {"LIBRARY", "C"},
+        {"FLIBRARY", "W"}, {"PLIBRARY", "T"}, {"SLIBRARY", "S"}, {"UNITS", "U"},
+    };
+    for (const auto& [folder, kind] : kFolders) {
+        std::string extension = kind, ext, type_folder;
+        ASSERT_TRUE(file_ext(extension, ext, type_folder));
+        std::map<std::string, std::string> seen;
+        for (const auto& path : files_in(folder, "." + upper(ext))) {
+            std::string name;
+            std::vector<std::string> details;
+            ASSERT_TRUE(filesel::getdetails(kind, path.string(), name, details)) << path;
+            const auto [at, fresh] = seen.emplace(name, path.filename().string());
+            EXPECT_TRUE(fresh) << folder << ": \"" << name << "\" names " << at->second << " and " << path.filename();
+        }
+        EXPECT_FALSE(seen.empty()) << folder;
     }
 }
 

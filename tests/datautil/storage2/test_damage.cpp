@@ -60,9 +60,16 @@ TEST_F(Damage, EveryShortenedFileIsRefused) {
         auto bytes = good(k);
         ASSERT_FALSE(bytes.empty()) << k.kind;
         ASSERT_TRUE(load(k.kind, path(k.file))) << k.kind;
-        for (size_t n = 0; n < bytes.size(); ++n)
+        for (size_t n = 0; n < bytes.size(); ++n) {
+            boxes_.clear_log();
             expect_refused(k, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)),
                            "cut at " + std::to_string(n));
+            // The user is told that the file ends too early, wherever the cut falls.
+            const auto notes = boxes_.with_caption("Note");
+            ASSERT_EQ(notes.size(), 1u) << k.kind << " cut at " << n;
+            EXPECT_NE(notes[0].text.find("Is Damaged: It Ends Before Its Data Is Complete."), std::string::npos)
+                << k.kind << " cut at " << n << ": " << notes[0].text;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "catalogue_files.h"
 
+#include "calc/geometry.h"
 #include "calc/record_fields.h"
 #include "fluids/catalogue_services.h"
 #include "fluids/format_seams.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 
 using namespace catalogue_files;
@@ -62,6 +64,23 @@ const std::vector<PipeRow> kB36Rows = {
 };
 
 }  // namespace
+
+// A pipe given by an inside diameter only, without a specification of its own, is described by
+// the size of the current specification that has that inside diameter: its nominal size and its
+// schedule, as saving the network describes it again (never "sched" with nothing after it).
+TEST_F(CatalogueTest, ACustomDiameterFoundInTheCurrentSpecificationIsDescribedWithItsSchedule) {
+    write("PIPES", "B36_10.SPC", pipe_spec("ASME B36.10", "Commercial Steel", 0.00015, kB36Rows));
+    list_pipe_specs();
+    load_pipe_spec();
+    auto pipe = fresh_record(100, 100);
+    set_param(pipe.get(), 11, 2.067);
+    set_param(pipe.get(), 36, 2.067);
+    pipe->status[11] = kStatusGiven;
+    describe_component(pipe.get(), 0);
+    EXPECT_STREQ(get_param_text(pipe.get(), 106), "Pipe, NPS 2, sched 40");
+    describe_component(pipe.get(), 0);
+    EXPECT_STREQ(get_param_text(pipe.get(), 106), "Pipe, NPS 2, sched 40") << "described again";
+}
 
 TEST_F(CatalogueTest, PipeSpecLoadAndNominalSizes) {
     write("PIPES", "B36_10.SPC", pipe_spec("ASME B36.10", "Commercial Steel", 0.00015, kB36Rows));
@@ -169,6 +188,39 @@ TEST_F(CatalogueTest, PipeSpecEdgeCases) {
     make_pipe_spec_current("SHORT.SPC");
     EXPECT_TRUE(CurrentPipeSpec.rows.empty());
     EXPECT_EQ(boxes->count(), 1u);
+}
+
+// A size whose wall is no number, at or below 0 or at least half its outside diameter (an
+// inside diameter of "inf" or below 0), an outside diameter at or below 0, a roughness that is no
+// number: the file is damaged, none of its sizes is taken and the user is told once.
+TEST_F(CatalogueTest, PipeSpecValuesOutsideTheirRangeAreDamage) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        double roughness;
+        PipeRow row;
+    };
+    const Case cases[] = {
+        {"negative wall", 0.00015, {"1", "40", 1.315, -0.133, 1.68}},
+        {"wall of half the outside diameter", 0.00015, {"1", "40", 1.315, 0.6575, 1.68}},
+        {"huge wall", 0.00015, {"1", "40", 1.315, 1e300, 1.68}},
+        {"wall no number", 0.00015, {"1", "40", 1.315, std::numeric_limits<double>::quiet_NaN(), 1.68}},
+        {"outside diameter 0", 0.00015, {"1", "40", 0.0, 0.133, 1.68}},
+        {"roughness infinite", inf, {"1", "40", 1.315, 0.133, 1.68}},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        const std::string file = "BAD" + std::to_string(k++) + ".SPC";
+        write("PIPES", file, pipe_spec("Bad", "S", c.roughness, {{"1/2", "40", 0.84, 0.109, 0.85}, c.row}));
+        boxes->clear_log();
+        make_pipe_spec_current(file);
+        EXPECT_TRUE(CurrentPipeSpec.rows.empty()) << c.what;
+        ASSERT_EQ(boxes->count(), 1u) << c.what;
+        EXPECT_NE(boxes->log()[0].text.find("is damaged and cannot be read"), std::string::npos) << c.what;
+    }
+    write("PIPES", "GOOD.SPC", pipe_spec("Good", "S", 0.00015, {{"1", "40", 1.315, 0.133, 1.68}}));
+    make_pipe_spec_current("GOOD.SPC");
+    EXPECT_EQ(CurrentPipeSpec.rows.size(), 1u);
 }
 
 TEST_F(CatalogueTest, ValveClassesAndSizePickList) {

@@ -47,13 +47,15 @@ TEST_F(RangeCheckTest, LimitsByParameter) {
         {"negative differential pressure", 100, 91, -5.0, nullptr},
         {"outlet pressure, nothing follows", 100, 26, -1.0, "Outlet Pressure must be greater than 0 psia"},
         {"negative length", 100, 80, -1.0, "Length must be greater than 0 ft"},
+        {"a length beyond any pipe", 100, 80, 1e300, "Length must be less than 100,000,000 ft"},
+        {"the longest pipe", 100, 80, 1e8, nullptr},
         {"specific heat ratio", 100, 9, 250.0, "Specific Heat Ratio must be less than 200 "},
         {"degrees subcooled", 100, 57, 950.0, "Degrees Subcooled must be less than 900 degF"},
         {"solution tolerance 0", 100, 154, 0.0, nullptr},
         {"solution tolerance below 0", 100, 154, -1e-6, "Solution Tolerance must be greater than 0 "},
         {"any other id below 0", 100, 12, -3.0, "Inlet Elevation must be greater than 0 ft"},
     };
-    const char* units[] = {"", "", "", "rad", "rad", "lb/hr", "psia", "psi", "psia", "ft", "", "degF", "", "", "ft"};
+    const char* units[] = {"", "", "", "rad", "rad", "lb/hr", "psia", "psi", "psia", "ft", "ft", "ft", "", "degF", "", "", "ft"};
     int i = 0;
     for (const auto& c : cases) {
         boxes->clear_log();

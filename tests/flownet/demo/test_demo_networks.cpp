@@ -26,7 +26,7 @@ struct DemoCase {
 const DemoCase kDemos[] = {
     {"COOLING.NET", 13, 9, 3, 1, "Cooling-water loop", HarnessMethod::Matrix},
     {"STEAM.NET", 10, 7, 3, 0, "Steam header", HarnessMethod::Matrix},
-    {"AIR.NET", 18, 12, 6, 0, "Compressed-air ring main", HarnessMethod::SingleLoop},
+    {"AIR.NET", 18, 12, 6, 0, "Compressed-air ring main", HarnessMethod::Matrix},
 };
 
 std::string demo_path(const char* file) { return std::string(PVN_TEST_INSTALL_DIR) + "DEMO/" + file; }

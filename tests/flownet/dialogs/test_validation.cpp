@@ -182,6 +182,52 @@ TEST_F(FluidDialogTest, SaturatedSteamNeedsACompleteGasState) {
     EXPECT_EQ(get_param_int(rec(), 114), 0);   // the water rule has set the code before the gas test
 }
 
+// A pressure or temperature typed into the water dialog leaves the phase to be worked out again:
+// the code follows the state the two values give, and a change between steam and liquid is said.
+// (Steam at 164.7 psia raised to 214.7 psia at 337.88 F was liquid water of 56 lb/ft3, still
+// solved as a gas, without a word.)
+TEST_F(FluidDialogTest, ANewPressureOrTemperatureDecidesBetweenSteamAndLiquidAndSaysSo) {
+    struct Case {
+        const char* what;
+        int code_before;
+        double temperature, pressure;
+        int code_after;
+        double density;           // lb/ft3, from the published steam tables
+        const char* said;         // the start of the message, null for none
+    };
+    const Case cases[] = {
+        {"steam pressed into liquid", 1, 337.88, 214.7, 3, 56.1, "At 214.70 psia and 337.88 F the water is liquid"},
+        {"liquid heated into steam", 3, 400.0, 164.7, 1, 0.343, "At 164.70 psia and 400.00 F the water is steam"},
+        {"steam that stays steam", 1, 400.0, 164.7, 1, 0.343, nullptr},
+        {"liquid that stays liquid", 3, 337.88, 214.7, 3, 56.1, nullptr},
+    };
+    for (const Case& c : cases) {
+        reset_current_branch_records();
+        boxes->clear_log();
+        DialogState.FluidChecksArmed = 1;
+        set_ext_file_name_part(rec(), 1, "WATER");
+        set_param_int(rec(), 114, c.code_before);
+        set_param_int(rec(), 110, -127);   // the fluid rules clear the phase when a value is typed
+        give(50, c.temperature);
+        give(51, c.pressure);
+        give(9, 1.3);
+        give(48, 18.0);
+        drive(15, plat::IDOK);
+        // A steam state without a selected element asks for its end: the inlet.
+        if (c.code_after != 3) script->add(48, [](plat::Dialog& d) { d.press(plat::IDOK); });
+        EXPECT_EQ(run_input_dialog(nullptr, 15, kFluidDialog, kWaterIds), 1) << c.what;
+        EXPECT_EQ(get_param_int(rec(), 114), c.code_after) << c.what;
+        EXPECT_NEAR(get_param(rec(), 98), c.density, 0.01 * c.density) << c.what;
+        if (!c.said) {
+            EXPECT_EQ(boxes->count(), 0u) << c.what;
+            continue;
+        }
+        ASSERT_EQ(boxes->count(), 1u) << c.what;
+        EXPECT_EQ(boxes->log()[0].text.rfind(c.said, 0), 0u) << c.what << ": " << boxes->log()[0].text;
+        EXPECT_EQ(boxes->log()[0].caption, "Warning") << c.what;
+    }
+}
+
 TEST_F(FluidDialogTest, ALiquidNeedsDensityAndViscosity) {
     DialogState.FluidChecksArmed = 1;
     set_ext_file_name_part(rec(), 1, "CLIQUID");

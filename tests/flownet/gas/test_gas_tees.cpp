@@ -11,9 +11,12 @@
 #include "model/settings.h"
 #include "solver/connectivity.h"
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <vector>
+#include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -48,14 +51,14 @@ struct TeeResult {
 // Supply (East) into a tee; user A East of the tee, user B South of it.
 TeeResult solve_tee(const TeeSpec& t, HarnessMethod method) {
     begin_built_network();
-    BranchSpec supply{"Supply", t.fluid, {pipe(t.supply.diameter_in, t.supply.length_ft)}};
+    BranchSpec supply{"Supply", t.fluid, {pipe(t.supply.diameter_in, t.supply.length_ft, t.supply.roughness_ft)}};
     supply.inlet_pressure = t.supply_pressure;
     add_branch(supply, 0, 1, Heading::East);
     add_junction(4, 1, 1);
-    BranchSpec a{"User A", t.fluid, {pipe(t.a.diameter_in, t.a.length_ft)}};
+    BranchSpec a{"User A", t.fluid, {pipe(t.a.diameter_in, t.a.length_ft, t.a.roughness_ft)}};
     a.outlet_pressure = t.pressure_a;
     add_branch(a, 2, 1, Heading::East);
-    BranchSpec b{"User B", t.fluid, {pipe(t.b.diameter_in, t.b.length_ft)}};
+    BranchSpec b{"User B", t.fluid, {pipe(t.b.diameter_in, t.b.length_ft, t.b.roughness_ft)}};
     b.outlet_pressure = t.pressure_b;
     add_branch(b, 1, 2, Heading::South);
     join_adjacent_elements();
@@ -109,12 +112,19 @@ const TeeSpec kAirTees[] = {
      {2.067, 100.0}, {2.067, 100.0}, {2.067, 150.0}},
     {"air tee, small drops", gas_fluid("AIR.FLD", kAirT, 120.0), 120.0, 115.0, 112.0,
      {3.068, 100.0}, {3.068, 100.0}, {3.068, 150.0}},
+    // Rough 3 in pipe from 100 psia to users at 50 and 40 psia: Mach 0.38 at the end of the supply
+    // line. A first guess a sixth of the answer overshot past the sonic limit of the legs.
+    {"air tee, rough pipe to half the supply pressure", gas_fluid("AIR.FLD", kAirT, 100.0), 100.0, 50.0, 40.0,
+     {3.068, 50.0, 0.00085}, {3.068, 100.0, 0.00085}, {3.068, 150.0, 0.00085}},
 };
 
-// Every method under either flow assumption: Sequential and Matrix solve each tee; Single Loop
-// either solves it as well or says that not all values were reached, never "converged" with a
-// wrong answer. (Matrix ran off to millions of lb/hr once its first correction overshot the
-// supply line's sonic limit; Single Loop stopped at the choke with nothing solved past the tee.)
+// Every method under either flow assumption solves each tee; the Single Loop method may instead
+// say that not all values were reached where the isothermal supply line runs near its limit,
+// never "converged" with a wrong answer. (Matrix ran off to millions of lb/hr once its first
+// correction overshot the supply line's sonic limit; Single Loop stopped at the choke with nothing
+// solved past the tee, and on the rough tee under the adiabatic assumption its corrections from a
+// first guess far below the answer carried the legs past their sonic limit: it ended "Choke flow
+// has occurred" at Mach 0.38 with the flows 86 % off.)
 TEST_F(GasTees, AirTeesSolveByEveryMethod) {
     for (const TeeSpec& t : kAirTees) {
         for (int assumption : {0, 1}) {
@@ -124,7 +134,9 @@ TEST_F(GasTees, AirTeesSolveByEveryMethod) {
                 const TeeResult r = solve_tee(t, m.method);
                 const std::string what =
                     std::string(t.name) + (assumption ? ", adiabatic, " : ", isothermal, ") + m.name;
-                if (m.method == HarnessMethod::SingleLoop && r.result.exit_code != 0) {
+                // Isothermal, the rough tee's supply line runs within a fifth of its heat-transfer
+                // limit: the Single Loop method may stop short of it, and then says so.
+                if (m.method == HarnessMethod::SingleLoop && assumption == 0 && r.result.exit_code != 0) {
                     EXPECT_TRUE(r.not_reached_told) << what << ": ended without its message\n" << r.text;
                     continue;
                 }
@@ -290,3 +302,103 @@ TEST_F(GasTees, AirRingSolvesByMatrixAndSingleLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// Networks of air written by someone else from the file format alone (an ideal "CUSTOMGAS" of
+// molecular weight 28.9644, k 1.4 and 0.0181 cP, adiabatic, rough 3 in pipe): a tee from
+// 100 psia to users at 50 and 40 psia (Mach 0.38 at the end of the supply line), and a tree of two
+// tees from 120 psia to outlets at 95, 90 and 80 psia (Mach 0.16 at most).
+struct KitNetwork {
+    const char* file;
+    std::vector<double> lengths;                    // ft, by branch number
+    std::vector<std::array<int, 3>> junctions;      // the branch in, the two out (numbers)
+    double highest, lowest;                         // psia: the supply, the lowest outlet
+};
+const KitNetwork kKitNetworks[] = {
+    {"AIR_TEE.NET", {50.0, 100.0, 150.0}, {{1, 2, 3}}, 100.0, 40.0},
+    {"AIR_TREE.NET", {150.0, 80.0, 120.0, 60.0, 200.0}, {{1, 2, 3}, {3, 4, 5}}, 120.0, 80.0},
+};
+constexpr double kKitMw = 28.9644, kKitK = 1.4, kKitMu = 0.0181 * 6.719689751e-4;   // lb/(ft s)
+
+struct PrintedBranch {
+    double p_in, p_out, temperature, flow, mach;
+};
+std::vector<PrintedBranch> printed_branches(const std::string& text) {
+    std::vector<PrintedBranch> rows;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        int number = 0;
+        double v[7];
+        if (!(l >> number)) continue;
+        int n = 0;
+        while (n < 7 && l >> v[n]) ++n;
+        if (n == 7) rows.push_back({v[0], v[1], v[2], v[3], v[6]});
+    }
+    return rows;
+}
+
+}  // namespace
+
+// Solved by the Sequential and Single Loop methods, each branch carries the Fanno flow between its
+// printed end pressures. The Matrix method solves them as well or says that not all values were
+// reached; a choke is said only where a branch reaches sonic velocity. (Single Loop ended the tee
+// "Choke flow has occurred" at Mach 0.38 with the flows 86 % off: its corrections from a first
+// guess far below the answer carried the legs past their sonic limit. Matrix ended the tree the
+// same way at Mach 0.16, diverging to a million psia.)
+TEST_F(GasTees, AirNetworksWrittenElsewhereChokeOnlyAtSonicVelocity) {
+    for (const KitNetwork& k : kKitNetworks)
+        for (const auto& m : kSolutionMethods) {
+            const std::string what = std::string(k.file) + ", " + m.name;
+            g_boxes->clear_log();
+            reset_network();
+            reset_branch_cache();
+            std::FILE* out = std::tmpfile();
+            const HarnessResult r =
+                run_netsolve((std::filesystem::path(PVN_TEST_DIR) / "kit" / k.file).string(), m.method, 1, out);
+            std::string text;
+            std::rewind(out);
+            char buf[400];
+            while (std::fgets(buf, sizeof buf, out)) text += buf;
+            std::fclose(out);
+            const std::vector<PrintedBranch> rows = printed_branches(text);
+            ASSERT_EQ(rows.size(), k.lengths.size()) << what << "\n" << text;
+            bool sonic = false, told_choke = false, told_not_reached = false;
+            for (const PrintedBranch& b : rows) sonic = sonic || b.mach >= 0.99;
+            for (const auto& box : g_boxes->log()) {
+                told_choke = told_choke || box.text.rfind("Choke flow has occurred", 0) == 0;
+                told_not_reached = told_not_reached || box.text.rfind("Not all input values were reached", 0) == 0;
+            }
+            EXPECT_FALSE(told_choke && !sonic) << what << ": a choke said below sonic velocity\n" << text;
+            // Solved or not, the figures shown are those of air flowing down from the supply: no
+            // Mach number past sonic velocity, no pressure outside the given ones.
+            for (const PrintedBranch& b : rows) {
+                EXPECT_LE(b.mach, 1.0 + 1e-6) << what << "\n" << text;
+                for (double p : {b.p_in, b.p_out}) {
+                    EXPECT_LE(p, k.highest + 0.5) << what << "\n" << text;
+                    EXPECT_GE(p, k.lowest - 0.5) << what << "\n" << text;
+                }
+            }
+            if (m.method == HarnessMethod::Matrix && r.exit_code != 0) {
+                EXPECT_TRUE(told_not_reached) << what << ": ended without its message\n" << text;
+                continue;
+            }
+            ASSERT_EQ(r.exit_code, 0) << what << ": " << r.message << "\n" << text;
+            EXPECT_FALSE(told_choke) << what;
+            // Within 0.5 % of the flow, or of what 0.005 psi of its drop moves it (a user's branch
+            // that loses a tenth of a psi).
+            for (size_t n = 0; n < rows.size(); ++n) {
+                const PrintedBranch& b = rows[n];
+                const gasref::Pipe p{3.068, k.lengths[n], 0.00085};
+                auto fanno = [&](double p2) { return gasref::fanno_flow(b.p_in, b.temperature, p2, p, kKitMw, kKitK, kKitMu).flow; };
+                EXPECT_GE(b.flow, 0.995 * fanno(b.p_out + 0.005)) << what << ", branch " << n + 1 << "\n" << text;
+                EXPECT_LE(b.flow, 1.005 * fanno(b.p_out - 0.005)) << what << ", branch " << n + 1 << "\n" << text;
+            }
+            for (const auto& j : k.junctions) {
+                const double in = rows[j[0] - 1].flow, out = rows[j[1] - 1].flow + rows[j[2] - 1].flow;
+                EXPECT_NEAR(in, out, 1e-3 * in) << what << ", junction after branch " << j[0];
+            }
+        }
+}

@@ -67,8 +67,11 @@ std::vector<GoldenCase> cases() {
 }
 
 // The first difference between two outputs beyond the allowance: words compared as they stand,
-// figures within a relative 1e-6 of the larger (and anything below 1e-9 as zero). Empty when none.
+// figures within a relative 1e-6 of the larger (and anything below 1e-9 as zero). A run that did
+// not converge stops wherever its iteration limit finds it, which the last digits of the
+// arithmetic move further: its figures are compared within 1e-4. Empty when none.
 std::string first_difference(const std::string& want, const std::string& got) {
+    const double allowance = want.find("Result: Solution did not converge.") != std::string::npos ? 1e-4 : 1e-6;
     std::istringstream a(want), b(got);
     std::string la, lb;
     for (int line = 1;; ++line) {
@@ -87,7 +90,8 @@ std::string first_difference(const std::string& want, const std::string& got) {
             char* end_y = nullptr;
             const double u = std::strtod(x.c_str(), &end_x), v = std::strtod(y.c_str(), &end_y);
             if (*end_x || *end_y || x.empty() || y.empty()) return where;
-            if (std::fabs(u - v) > 1e-6 * std::fmax(std::fabs(u), std::fabs(v)) && std::fabs(u - v) > 1e-9) return where;
+            if (std::fabs(u - v) > allowance * std::fmax(std::fabs(u), std::fabs(v)) && std::fabs(u - v) > 1e-9)
+                return where;
         }
     }
 }

@@ -38,47 +38,56 @@ bool has_text(const Screenshot& shot, const Geometry& field) {
 
 }  // namespace
 
-// The Getting Started tour from Start: every page's instruction is done as it is written and the
-// page turns by itself, or by Next where the page asks for it; the branch drawn, given water, a
-// pipe and its end values is calculated, saved as the last page says, and its saved flow and
-// pressure drop are Darcy-Weisbach's with Colebrook's friction factor.
+// The Getting Started tour on the network that scripts/run opens (the demo COOLING.NET, with the
+// pane shown as a new user first sees it), from Start to its last page: every page's instruction
+// is done as it is written and the page turns by itself, or by Next where the page asks for it.
+// File New closes the demo; the branch drawn, given water, a pipe and its end values is
+// calculated, saved as the last page says, and its saved flow and pressure drop are
+// Darcy-Weisbach's with Colebrook's friction factor.
 TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
     JOURNEY_DESKTOP(desk);
+    const auto cooling = desk.folder() / "COOLING.NET";
+    std::filesystem::copy_file(std::filesystem::path(PVN_TEST_INSTALL_DIR) / "DEMO" / "COOLING.NET", cooling);
     Pvn4 pvn(desk);
-    ASSERT_TRUE(pvn.start({}, true));
-    // The splash closes by itself; a click before that would only close it. The tour's pane shows
-    // once it has closed.
-    Desktop::wait_for([&] { return pvn.title().find("[No Name]") != std::string::npos; }, 10s);
+    ASSERT_TRUE(pvn.start(cooling, true));
     const Geometry g = pvn.geometry();
     const Geometry pane{g.x + 720, g.y + 70, 290, 120};   // the pane's text
     const Geometry screen{0, 0, desk.screen_width(), desk.screen_height()};
     const bool shown = Desktop::wait_for([&] {
         const Screenshot now = desk.screenshot("waiting_for_the_pane");
         return now.count_of(screen, Rgb{220, 252, 192}) == 0 && now.count_of(pane, Rgb{170, 194, 221}) > 1000;
-    }, 20s);
+    }, 60s);
     ASSERT_TRUE(shown) << "the splash did not close or the tour's pane did not show";
     desk.screenshot("tour_start");
 
     auto step = [&](const std::string& name, const std::function<void()>& act) {
         const Screenshot before = desk.screenshot(name + "_before");
         act();
-        const bool turned = Desktop::wait_for([&] { return pane_changed(desk, before, pane); }, 5s);
+        desk.settle();
+        const bool turned = pane_changed(desk, before, pane);
         desk.screenshot(name + "_after");
         return turned;
     };
     // Start: the first step's page.
     ASSERT_TRUE(step("start", [&] { desk.click(g.x + 752, g.y + 717); })) << "Start did not turn the page";
-    // Step 1: pick the horizontal branch tool.
-    ASSERT_TRUE(step("step1", [&] { desk.click(g.x + kToolX, g.y + kHorizontalBranchY); }));
-    // Step 2: click in the drawing area. In a new workspace the branch takes the grid cell
+    // Step 1: File, New, and Yes to closing the demo: an empty workspace.
+    ASSERT_TRUE(step("step1", [&] { pvn.file_menu("n"); })) << "File New did not turn the page";
+    ASSERT_FALSE(desk.windows("^Question$").empty()) << "no question whether to close the demo";
+    desk.key("alt+y");
+    ASSERT_TRUE(desk.wait_window_gone("^Question$"));
+    EXPECT_NE(pvn.title().find("[No Name]"), std::string::npos) << pvn.title();
+    // Step 2: pick the horizontal branch tool.
+    ASSERT_TRUE(step("step2", [&] { desk.click(g.x + kToolX, g.y + kHorizontalBranchY); }));
+    // Step 3: click in the drawing area. In a new workspace the branch takes the grid cell
     // beside the click: its left end's circle is at (+21, +35) from the click.
     const int bx = g.x + 250, by = g.y + 450;
-    ASSERT_TRUE(step("step2", [&] { desk.click(bx, by); }));
+    ASSERT_TRUE(step("step3", [&] { desk.click(bx, by); }));
     const int end_x = bx + 21, end_y = by + 35;
     EXPECT_EQ(desk.screenshot("branch").pixel(end_x, end_y), (Rgb{255, 255, 255})) << "no free end where expected";
-    // Step 3: Insert, Fluid Node (the circle of the tool box), a click near the branch's left
-    // end, a click on the marker, Water... from its menu, temperature and pressure, Use.
-    const Screenshot before3 = desk.screenshot("step3_before");
+    // Step 4: Insert, Fluid Node (the circle of the tool box), a click on the circle at the
+    // branch's left end, a click on the marker, Water... from its menu, temperature and pressure,
+    // Use.
+    const Screenshot before4 = desk.screenshot("step4_before");
     desk.click(g.x + kToolX, g.y + kFluidNodeY);
     desk.settle();
     desk.click(end_x - 3, end_y + 5);
@@ -86,7 +95,6 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
     desk.screenshot("marker");
     // The marker sits just below the end.
     desk.click(end_x - 1, end_y + 21);
-    std::this_thread::sleep_for(700ms);
     desk.screenshot("fluid_menu");
     desk.key("w");
     auto water = pvn.dialog("^Water");
@@ -95,28 +103,32 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
     ASSERT_TRUE(pvn.enter_value(*water, 0.599, 0.172, "50"));   // Fluid Pressure
     desk.screenshot("water");
     pvn.press_in(*water, 0.304, 0.938);   // Use
-    ASSERT_TRUE(desk.wait_window_gone("^Water", 5s));
-    EXPECT_TRUE(Desktop::wait_for([&] { return pane_changed(desk, before3, pane); }, 5s))
-        << "the page of step 3 did not turn when the water dialog closed";
-    desk.screenshot("step3_after");
+    ASSERT_TRUE(desk.wait_window_gone("^Water"));
+    desk.settle();
+    EXPECT_TRUE(pane_changed(desk, before4, pane)) << "the page of step 4 did not turn when the water dialog closed";
+    desk.screenshot("step4_after");
 
-    // Step 4: click the branch once, then again: its component list opens. The branch's symbol
+    // Step 5: click the branch once, then again: its component list opens. The branch's symbol
     // is the middle of its cell.
     const int sx = end_x + 25, sy = end_y;
     desk.click(sx, sy);
-    if (!desk.wait_window("^Hardware Description", 1500ms)) desk.click(sx, sy);
+    if (desk.windows("^Hardware Description").empty()) desk.click(sx, sy);
     auto hardware = pvn.dialog("^Hardware Description");
     ASSERT_TRUE(hardware) << "the second click did not open the component list";
-    desk.screenshot("step4_after");
-    // Step 5: Add opens the component categories.
+    desk.screenshot("step5_after");
+    // The list keeps left of the pane: the page can be read beside it.
+    const auto placed = desk.geometry(*hardware);
+    ASSERT_TRUE(placed);
+    EXPECT_LE(placed->x + placed->width, pane.x) << "the component list covers the tour's page";
+    // Step 6: Add opens the component categories.
     const auto hg = desk.geometry(*hardware);
     ASSERT_TRUE(hg);
     // The branch holds water: its list is the liquid form, with the branch's end values.
     pvn.press_in(*hardware, 0.670, 0.831);   // Add
-    auto categories = desk.wait_window("^Component Categories$", 5s);
+    auto categories = desk.wait_window("^Component Categories$");
     ASSERT_TRUE(categories) << "Add did not open the component library";
-    desk.screenshot("step5_after");
-    // Still step 5: a pipe, its inside diameter and its length.
+    desk.screenshot("step6_after");
+    // Still step 6: a pipe, its inside diameter and its length.
     desk.key("Return");   // Show Components, with Pipes, Conduit chosen
     ASSERT_TRUE(pvn.dialog("^Pipes")) << "no pipes";
     desk.key("Return");   // Select Component: the first, the pipe
@@ -125,12 +137,12 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
     ASSERT_TRUE(pvn.enter_value(*pipe, 0.601, 0.271, "3.068"));   // Inside Diameter, in
     ASSERT_TRUE(pvn.enter_value(*pipe, 0.601, 0.428, "100"));     // Length, ft
     pvn.press_in(*pipe, 0.304, 0.955);   // Use
-    ASSERT_TRUE(desk.wait_window_gone("^Pipe/Tubing", 5s)) << "the pipe was refused";
-    desk.screenshot("step5_pipe");
+    ASSERT_TRUE(desk.wait_window_gone("^Pipe/Tubing")) << "the pipe was refused";
+    desk.screenshot("step6_pipe");
 
-    // Step 6: the branch's end values typed into its list, the flow first and then the pressure
+    // Step 7: the branch's end values typed into its list, the flow first and then the pressure
     // at its inlet; each stays in its row; Use closes the list and turns the page.
-    const Screenshot before6 = desk.screenshot("step6_before");
+    const Screenshot before7 = desk.screenshot("step7_before");
     const auto row = [&](double fy) {
         // The middle of a row's value field, where its text stands (clear of the focus frame).
         return Geometry{hg->x + static_cast<int>(0.34 * hg->width), hg->y + static_cast<int>(fy * hg->height) - 3,
@@ -138,39 +150,37 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
     };
     constexpr double kFlowRow = 0.4195, kInletPressureRow = 0.495, kOutletPressureRow = 0.901;
     ASSERT_TRUE(pvn.enter_value(*hardware, 0.3705, kFlowRow, "150"));   // Inlet Volumetric Flow Rate, gpm
-    EXPECT_TRUE(has_text(desk.screenshot("step6_flow"), row(kFlowRow))) << "the typed flow was dropped";
+    EXPECT_TRUE(has_text(desk.screenshot("step7_flow"), row(kFlowRow))) << "the typed flow was dropped";
     ASSERT_TRUE(pvn.enter_value(*hardware, 0.3705, kInletPressureRow, "50"));   // Inlet Pressure, psia
-    const Screenshot values = desk.screenshot("step6_values");
+    const Screenshot values = desk.screenshot("step7_values");
     EXPECT_TRUE(has_text(values, row(kFlowRow))) << "the flow was dropped when the pressure was typed";
     EXPECT_TRUE(has_text(values, row(kInletPressureRow))) << "the typed pressure was dropped";
     EXPECT_FALSE(has_text(values, row(kOutletPressureRow))) << "the outlet pressure is shown before Use";
     pvn.press_in(*hardware, 0.4345, 0.964);   // Use
-    ASSERT_TRUE(desk.wait_window_gone("^Hardware Description", 5s)) << "Use did not close the list";
-    EXPECT_TRUE(Desktop::wait_for([&] { return pane_changed(desk, before6, pane); }, 5s))
-        << "the page of step 6 did not turn when the list closed";
-    desk.screenshot("step6_after");
+    ASSERT_TRUE(desk.wait_window_gone("^Hardware Description")) << "Use did not close the list";
+    desk.settle();
+    EXPECT_TRUE(pane_changed(desk, before7, pane)) << "the page of step 7 did not turn when the list closed";
+    desk.screenshot("step7_after");
 
-    // Step 7: the calculation switch pressed twice, off and on again: the branch is calculated and
+    // Step 8: the calculation switch pressed twice, off and on again: the branch is calculated and
     // its results drawn; Next.
     desk.click(g.x + 563, g.y + 38);
-    std::this_thread::sleep_for(1s);
-    desk.screenshot("step7_off");
+    desk.screenshot("step8_off");
     desk.click(g.x + 563, g.y + 38);
-    std::this_thread::sleep_for(2s);
-    desk.screenshot("step7_calculated");
-    if (desk.wait_window("^Error$|^Warning$", 500ms)) {
-        desk.screenshot("step7_message");
+    desk.settle(120s);
+    desk.screenshot("step8_calculated");
+    if (!desk.windows("^Error$|^Warning$").empty()) {
+        desk.screenshot("step8_message");
         ADD_FAILURE() << "the calculation showed a message";
         desk.key("Return");
     }
-    ASSERT_TRUE(step("step7", [&] { desk.click(g.x + 888, g.y + 717); })) << "Next did not turn the page";
-    // Step 8 asks for a printout and Next; the tour's last page names Save As in the File menu.
     ASSERT_TRUE(step("step8", [&] { desk.click(g.x + 888, g.y + 717); })) << "Next did not turn the page";
+    // Step 9 asks for a printout and Next; the tour's last page names Save As in the File menu.
+    ASSERT_TRUE(step("step9", [&] { desk.click(g.x + 888, g.y + 717); })) << "Next did not turn the page";
+    // That is the last page: Next turns nothing any more.
+    EXPECT_FALSE(step("last", [&] { desk.click(g.x + 888, g.y + 717); })) << "a page after the last";
     const auto saved = desk.folder() / "TOUR.NET";
-    pvn.file_menu("a");
-    if (desk.wait_window("^Question$", 2s)) desk.key("alt+y");
-    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
-    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 5s));
+    ASSERT_TRUE(pvn.save_as(saved));
     desk.screenshot("saved");
     desk.stop();
 
@@ -200,15 +210,11 @@ TEST_F(NewNetworkJourney, TheGettingStartedTourCanBeFollowedAsWritten) {
 TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
     JOURNEY_DESKTOP(desk);
     Pvn4 pvn(desk);
-    ASSERT_TRUE(pvn.start({}));
-    Desktop::wait_for([&] { return pvn.title().find("[No Name]") != std::string::npos; }, 10s);
+    ASSERT_TRUE(pvn.start_in_new_workspace());
     const Geometry g = pvn.geometry();
-    pvn.file_menu("n");
-    pvn.close_tour();
     desk.screenshot("file_new");
     // Nothing cut or copied yet: the Edit menu's Paste is greyed (no black text in its row).
     desk.click(g.x + 56, g.y + 9);
-    std::this_thread::sleep_for(700ms);
     const Screenshot edit = desk.screenshot("edit_menu");
     int black = 0;
     for (int y = g.y + 90; y < g.y + 104; ++y)
@@ -242,7 +248,7 @@ TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
     auto add_pipe = [&](int x, int y, const std::string& diameter, const std::string& length,
                         const std::string& name) {
         desk.click(x, y);
-        if (!desk.wait_window("^Hardware Description", 1500ms)) desk.click(x, y);
+        if (desk.windows("^Hardware Description").empty()) desk.click(x, y);
         auto hardware = pvn.dialog("^Hardware Description");
         if (!hardware) return ::testing::AssertionFailure() << "no component list for the " << name;
         // A branch the fluid has not reached yet shows the short form of the list.
@@ -263,14 +269,15 @@ TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
         desk.screenshot(name + "_pipe");
         pvn.press_in(*pipe, 0.304, 0.955);   // Use
         // A refusal shows its box over the pipe's dialog, which stays.
-        if (!desk.wait_window_gone("^Pipe/Tubing", 5s) || desk.wait_window("^Error$", 300ms)) {
+        desk.settle();
+        if (!desk.wait_window_gone("^Pipe/Tubing") || !desk.windows("^Error$").empty()) {
             desk.screenshot(name + "_refused");
-            if (desk.wait_window("^Error$", 300ms)) desk.key("Return");
+            if (!desk.windows("^Error$").empty()) desk.key("Return");
             return ::testing::AssertionFailure() << "the pipe of the " << name << " was refused or stays";
         }
         desk.screenshot(name + "_list");
         pvn.press_in(*hardware, full ? 0.432 : 0.435, full ? 0.971 : 0.929);   // Use
-        if (!desk.wait_window_gone("^Hardware Description", 5s))
+        if (!desk.wait_window_gone("^Hardware Description"))
             return ::testing::AssertionFailure() << "the component list of the " << name << " stays";
         return ::testing::AssertionSuccess();
     };
@@ -283,7 +290,6 @@ TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
     tool(kToolX, kFluidNodeY);
     put(end_x - 3, end_y + 5, "marker");
     desk.click(end_x - 1, end_y + 21);
-    std::this_thread::sleep_for(700ms);
     desk.screenshot("fluid_menu");
     desk.key("w");
     auto water = pvn.dialog("^Water");
@@ -293,7 +299,7 @@ TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
     ASSERT_TRUE(pvn.enter_value(*water, 0.599, 0.172, "50"));   // Fluid Pressure
     desk.screenshot("water_given");
     pvn.press_in(*water, 0.304, 0.938);   // Use
-    ASSERT_TRUE(desk.wait_window_gone("^Water", 5s));
+    ASSERT_TRUE(desk.wait_window_gone("^Water"));
     // The given values at the free ends: a click on an end opens its node dialog, in its liquid
     // form (five rows) or, before the fluid has reached the branch, its general form (seven).
     auto node = [&](int x, int y, bool pressure, const std::string& value, const std::string& name) {
@@ -309,7 +315,7 @@ TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
         if (!pvn.enter_value(*d, 0.601, fy, value)) return ::testing::AssertionFailure() << "no entry at the " << name;
         desk.screenshot(name + "_node");
         pvn.press_in(*d, 0.395, liquid ? 0.888 : 0.910);   // Use
-        if (!desk.wait_window_gone("^Node Flow Rate|^Flow Rate/Pressure Drop$", 5s))
+        if (!desk.wait_window_gone("^Node Flow Rate|^Flow Rate/Pressure Drop$"))
             return ::testing::AssertionFailure() << "the node dialog of the " << name << " stays";
         return ::testing::AssertionSuccess();
     };
@@ -319,20 +325,16 @@ TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
     desk.screenshot("given");
     // The calculation switch off and on again: the given values are solved for.
     desk.click(g.x + 563, g.y + 38);
-    std::this_thread::sleep_for(1s);
     desk.screenshot("calculations_off");
     desk.click(g.x + 563, g.y + 38);
-    std::this_thread::sleep_for(3s);
+    desk.settle(120s);
     desk.screenshot("calculated");
-    if (desk.wait_window("^Error$|^Warning$|^Waring$", 1s)) {
+    if (!desk.windows("^Error$|^Warning$|^Waring$").empty()) {
         desk.screenshot("calculation_message");
         desk.key("Return");
     }
     const auto saved = desk.folder() / "TEE.NET";
-    pvn.file_menu("a");
-    if (desk.wait_window("^Question$", 2s)) desk.key("alt+y");
-    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
-    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 5s));
+    ASSERT_TRUE(pvn.save_as(saved));
     desk.stop();
 
     // Opened again in a new session: the drawing is there.
@@ -375,4 +377,106 @@ TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
         ASSERT_EQ(v.diameters.size(), 1u) << "branch " << n;
         EXPECT_NEAR(v.diameters[0], 3.068, 1e-6) << "branch " << n;   // kept in single precision
     }
+}
+
+// A gas line drawn from File New: the isothermal flow assumption chosen in File, Preferences; one
+// branch with air from the fluid database at 60 F and 100 psia at its inlet (the fluid marker),
+// a 2-in schedule 40 pipe of 100 ft added through Add, 50 psia given at its outlet in the
+// component list; the calculation switch turned off and on; saved. The saved flow is that of the
+// isothermal gas-flow equation between the two pressures.
+TEST_F(NewNetworkJourney, AGasLineIsSolvedAsTheIsothermalFlowEquationSays) {
+    JOURNEY_DESKTOP(desk);
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start_in_new_workspace());
+    const Geometry g = pvn.geometry();
+    // File, Preferences: Gas Flow Assumption from ADIABATIC to ISOTHERMAL.
+    pvn.file_menu("r");
+    auto preferences = pvn.dialog("^Preferences$");
+    ASSERT_TRUE(preferences) << "no Preferences dialog";
+    pvn.press_in(*preferences, 0.601, 0.269);   // Gas Flow Assumption
+    desk.screenshot("isothermal");
+    pvn.press_in(*preferences, 0.249, 0.929);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Preferences$"));
+
+    const int cx = g.x + 250, cy = g.y + 300;
+    desk.click(g.x + kToolX, g.y + kHorizontalBranchY);
+    desk.click(cx, cy);
+    desk.screenshot("branch");
+    // Air from the fluid database, at the branch's inlet.
+    const int end_x = cx + 20, end_y = cy + 4;
+    desk.click(g.x + kToolX, g.y + kFluidNodeY);
+    desk.click(end_x - 3, end_y + 5);
+    desk.click(end_x - 1, end_y + 21);   // the marker: its menu
+    desk.screenshot("fluid_menu");
+    desk.key("f");   // Fluid Database...
+    ASSERT_TRUE(pvn.dialog("^Fluid Categories$")) << "no fluid database";
+    desk.key("Down");     // Gases
+    desk.key("Return");   // Show Fluids
+    ASSERT_TRUE(pvn.dialog("^Gases$")) << "no gases";
+    desk.key("Return");   // Use Fluid: the first, air
+    auto air = pvn.dialog("^Gas \\[Air\\]");
+    ASSERT_TRUE(air) << "no data dialog for air";
+    ASSERT_TRUE(pvn.enter_value(*air, 0.601, 0.377, "60"));    // Fluid Temperature, deg F
+    ASSERT_TRUE(pvn.enter_value(*air, 0.601, 0.438, "100"));   // Fluid Pressure, psia
+    desk.screenshot("air");
+    pvn.press_in(*air, 0.213, 0.939);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Gas \\[Air\\]")) << "the air was refused";
+
+    // The pipe, through the branch's component list (its gas form), and the outlet pressure.
+    desk.click(cx + 46, cy + 4);
+    if (desk.windows("^Hardware Description").empty()) desk.click(cx + 46, cy + 4);
+    auto hardware = pvn.dialog("^Hardware Description");
+    ASSERT_TRUE(hardware) << "no component list";
+    pvn.press_in(*hardware, 0.668, 0.872);   // Add
+    ASSERT_TRUE(pvn.dialog("^Component Categories$")) << "Add did nothing";
+    desk.key("Return");   // Show Components, with Pipes, Conduit chosen
+    ASSERT_TRUE(pvn.dialog("^Pipes"));
+    desk.key("Return");   // Select Component: the first, the pipe
+    auto pipe = pvn.dialog("^Pipe/Tubing");
+    ASSERT_TRUE(pipe) << "no pipe data";
+    ASSERT_TRUE(pvn.enter_value(*pipe, 0.601, 0.271, "2.067"));   // Inside Diameter, in
+    ASSERT_TRUE(pvn.enter_value(*pipe, 0.601, 0.428, "100"));     // Length, ft
+    pvn.press_in(*pipe, 0.304, 0.955);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Pipe/Tubing")) << "the pipe was refused";
+    ASSERT_TRUE(pvn.enter_value(*hardware, 0.370, 0.923, "50"));   // Outlet Pressure, psia
+    desk.screenshot("given");
+    pvn.press_in(*hardware, 0.432, 0.971);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Hardware Description")) << "the component list stays";
+
+    // The calculation switch off and on again.
+    desk.click(g.x + 563, g.y + 38);
+    desk.click(g.x + 563, g.y + 38);
+    desk.settle(120s);
+    desk.screenshot("calculated");
+    if (!desk.windows("^Error$|^Warning$|^Waring$").empty()) {
+        desk.screenshot("calculation_message");
+        ADD_FAILURE() << "the calculation showed a message";
+        desk.key("Return");
+    }
+    const auto saved = desk.folder() / "GAS.NET";
+    ASSERT_TRUE(pvn.save_as(saved));
+    desk.stop();
+
+    // The isothermal flow of an ideal gas in a pipe of constant friction factor f (in SI units):
+    //   p1^2 - p2^2 = G^2 (R T) (f L / D + 2 ln(p1 / p2)),   G = mass flow / area,
+    // with Colebrook's f at Re = G D / mu. Air: molar mass 28.96 kg/kmol, viscosity at 60 F
+    // 1.787e-5 Pa s (published tables); commercial steel, roughness 0.00015 ft; 2.067 in inside,
+    // 100 ft long.
+    const double psi = 6894.757, p1 = 100.0 * psi, p2 = 50.0 * psi;
+    const double RT = 8314.46 / 28.96 * ((60.0 - 32.0) / 1.8 + 273.15), mu = 1.787e-5;
+    const double d = 2.067 * 0.0254, length = 100.0 * 0.3048, area = M_PI * d * d / 4.0;
+    double f = 0.02, G = 0;
+    for (int i = 0; i < 50; ++i) {
+        G = std::sqrt((p1 * p1 - p2 * p2) / (RT * (f * length / d + 2.0 * std::log(p1 / p2))));
+        f = colebrook(G * d / mu, 0.00015 * 0.3048 / d);
+    }
+    const double lb_per_h = G * area * 3600.0 / 0.45359237;
+    const auto b = saved_branches(saved.string());
+    ASSERT_EQ(b.size(), 1u);
+    const SavedBranch& line = b.begin()->second;
+    EXPECT_NEAR(line.inlet_pressure, 100.0, 1e-3);
+    EXPECT_NEAR(line.outlet_pressure, 50.0, 1e-3);
+    EXPECT_NEAR(line.flow, lb_per_h, 0.01 * lb_per_h) << "the isothermal flow equation gives " << lb_per_h << " lb/h";
+    ASSERT_EQ(line.diameters.size(), 1u);
+    EXPECT_NEAR(line.diameters[0], 2.067, 1e-6);
 }

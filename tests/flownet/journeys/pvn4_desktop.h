@@ -136,18 +136,37 @@ public:
         std::vector<std::string> args;
         if (!network.empty()) args.push_back(network.string());
         if (!desk.start(journey::pvn4_program(), args)) return false;
-        auto w = desk.wait_window(kMainTitle, 15s);
+        auto w = desk.wait_window(kMainTitle, 60s);
         if (!w) return false;
         main = *w;
-        // The splash closes itself; the title then names the network.
+        // The splash closes itself; the title then names the network, and the network is fitted
+        // into the window once it has settled.
         if (!network.empty()) {
             const std::string stem = upper(network.filename().string());
-            Desktop::wait_for([&] { return title().find(stem) != std::string::npos; }, 10s);
+            Desktop::wait_for([&] { return title().find(stem) != std::string::npos; }, 60s);
         }
-        std::this_thread::sleep_for(600ms);
         desk.settle();
         if (!keep_tour) close_tour();
         return true;
+    }
+
+    // Starts PVN4 without a network and makes an empty workspace with File, New, the Getting
+    // Started pane closed.
+    bool start_in_new_workspace() {
+        if (!start({})) return false;
+        Desktop::wait_for([&] { return title().find("[No Name]") != std::string::npos; }, 60s);
+        file_menu("n");
+        close_tour();
+        return true;
+    }
+
+    // File, Save As of the whole network (Yes when the program asks whether the whole network is
+    // meant, with a branch highlighted) into `file`; true once the file is there.
+    bool save_as(const std::filesystem::path& file) {
+        file_menu("a");
+        if (!desk.windows("^Question$").empty()) desk.key("alt+y");
+        if (!file_dialog("^Save As$", file)) return false;
+        return Desktop::wait_for([&] { return std::filesystem::exists(file); }, 30s);
     }
 
     std::string title() { return desk.title(main); }
@@ -164,7 +183,8 @@ public:
     void close_tour() {
         const Geometry g = geometry();
         desk.click(g.x + 976, g.y + 717);
-        if (auto box = desk.wait_window("^Information$", 3s)) {
+        // The click has been handled: the message is there now or never.
+        if (!desk.windows("^Information$").empty()) {
             desk.key("Return");
             desk.wait_window_gone("^Information$");
         }
@@ -175,11 +195,8 @@ public:
     // A menu of the menu bar by its place, then an item by its underlined letter.
     void menu(int x, const std::string& letter) {
         const Geometry g = geometry();
-        desk.click(g.x + x, g.y + 9);
-        std::this_thread::sleep_for(700ms);
+        desk.click(g.x + x, g.y + 9);   // the menu is open once the program is idle again
         desk.key(letter);
-        std::this_thread::sleep_for(300ms);
-        desk.settle();
     }
     void file_menu(const std::string& letter) { menu(20, letter); }
     void edit_menu(const std::string& letter) { menu(56, letter); }
@@ -188,16 +205,16 @@ public:
 
     // Types a file name into the open file dialog (titled `title`) and confirms it.
     bool file_dialog(const std::string& title_regex, const std::filesystem::path& file) {
-        auto d = desk.wait_window(title_regex, 20s);
+        auto d = desk.wait_window(title_regex, 60s);
         if (!d) {
             desk.screenshot("no_file_dialog");
             return false;
         }
-        std::this_thread::sleep_for(500ms);
+        desk.settle();
         desk.focus(*d);
         desk.type(file.string());
         desk.key("Return");
-        return desk.wait_window_gone(title_regex, 5s);
+        return desk.wait_window_gone(title_regex);
     }
 
     // The symbols of the network in the drawing area as a screenshot shows them.
@@ -208,19 +225,9 @@ public:
 
     // A dialog by its title, once it has settled (a data dialog sizes and places itself after it
     // is shown).
-    std::optional<WindowId> dialog(const std::string& title_regex, std::chrono::milliseconds timeout = 5s) {
+    std::optional<WindowId> dialog(const std::string& title_regex, std::chrono::milliseconds timeout = 30s) {
         auto w = desk.wait_window(title_regex, timeout);
-        if (!w) return w;
-        std::optional<Geometry> last;
-        for (int i = 0; i < 20; ++i) {
-            std::this_thread::sleep_for(150ms);
-            auto g = desk.geometry(*w);
-            if (g && last && g->x == last->x && g->y == last->y && g->width == last->width &&
-                g->height == last->height)
-                break;
-            last = g;
-        }
-        desk.settle();
+        if (w) desk.settle();
         return w;
     }
 
@@ -241,7 +248,7 @@ public:
         desk.key("ctrl+a");
         desk.type(text);
         desk.key("Return");
-        return desk.wait_window_gone("^Data Input$", 5s);
+        return desk.wait_window_gone("^Data Input$");
     }
 
     static std::string upper(std::string s) {

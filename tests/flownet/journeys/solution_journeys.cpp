@@ -27,7 +27,7 @@ protected:
         if (!controls) return false;
         for (int i = 0; i < presses; ++i) pvn.press_in(*controls, 0.601, 0.677);
         pvn.press_in(*controls, 0.395, 0.918);   // Use
-        return pvn.desk.wait_window_gone("^Solutions Controls$", 5s);
+        return pvn.desk.wait_window_gone("^Solutions Controls$");
     }
 };
 
@@ -61,7 +61,6 @@ TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
         const auto it = at.find(6);
         if (it == at.end()) return {"no branch 6"};
         desk.click(it->second.first, it->second.second);
-        std::this_thread::sleep_for(500ms);
         desk.click(it->second.first, it->second.second);
         auto hardware = pvn.dialog("^Hardware Description");
         if (!hardware) return {"no hardware dialog"};
@@ -76,15 +75,17 @@ TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
         if (!pvn.enter_value(*details, 0.601, 0.371, length)) return {"no length"};
         desk.screenshot(step + "_pipe_data");
         pvn.press_in(*details, 0.302, 0.969);   // Use
-        desk.wait_window_gone("^Details$", 5s);
-        Desktop::wait_for([&] { return !switch_shows_on(); }, 2s);
+        desk.wait_window_gone("^Details$");
+        desk.settle(120s);   // the solution runs while the program is busy
         std::vector<std::string> shown;
         if (!Desktop::wait_for(switch_shows_on, 120s)) shown.push_back("the solution did not end");
         for (;;) {
             std::optional<WindowId> box;
             std::string caption;
+            // The program is idle: a message of the solution is shown now or not at all.
             for (const char* c : {"^Error$", "^Warning$", "^Status$"})
-                if ((box = desk.wait_window(c, 1s))) {
+                if (const auto ws = desk.windows(c); !ws.empty()) {
+                    box = ws.front();
                     caption = c;
                     break;
                 }
@@ -92,10 +93,11 @@ TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
             desk.screenshot(step + "_box_" + std::to_string(shown.size()));
             shown.push_back(caption);
             desk.key("Return");
-            desk.wait_window_gone(caption, 5s);
+            desk.wait_window_gone(caption);
+            desk.settle(120s);
         }
         pvn.press_in(*hardware, 0.432, 0.971);   // Use
-        if (!desk.wait_window_gone("^Hardware Description", 10s)) shown.push_back("the hardware dialog stayed");
+        if (!desk.wait_window_gone("^Hardware Description")) shown.push_back("the hardware dialog stayed");
         desk.settle();
         return shown;
     };
@@ -113,10 +115,7 @@ TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
     EXPECT_TRUE(matrix.empty()) << "the Matrix method: " << (matrix.empty() ? "" : matrix[0]);
 
     const auto saved = desk.folder() / "CHANGED.NET";
-    pvn.file_menu("a");
-    if (desk.wait_window("^Question$", 2s)) desk.key("alt+y");
-    ASSERT_TRUE(pvn.file_dialog("^Save As$", saved));
-    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(saved); }, 5s));
+    ASSERT_TRUE(pvn.save_as(saved));
     desk.stop();
 
     ASSERT_TRUE(DemoTest::open_network(saved.string()));

@@ -74,19 +74,26 @@ TEST_F(FilesTest, NarrowingClampsStateFieldsAndRoundsPlainOnes) {
     EXPECT_EQ(components()[0]->count, 37);
 }
 
-TEST_F(FilesTest, StoredNaNReadsAsTinyValueExceptInUnruledFields) {
+// A stored value that is no number is damage, whatever field it is in: read as a tiny number, it
+// gave reports that looked sound (the writer stores such a value as not set).
+TEST_F(FilesTest, StoredValuesThatAreNoNumbersRefuseTheFile) {
     make_current_branch({100});
-    std::vector<uint8_t> bytes = branch_file_bytes();
+    const std::vector<uint8_t> good = branch_file_bytes();
     const size_t rec = kHead + kBranch7Size;
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    plat::put_f32(bytes.data() + rec + 0, nan);                                  // inlet temperature
-    plat::put_f32(bytes.data() + rec + 208, std::numeric_limits<float>::infinity());  // outside diameter
-    plat::put_f32(bytes.data() + rec + 723, nan);                                // opening: widened as is
-    read_back(bytes);
-    BRANCH* pipe = components().at(0);
-    EXPECT_EQ(pipe->inlet_temperature, 1e-12);
-    EXPECT_EQ(pipe->outside_diameter, 1e-12);
-    EXPECT_TRUE(std::isnan(pipe->opening));
+    for (const auto& [offset, value] : {std::pair<size_t, float>{0, nan},   // inlet temperature
+                                        {208, std::numeric_limits<float>::infinity()},   // outside diameter
+                                        {723, nan}}) {                                   // opening
+        std::vector<uint8_t> bytes = good;
+        plat::put_f32(bytes.data() + rec + offset, value);
+        plat::ByteReader in(bytes);
+        uint32_t version = 0;
+        release_branch_records(&current_branch_head);
+        clear_branch_record(&current_branch_head);
+        EXPECT_TRUE(in.u32(version));
+        EXPECT_FALSE(read_branch_file(in, 4, &current_branch_head, 1)) << "offset " << offset;
+        EXPECT_NE(branch_file_damage().find("is not a number"), std::string::npos) << branch_file_damage();
+    }
 }
 
 TEST_F(FilesTest, RoundTripKeepsRecordsTextsDescriptionAndSettings) {

@@ -1,7 +1,8 @@
 // Branch files read whole or refused: the file ends where its records and trailer end, the
-// trailer's solution settings lie in the range the program keeps them in, and a network whose
-// embedded branch the branch reader refuses is refused as a whole. The damaged files are made
-// from a branch of the shipped COOLING demonstration network.
+// trailer's solution settings lie in the range the program keeps them in, every value of a record
+// is a number in its range and every component of a kind the program knows, and a network whose
+// embedded branch the branch reader refuses is refused as a whole, as is one whose header does
+// not agree with its elements. The damaged files are made from the shipped COOLING network.
 #include "files_fixture.h"
 #include "support/run_command.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -184,7 +186,7 @@ TEST_F(FilesTest, NetworkWithARefusedEmbeddedBranchIsRefused) {
 
     const std::string name = "C:\\PVN4TEMP\\DAMAGED.NET";
     const std::string want = "The file '" + name + "' is damaged and cannot be read: the hardware of branch " +
-                             std::to_string(ef->number) + " is damaged.";
+                             std::to_string(ef->number) + " is damaged";
     for (const auto* branch : {&second_head, &huge_count, &endless}) {
         reset_network();
         reset_branch_cache();
@@ -194,7 +196,7 @@ TEST_F(FilesTest, NetworkWithARefusedEmbeddedBranchIsRefused) {
         EXPECT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), 0);
         EXPECT_EQ(Network.ElementCount, 0);
         ASSERT_EQ(boxes->count(), 1u);
-        EXPECT_EQ(boxes->log()[0].text, want);
+        EXPECT_TRUE(boxes->log()[0].text.starts_with(want)) << boxes->log()[0].text;
 
         int status = -1;
         const std::string out =
@@ -209,4 +211,149 @@ TEST_F(FilesTest, NetworkWithARefusedEmbeddedBranchIsRefused) {
     int32_t zero = 0;
     EXPECT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), 1);
     EXPECT_GT(Network.ElementCount, 0);
+}
+
+namespace {
+
+// Where each record of a version-4 branch file starts (its head first).
+std::vector<size_t> record_offsets(const std::vector<uint8_t>& branch) {
+    std::vector<size_t> at;
+    size_t pos = 4;
+    const long count = static_cast<long>(plat::get_f32(branch.data() + kHeadCount));
+    while (pos + kBranch7Size <= branch.size() && static_cast<long>(at.size()) <= count) {
+        at.push_back(pos);
+        size_t next = pos + kBranch7Size;
+        for (int n = 0; n < 6; ++n) {
+            if (plat::get_le32(branch.data() + pos + kB7Presence + 4 * static_cast<size_t>(n)) == 0) continue;
+            const auto len = static_cast<int16_t>(plat::get_le16(branch.data() + next));
+            next += 2 + (n == 2 && len < 2 ? 1 : static_cast<size_t>(len));
+        }
+        pos = next;
+    }
+    return at;
+}
+
+}  // namespace
+
+// A value that is no number, beyond what any quantity of the program reaches, or a value the user
+// gave outside its range, and a component of an unknown kind: the file is refused, and the
+// message says which value of which record. (Read as a number, such a value gave reports of a
+// temperature of 0 deg F and a velocity of 4.56E+26 ft/s from a run that ended well.)
+TEST_F(FilesTest, RecordValuesOutsideTheirRangeRefuseTheBranchFile) {
+    const auto net = shipped_network("COOLING.NET");
+    if (net.empty()) GTEST_SKIP() << "no shipped demonstration networks";
+    NetworkFileLayout layout;
+    const NetworkFileEmbedded* ef = branch_with_components(net, layout);
+    ASSERT_NE(ef, nullptr);
+    const std::vector<uint8_t> good = embedded_bytes(net, *ef);
+    const std::vector<size_t> records = record_offsets(good);
+    ASSERT_GE(records.size(), 2u);
+    ASSERT_EQ(plat::get_le16(good.data() + records[1] + kB7Kind), 100) << "the first component is a pipe";
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        size_t record, offset;
+        float value;
+        const char* said;
+    };
+    const Case cases[] = {
+        {0, 0, nan, "the inlet temperature of the branch record is not a number"},
+        {0, 4, inf, "the inlet pressure of the branch record is not a number"},
+        {0, 378, -500.0f, "the fluid temperature of the branch record (-500) is out of range"},
+        {1, 32, nan, "the inside diameter of component 1 is not a number"},
+        {1, 32, 1e30f, "the inside diameter of component 1 (1e+30) is out of range"},
+        {1, 32, -1.0f, "the inside diameter of component 1 (-1) is out of range"},
+        {1, 208, 1e30f, "the outside diameter of component 1 (1e+30) is out of range"},
+        {1, 280, 0.0f, "the length of component 1 (0) is out of range"},
+        {1, 723, nan, "the opening of component 1 is not a number"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = good;
+        plat::put_f32(bad.data() + records[c.record] + c.offset, c.value);
+        EXPECT_FALSE(reads(bad)) << c.said;
+        EXPECT_EQ(branch_file_damage(), c.said);
+    }
+    std::vector<uint8_t> unknown = good;
+    plat::put_le16(unknown.data() + records[1] + kB7Kind, 32767);
+    EXPECT_FALSE(reads(unknown));
+    EXPECT_EQ(branch_file_damage(), "component 1 is of an unknown kind (32767)");
+    // A pump's K factor referred to the branch is a figure of any size (3e24 in the shipped file).
+    std::vector<uint8_t> large_k = good;
+    plat::put_f32(large_k.data() + records[1] + 516, 3e24f);
+    EXPECT_TRUE(reads(large_k)) << branch_file_damage();
+    EXPECT_TRUE(reads(good)) << branch_file_damage();
+}
+
+// What the program stores is what it reads back: a value that is no number is written as not set.
+TEST_F(FilesTest, TheWriterStoresNumbersOnly) {
+    make_current_branch({100});
+    BRANCH* pipe = components()[0];
+    set_param(pipe, 11, std::numeric_limits<double>::quiet_NaN());
+    set_param(pipe, 66, std::numeric_limits<double>::infinity());
+    pipe->opening = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<uint8_t> bytes = branch_file_bytes();
+    release_branch_records(&current_branch_head);
+    clear_branch_record(&current_branch_head);
+    plat::ByteReader in(bytes);
+    uint32_t version = 0;
+    ASSERT_TRUE(in.u32(version) && read_branch_file(in, 4, &current_branch_head, 1)) << branch_file_damage();
+    pipe = components()[0];
+    EXPECT_FALSE(is_set(get_param(pipe, 11)));
+    EXPECT_FALSE(is_set(get_param(pipe, 66)));
+    EXPECT_FALSE(is_set(pipe->opening));
+}
+
+// A header that does not agree with the elements it heads: a zoom no view reaches, counts of tees
+// or other items that are not the elements', an element or a tee leg of an unknown kind, fewer
+// embedded files counted than follow (the rest would be read as the text trailer).
+TEST_F(FilesTest, NetworkFilesWhoseHeaderOrKindsAreImpossibleAreRefused) {
+    const auto net = shipped_network("COOLING.NET");
+    if (net.empty()) GTEST_SKIP() << "no shipped demonstration networks";
+    NetworkFileLayout layout;
+    ASSERT_TRUE(parse_network_file(net, layout));
+    const NetworkFileEmbedded* tee = nullptr;
+    for (const NetworkFileEmbedded& ef : layout.embedded)
+        if (ef.number == 9999) tee = &ef;
+    ASSERT_NE(tee, nullptr);
+    const size_t element3 = kNetworkHeaderSize + 2 * kElementRecordSize + kDescriptionBlockSize;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string said;
+    };
+    std::vector<Case> cases;
+    auto changed = [&](auto change) {
+        std::vector<uint8_t> b = net;
+        change(b);
+        return b;
+    };
+    cases.push_back({"zoom", changed([](auto& b) { plat::put_le32(b.data() + 16, 2000000000u); }),
+                     "its view's zoom (2000000000) is out of range"});
+    cases.push_back({"tee count", changed([&](auto& b) { plat::put_le16(b.data() + 26, static_cast<uint16_t>(layout.header.tee_count + 1)); }),
+                     "its counts of tees and other items (5, 0) are not those of its elements (4, 0)"});
+    cases.push_back({"element kind", changed([&](auto& b) { plat::put_le16(b.data() + element3 + 6, 32767); }),
+                     "element 3 is of an unknown kind (32767)"});
+    cases.push_back({"embedded count", changed([&](auto& b) { plat::put_le16(b.data() + 2, static_cast<uint16_t>(layout.header.embedded_files - 1)); }),
+                     "it holds more embedded branch files than its header counts (12)"});
+    {
+        std::vector<uint8_t> leg = embedded_bytes(net, *tee);
+        plat::put_le16(leg.data() + record_offsets(leg)[2] + kB7Kind, 32767);
+        cases.push_back({"tee leg kind", with_embedded(net, *tee, leg),
+                         "the hardware of tee  A  is damaged (component 2 is of an unknown kind (32767))"});
+    }
+    const std::string name = "C:\\PVN4TEMP\\DAMAGED.NET";
+    int32_t zero = 0;
+    for (const Case& c : cases) {
+        reset_network();
+        reset_branch_cache();
+        boxes->clear_log();
+        ASSERT_TRUE(plat::save_file_atomically(name, c.bytes));
+        EXPECT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), 0) << c.what;
+        EXPECT_EQ(Network.ElementCount, 0) << c.what;
+        ASSERT_EQ(boxes->count(), 1u) << c.what;
+        EXPECT_EQ(boxes->log()[0].text, "The file '" + name + "' is damaged and cannot be read: " + c.said + ".");
+    }
+    reset_network();
+    reset_branch_cache();
+    ASSERT_TRUE(plat::save_file_atomically(name, net));
+    EXPECT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), 1);
 }

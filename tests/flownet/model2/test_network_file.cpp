@@ -2,6 +2,8 @@
 // number offsets, damaged files, failed saves and the shared backup network.
 #include "files_fixture.h"
 
+#include <fstream>
+
 #include "model/integrity.h"
 #include "model/network_file.h"
 #include "model/snapshots.h"
@@ -317,6 +319,34 @@ TEST_F(FilesTest, FailedSaveShowsTheMessageAndKeepsFlagsFileAndBackup) {
     EXPECT_EQ(BranchFiles.NetworkModified, 0);
     EXPECT_EQ(current_branch_head.modified, 0);
     EXPECT_FALSE(plat::file_exists(backup_network_name()));
+}
+
+// Save over a network file the user made read-only: refused with the save message, the file and
+// the modified flags as they were. The hidden temporary file of an earlier save of the same file
+// that died goes with this save; that of another file stays.
+TEST_F(FilesTest, AReadOnlyNetworkIsNotSavedOver) {
+    add_element(1, 1, 0, 0);
+    ASSERT_TRUE(save_network_file(0, 1, kNet));
+    const auto before = *plat::read_whole_file(kNet);
+    const std::filesystem::path host = plat::to_host_path(kNet);
+    std::filesystem::permissions(host, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    add_element(1, 2, 100, 0);
+    BranchFiles.NetworkModified = 1;
+    boxes->clear_log();
+    EXPECT_FALSE(save_network_file(0, 1, kNet));
+    ASSERT_EQ(boxes->count(), 1u);
+    EXPECT_EQ(boxes->log()[0].text, kNetworkSaveFailedText);
+    EXPECT_EQ(*plat::read_whole_file(kNet), before);
+    EXPECT_EQ(BranchFiles.NetworkModified, 1);
+    // Writable again: saved, and the dead save's leftover of this file goes.
+    std::filesystem::permissions(host, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::filesystem::path dead = host.parent_path() / ("." + host.filename().string() + ".tmpAbC123");
+    const std::filesystem::path other = host.parent_path() / ".OTHER.NET.tmpAbC123";
+    for (const auto& p : {dead, other}) std::ofstream(p) << "half a network";
+    EXPECT_TRUE(save_network_file(0, 1, kNet));
+    EXPECT_NE(*plat::read_whole_file(kNet), before);
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(other));
 }
 
 TEST_F(FilesTest, AnotherInstancesBackupIsLeftAlone) {

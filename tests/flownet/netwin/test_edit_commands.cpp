@@ -251,6 +251,59 @@ TEST_F(EditCommandTest, DragCopyPutsACopyOfTheBlockAtTheClick) {
     EXPECT_EQ(numbers(1, 8999).size(), 4u);
 }
 
+// A copy of a block put down apart is a network of its own: a branch that carries the fluid node
+// gives its copy a node at the same end. A copy joined to the network that has the node gets none
+// (one fluid state per network), with the message that says so.
+TEST_F(EditCommandTest, DragCopyRemakesTheFluidNodeOfItsCopy) {
+    click(1, 89, 79);
+    element(1)->fluid_state_defined = 1;
+    element(1)->fluid_state_end = 2;
+    paint();
+    {
+        plat::MessageBoxScript boxes;
+        select_block(80, 70, 160, 150);
+        CmBlockDrag();
+        net_mouse_move(0, 90, 250);
+        net_left_button_down(0, 90, 250);
+        EXPECT_EQ(boxes.count(), 0u) << (boxes.count() ? boxes.log()[0].text : "");
+    }
+    ASSERT_NE(element(2), nullptr);
+    EXPECT_EQ(element(2)->fluid_state_defined, 1);
+    EXPECT_EQ(element(2)->fluid_state_end, 2) << "at the outlet, as the original";
+    EXPECT_EQ(element(1)->fluid_state_defined, 1) << "the original keeps its node";
+    EXPECT_EQ(NetMode, 8);
+
+    // Beside the original's free outlet: joined to it, so no second node.
+    paint();
+    plat::MessageBoxScript boxes;
+    select_block(80, 70, 160, 150);
+    CmBlockDrag();
+    net_mouse_move(0, 140, 75);
+    net_left_button_down(0, 140, 75);
+    ASSERT_NE(element(3), nullptr);
+    EXPECT_EQ(element(3)->links[0], 1) << "the copy is joined to the original";
+    EXPECT_EQ(element(3)->fluid_state_defined, 0);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.log()[0].text,
+              "The fluid state has already been defined in branch 1.  Only one fluid state is permitted in each "
+              "network.");
+}
+
+// The click that puts a pasted block down calculates its branches (those without a flow or a
+// pressure drop), as any change of the network is calculated with calculations on.
+TEST_F(EditCommandTest, APastedBranchIsCalculatedWhereItIsPutDown) {
+    click(1, 89, 79);
+    select_block(80, 70, 160, 150);
+    CmCopy();
+    CmPaste();
+    std::vector<int32_t> calculated;
+    editor_seams().calculate_branch = [&] { calculated.push_back(Network.CurrentElement); };
+    net_mouse_move(0, 90, 250);
+    net_left_button_down(0, 90, 250);
+    ASSERT_NE(element(2), nullptr);
+    EXPECT_EQ(calculated, std::vector<int32_t>{2});
+}
+
 TEST_F(EditCommandTest, PastedElementsAreRecreatedWithTheirLine) {
     plat::MessageBoxScript boxes;
     click(1, 89, 79);

@@ -483,3 +483,51 @@ TEST_F(NetwinTest, AConnectingLineJoinsTwoEndsWithElbows) {
     // A vertical run between the two levels and horizontal runs to each end.
     EXPECT_GT(brown, 2 * (404 - 134) / 2);
 }
+
+#include "model/network_builder.h"
+#include "platform/msgbox.h"
+#include "solver/calc_entry.h"
+
+namespace {
+
+// The message about unmodelled size changes says that the tees are marked in red: the tee where a
+// 6-in supply meets a 4-in delivery without a reducer is drawn red, the other symbols are not.
+TEST_F(NetwinTest, TheTeeOfAnUnmodelledSizeChangeIsDrawnRed) {
+    begin_built_network();
+    BranchSpec supply;
+    supply.fluid = water_fluid(60.0, 100.0);
+    supply.components = {pipe(6.065, 100.0)};
+    supply.inlet_pressure = 100.0;
+    BranchSpec delivery = supply;
+    delivery.components = {pipe(4.026, 100.0)};
+    delivery.inlet_pressure = -127.0;
+    delivery.outlet_pressure = 50.0;
+    add_branch(supply, 1, 1, Heading::East);
+    add_junction(4, 2, 1);
+    add_branch(delivery, 3, 1, Heading::East);
+    ASSERT_EQ(join_adjacent_elements(), 2);
+    Network.CurrentElement = 0;
+    load_branch(1);
+    plat::MessageBoxScript boxes;
+    calculate_branch(0, nullptr, 0, 0, 0);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_NE(boxes.log()[0].text.find("These tees are marked in red."), std::string::npos);
+    NetView.grid_shown = 0;
+    const plat::Bitmap picture = paint();
+    screenshot(picture, "netwin_size_change_tee.png");
+    // The cells at zoom 500 are 50 by 45 pixels from the origin: the tee's square in the middle
+    // of cell (2, 1), the branches' symbols in the middle of cells (1, 1) and (3, 1).
+    auto count = [&](int left, int right, plat::Color c) {
+        int n = 0;
+        for (int y = 55; y < 80; ++y)
+            for (int x = left; x < right; ++x) n += picture.pixel(x, y) == c;
+        return n;
+    };
+    EXPECT_GT(count(112, 138, colour::red), 30) << "the tee";
+    for (const int left : {62, 162}) {
+        EXPECT_GT(count(left, left + 26, colour::cyan), 30) << "the branch at " << left;
+        EXPECT_EQ(count(left, left + 26, colour::red), 0) << "the branch at " << left;
+    }
+}
+
+}  // namespace

@@ -5,6 +5,8 @@
 
 #include "model/elements.h"
 
+#include <limits>
+
 namespace {
 
 int32_t pk(int x, int y) { return pack_point(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
@@ -21,6 +23,10 @@ TEST_F(NetwinTest, WorldPointsLandOnThePixelsTheZoomAndOriginGive) {
         {500, 50, 45, 100, 90, 50, 45},
         {250, 0, 0, -1, 0, 0, 0},   // left of the origin, rounded toward zero
         {1000, 0, 0, 100, 90, 200, 180},
+        // A zoom beyond any the program makes (a damaged file's, once) is scaled in 64 bits and
+        // held to the pixel range, never wrapped round.
+        {2000000000, 0, 0, 100, 90, 400000000, 360000000},
+        {2000000000, 0, 0, 10000, -10000, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()},
     };
     for (const Case& c : kCases) {
         ViewState.zoom_x = ViewState.zoom_y = c.zoom;
@@ -29,6 +35,20 @@ TEST_F(NetwinTest, WorldPointsLandOnThePixelsTheZoomAndOriginGive) {
         EXPECT_EQ(world_to_screen_x(c.wx), c.sx) << "zoom " << c.zoom << " origin " << c.origin_x;
         EXPECT_EQ(world_to_screen_y(c.wy), c.sy) << "zoom " << c.zoom << " origin " << c.origin_y;
     }
+}
+
+TEST_F(NetwinTest, CellSizesOfTheLargestZoomAreItsOwnAndFitTheirWords) {
+    ViewState.zoom_x = ViewState.zoom_y = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(cell_width(), 214748364);
+    EXPECT_EQ(cell_height(), 193273528);
+    EXPECT_EQ(end_width(), 38654705);
+    update_view_sizes();
+    EXPECT_EQ(ViewState.item_width, 32767);
+    EXPECT_EQ(ViewState.snap_y, 32767);
+    ViewState.zoom_x = ViewState.zoom_y = 500;
+    update_view_sizes();
+    EXPECT_EQ(ViewState.item_width, 50);
+    EXPECT_EQ(ViewState.snap_y, 8);
 }
 
 TEST_F(NetwinTest, APrintedDrawingIsTurnedAQuarterTurnUnlessItsLayoutKeepsItUpright) {

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 using namespace report_test;
@@ -252,7 +253,7 @@ TEST_F(Batch, ProgramRefusesDamagedBranchFiles) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << read_text(dir_ / "run.err");
     const std::string err = read_text(dir_ / "run.err");
     for (const char* name : {"HALF.BRN", "WORD.BRN", "TEXT.BRN"})
-        EXPECT_NE(err.find(std::string("The file '") + name + "' is damaged and cannot be read."), std::string::npos)
+        EXPECT_NE(err.find(std::string("The file '") + name + "' is damaged and cannot be read"), std::string::npos)
             << name << "\n" << err;
     EXPECT_EQ(err.find("GOOD.BRN"), std::string::npos) << err;
     const std::string out = read_text(dir_ / "JOBS.OUT");
@@ -413,7 +414,7 @@ TEST_F(Batch, ProgramSaysEveryFailureAndEndsWithOne) {
          {"Unable to locate fluid property data files.", "The calculation of 'B.BRN' met errors"}},
         {"no fluid file", {"FLUIDS/AIR.FLD"}, &air,
          {"Unable to locate fluid property data files.", "The calculation of 'B.BRN' met errors"}},
-        {"reports not saved", {}, &water, {"The reports could not be saved to JOBS.OUT."}, true},
+        {"reports not saved", {}, &water, {"The reports could not be saved to JOBS.OUT (", ".  They remain in "}, true},
     };
     int k = 0;
     for (const Case& c : cases) {
@@ -452,6 +453,134 @@ TEST_F(Batch, ProgramKeepsPathsInTheirDriveAndRefusesEndlessSettings) {
     const BatchRun r = run_pvn4_batch(folder, shipped);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.err.find("COOLING.BRN"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("The file 'ENDLESS.BRN' is damaged and cannot be read."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("The file 'ENDLESS.BRN' is damaged and cannot be read: its solution tolerance or iteration "
+                         "limit is out of range."),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(occurrences(r.out, "BRANCH FLOW RESULTS"), 1u) << r.out;
+}
+
+namespace {
+
+// The path a batch run's message says its unsaved reports remain in.
+std::string remaining_in(const std::string& text) {
+    const std::string mark = "They remain in ";
+    const size_t at = text.find(mark);
+    if (at == std::string::npos || text.empty() || text.back() != '.') return std::string();
+    return text.substr(at + mark.size(), text.size() - 1 - at - mark.size());
+}
+
+}  // namespace
+
+// The ".OUT" is written beside itself and replaces the old one only when whole: a folder in its
+// place, a read-only one or a disk that fills leave it as it was, and the reports are moved out of
+// the way of the run's clean-up to where the message says they are.
+TEST_F(Batch, AnOutFileThatCannotBeWrittenKeepsTheOldOneAndTheReports) {
+    struct Case {
+        const char* what;
+        void (*arrange)(const fs::path& out);
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& out) { fs::create_directories(out / "inside"); }},
+        {"read-only",
+         [](const fs::path& out) {
+             write_text(out, "the reports of last week\n");
+             fs::permissions(out, fs::perms::owner_read | fs::perms::group_read);
+         }},
+        {"disk full",
+         [](const fs::path& out) {
+             write_text(out, "the reports of last week\n");
+             plat::AtomicSave::fail_write_for_tests(1);
+         }},
+    };
+    write_text(dir_ / "ONE.BRN", "x");
+    for (const Case& c : cases) {
+        const fs::path folder = dir_ / c.what;
+        fs::create_directories(folder);
+        write_text(folder / "JOBS.LST", (dir_ / "ONE.BRN").string() + "\n");
+        ReportOutput.stored_printout_file = (folder / "RPRT0001.000").string();
+        c.arrange(folder / "JOBS.OUT");
+        plat::MessageBoxScript boxes;
+        EXPECT_EQ(run_batch_command((folder / "JOBS.LST").string()), 1) << c.what;
+        plat::AtomicSave::fail_write_for_tests(0);
+        if (fs::is_directory(folder / "JOBS.OUT")) EXPECT_TRUE(fs::exists(folder / "JOBS.OUT" / "inside")) << c.what;
+        else EXPECT_EQ(read_text(folder / "JOBS.OUT"), "the reports of last week\n") << c.what;
+        ASSERT_EQ(boxes.count(), 1u) << c.what;
+        const std::string kept = remaining_in(boxes.log()[0].text);
+        EXPECT_EQ(kept, (folder / "RPRT0001.001").string()) << boxes.log()[0].text;
+        EXPECT_EQ(occurrences(read_text(kept), "BRANCH FLOW RESULTS"), 1u) << c.what;
+        EXPECT_FALSE(fs::exists(ReportOutput.stored_printout_file)) << c.what;
+        EXPECT_FALSE(ReportOutput.printouts_stored) << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3) << "no temporary file left";
+    }
+    plat::set_console_message_boxes(false);
+}
+
+// A working folder that fills up stores no report: the run says so, and the old ".OUT" is not
+// replaced by an empty or cut-off one.
+TEST_F(Batch, ReportsThatCouldNotBeStoredLeaveTheOldOutFile) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no device that is always full";
+    write_text(dir_ / "ONE.BRN", "x");
+    write_text(dir_ / "JOBS.LST", (dir_ / "ONE.BRN").string() + "\n");
+    write_text(dir_ / "JOBS.OUT", "the reports of last week\n");
+    ReportOutput.stored_printout_file = "/dev/full";
+    plat::MessageBoxScript boxes;
+    EXPECT_EQ(run_batch_command((dir_ / "JOBS.LST").string()), 1);
+    EXPECT_EQ(read_text(dir_ / "JOBS.OUT"), "the reports of last week\n");
+    EXPECT_FALSE(ReportOutput.printouts_stored);
+    bool said = false;
+    for (const auto& box : boxes.log()) said = said || box.text.find("could not be stored") != std::string::npos;
+    EXPECT_TRUE(said);
+    plat::set_console_message_boxes(false);
+}
+
+// The program itself: the reports it could not save are still where it said once it has ended,
+// and a run after it starts its own stored printouts instead of adding to them.
+TEST_F(Batch, ProgramLeavesTheReportsItCouldNotSaveWhereItSays) {
+    const fs::path shipped(PVN_TEST_INSTALL_DIR);
+    if (!fs::exists(shipped / "DEMO" / "COOLING.NET")) GTEST_SKIP() << "no shipped demonstration networks";
+    reset_report_seams();
+    const auto cooling = demo_branch("COOLING.NET");
+    const fs::path folder = dir_ / "run";
+    fs::create_directories(folder / "JOBS.OUT");
+    write_text(folder / "B.BRN", std::string(cooling.begin(), cooling.end()));
+    write_text(folder / "JOBS.LST", "B.BRN\n");
+    BatchRun r = run_pvn4_batch(folder, shipped);
+    EXPECT_EQ(r.status, 1) << r.err;
+    const size_t said = r.err.find("They remain in ");
+    const std::string kept = plat::to_host_path(remaining_in(r.err.substr(0, r.err.find(" [OK]", said))));
+    ASSERT_FALSE(kept.empty()) << r.err;
+    EXPECT_EQ(occurrences(read_text(kept), "BRANCH FLOW RESULTS"), 1u) << kept;
+    // Saved at the next run, whose .OUT holds its own report alone.
+    fs::remove_all(folder / "JOBS.OUT");
+    r = run_pvn4_batch(folder, shipped);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(occurrences(r.out, "BRANCH FLOW RESULTS"), 1u);
+    EXPECT_TRUE(fs::exists(kept));
+}
+
+// Only files are read from a list: a pipe named there (or as the list) would hold the run for
+// ever, a folder holds no branch.
+TEST_F(Batch, ProgramReadsOnlyFilesFromItsList) {
+    const fs::path shipped(PVN_TEST_INSTALL_DIR);
+    if (!fs::exists(shipped / "DEMO" / "COOLING.NET")) GTEST_SKIP() << "no shipped demonstration networks";
+    reset_report_seams();
+    const auto cooling = demo_branch("COOLING.NET");
+    const fs::path folder = dir_ / "run";
+    fs::create_directories(folder / "FOLDER.BRN");
+    ASSERT_EQ(mkfifo((folder / "PIPE.BRN").c_str(), 0600), 0);
+    write_text(folder / "B.BRN", std::string(cooling.begin(), cooling.end()));
+    write_text(folder / "JOBS.LST", "PIPE.BRN\nFOLDER.BRN\nB.BRN\n");
+    const BatchRun r = run_pvn4_batch(folder, shipped);
+    EXPECT_EQ(r.status, 1) << r.err;
+    for (const char* name : {"PIPE.BRN", "FOLDER.BRN"})
+        EXPECT_NE(r.err.find(std::string("The file '") + name + "' is not a file and is not read."), std::string::npos)
+            << r.err;
+    EXPECT_EQ(occurrences(r.out, "BRANCH FLOW RESULTS"), 1u);
+    // The list itself a pipe.
+    fs::remove(folder / "JOBS.LST");
+    ASSERT_EQ(mkfifo((folder / "JOBS.LST").c_str(), 0600), 0);
+    const BatchRun l = run_pvn4_batch(folder, shipped);
+    EXPECT_EQ(l.status, 1) << l.err;
+    EXPECT_NE(l.err.find("The batch list 'JOBS.LST' is not a file and is not read."), std::string::npos) << l.err;
 }

@@ -77,17 +77,24 @@ TEST_F(Output, FailedFlushKeepsTheStoredPrintouts) {
     EXPECT_FALSE(flush_stored_reports(1));
     EXPECT_TRUE(std::filesystem::exists(ReportOutput.stored_printout_file));
     EXPECT_TRUE(ReportOutput.printouts_stored);
-    // A batch run's failure says where the reports stayed (on standard error in a batch run).
-    ProgramSettings.BatchListName = (dir_ / "missing" / "JOBS.LST").string();
-    EXPECT_FALSE(flush_stored_reports(3));
-    ASSERT_EQ(script.count(), 2u);
-    EXPECT_EQ(script.log()[1].text, "The reports could not be saved to " + (dir_ / "missing" / "JOBS.OUT").string() +
-                                        ".  They remain in " + ReportOutput.stored_printout_file + ".");
     // A good target at last: copied, then deleted.
     report_seams().choose_report_file = [&] { return std::optional<std::string>((dir_ / "R.TXT").string()); };
     EXPECT_TRUE(flush_stored_reports(2));
     EXPECT_NE(read_text(dir_ / "R.TXT").find("keep me"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(ReportOutput.stored_printout_file));
+    // A batch run's failure says why and where the reports stay (on standard error in a batch
+    // run): beside the stored printouts, under a name the end of the run leaves alone.
+    ASSERT_TRUE(print_report_file((dir_ / "T.RPC").string(), b.head()));
+    ProgramSettings.BatchListName = (dir_ / "missing" / "JOBS.LST").string();
+    EXPECT_FALSE(flush_stored_reports(3));
+    ASSERT_EQ(script.count(), 2u);
+    const std::string out = (dir_ / "missing" / "JOBS.OUT").string();
+    EXPECT_EQ(script.log()[1].text, "The reports could not be saved to " + out + " (Cannot write " + out +
+                                        ": No such file or directory).  They remain in " +
+                                        (dir_ / "RPRT0001.001").string() + ".");
+    EXPECT_NE(read_text(dir_ / "RPRT0001.001").find("keep me"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(ReportOutput.stored_printout_file));
+    EXPECT_FALSE(ReportOutput.printouts_stored);
 }
 
 TEST_F(Output, PrinterPortsGetTheMarginAndTheSetupString) {

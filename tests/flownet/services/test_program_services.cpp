@@ -165,16 +165,17 @@ std::vector<Finding> audit_all() {
               {FIELD(SE, component_keyword), FIELD(SE, recalculate_record), FIELD(SE, calculate_branch)}));
 
     using DS = DialogSeams;
-    static_assert(all_listed<DS>(28));
+    static_assert(all_listed<DS>(30));
     add(audit("dialog_seams", dialog_seams(), reset_dialog_seams,
               {FIELD(DS, busy_level), FIELD(DS, focus_parameter_field), FIELD(DS, select_component),
                FIELD(DS, invalidate_network_area), FIELD(DS, utility_running), FIELD(DS, branch_solution_running),
                FIELD(DS, network_painting), FIELD(DS, tour_event), FIELD(DS, check_catalogue_marker),
-               FIELD(DS, network_window), FIELD(DS, store_report_masks), FIELD(DS, print_branch_reports),
+               FIELD(DS, network_window), FIELD(DS, tour_pane_shown), FIELD(DS, store_report_masks), FIELD(DS, print_branch_reports),
                FIELD(DS, printouts_stored), FIELD(DS, flush_stored_reports), FIELD(DS, set_printer_setup),
                FIELD(DS, keep_settings_aside), FIELD(DS, end_settings_aside), FIELD(DS, input_text),
                FIELD(DS, selected_element), FIELD(DS, network_has_elements), FIELD(DS, check_node_specification),
-               FIELD(DS, remove_specified_value), FIELD(DS, check_flow_range), FIELD(DS, choose_unit),
+               FIELD(DS, remove_specified_value), FIELD(DS, put_back_kept_network), FIELD(DS, check_flow_range),
+               FIELD(DS, choose_unit),
                FIELD(DS, select_unit), FIELD(DS, short_pick_list), FIELD(DS, long_pick_list),
                FIELD(DS, material_dialog)}));
 
@@ -218,13 +219,13 @@ std::vector<Finding> audit_all() {
               {FIELD(SP, clear), FIELD(SP, add)}));
 
     using FI = FileSeams;
-    static_assert(all_listed<FI>(17));
+    static_assert(all_listed<FI>(18));
     add(audit("file_seams", file_seams(), reset_file_seams,
               {FIELD(FI, solve_branch), FIELD(FI, calculate_along_branch), FIELD(FI, describe_component),
                FIELD(FI, component_subtype_name), FIELD(FI, reverse_component), FIELD(FI, reset_branch_results),
                FIELD(FI, apply_branch_change), FIELD(FI, propagate_branch_change), FIELD(FI, after_working_file_loaded),
                FIELD(FI, add_recent_file), FIELD(FI, repaint_network), FIELD(FI, count_non_fitting_components),
-               FIELD(FI, load_benchmark_hardware), FIELD(FI, check_pump_limits), FIELD(FI, check_valve_blocks_branch),
+               FIELD(FI, load_benchmark_hardware), FIELD(FI, reset_view), FIELD(FI, check_pump_limits), FIELD(FI, check_valve_blocks_branch),
                FIELD(FI, water_saturation), FIELD(FI, nominal_pipe_size)}));
 
     using MS = ModelSeams;
@@ -281,9 +282,9 @@ std::vector<Finding> audit_all() {
                FIELD(CD, place_fluid_node), FIELD(CD, node_data_message)}));
 
     using DU = DataUtilitySeams;
-    static_assert(all_listed<DU>(3));
+    static_assert(all_listed<DU>(4));
     add(audit("data_utility_seams", data_utility_seams(), reset_data_utility_seams,
-              {FIELD(DU, start), FIELD(DU, running), FIELD(DU, pick_faq_document)}));
+              {FIELD(DU, start), FIELD(DU, start_alone), FIELD(DU, running), FIELD(DU, pick_faq_document)}));
 
     using PC = PrintCommandSeams;
     static_assert(all_listed<PC>(2));
@@ -373,7 +374,8 @@ const std::set<std::string> kDefaultIsTheProgram = {
     "view_command_seams.run_controls_dialog", "view_command_seams.post_renumber", "command_seams.run_data_dialog",
     "command_seams.FluidDialog", "command_seams.DesInputDialog", "command_seams.ConvertCatDialog",
     "command_seams.place_fluid_node", "command_seams.node_data_message", "print_command_seams.run_network_options",
-    "print_command_seams.run_branch_options", "data_utility_seams.start", "data_utility_seams.running",
+    "print_command_seams.run_branch_options", "data_utility_seams.start", "data_utility_seams.start_alone",
+    "data_utility_seams.running",
     "data_utility_seams.pick_faq_document",
     // The editor's own operations on the network and the current branch.
     "editor_seams.mark_modified", "editor_seams.switch_current_branch", "editor_seams.calculate_branch",

@@ -29,6 +29,11 @@ protected:
             args_ = args;
             return start_fails_ ? std::nullopt : std::optional<plat::ProcessId>(plat::ProcessId{4242});
         };
+        s.start_alone = [this](const std::string& program, const std::vector<std::string>& args) {
+            started_.push_back(program);
+            args_ = args;
+            return !start_fails_;
+        };
         s.running = [this](plat::ProcessId p) {
             EXPECT_EQ(p.pid, 4242);
             return running_;

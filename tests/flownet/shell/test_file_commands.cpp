@@ -5,6 +5,8 @@
 #include "model/network_file.h"
 #include "shell/branch_commands.h"
 #include "shell/file_commands.h"
+#include "shell/services.h"
+#include "model/diag_log.h"
 
 #include "calc/branch_change.h"
 #include "calc/branch_solver.h"
@@ -165,6 +167,118 @@ TEST_F(FileCommandsTest, OpenRefusalsAndCancelsLeaveTheDocumentAsItWas) {
         EXPECT_EQ(Shell.DocumentFileName, c.document_after) << c.what;
         ViewState.BlockMode = 0;
     }
+}
+
+// File Open with a branch highlighted reads a branch file into that branch. A network file (picked
+// by mistake) or a file that is no branch file is refused with a message, and the branch and the
+// network stay as they were; a branch file that brings a fluid state puts nothing on another
+// element of the network.
+TEST_F(FileCommandsTest, OpenWithABranchHighlightedTakesOnlyABranchFile) {
+    save_two_branch_network("C:\\NETS\\X.NET");
+    {
+        plat::CommonDialogScript first;
+        first.add_file("C:\\NETS\\X.NET");
+        load_or_merge_file(0);
+    }
+    ASSERT_EQ(Network.ElementCount, 2);
+    switch_current_branch(1, 1);
+    ASSERT_TRUE(write_branch_file("C:\\NETS\\SUPPLY.BCH"));
+    ASSERT_TRUE(plat::save_file_atomically("C:\\NETS\\DAMAGED.BCH", {4, 0, 0, 0, 1, 2, 3}));
+    switch_current_branch(2, 1);
+    set_highlighted_branch(2);
+    const auto file_of_2 = plat::read_whole_file("C:\\WORK\\B0700002.000");
+    ASSERT_TRUE(file_of_2);
+    const std::string kTitle = title();
+    struct Case {
+        const char* chosen;
+        std::string refusal;
+    };
+    const Case kCases[] = {
+        {"C:\\NETS\\X.NET",
+         "The file 'C:\\NETS\\X.NET' is a Network file, not a branch file.  To open it, first click an empty place of "
+         "the drawing so that no branch is highlighted, then select File and Open."},
+        {"C:\\NETS\\DAMAGED.BCH", "The file 'C:\\NETS\\DAMAGED.BCH' is not a branch file or is damaged, and cannot be read."},
+    };
+    for (const Case& c : kCases) {
+        plat::CommonDialogScript files;
+        files.add_file(c.chosen);
+        plat::MessageBoxScript boxes;
+        load_or_merge_file(0);
+        EXPECT_EQ(texts(boxes), std::vector<std::string>{c.refusal}) << c.chosen;
+        EXPECT_EQ(Network.ElementCount, 2) << c.chosen;
+        EXPECT_EQ(title(), kTitle) << c.chosen;
+        EXPECT_FALSE(BranchFiles.NetworkModified) << c.chosen;
+        store_branch(2);
+        EXPECT_EQ(plat::read_whole_file("C:\\WORK\\B0700002.000"), file_of_2) << c.chosen;
+    }
+
+    // The supply's file, fluid state and all, into the delivery branch: the network keeps its
+    // fluid state where it was, and no element is added.
+    plat::CommonDialogScript files;
+    files.add_file("C:\\NETS\\SUPPLY.BCH");
+    plat::MessageBoxScript boxes;
+    load_or_merge_file(0);
+    EXPECT_EQ(Network.ElementCount, 2);
+    EXPECT_STREQ(get_param_text(&current_branch_head, 109), "SUPPLY");
+    const NetworkElement* e = &Network.first;
+    for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)
+        EXPECT_TRUE(e->number == 1 || e->number == 2) << "element " << e->number << " of kind " << e->kind;
+}
+
+// A benchmark run (-T): BASIC1.NET is opened and every branch solved with its own components,
+// then BASIC2.NET with the components of BENCH\\HARD1.BCH in every branch (with the branch-file
+// cache on, as a run has it, and off). Each network ends in an empty workspace, and the run ends
+// with its summary.
+TEST_F(FileCommandsTest, ABenchmarkRunTakesTheComponentsOfEachHardwareFile) {
+    install_program_services();
+    file_seams().reset_view = [](int repaint) { reset_view(repaint); };
+    fs::create_directories(install_ / "BENCH");
+    const std::string bench = plat::install_folder() + "BENCH\\";
+    save_two_branch_network(bench + "BASIC1.NET");
+    ASSERT_TRUE(save_network_file(0, 0, bench + "BASIC2.NET"));
+    // The hardware file: a 2-in pipe and a gate valve.
+    begin_built_network();
+    BranchSpec hard;
+    hard.name = "HARD1";
+    hard.fluid = water_fluid(60.0, 100.0);
+    hard.components = {pipe(2.067, 50.0), gate_valve(2.067)};
+    add_branch(hard, 1, 1, Heading::East);
+    Network.CurrentElement = 0;
+    load_branch(1);
+    BranchFiles.BranchCacheOn = 0;
+    ASSERT_TRUE(write_branch_file(bench + "HARD1.BCH"));
+    for (const int32_t cache : {1, 0}) {
+        begin_built_network();
+        reset_view(1);
+        BranchFiles.BranchCacheOn = cache;
+        Shell.BranchFileCacheOn = cache;
+        BranchFiles.benchmark_hardware = 0;
+        BenchmarkRun = BenchmarkRunRecord{};
+        BenchmarkRun.active = true;
+        BenchmarkRun.status_log_name = bench + "STATUS.LOG";
+        BenchmarkRun.run_log_name = bench + "RUN.LOG";
+        plat::delete_file(BenchmarkRun.status_log_name);
+        plat::delete_file(BenchmarkRun.run_log_name);
+        plat::MessageBoxScript boxes;
+        EXPECT_EQ(open_network_file(0, 1, bench + "BASIC1.NET", 0, nullptr, nullptr, nullptr, nullptr, 0, 0), 1);
+        EXPECT_FALSE(BenchmarkRun.active) << "cache " << cache;
+        EXPECT_EQ(Network.ElementCount, 0) << "the run ends in an empty workspace; cache " << cache;
+        const auto status = plat::read_whole_file(BenchmarkRun.status_log_name);
+        ASSERT_TRUE(status);
+        EXPECT_NE(std::string(status->begin(), status->end()).find("BASIC2.NET with hardware HARD1.BCH"),
+                  std::string::npos);
+        const auto run = plat::read_whole_file(BenchmarkRun.run_log_name);
+        ASSERT_TRUE(run);
+        const std::string log(run->begin(), run->end());
+        size_t second_components = 0;
+        for (size_t at = log.find("Comp #2"); at != std::string::npos; at = log.find("Comp #2", at + 1))
+            ++second_components;
+        EXPECT_EQ(second_components, 2u) << "both branches of BASIC2 with the hardware's two components; cache "
+                                         << cache << "\n" << log;
+        ASSERT_FALSE(boxes.log().empty());
+        EXPECT_EQ(boxes.log().back().caption, "Benchmark results");
+    }
+    BenchmarkRun = BenchmarkRunRecord{};
 }
 
 TEST_F(FileCommandsTest, SaveBeforeDiscardSavesOnlyWhenTheNetworkWasWritten) {

@@ -14,6 +14,9 @@
 #include "platform/registry.h"
 #include "platform/winfile.h"
 
+#include <fstream>
+#include <set>
+
 using namespace shell_test;
 
 namespace {
@@ -87,8 +90,10 @@ TEST_F(StartupTest, TheShippedCataloguesLoadAtStart) {
 }
 
 TEST_F(StartupTest, TakesTheFirstFreeNumberAndDeletesOnlyItsOwnStaleFiles) {
-    touch(work_ / "T00-0000.000");
-    touch(work_ / "T01-0000.000");
+    // Markers 00 and 01 held by running copies.
+    plat::HeldFile running[2];
+    ASSERT_EQ(running[0].hold((work_ / "T00-0000.000").string(), true), plat::HoldResult::Held);
+    ASSERT_EQ(running[1].hold((work_ / "T01-0000.000").string(), true), plat::HoldResult::Held);
     touch(work_ / "B0100001.000");
     touch(work_ / "B0200001.000");
     touch(work_ / "B0212345.000");
@@ -105,6 +110,69 @@ TEST_F(StartupTest, TakesTheFirstFreeNumberAndDeletesOnlyItsOwnStaleFiles) {
     for (const char* other : {"T00-0000.000", "T01-0000.000", "B0100001.000", "RPRT0001.000"})
         EXPECT_TRUE(fs::exists(work_ / other)) << other << " belongs to another run";
     EXPECT_FALSE(fs::exists(work_ / "T02-0000.000"));
+}
+
+// The markers a killed run leaves (no process holds them) go at the next start with that run's
+// stored printouts and branch files, so that neither the disk nor the hundred numbers run out;
+// a running copy's marker and files stay, and stored printouts left without a run (kept when
+// they could not be saved) are moved aside instead of being added to. Hidden temporary files of
+// saves that died go too.
+TEST_F(StartupTest, MarkersOfRunsThatDiedGoWithTheirFiles) {
+    char name[32];
+    for (int n = 1; n < 100; ++n) {
+        std::snprintf(name, sizeof name, "T%02d-0000.000", n);
+        touch(work_ / name);
+        std::snprintf(name, sizeof name, "RPRT%04d.000", n);
+        std::ofstream(work_ / name) << "reports of a run that was killed";
+        std::snprintf(name, sizeof name, "B%02d00001.000", n);
+        touch(work_ / name);
+    }
+    plat::HeldFile running;
+    ASSERT_EQ(running.hold((work_ / "T07-0000.000").string(), false), plat::HoldResult::Held);
+    std::ofstream(work_ / "RPRT0000.000") << "reports that could not be saved";
+    touch(work_ / ".B0100002.000.tmpAbCdEf");
+    set_message_loop_for_tests([&] {
+        EXPECT_EQ(Shell.InstanceNumber, 0);
+        std::set<std::string> left;
+        for (const auto& e : fs::directory_iterator(work_)) left.insert(e.path().filename().string());
+        EXPECT_EQ(left, (std::set<std::string>{"T00-0000.000", "RPRT0000.001", "T07-0000.000", "RPRT0007.000",
+                                               "B0700001.000"}));
+        std::ifstream kept(work_ / "RPRT0000.001");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "reports that could not be saved");
+        return 0;
+    });
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(fs::exists(work_ / "T00-0000.000"));
+    EXPECT_TRUE(fs::exists(work_ / "RPRT0000.001"));
+    EXPECT_TRUE(fs::exists(work_ / "T07-0000.000"));
+}
+
+// A working folder the run cannot use is said as it is: one that cannot be written, and one whose
+// hundred numbers are all taken by running copies.
+TEST_F(StartupTest, AWorkingFolderThatCannotBeUsedIsSaidClearly) {
+    set_message_loop_for_tests([] { return ADD_FAILURE() << "no run without an instance number", 0; });
+    {
+        touch(root_ / "not-a-folder");
+        set_env("KDTEMP", (root_ / "not-a-folder").string());
+        plat::MessageBoxScript boxes;
+        EXPECT_EQ(run(), -1);
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.log()[0].text,
+                  "The working folder " + (root_ / "not-a-folder").string() + " cannot be written (Not a directory).");
+    }
+    set_env("KDTEMP", work_.string());
+    std::vector<plat::HeldFile> running(100);
+    char name[32];
+    for (int n = 0; n < 100; ++n) {
+        std::snprintf(name, sizeof name, "T%02d-0000.000", n);
+        ASSERT_EQ(running[static_cast<size_t>(n)].hold((work_ / name).string(), true), plat::HoldResult::Held);
+    }
+    plat::MessageBoxScript boxes;
+    EXPECT_EQ(run(), -1);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.log()[0].text, "The working folder " + work_.string() +
+                                       " is in use by 100 running copies of PVN4: no further copy can start until "
+                                       "one of them ends.");
 }
 
 TEST_F(StartupTest, MarkerTakenMeanwhileByAnotherRunIsSkipped) {

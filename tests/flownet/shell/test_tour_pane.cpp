@@ -203,7 +203,7 @@ TEST_F(TourPaneTest, AddingAndRemovingPagesKeepsEveryPage) {
     EXPECT_FALSE(fs::exists(demo_ / "page004.txt"));
 }
 
-TEST_F(TourPaneTest, TheShippedTourLeadsFromTheFirstBranchToPrinting) {
+TEST_F(TourPaneTest, TheShippedTourLeadsFromAnEmptyWorkspaceToPrinting) {
     for (const auto& entry : fs::directory_iterator(fs::path(PVN_TEST_INSTALL_DIR) / "DEMO")) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("page", 0) == 0 || entry.path().extension() == ".bmp")
@@ -222,7 +222,7 @@ TEST_F(TourPaneTest, TheShippedTourLeadsFromTheFirstBranchToPrinting) {
     w.update();
     EXPECT_TRUE(w.grab_to_png((shots / "tour_shipped_page1.png").string()));
     // Each page waits for what its text asks the user to do; the last three turn with Next.
-    const int asked[] = {32, 3, 19, 4, 5, 14};
+    const int asked[] = {24, 32, 3, 19, 4, 5, 14};
     for (int event : asked) {
         const int page = Shell.TourPage;
         EXPECT_EQ(tour_page_event(), event) << "page " << page;
@@ -233,10 +233,10 @@ TEST_F(TourPaneTest, TheShippedTourLeadsFromTheFirstBranchToPrinting) {
     w.send_command(1369);
     w.send_command(1369);
     w.update();
-    EXPECT_TRUE(w.grab_to_png((shots / "tour_shipped_page9.png").string()));
-    EXPECT_EQ(Shell.TourPage, 9);
+    EXPECT_TRUE(w.grab_to_png((shots / "tour_shipped_page10.png").string()));
+    EXPECT_EQ(Shell.TourPage, 10);
     w.send_command(1369);
-    EXPECT_EQ(Shell.TourPage, 9) << "the last page";
+    EXPECT_EQ(Shell.TourPage, 10) << "the last page";
 }
 
 #include "shell/print_command.h"

@@ -13,6 +13,8 @@
 #include "shell/print_command.h"
 #include "shell/report_output.h"
 #include "shell/shell_state.h"
+#include "solver/connectivity.h"
+#include "solver/walk_state.h"
 #include "platform/msgbox.h"
 #include "platform/printer.h"
 
@@ -56,6 +58,7 @@ protected:
             DialogState.NetworkReportMask = first_mask;
             DialogState.NetworkReport2Mask = 0;
             DialogState.MiscReportMask = misc_mask;
+            DialogState.FlowReportMask = flow_mask;   // what Branch Options chose
             return 1;
         };
         print_command_seams().run_branch_options = [this] {
@@ -88,7 +91,7 @@ protected:
         DemoTest::TearDown();
     }
     int network_dialogs = 0, branch_dialogs = 0;
-    int32_t first_mask = 0, misc_mask = 0;
+    int32_t first_mask = 0, misc_mask = 0, flow_mask = 0;
 };
 
 TEST_F(PrintCommandTest, HighlightedBranchAsksWhichReports) {
@@ -132,6 +135,44 @@ TEST_F(PrintCommandTest, BatchModeRefusesPicturesAndStoresTheBillOfMaterials) {
     CmPrint();
     EXPECT_EQ(boxes.count(), 1u);
     EXPECT_FALSE(std::filesystem::exists(ReportOutput.stored_printout_file));
+}
+
+// Detailed (Branch by Branch) is the bill of materials branch by branch; the branches' own results
+// come with Branch Options: each branch's flow results once, under the branch's name, in the
+// order of the network.
+TEST_F(PrintCommandTest, TheDetailedReportWithBranchOptionsGivesEachBranchsResultsOnce) {
+    misc_mask = 0x20;
+    flow_mask = 1;
+    plat::MessageBoxScript boxes;
+    CmPrint();
+    EXPECT_EQ(boxes.count(), 0u);
+    const std::string text = read_all(ReportOutput.stored_printout_file);
+    EXPECT_NE(text.find("BILL OF MATERIALS - BRANCH 3"), std::string::npos);
+    size_t blocks = 0;
+    for (size_t at = text.find("BRANCH FLOW RESULTS"); at != std::string::npos;
+         at = text.find("BRANCH FLOW RESULTS", at + 1))
+        ++blocks;
+    EXPECT_EQ(blocks, 3u) << text;
+    const size_t supply = text.find("Supply"), first = text.find("Delivery 1"), second = text.find("Delivery 2");
+    ASSERT_NE(supply, std::string::npos) << text;
+    ASSERT_NE(first, std::string::npos) << text;
+    ASSERT_NE(second, std::string::npos) << text;
+    EXPECT_LT(supply, first);
+    EXPECT_LT(first, second);
+}
+
+// The bill of materials is printed after the solvability query has walked the network from the
+// current branch (the walk marks what it reached, up to the branch that holds the fluid state).
+TEST_F(PrintCommandTest, TheBillOfMaterialsFollowsTheSolvabilityQuery) {
+    misc_mask = 0x10;
+    reset_solution_state(0, 7);
+    for (NetworkElement* e : DemoTest::elements()) ASSERT_EQ(element_solution(e).visit_level, 0);
+    plat::MessageBoxScript boxes;
+    CmPrint();
+    int reached = 0;
+    for (NetworkElement* e : DemoTest::elements()) reached += element_solution(e).visit_level > 0;
+    EXPECT_GT(reached, 0) << "no walk over the network";
+    EXPECT_NE(read_all(ReportOutput.stored_printout_file).find("BILL OF MATERIALS - SUMMARY"), std::string::npos);
 }
 
 // The PDF of pressures on the whole network and the bill of materials, for a look by eye.

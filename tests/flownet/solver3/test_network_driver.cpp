@@ -3,7 +3,9 @@
 // messages, the stop request, the compressible refusal of the Single Loop method and the clearing.
 #include "../solver1/solver_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/seams.h"
 #include "solver/calc_entry.h"
@@ -188,6 +190,27 @@ TEST_F(DriverTest, SequentialWithoutAReferenceMismatchIsReportedAsUnconverged) {
         ASSERT_EQ(e.size(), 1u) << c.name;
         EXPECT_EQ(e[0].text.rfind("Not all input values were reached in the solution.", 0), 0u) << c.name;
     }
+}
+
+// Every trial is shown: the window is asked to draw the reference branch after each one, with
+// its redraw counter at the trial's copy level; a check valve's change of an earlier trial holds
+// no repaint back.
+TEST_F(DriverTest, EveryTrialIsShown) {
+    std::vector<int> modes;
+    int32_t counter_seen = -1;
+    solver_seams().repaint_network = [&](int mode) {
+        modes.push_back(mode);
+        if (mode == 21)
+            counter_seen = std::max(element_solution(find_element_by_number(1)).redraw_counter,
+                                    element_solution(find_element_by_number(2)).redraw_counter);
+    };
+    SolverControl.CheckValveChange = 1;
+    run(0);
+    EXPECT_EQ(std::count(modes.begin(), modes.end(), 21), SolutionTables.total_passes);
+    EXPECT_EQ(counter_seen, 1) << "the trial level of a solution started at level 0";
+    EXPECT_EQ(SolverControl.CheckValveChange, 0);
+    EXPECT_EQ(std::count(modes.begin(), modes.end(), 20), SolutionTables.total_passes - 1)
+        << "from the second pass on, nothing holds the repaints between passes back";
 }
 
 // Passes to converge, so that a change that slows the search shows up.

@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace plat;
@@ -794,3 +796,34 @@ TEST_F(GdiTest, PrinterPortsBecomeFilesInTheUsersFolder) {
 }
 
 }  // namespace
+
+// Without a file named by the environment, a print goes to printout.pdf in the user's documents
+// folder, or in the home folder while there is no documents folder (a file in a missing folder
+// cannot be written).
+TEST_F(GdiTest, TheDefaultPdfFileLiesInAFolderThatExists) {
+    const fs::path home = pvn_test::scratch_dir() / "home";
+    fs::create_directories(home / ".config");
+    struct Kept {
+        std::string name;
+        std::optional<std::string> value;
+    };
+    std::vector<Kept> kept;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR", "PVN_PDF_FILE"}) {
+        const char* v = std::getenv(name);
+        kept.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+    }
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    unsetenv("PVN_PDF_FILE");
+    reset_print_setup();
+    EXPECT_EQ(print_setup().pdf_file, (home / "printout.pdf").string());
+    fs::create_directories(home / "Documents");
+    reset_print_setup();
+    EXPECT_EQ(print_setup().pdf_file, (home / "Documents" / "printout.pdf").string());
+    for (const Kept& k : kept) {
+        if (k.value) setenv(k.name.c_str(), k.value->c_str(), 1);
+        else unsetenv(k.name.c_str());
+    }
+    reset_print_setup();
+}

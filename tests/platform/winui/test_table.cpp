@@ -276,13 +276,29 @@ TEST_F(TableTest, TypingIntoTheGridGoesThroughTheSameChecks) {
             if (qobject_cast<QLineEdit*>(w) && w->window()->windowTitle() == "Table" && w->isVisible()) editor = w;
     }
     ASSERT_NE(editor, nullptr) << "the cell editor opened";
+    rec.events.clear();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(editor, &enter);
     pump_waiting_messages();
     EXPECT_EQ(table->cell(1, 1), Cell::r(7));
-    ASSERT_FALSE(rec.events.empty());
-    EXPECT_EQ(rec.events.back().kind, TableEventKind::Modified);
-    EXPECT_EQ(rec.events.back().old_value, Cell::r(30));
+    // Enter takes the entry as leaving the cell does (the program refits on the leave), and the
+    // cursor stays in the cell.
+    ASSERT_EQ(rec.events.size(), 3u);
+    EXPECT_EQ(rec.events[0].kind, TableEventKind::Modified);
+    EXPECT_EQ(rec.events[0].old_value, Cell::r(30));
+    EXPECT_EQ(rec.events[1].kind, TableEventKind::MarkerLeave);
+    EXPECT_EQ(rec.events[2].kind, TableEventKind::MarkerSet);
+    for (const auto& e : {rec.events[1], rec.events[2]}) EXPECT_EQ(std::pair(e.row, e.col), std::pair(1, 1));
+    EXPECT_EQ(table->active_row(), 1);
+    EXPECT_EQ(table->active_col(), 1);
+    EXPECT_TRUE(table->active_cell_open());
+    // A leave the program vetoes keeps the cell and announces no arrival.
+    rec.veto = [](TableEditor&, const TableEvent& e) { return e.kind == TableEventKind::MarkerLeave; };
+    rec.events.clear();
+    EXPECT_FALSE(table->take_entry());
+    ASSERT_EQ(rec.events.size(), 1u);
+    EXPECT_EQ(rec.events[0].kind, TableEventKind::MarkerLeave);
+    rec.veto = nullptr;
 }
 
 TEST_F(TableTest, AnArrowKeyStoresTheEntryBeforeItLeavesTheCell) {
