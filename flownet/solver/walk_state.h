@@ -74,6 +74,9 @@ extern WalkStateRecord WalkState;
 // up; the caller then returns without touching any slot. lower_walk_depth never goes below 0.
 bool raise_walk_depth();
 void lower_walk_depth();
+// Stops the calculation as a walk that has lost its way: the message (once per top-level walk)
+// and the stop request.
+void stop_nested_too_deeply();
 // The level's slots, always inside the table.
 inline int walk_slot() { return WalkState.WalkDepth < 0 ? 0 : WalkState.WalkDepth; }
 
