@@ -712,6 +712,10 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             adjust_specified_values(1, &scratch_end, &P);
             if (std::fabs(t.error[1]) < T) outer = false;
         }
+        // A tee-rooted solution counts ten passes to an iteration: once it has spent its limit it
+        // ends, converged or not. Each round above starts its trials afresh, so without this a
+        // root whose search spends its trials at once (a limit of one) went round for ever.
+        if (outer && t.total_passes >= 10 * static_cast<int64_t>(MAXLOOP)) outer = false;
     } while (!sc.StopRequest && sc.CalculationsEnabled && outer);
     // 48: the end of a tee-rooted solution.
     if (sc.TeeRootSolution && e == 1) {

@@ -137,8 +137,8 @@ TEST_F(VerdictTest, TheCheckFindsABranchWhoseFlowDisagreesWithItsDrop) {
     }
 }
 
-// A solution cut short (one pass) leaves the given end pressures and the given delivery as the user
-// gave them, in the network and in the file saved from it; what it reached is said.
+// A solution cut short (an iteration limit of one) ends, and leaves the given end pressures and the
+// given delivery as the user gave them, in the network and in the file saved from it.
 TEST_F(VerdictTest, AStoppedSolutionKeepsTheGivenValues) {
     ASSERT_TRUE(open_network(fixture("BRIDGE.NET")));
     struct Given {
@@ -158,7 +158,13 @@ TEST_F(VerdictTest, AStoppedSolutionKeepsTheGivenValues) {
     const float iterations = SolutionSettings.max_iterations;
     for (const NamedMethod& m : kSolutionMethods) {
         ASSERT_TRUE(open_network(fixture("BRIDGE.NET")));
-        SolutionSettings.max_iterations = 1;
+        // The limit lives in every branch's working file, as the Controls dialog leaves it.
+        for (NetworkElement* e : elements()) {
+            if (e->kind >= 8) continue;
+            make_current(e->number);
+            SolutionSettings.max_iterations = 1;
+            store_branch(e->number, 0);
+        }
         std::FILE* out = std::tmpfile();
         const HarnessResult r = solve_loaded_network(m.method, out);
         std::fclose(out);
