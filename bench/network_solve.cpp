@@ -1,7 +1,9 @@
 // Cost of a full network solution, solved from scratch by each method that finishes in
-// reasonable time: looped water ring mains of 20, 100 and 400 branches (half of them ring
-// branches between tees, half spurs to given pressures) and a grid of 7 by 8 junctions (101
-// branches, 42 loops). Run from the build folder (the tables are read from ./pvn/ unless
+// reasonable time: looped water ring mains of 20 to 3000 branches (half of them ring branches
+// between tees, half spurs to given pressures), a grid of 7 by 8 junctions (101 branches, 42
+// loops), square grids by the Matrix method, and the largest grid a network file holds (32 by 31
+// junctions, 1925 branches: a file numbers its junctions from 9000 to 9999, so it holds at most
+// a thousand of them; the in-memory 39 by 39 grid has more). Run from the build folder (the tables are read from ./pvn/ unless
 // PVN_INSTALL_DIR is set; working files go to a private drive root). The counter s_per_pass is
 // the solution time over the passes it took, the figure that shows how the cost grows with the
 // network.
@@ -80,8 +82,9 @@ void BM_SolveGrid(benchmark::State& state) {
     solve(state, static_cast<HarnessMethod>(state.range(2)), [&] { build_grid_network(spec); });
 }
 BENCHMARK(BM_SolveGrid)->ArgsProduct({{7}, {8}, {1, 2}})->Unit(benchmark::kMillisecond)->Iterations(1);
-// Square grids by the Matrix method, from 184 to 2968 branches.
+// Square grids by the Matrix method, from 184 to 2968 branches, and the largest grid a file holds.
 BENCHMARK(BM_SolveGrid)->ArgsProduct({{10, 20, 30, 39}, {0}, {2}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SolveGrid)->Args({32, 31, 2})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

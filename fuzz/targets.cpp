@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,19 @@ void write_file(const fs::path& path, const uint8_t* data, size_t size) {
 #define T_BMP 16
 #define T_TRAILER 17
 
+// Values a float field must never be read as: not a number, infinite, or beyond any quantity.
+constexpr float kDamagedFloats[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                    -std::numeric_limits<float>::infinity(), 1e30f, -1e30f,
+                                    std::numeric_limits<float>::max()};
+
+// One 4-byte word of bytes[from, to) replaced by one of those values, both chosen by `choice`.
+[[maybe_unused]] void damage_float(std::vector<uint8_t>& bytes, size_t from, size_t to, uint32_t choice) {
+    to = std::min(to, bytes.size());
+    if (to < from + 4) return;
+    const size_t at = from + (choice >> 3) % ((to - from) / 4) * 4;
+    plat::put_f32(bytes.data() + at, kDamagedFloats[choice % std::size(kDamagedFloats)]);
+}
+
 #if FUZZ_KIND == T_NETWORK
 // The network file again with one of its embedded branch files damaged the ways a damaged disk or
 // a careless edit damage them, the choices taken from the input's own bytes; the embedded file's
@@ -127,7 +141,9 @@ std::vector<uint8_t> damage_embedded(const std::vector<uint8_t>& bytes, const Ne
     auto put_f32 = [&](size_t pos, float v) {
         if (pos + 4 <= branch.size()) plat::put_f32(branch.data() + pos, v);
     };
-    switch (h % 8) {
+    switch (h % 10) {
+    case 8:                                                                // a float of a record
+    case 9: damage_float(branch, 4, size, h >> 4); break;
     case 0: branch.resize(at); break;                                      // cut
     case 1: branch.insert(branch.end(), 1 + (h >> 8) % 1500, 0x41); break;  // bytes appended
     case 2:                                                                // a record repeated
@@ -154,6 +170,20 @@ std::vector<uint8_t> damage_embedded(const std::vector<uint8_t>& bytes, const Ne
     return out;
 }
 
+// The network with a zoom of its view no view reaches, or a count of its header off by one.
+std::vector<uint8_t> damage_header(std::vector<uint8_t> bytes) {
+    uint32_t h = 2166136261u;
+    for (uint8_t b : bytes) h = (h ^ b) * 16777619u;
+    if (bytes.size() < kNetworkHeaderSize) return {};
+    if (h % 2) {
+        plat::put_le32(bytes.data() + 16 + 4 * ((h >> 1) % 2), 0x40000000u + (h >> 8));   // zoom x or y
+    } else {
+        const size_t at = (h >> 1) % 2 ? 26 : 2;   // the count of tees or of embedded files
+        plat::put_le16(bytes.data() + at, static_cast<uint16_t>(plat::get_le16(bytes.data() + at) - 1));
+    }
+    return bytes;
+}
+
 void open_network_bytes(const std::vector<uint8_t>& bytes) {
     write_file(g_root / "drive" / "c" / "PVN4TEMP" / "FUZZ.NET", bytes.data(), bytes.size());
     reset_network_state();
@@ -171,6 +201,8 @@ void run(const uint8_t* data, size_t size) {
     open_network_bytes(bytes);
     const auto damaged = damage_embedded(bytes, layout);
     if (!damaged.empty()) open_network_bytes(damaged);
+    const auto header = damage_header(bytes);
+    if (!header.empty()) open_network_bytes(header);
 #elif FUZZ_KIND == T_TRAILER
     // A branch of the shipped COOLING network with the trailer's settings (four words, three
     // floats) taken from the input, read and solved as a batch run does: every run must end, and
@@ -188,6 +220,9 @@ void run(const uint8_t* data, size_t size) {
     if (branch.size() < kBranchTrailerSize) std::abort();
     std::vector<uint8_t> bytes = branch;
     std::copy(data, data + std::min<size_t>(size, 20), bytes.end() - kBranchTrailerSize + 1000);
+    // Four bytes beyond the settings put a value no field may hold into a word of the records, the
+    // bytes saying which word and which value.
+    if (size >= 24) damage_float(bytes, 4, bytes.size() - kBranchTrailerSize, plat::get_le32(data + 20));
     const fs::path path = g_root / "FUZZ.BRN";
     write_file(path, bytes.data(), bytes.size());
     release_branch_records(&current_branch_head);
@@ -212,6 +247,15 @@ void run(const uint8_t* data, size_t size) {
     release_branch_records(&current_branch_head);
     clear_branch_record(&current_branch_head);
     if (in.u32(version)) read_branch_file(in, static_cast<int>(version & 0xFFFF), &current_branch_head, 1);
+    release_branch_records(&current_branch_head);
+    // The same file with a word of its records not a number, infinite or huge.
+    uint32_t h = 2166136261u;
+    for (uint8_t b : bytes) h = (h ^ b) * 16777619u;
+    auto damaged = bytes;
+    damage_float(damaged, 4, damaged.size(), h);
+    plat::ByteReader again(damaged);
+    clear_branch_record(&current_branch_head);
+    if (again.u32(version)) read_branch_file(again, static_cast<int>(version & 0xFFFF), &current_branch_head, 1);
     release_branch_records(&current_branch_head);
 #elif FUZZ_KIND == T_CATALOGUE
     // FUZZ_CATALOGUE: the kind letter of the utility's reader.

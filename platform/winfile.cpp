@@ -221,6 +221,13 @@ std::optional<int64_t> file_change_stamp(std::string_view win_path) {
     return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+std::optional<HostFileStamp> host_file_stamp(const std::string& host_path) {
+    struct stat st{};
+    if (::stat(host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return HostFileStamp{static_cast<int64_t>(st.st_size),
+                         static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 // ---------------------------------------------------------------- directory search
 bool wildcard_match(std::string_view pattern, std::string_view name) {
     // "*.*" matches every name, with or without a point, as on Windows.

@@ -54,6 +54,15 @@ private:
     bool text_mode_ = false;
 };
 
+// The size and last change (nanoseconds) of a regular file at a host path, by one look at the
+// file; nothing when there is none.
+struct HostFileStamp {
+    int64_t size = 0;
+    int64_t time = 0;
+    bool operator==(const HostFileStamp&) const = default;
+};
+std::optional<HostFileStamp> host_file_stamp(const std::string& host_path);
+
 // Reads a whole file; nothing when it cannot be opened or read.
 std::optional<std::vector<uint8_t>> read_whole_file(std::string_view win_path);
 

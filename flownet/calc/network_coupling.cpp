@@ -158,7 +158,18 @@ void couple_after_component(BRANCH* k, bool stepped) {
     if (!network_solution_active() || dl == 0.0) return;
     if (k->kind == 100) {
         const double mu = get_param(k, 5), rho = get_param(k, 3);
-        if (!is_set(mu) || !is_set(rho) || !is_set(kf)) return;
+        if (!is_set(kf)) return;
+        if (!is_set(mu) || !is_set(rho)) {
+            // A pipe worked out without the fluid's viscosity (a gas whose viscosity did not reach
+            // this leg takes the fully rough K) still carries its path's drop: without a term the
+            // Matrix method saw the path's flow move no pressure, put every mismatch of the leg on
+            // the supply path, and an air tee swung between its legs until the passes ran out.
+            if (simultaneous_method() && velocity_set) {
+                net.add_to_loop(kf * v, 0, 0);
+                net.add_matrix_term(8, k, branch, 0, kf * v, kf, v, d, 1, 1);
+            }
+            return;
+        }
         const double re = get_param(k, 86), le = get_param(k, 95);
         double s = 0.0;
         if (re >= 4000) {

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
+#include <memory>
 
 #include "fluids/fluid_seams.h"
 
@@ -172,49 +172,69 @@ namespace {
 
 struct KeptFluidFile {
     std::string host;   // where the Windows path was found
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type time;
-    std::optional<std::vector<uint8_t>> bytes;
+    plat::HostFileStamp stamp;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
 };
 
-// By Windows path.
-std::map<std::string, KeptFluidFile>& kept_files() {
-    static std::map<std::string, KeptFluidFile> files;
+struct KeptFluidFiles {
+    std::map<std::string, KeptFluidFile> by_path;   // by Windows path
+    // The name asked for last, in which installation folder, and its path: the property lookups
+    // ask for one name over and over.
+    bool asked = false;
+    std::string last_name, last_folder;
+    std::optional<std::string> last_path;
+};
+
+KeptFluidFiles& kept() {
+    static KeptFluidFiles files;
     return files;
+}
+
+std::map<std::string, KeptFluidFile>& kept_files() { return kept().by_path; }
+
+const std::optional<std::string>& path_of(const std::string& name) {
+    KeptFluidFiles& k = kept();
+    std::string folder = plat::install_folder();
+    if (!k.asked || name != k.last_name || folder != k.last_folder) {
+        k.last_path = fluid_file_path(name);
+        k.last_name = name;
+        k.last_folder = std::move(folder);
+        k.asked = true;
+    }
+    return k.last_path;
 }
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> read_fluid_folder_file(const std::string& name) {
-    auto path = fluid_file_path(name);
-    if (!path) return std::nullopt;
+std::shared_ptr<const std::vector<uint8_t>> read_fluid_folder_file(const std::string& name) {
+    const std::optional<std::string> path = path_of(name);
+    if (!path) return nullptr;
     KeptFluidFile& kept = kept_files()[*path];
-    std::error_code ec;
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type time;
+    std::optional<plat::HostFileStamp> stamp;
     // Finding a name whatever its case reads the folder: the place found is kept, and looked for
     // again only when the file is not there any more.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < 2 && !stamp; ++attempt) {
         if (kept.host.empty() || attempt == 1) kept.host = plat::to_host_path(*path);
-        size = std::filesystem::file_size(kept.host, ec);
-        if (!ec) time = std::filesystem::last_write_time(kept.host, ec);
-        if (!ec) break;
+        stamp = plat::host_file_stamp(kept.host);
     }
-    if (ec) {
+    auto read = [&]() -> std::shared_ptr<const std::vector<uint8_t>> {
+        auto bytes = fluid_seams().read_file(*path);
+        if (!bytes) return nullptr;
+        return std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
+    };
+    if (!stamp) {
         kept_files().erase(*path);
-        return fluid_seams().read_file(*path);
+        return read();
     }
-    if (!kept.bytes || kept.size != size || kept.time != time) {
-        kept.bytes = fluid_seams().read_file(*path);
-        kept.size = size;
-        kept.time = time;
+    if (!kept.bytes || kept.stamp != *stamp) {
+        kept.bytes = read();
+        kept.stamp = *stamp;
         if (!kept.bytes) {
-            auto none = kept.bytes;
             kept_files().erase(*path);
-            return none;
+            return nullptr;
         }
     }
     return kept.bytes;
 }
 
-void forget_fluid_folder_files() { kept_files().clear(); }
+void forget_fluid_folder_files() { kept() = KeptFluidFiles{}; }

@@ -4,6 +4,7 @@
 // reach the disk only as bare names inside the FLUIDS folder.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,10 +99,10 @@ bool is_int_format(const std::string& format);
 std::optional<std::string> fluid_file_path(const std::string& name);
 
 // Reads a file of the FLUIDS folder whole; nothing when the name is refused or the file cannot be
-// read. A file is read once and its bytes kept while its size and modification time stay what
-// they were (a file saved meanwhile by the data utility is read again); the property lookups ask
-// for the current fluid's file on every evaluation.
-std::optional<std::vector<uint8_t>> read_fluid_folder_file(const std::string& name);
+// read. A file is read once and its bytes kept, and handed out again without a copy, while its
+// size and modification time stay what they were (a file saved meanwhile by the data utility is
+// read again); the property lookups ask for the current fluid's file on every evaluation.
+std::shared_ptr<const std::vector<uint8_t>> read_fluid_folder_file(const std::string& name);
 // Forgets the kept files (a new start; tests).
 void forget_fluid_folder_files();
 

@@ -110,7 +110,8 @@ void store_record_values(BRANCH* rec, const FluidFileHeader& h, bool first_load)
 }
 
 // A name that is not the current fluid file (or a file read again after it changed).
-int load_new_fluid(const std::string& name, const std::vector<uint8_t>& bytes, BRANCH* rec) {
+int load_new_fluid(const std::string& name, const std::shared_ptr<const std::vector<uint8_t>>& file, BRANCH* rec) {
+    const std::vector<uint8_t>& bytes = *file;
     if (is_family(name)) {
         auto family = parse_family_file(bytes);
         if (!family || family->entries.empty()) {
@@ -136,6 +137,7 @@ int load_new_fluid(const std::string& name, const std::vector<uint8_t>& bytes, B
         return 0;
     }
     CurrentFluid.current_fluid_header = std::move(*header);
+    CurrentFluid.current_fluid_bytes = file;
     CurrentFluid.current_fluid_saved = CurrentFluid.current_fluid_header.saved;
     store_record_values(rec, CurrentFluid.current_fluid_header, true);
     CurrentFluid.current_fluid_file = name;
@@ -210,11 +212,15 @@ int load_branch_fluid(std::string& name, BRANCH* rec) {
     }
     if (name != CurrentFluid.current_fluid_file) {
         // A family remembers its own failures; one of its members failing is the member's.
-        const int loaded = load_new_fluid(name, *bytes, rec);
+        const int loaded = load_new_fluid(name, bytes, rec);
         if (loaded == 0 && !is_family(name)) remember_failure(name);
         return loaded;
     }
     if (is_family(name)) {
+        store_record_values(rec, CurrentFluid.current_fluid_header, false);
+        return 1;
+    }
+    if (bytes == CurrentFluid.current_fluid_bytes) {
         store_record_values(rec, CurrentFluid.current_fluid_header, false);
         return 1;
     }
@@ -231,9 +237,10 @@ int load_branch_fluid(std::string& name, BRANCH* rec) {
                           "Warning", plat::MB_OK | plat::MB_ICONINFORMATION);
         // The file just read is the new one: take it now rather than answer once without data.
         CurrentFluid.current_fluid_file.clear();
-        return load_new_fluid(name, *bytes, rec);
+        return load_new_fluid(name, bytes, rec);
     }
     CurrentFluid.current_fluid_header = std::move(*header);
+    CurrentFluid.current_fluid_bytes = bytes;
     store_record_values(rec, CurrentFluid.current_fluid_header, false);
     return 1;
 }

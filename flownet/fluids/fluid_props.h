@@ -3,6 +3,7 @@
 // viscosity, for water, the ideal gas, custom liquids, fluid files and fluid families.
 // Temperatures degF, pressures psia, densities lb/ft3, viscosities cP; -127 means no value.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct BRANCH;
 struct CurrentFluidRecord {
     std::string current_fluid_file;         // upper case; "" when none
     FluidFileHeader current_fluid_header;   // of the last single fluid file read
+    // The bytes current_fluid_header was read from: the same bytes again need no second reading.
+    std::shared_ptr<const std::vector<uint8_t>> current_fluid_bytes;
     std::string current_fluid_saved;        // its save date-time when it was first loaded
     FamilyFile branch_family;               // the last family file loaded
     std::vector<FluidTableRow> scratch_table;   // the one property table read last

@@ -7,6 +7,7 @@
 #include "model/record_copy.h"
 #include "model/seams.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -56,24 +57,28 @@ constexpr bool kKeepDroppedRecords = true;
 // Fresh records are cut in turn from slabs of many: a record of its own from the aligned heap
 // costs an aligned search and split of free memory each time (a tenth of a solution's time went
 // there) and leaves the pieces split off between records. Slabs are kept to the end of the run,
-// as dropped records are.
+// as dropped records are. The first slab is small, each next one twice the last up to the
+// largest: a lone branch or a small network takes a few dozen records, not hundreds.
+constexpr size_t kFirstSlabRecords = 16;
 constexpr size_t kSlabRecords = 256;
 
 thread_local char* t_slab_next = nullptr;
 thread_local char* t_slab_end = nullptr;
+thread_local size_t t_slab_records = 0;
 
 __attribute__((noinline)) void* record_from_new_slab() {
-    constexpr size_t kSlabBytes = kSlabRecords * sizeof(BRANCH);
+    t_slab_records = t_slab_records == 0 ? kFirstSlabRecords : std::min(kSlabRecords, 2 * t_slab_records);
+    const size_t slab_bytes = t_slab_records * sizeof(BRANCH);
     // Never destroyed: the slabs stay reachable to the end.
     static auto* slabs = new std::vector<void*>;
     static std::mutex slabs_guard;
-    void* slab = ::operator new(kSlabBytes, kRecordAlignment);
+    void* slab = ::operator new(slab_bytes, kRecordAlignment);
     {
         const std::lock_guard<std::mutex> hold(slabs_guard);
         slabs->push_back(slab);
     }
     t_slab_next = static_cast<char*>(slab) + sizeof(BRANCH);
-    t_slab_end = static_cast<char*>(slab) + kSlabBytes;
+    t_slab_end = static_cast<char*>(slab) + slab_bytes;
     return slab;
 }
 }  // namespace

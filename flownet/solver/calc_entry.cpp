@@ -6,6 +6,7 @@
 
 #include "platform/seams.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -369,6 +370,14 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
     auto& t = SolutionTables;
     // One level deeper in the walk; no current branch, or a stop the user asked for, ends it here.
     if (!raise_walk_depth()) return;
+    // A chain that has opened more chains inside itself than the network has elements (ten in a
+    // small network) has lost its way: a tee solution of a repaired file that starts it again and again from one
+    // junction, each time with a preparation that builds the equation tables anew. A sound
+    // network's chains nest a level or two.
+    if (c.SolveActive == 0 && c.CalcNesting > std::max<int>(Network.ElementCount, 10)) {
+        stop_nested_too_deeply();
+        return lower_walk_depth();
+    }
     const int32_t branch = Network.CurrentElement;
     if (branch < 1) return lower_walk_depth();
     int32_t links[4] = {-1, -1, -1, -1};
@@ -640,7 +649,17 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
         // the store of it below, that load is not made again.
         KnownCopy known;
         if (Network.CurrentElement != nb) known = load_known(nb, level);
-        for (int guard = 0; guard < 10000; ++guard) {
+        // An exchange settles in a round or two, a gas line's in a few more. One that still
+        // reports a change after as many rounds as the network has elements (ten in a small
+        // network) is not settling: an end joined to two elements at
+        // once, as the repair of a file whose elements lay on top of each other can leave it,
+        // takes the values of one and gives them to the other for ever. Every round calculates the neighbour
+        // as a chain of its own (a preparation that numbers the loops and builds the equation
+        // tables anew, and often a whole solution), so such a network ran for minutes: the
+        // exchange ends there, as the repeated solutions from a node do, and the solution is
+        // judged as it stands.
+        const int rounds = std::max<int>(Network.ElementCount, 10);
+        for (int guard = 0; guard < rounds; ++guard) {
             int32_t leg_result = 0;
             int changed = exchange_at_joined_end(known, mode, end, level, window, progress, scratch.get(),
                                                  links[end == 1 ? 2 : 3], &leg_result);

@@ -246,11 +246,11 @@ void build_equation_tables(int32_t, int32_t pass) {
     q.CoefficientColumns.assign(static_cast<size_t>(E), std::vector<int32_t>());
     q.CoefficientValues.assign(static_cast<size_t>(E), std::vector<double>());
     q.CoefficientRowValues.assign(static_cast<size_t>(E), std::vector<double>());
-    q.EntryRowValues.assign(static_cast<size_t>(q.EntryRows), std::vector<double>());
-    q.EntryRowColumns.assign(static_cast<size_t>(q.EntryRows), std::vector<int32_t>());
-    q.EntryRowCoefficients.assign(static_cast<size_t>(q.EntryRows), std::vector<double>());
+    q.EntryRowValues.clear();
+    q.EntryRowColumns.clear();
+    q.EntryRowCoefficients.clear();
     q.WrittenEntryRows.clear();
-    q.EntryRowWritten.assign(static_cast<size_t>(q.EntryRows), 0);
+    q.EntryRowWritten.clear();
     q.TeeRightHandSides.assign(static_cast<size_t>(E) + 1, 0.0);
     q.PathFrom.assign(static_cast<size_t>(E) + 1, 0);
     q.PathTo.assign(static_cast<size_t>(E) + 1, 0);
@@ -454,6 +454,7 @@ void copy_path_coefficients(int32_t entry) {
     static std::vector<double> scratch;
     if (scratch.size() < static_cast<size_t>(q.PathCount)) scratch.assign(static_cast<size_t>(q.PathCount), 0.0);
     double* row = scratch.data();
+    q.make_entry_row(static_cast<size_t>(entry));
     std::vector<int32_t>& columns = q.EntryRowColumns[static_cast<size_t>(entry)];
     if (!q.EntryRowWritten[static_cast<size_t>(entry)]) {
         q.EntryRowWritten[static_cast<size_t>(entry)] = 1;
@@ -866,8 +867,8 @@ void solve_simultaneous(int sign) {
             const int j = i - skipped;
             bool continuity_row = false;
             if (set_entry) {
-                if (i < q.EntryRows) {
-                    // The row is zero outside the columns written in it.
+                if (i < static_cast<int>(q.EntryRowColumns.size())) {
+                    // The row is zero outside the columns written in it (and an entry never written has none).
                     const std::vector<int32_t>& columns = q.EntryRowColumns[static_cast<size_t>(i)];
                     if (!columns.empty()) {
                         const std::vector<double>& values = q.EntryRowCoefficients[static_cast<size_t>(i)];

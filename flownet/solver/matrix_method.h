@@ -59,15 +59,26 @@ struct EquationTablesRecord {
     // Per entry row, the columns written in it since it was last cleared, each once, and their
     // values beside them: the row is zero elsewhere. A route reaches a share of the paths only,
     // and E values per entry on a large network were tens of megabytes to zero and touch.
-    std::vector<std::vector<int32_t>> EntryRowColumns; // EntryRows
-    std::vector<std::vector<double>> EntryRowCoefficients;   // EntryRows, beside the columns
+    // These per-entry tables reach only as far as the highest entry written (made by
+    // make_entry_row): a small network registers a few entries, and tables for every entry the
+    // largest network could register were made and freed in each pass.
+    std::vector<std::vector<int32_t>> EntryRowColumns; // up to EntryRows
+    std::vector<std::vector<double>> EntryRowCoefficients;   // beside the columns
     // An entry row's E values, made afresh when row() is asked for it (a copy for that reader:
     // the solution reads the rows by their columns).
-    std::vector<std::vector<double>> EntryRowValues;   // EntryRows, each empty or E values
+    std::vector<std::vector<double>> EntryRowValues;   // up to EntryRows, each empty or E values
     // The entry rows written since the rows were last cleared: the pass's end clears those
     // instead of all entry rows (the loop rows between them and the tee rows are never written).
     std::vector<int32_t> WrittenEntryRows;
-    std::vector<char> EntryRowWritten;           // EntryRows, 1 for a row in WrittenEntryRows
+    std::vector<char> EntryRowWritten;           // beside the columns, 1 for a row in WrittenEntryRows
+
+    // Room for entry row e (below EntryRows) in the per-entry tables.
+    void make_entry_row(std::size_t e) {
+        if (e < EntryRowColumns.size()) return;
+        EntryRowColumns.resize(e + 1);
+        EntryRowCoefficients.resize(e + 1);
+        EntryRowWritten.resize(e + 1, 0);
+    }
     std::vector<double> TeeRightHandSides;       // E + 1, by tee equation (1-based)
     std::vector<int32_t> PathList;               // E x 100
     int32_t PathListCount = 0;
@@ -103,10 +114,12 @@ struct EquationTablesRecord {
     double* row(int r) {
         if (r < EntryRows) {
             const auto e = static_cast<std::size_t>(r);
+            if (e >= EntryRowValues.size()) EntryRowValues.resize(e + 1);
             std::vector<double>& values = EntryRowValues[e];
             values.assign(static_cast<std::size_t>(PathCount), 0.0);
-            for (std::size_t n = 0; n < EntryRowColumns[e].size(); ++n)
-                values[static_cast<std::size_t>(EntryRowColumns[e][n])] = EntryRowCoefficients[e][n];
+            if (e < EntryRowColumns.size())
+                for (std::size_t n = 0; n < EntryRowColumns[e].size(); ++n)
+                    values[static_cast<std::size_t>(EntryRowColumns[e][n])] = EntryRowCoefficients[e][n];
             return values.data();
         }
         const auto k = static_cast<std::size_t>(r - EntryRows);

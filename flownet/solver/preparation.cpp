@@ -2,6 +2,7 @@
 #include "solver/preparation.h"
 
 #include <memory>
+#include <vector>
 
 #include "model/branch.h"
 #include "model/branch_cache.h"
@@ -16,6 +17,7 @@
 #include "solver/calc_entry.h"
 #include "solver/can_solve.h"
 #include "solver/connectivity.h"
+#include "solver/solution_check.h"
 #include "solver/solution_tables.h"
 #include "solver/solver_seams.h"
 #include "solver/tee_solution.h"
@@ -112,6 +114,10 @@ void propagate_fluid_state() {
     reset_solution_state(working_copy(), 9);
     clear_loop_flags();
     if (SolverControl.CalculationsEnabled) {
+        // The starting flows are calculated with a solution active: a branch meets an end value
+        // the user gave as its target, and where it misses it the value reached is left in the
+        // user's place. Put back below, or the solution to come takes it for the user's value.
+        std::vector<GivenValue> given = network_given_values();
         counter = 1;
         can_solve(1, &counter, 1, working_copy(), -1, s_branch);
         number_loops(1, s_branch);
@@ -159,6 +165,7 @@ void propagate_fluid_state() {
         // away the pressure it brings, and a tree whose flows the free-end balance has closed
         // would keep its deliveries without pressures.
         reset_solution_state(working_copy(), 2);
+        put_back_given_values(given, false);
     }
     load_fresh(s_branch, working_copy());
     --SolverControl.SolveActive;

@@ -87,9 +87,8 @@ double reached_value(int32_t element, int id) {
 }
 void forget_given_values() { store().clear(); }
 
-void record_given_values() {
-    auto& values = store();
-    values.clear();
+std::vector<GivenValue> network_given_values() {
+    std::vector<GivenValue> values;
     const int32_t remembered = Network.CurrentElement;
     std::vector<std::pair<int32_t, int32_t>> elements;   // number, kind
     for_each_network_element([&](NetworkElement* e) {
@@ -124,7 +123,10 @@ void record_given_values() {
     }
     Network.CurrentElement = 0;
     if (remembered > 0) load_branch(remembered, 0);
+    return values;
 }
+
+void record_given_values() { store() = network_given_values(); }
 
 void clear_solution_results(int32_t start) {
     const int32_t remembered = Network.CurrentElement;
@@ -160,9 +162,11 @@ void clear_solution_results(int32_t start) {
     if (remembered > 0) load_branch(remembered, 0);
 }
 
-void restore_given_values() {
+void restore_given_values() { put_back_given_values(store(), true); }
+
+void put_back_given_values(std::vector<GivenValue>& values, bool released_too) {
     const int32_t remembered = Network.CurrentElement;
-    for (GivenValue& g : store()) {
+    for (GivenValue& g : values) {
         g.reached = kNotSet;
         const NetworkElement* e = find_element_by_number(g.element);
         if (!e) continue;
@@ -176,6 +180,7 @@ void restore_given_values() {
         const double now = get_param(rec, id);
         const double want = turned && !is_pressure(g.id) && is_set(now) && now * g.value < 0 ? -g.value : g.value;
         if (now == want && rec->status[id] == kStatusGiven) continue;
+        if (!released_too && rec->status[id] != kStatusGiven) continue;
         // The components keep what the solution made of them (a line that chokes ends at its
         // sonic pressure, short of the pressure given beyond it).
         g.reached = now;

@@ -24,6 +24,12 @@ struct GivenValue {
 // what follows from them are cleared from every branch and tee of the network (copy 0), so that a
 // solution does not depend on the solutions before it.
 void clear_solution_results(int32_t start);
+// Every given value of the network now (copy 0).
+std::vector<GivenValue> network_given_values();
+// Puts back each of the values that a calculation replaced (copy 0), keeping in it what the
+// calculation reached there. A value the calculation no longer marks as given (a flow fixed by a
+// shut component, a pressure beyond a choke) comes back only with `released_too`.
+void put_back_given_values(std::vector<GivenValue>& values, bool released_too);
 // Notes every given value of the network (copy 0) as the outermost calculation starts.
 void record_given_values();
 // Puts back every given value that the calculation replaced (copy 0), keeping what it reached.

@@ -21,6 +21,7 @@
 #include "solver/matrix_method.h"
 
 SolutionTablesRecord SolutionTables;
+LoopMemberTable LoopMembers;
 SolverControlRecord SolverControl;
 int32_t LoopFlags[kLoopFlagCount];
 
@@ -91,6 +92,7 @@ void reset_solution_tables() {
     SolutionTables.previous_largest_error = kNotSet;
     SolverControl = SolverControlRecord{};
     clear_loop_flags();
+    LoopMembers = LoopMemberTable{};
 }
 
 double solution_tolerance() { return static_cast<double>(SolutionSettings.solution_tolerance); }
@@ -268,26 +270,68 @@ void set_loop_member(int32_t row, int32_t member) {
 
 bool is_loop_member(int32_t row, int32_t member) {
     if (row < 0 || row >= kSolutionEntries || member < 0 || member >= kSolutionEntries) return false;
-    const auto& t = SolutionTables;
-    const uint16_t word = row < t.member_rows_written ? t.loop_member_words[member / 16][row] : t.member_tail[member / 16];
+    const auto& m = LoopMembers;
+    const int w = member / 16;
+    uint16_t word = 0;
+    if (row >= m.rows_written) word = m.tail[w];
+    else if (w < m.word_count) word = m.words[static_cast<size_t>(w) * static_cast<size_t>(m.row_capacity) + static_cast<size_t>(row)];
     return (word >> (member % 16)) & 1u;
 }
 
+namespace {
+// Room for rows 0 to rows - 1 and words 0 to words - 1. More rows take a new stride for every
+// word (the stored rows copied over, the room doubled); more words take rows clear of members.
+void grow_member_table(int32_t rows, int32_t words) {
+    auto& m = LoopMembers;
+    if (rows <= m.row_capacity && words <= m.word_count) return;
+    const int32_t count = std::max(words, m.word_count);
+    if (rows <= m.row_capacity) {
+        m.words.resize(static_cast<size_t>(count) * static_cast<size_t>(m.row_capacity), 0);
+        m.word_count = count;
+        return;
+    }
+    const int32_t capacity = std::min(kSolutionEntries, std::max(rows, 2 * m.row_capacity));
+    std::vector<uint16_t> grown(static_cast<size_t>(count) * static_cast<size_t>(capacity), 0);
+    for (int w = 0; w < m.word_count; ++w)
+        std::copy_n(m.words.begin() + static_cast<std::ptrdiff_t>(w) * m.row_capacity, m.rows_written,
+                    grown.begin() + static_cast<std::ptrdiff_t>(w) * capacity);
+    m.words.swap(grown);
+    m.row_capacity = capacity;
+    m.word_count = count;
+}
+}  // namespace
+
 void write_out_member_rows(int32_t through) {
-    auto& t = SolutionTables;
+    auto& m = LoopMembers;
     if (through >= kSolutionEntries) through = kSolutionEntries - 1;
-    const int32_t from = t.member_rows_written < 0 ? 0 : t.member_rows_written;
+    const int32_t from = m.rows_written < 0 ? 0 : m.rows_written;
     if (through < from) return;
-    for (int w = 0; w < kLoopMemberWords; ++w)
-        std::fill(t.loop_member_words[w] + from, t.loop_member_words[w] + through + 1, t.member_tail[w]);
-    t.member_rows_written = through + 1;
+    // A row written out holds the tail whole: its highest word that names a member is stored.
+    int32_t words = m.word_count;
+    for (int w = kLoopMemberWords - 1; w >= words; --w)
+        if (m.tail[w]) {
+            words = w + 1;
+            break;
+        }
+    grow_member_table(through + 1, words);
+    for (int w = 0; w < m.word_count; ++w) {
+        const auto row0 = m.words.begin() + static_cast<std::ptrdiff_t>(w) * m.row_capacity;
+        std::fill(row0 + from, row0 + through + 1, m.tail[w]);
+    }
+    m.rows_written = through + 1;
+}
+
+void make_member_word(int32_t row, int word) {
+    auto& m = LoopMembers;
+    if (row >= m.rows_written) write_out_member_rows(row);
+    if (word >= m.word_count) grow_member_table(m.rows_written, word + 1);
 }
 
 void reset_loop_members(uint16_t first_word) {
-    auto& t = SolutionTables;
-    t.member_rows_written = 0;
-    std::fill_n(t.member_tail, kLoopMemberWords, static_cast<uint16_t>(0));
-    t.member_tail[0] = first_word;
+    auto& m = LoopMembers;
+    m.rows_written = 0;
+    std::fill_n(m.tail, kLoopMemberWords, static_cast<uint16_t>(0));
+    m.tail[0] = first_word;
 }
 
 namespace {
@@ -297,13 +341,14 @@ inline bool row_taken(double error) { return std::fabs(error + 127.0) > 1e-8; }
 
 void set_member_in_free_rows(int32_t member, bool on) {
     auto& t = SolutionTables;
+    auto& m = LoopMembers;
     if (member < 0 || member >= kSolutionEntries) return;
     const uint16_t bit = static_cast<uint16_t>(1u << (member % 16));
     const int word = member / 16;
     // A row not yet written out that is taken now keeps its word from here on: the rows up to the
     // highest such row are written out first.
     {
-        const int32_t written = t.member_rows_written;
+        const int32_t written = m.rows_written;
         int32_t i = kSolutionEntries;
 #ifdef __SSE2__
         const __m128d offset = _mm_set1_pd(127.0), bound = _mm_set1_pd(1e-8), sign = _mm_set1_pd(-0.0);
@@ -330,11 +375,15 @@ void set_member_in_free_rows(int32_t member, bool on) {
                 break;
             }
     }
-    uint16_t& tail = t.member_tail[word];
+    uint16_t& tail = m.tail[word];
     tail = static_cast<uint16_t>(on ? tail | bit : tail & ~bit);
-    // The rows written out, each by its own error.
-    uint16_t* words = t.loop_member_words[word];
-    const int32_t rows = t.member_rows_written;
+    // The rows written out, each by its own error; a word not stored is clear in every row.
+    if (word >= m.word_count) {
+        if (!on) return;
+        grow_member_table(m.rows_written, word + 1);
+    }
+    uint16_t* words = m.words.data() + static_cast<size_t>(word) * static_cast<size_t>(m.row_capacity);
+    const int32_t rows = m.rows_written;
     int32_t i = 0;
 #ifdef __SSE2__
     {

@@ -3,6 +3,7 @@
 // statistics for the status line, and the solver-wide control values the layers share.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct BRANCH;
 
@@ -22,16 +23,6 @@ struct SolutionTablesRecord {
     double loop_flow[kSolutionEntries];
     double loop_correction[kSolutionEntries];
     double loop_status[kSolutionEntries];
-    // A row holds every entry, so a loop can name any of them as a member. Word w of row r
-    // (entries 16w to 16w + 15) is loop_member_words[w][r]: an entry is named in every free row
-    // at once, and the word it changes lies together for all rows.
-    uint16_t loop_member_words[kLoopMemberWords][kSolutionEntries];
-    // A solution uses a few hundred rows of the table, and the rows it never singles out all
-    // change alike. Rows from member_rows_written on are therefore not kept in loop_member_words:
-    // each of them holds member_tail, and a row is written out when it is first singled out (taken
-    // when a member is named, or asked for by number).
-    int32_t member_rows_written;
-    uint16_t member_tail[kLoopMemberWords];
     int16_t branch_number[kSolutionEntries];
     int16_t element_number[kSolutionEntries];
     int16_t entry_tag[kSolutionEntries];
@@ -62,6 +53,24 @@ struct SolutionTablesRecord {
     int32_t leg_entry_count;
 };
 extern SolutionTablesRecord SolutionTables;
+
+// The loop membership rows: row r names the entries that the loop registered as entry r holds,
+// so a loop can name any entry as a member. Word w of row r (entries 16w to 16w + 15) lies at
+// words[w * row_capacity + r]: an entry is named in every free row at once, and the word it
+// changes lies together for all rows. A solution singles out a few hundred rows at most, and the
+// rows it never singles out all change alike: rows from rows_written on are not stored, each of
+// them holds tail, and a row is written out when it is first singled out (taken when a member is
+// named, or asked for by number). Only as many words are stored as the highest entry named needs
+// (the words beyond are clear in every stored row), so the table follows the network solved
+// instead of holding every entry of the largest one.
+struct LoopMemberTable {
+    std::vector<uint16_t> words;
+    int32_t row_capacity = 0;
+    int32_t word_count = 0;
+    int32_t rows_written = 0;
+    uint16_t tail[kLoopMemberWords] = {};
+};
+extern LoopMemberTable LoopMembers;
 
 // Solver-wide control values.
 struct SolverControlRecord {
@@ -124,12 +133,15 @@ void clear_solution_entries();
 void clear_solution_entries_from(int32_t from);
 // Writes a state unless the entry is being reworked (8); nothing for an index outside 0..799.
 void set_entry_state(int32_t entry, int16_t state);
-// Rows member_rows_written to `through` written out into loop_member_words.
+// The rows not yet stored, up to `through`, written out (each holds the tail).
 void write_out_member_rows(int32_t through);
+// Room for word `word` of the stored rows up to `row`, those rows written out.
+void make_member_word(int32_t row, int word);
 // Word `word` of the membership row of entry `row`.
 inline uint16_t& loop_member_word(int32_t row, int word) {
-    if (row >= SolutionTables.member_rows_written) write_out_member_rows(row);
-    return SolutionTables.loop_member_words[word][row];
+    LoopMemberTable& m = LoopMembers;
+    if (row >= m.rows_written || word >= m.word_count) make_member_word(row, word);
+    return m.words[static_cast<size_t>(word) * static_cast<size_t>(m.row_capacity) + static_cast<size_t>(row)];
 }
 // Every membership row cleared: word 0 of each holds first_word, the others nothing.
 void reset_loop_members(uint16_t first_word);

@@ -50,17 +50,20 @@ bool raise_walk_depth() {
     // network: it is there to stop a walk that has lost its way, not a large network.
     const int32_t bound = std::max<int32_t>(kWalkSlots, 8 * (Network.ElementCount + 1));
     if (WalkState.WalkDepth + 1 >= bound) {
-        if (!WalkState.DepthRefused) {
-            WalkState.DepthRefused = 1;
-            plat::message_box(nullptr,
-                              "The network is nested too deeply to be solved.  The calculation has been stopped.",
-                              "Error", plat::MB_OK | plat::MB_ICONSTOP);
-        }
-        SolverControl.StopRequest = 1;
+        stop_nested_too_deeply();
         return false;
     }
     ++WalkState.WalkDepth;
     return true;
+}
+
+void stop_nested_too_deeply() {
+    if (!WalkState.DepthRefused) {
+        WalkState.DepthRefused = 1;
+        plat::message_box(nullptr, "The network is nested too deeply to be solved.  The calculation has been stopped.",
+                          "Error", plat::MB_OK | plat::MB_ICONSTOP);
+    }
+    SolverControl.StopRequest = 1;
 }
 
 void lower_walk_depth() {

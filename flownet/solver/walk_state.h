@@ -9,8 +9,11 @@
 
 #include "model/elements.h"
 
-// The walks' per-level tables start with this many levels and grow with the nesting.
+// A walk may always go this deep, and deeper on a larger network (eight levels per element).
 constexpr int kWalkSlots = 2000;
+// The walks' per-level tables start with this many levels and grow with the nesting: a small
+// network's walks stay a few levels deep.
+constexpr int kWalkSlotsAtStart = 32;
 // One entry per free end of the network: as many as it can have branches.
 constexpr int kFreeEndEntries = 9000;
 
@@ -19,7 +22,7 @@ constexpr int kFreeEndEntries = 9000;
 template <class T>
 class LevelSlots {
 public:
-    LevelSlots() : values_(kWalkSlots) {}
+    LevelSlots() : values_(kWalkSlotsAtStart) {}
     T& operator[](int level) {
         const size_t i = level < 0 ? 0 : static_cast<size_t>(level);
         if (i >= values_.size()) values_.resize(i + 1 + values_.size() / 2);
@@ -74,6 +77,9 @@ extern WalkStateRecord WalkState;
 // up; the caller then returns without touching any slot. lower_walk_depth never goes below 0.
 bool raise_walk_depth();
 void lower_walk_depth();
+// Stops the calculation as a walk that has lost its way: the message (once per top-level walk)
+// and the stop request.
+void stop_nested_too_deeply();
 // The level's slots, always inside the table.
 inline int walk_slot() { return WalkState.WalkDepth < 0 ? 0 : WalkState.WalkDepth; }
 

@@ -1,8 +1,10 @@
 // benchgen FOLDER: writes the speed benchmark's networks through the program's network writer
 // into FOLDER, so that netsolve (and other programs given the same pipes) can be timed on them as
 // whole processes: ring mains RING100.NET, RING400.NET, RING1000.NET, RING3000.NET and square
-// grids GRID10.NET, GRID20.NET, GRID30.NET, built as bench_network_solve builds them. Exit code
-// 0 when every file was written. The installation folder comes from PVN_INSTALL_DIR, or is the
+// grids GRID10.NET, GRID20.NET, GRID30.NET and the grid of 32 by 31 junctions GRID32X31.NET (the
+// largest a network file holds: its junctions are numbered down from 9999 and a file numbers
+// junctions from 9000 on, so it holds a thousand at most), built as bench_network_solve builds
+// them. Exit code 0 when every file was written. The installation folder comes from PVN_INSTALL_DIR, or is the
 // folder above FOLDER.
 #include "model/network_builder.h"
 #include "model/network_file.h"
@@ -27,12 +29,16 @@ int main(int argc, char** argv) {
             spec.branches = branches;
             build_looped_network(spec);
         });
-    for (int side : {10, 20, 30})
-        networks.emplace_back("GRID" + std::to_string(side) + ".NET", [side] {
+    for (const std::pair<int, int> size : {std::pair{10, 10}, {20, 20}, {30, 30}, {32, 31}}) {
+        const int cols = size.first, rows = size.second;
+        const std::string name = cols == rows ? std::to_string(cols) : std::to_string(cols) + "X" + std::to_string(rows);
+        networks.emplace_back("GRID" + name + ".NET", [cols, rows] {
             GridSpec spec;
-            spec.cols = spec.rows = side;
+            spec.cols = cols;
+            spec.rows = rows;
             build_grid_network(spec);
         });
+    }
     bool ok = true;
     for (const auto& [file, build] : networks) {
         begin_built_network();

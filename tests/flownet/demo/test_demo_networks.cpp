@@ -10,8 +10,10 @@
 #include "shell/command_line.h"
 #include "shell/shell_state.h"
 #include "solver/harness.h"
+#include "platform/winfile.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -125,6 +127,26 @@ TEST_F(DemoNetworks, TheRunScriptsArgumentBecomesTheStartupNetwork) {
     parse_command_line(2, argv);
     EXPECT_EQ(Shell.StartupNetwork, path);
     reset_shell_state();
+}
+
+// The shipped networks are the same whichever machine built them: their trailer names the program
+// folder of an installation, never the folder they were generated in.
+TEST_F(DemoNetworks, ShippedNetworksNameNoFolderOfTheBuildMachine) {
+    const std::string install(PVN_TEST_INSTALL_DIR);
+    const std::string build_tree = std::filesystem::path(install).parent_path().parent_path().string();
+    int seen = 0;
+    for (const char* folder : {"DEMO", "TRAINING"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(install + folder)) {
+            if (entry.path().extension() != ".NET") continue;
+            ++seen;
+            const auto bytes = plat::read_whole_file(entry.path().string());
+            ASSERT_TRUE(bytes) << entry.path();
+            const std::string text(bytes->begin(), bytes->end());
+            EXPECT_NE(text.find("Program Directory:  C:\\PVN4\\\n"), std::string::npos) << entry.path();
+            EXPECT_EQ(text.find(build_tree), std::string::npos) << entry.path();
+        }
+    }
+    EXPECT_GE(seen, 6);
 }
 
 // Each demo ships solved: solved again by the method that solved it, the harness reports

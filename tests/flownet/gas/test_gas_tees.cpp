@@ -305,21 +305,34 @@ TEST_F(GasTees, AirRingSolvesByMatrixAndSingleLoop) {
 
 namespace {
 
-// Networks of air written by someone else from the file format alone (an ideal "CUSTOMGAS" of
-// molecular weight 28.9644, k 1.4 and 0.0181 cP, adiabatic, rough 3 in pipe): a tee from
-// 100 psia to users at 50 and 40 psia (Mach 0.38 at the end of the supply line), and a tree of two
-// tees from 120 psia to outlets at 95, 90 and 80 psia (Mach 0.16 at most).
+// Networks of air written from the file format alone by a writer that shares no code with the
+// program (an ideal "CUSTOMGAS" of molecular weight 28.9644 and k 1.4): a tee from 100 psia to
+// users at 50 and 40 psia (Mach 0.38 at the end of the supply line) and a tree of two tees from
+// 120 psia to outlets at 95, 90 and 80 psia (Mach 0.16 at most), both adiabatic in rough 3 in
+// pipe, someone else's drawing; and two drawn here the same way in other sizes, orders and
+// directions: an isothermal tee of 4 in steel entered from below with its longer user numbered
+// last (140 psia to 118 and 100 psia), and an adiabatic tree of three 2 in tees numbered across
+// its levels (90 psia to 70, 74, 60 and 66 psia; one user takes a fiftieth of the flow through a
+// drop of a hundredth of a psi).
 struct KitNetwork {
     const char* file;
+    double diameter, roughness;                     // in, ft: every pipe's
+    bool isothermal;
     std::vector<double> lengths;                    // ft, by branch number
     std::vector<std::array<int, 3>> junctions;      // the branch in, the two out (numbers)
     double highest, lowest;                         // psia: the supply, the lowest outlet
 };
 const KitNetwork kKitNetworks[] = {
-    {"AIR_TEE.NET", {50.0, 100.0, 150.0}, {{1, 2, 3}}, 100.0, 40.0},
-    {"AIR_TREE.NET", {150.0, 80.0, 120.0, 60.0, 200.0}, {{1, 2, 3}, {3, 4, 5}}, 120.0, 80.0},
+    {"AIR_TEE.NET", 3.068, 0.00085, false, {50.0, 100.0, 150.0}, {{1, 2, 3}}, 100.0, 40.0},
+    {"AIR_TREE.NET", 3.068, 0.00085, false, {150.0, 80.0, 120.0, 60.0, 200.0}, {{1, 2, 3}, {3, 4, 5}}, 120.0, 80.0},
+    {"AIR_TEE4.NET", 4.026, 0.00015, true, {80.0, 60.0, 250.0}, {{1, 2, 3}}, 140.0, 100.0},
+    {"AIR_TREE2.NET", 2.067, 0.00015, false, {60.0, 140.0, 40.0, 90.0, 75.0, 30.0, 20.0},
+     {{1, 3, 5}, {3, 4, 6}, {5, 2, 7}}, 90.0, 60.0},
 };
-constexpr double kKitMw = 28.9644, kKitK = 1.4, kKitMu = 0.0181 * 6.719689751e-4;   // lb/(ft s)
+constexpr double kKitMw = 28.9644, kKitK = 1.4;
+// A custom gas carries no viscosity: its pipes take the fully rough friction factor, which the
+// reference's Colebrook equation gives at an unbounded Reynolds number.
+constexpr double kNoViscosity = 1e-30;   // lb/(ft s)
 
 struct PrintedBranch {
     double p_in, p_out, temperature, flow, mach;
@@ -342,12 +355,14 @@ std::vector<PrintedBranch> printed_branches(const std::string& text) {
 
 }  // namespace
 
-// Solved by the Sequential and Single Loop methods, each branch carries the Fanno flow between its
-// printed end pressures. The Matrix method solves them as well or says that not all values were
-// reached; a choke is said only where a branch reaches sonic velocity. (Single Loop ended the tee
-// "Choke flow has occurred" at Mach 0.38 with the flows 86 % off: its corrections from a first
-// guess far below the answer carried the legs past their sonic limit. Matrix ended the tree the
-// same way at Mach 0.16, diverging to a million psia.)
+// Solved by every method, each branch carries the Fanno flow (or the isothermal gas-flow
+// equation's) between its printed end pressures, and the flows balance at each tee; a choke is
+// said only where a branch reaches sonic velocity. (Single Loop ended the tee "Choke flow has
+// occurred" at Mach 0.38 with the flows 86 % off: its corrections from a first guess far below
+// the answer carried the legs past their sonic limit. The Matrix method ended both "Not all input
+// values were reached" after its 40 passes: a user's pipe, worked out without a viscosity, gave
+// its path no term, so every pass put that user's mismatch on the supply path and the flows swung
+// between the users.)
 TEST_F(GasTees, AirNetworksWrittenElsewhereChokeOnlyAtSonicVelocity) {
     for (const KitNetwork& k : kKitNetworks)
         for (const auto& m : kSolutionMethods) {
@@ -365,11 +380,10 @@ TEST_F(GasTees, AirNetworksWrittenElsewhereChokeOnlyAtSonicVelocity) {
             std::fclose(out);
             const std::vector<PrintedBranch> rows = printed_branches(text);
             ASSERT_EQ(rows.size(), k.lengths.size()) << what << "\n" << text;
-            bool sonic = false, told_choke = false, told_not_reached = false;
+            bool sonic = false, told_choke = false;
             for (const PrintedBranch& b : rows) sonic = sonic || b.mach >= 0.99;
             for (const auto& box : g_boxes->log()) {
                 told_choke = told_choke || box.text.rfind("Choke flow has occurred", 0) == 0;
-                told_not_reached = told_not_reached || box.text.rfind("Not all input values were reached", 0) == 0;
             }
             EXPECT_FALSE(told_choke && !sonic) << what << ": a choke said below sonic velocity\n" << text;
             // Solved or not, the figures shown are those of air flowing down from the supply: no
@@ -381,20 +395,19 @@ TEST_F(GasTees, AirNetworksWrittenElsewhereChokeOnlyAtSonicVelocity) {
                     EXPECT_GE(p, k.lowest - 0.5) << what << "\n" << text;
                 }
             }
-            if (m.method == HarnessMethod::Matrix && r.exit_code != 0) {
-                EXPECT_TRUE(told_not_reached) << what << ": ended without its message\n" << text;
-                continue;
-            }
             ASSERT_EQ(r.exit_code, 0) << what << ": " << r.message << "\n" << text;
             EXPECT_FALSE(told_choke) << what;
             // Within 0.5 % of the flow, or of what 0.005 psi of its drop moves it (a user's branch
             // that loses a tenth of a psi).
             for (size_t n = 0; n < rows.size(); ++n) {
                 const PrintedBranch& b = rows[n];
-                const gasref::Pipe p{3.068, k.lengths[n], 0.00085};
-                auto fanno = [&](double p2) { return gasref::fanno_flow(b.p_in, b.temperature, p2, p, kKitMw, kKitK, kKitMu).flow; };
-                EXPECT_GE(b.flow, 0.995 * fanno(b.p_out + 0.005)) << what << ", branch " << n + 1 << "\n" << text;
-                EXPECT_LE(b.flow, 1.005 * fanno(b.p_out - 0.005)) << what << ", branch " << n + 1 << "\n" << text;
+                const gasref::Pipe p{k.diameter, k.lengths[n], k.roughness};
+                auto reference = [&](double p2) {
+                    if (k.isothermal) return gasref::isothermal_flow(b.p_in, p2, b.temperature, p, kKitMw, kNoViscosity);
+                    return gasref::fanno_flow(b.p_in, b.temperature, p2, p, kKitMw, kKitK, kNoViscosity).flow;
+                };
+                EXPECT_GE(b.flow, 0.995 * reference(b.p_out + 0.005)) << what << ", branch " << n + 1 << "\n" << text;
+                EXPECT_LE(b.flow, 1.005 * reference(b.p_out - 0.005)) << what << ", branch " << n + 1 << "\n" << text;
             }
             for (const auto& j : k.junctions) {
                 const double in = rows[j[0] - 1].flow, out = rows[j[1] - 1].flow + rows[j[2] - 1].flow;

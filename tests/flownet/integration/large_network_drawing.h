@@ -257,49 +257,67 @@ inline void draw_ring(Drawing& g, const Case& c) {
     }
 }
 
-// Every junction's total pressure from the reference's solution, and each branch's end pressures.
-inline void expect_matches(const Drawn& d, const std::string& what) {
-    std::vector<double> w, x;
-    d.net.solve(95.0, &w, &x);
-    double largest = 0, lowest = d.supply_pressure;
+// The solved network's branches (element numbers `numbers`, read from their working files) against
+// the reference's flows `w` (lb/hr) and junction pressures `x`: flows within 0.5 % of the
+// reference, a flow far below the network's largest within 0.5 % of a fiftieth of it (near a
+// ring's meeting point the flows fall towards none); end pressures within `pressure_tolerance`.
+inline void expect_branches_match(const ref::Network& net, const std::vector<int32_t>& numbers,
+                                  const std::vector<double>& w, const std::vector<double>& x,
+                                  double pressure_tolerance, const std::string& what) {
+    double largest = 0;
     for (double v : w) largest = std::max(largest, std::fabs(v));
-    for (size_t b = 0; b < d.net.branches.size(); ++b) {
-        const ref::Branch& rb = d.net.branches[b];
-        if (rb.out.node < 0 && rb.given_flow < 0) continue;
-        lowest = std::min(lowest, d.net.outlet_static(rb, x, w[b]));
-    }
-    const double drop = d.supply_pressure - lowest;
     int flow_misses = 0, pressure_misses = 0;
-    for (size_t b = 0; b < d.numbers.size(); ++b) {
+    for (size_t b = 0; b < numbers.size(); ++b) {
         Network.CurrentElement = 0;
-        load_branch(d.numbers[b], 0);
+        load_branch(numbers[b], 0);
         const BRANCH* h = &current_branch_head;
-        const ref::Branch& rb = d.net.branches[b];
-        // Flows within 0.5 % of the reference; a flow far below the network's largest within
-        // 0.5 % of a fiftieth of it (near a ring's meeting point the flows fall towards none).
+        const ref::Branch& rb = net.branches[b];
         const double flow_tolerance = 0.005 * std::max(std::fabs(w[b]), largest / 50);
         // A branch whose flow runs against its drawn direction is turned round by the solution:
         // its flow is shown positive, from the other end.
         const bool turned = w[b] < 0;
         const double got = get_param(h, 13);
         if (!(std::fabs(got - std::fabs(w[b])) <= flow_tolerance) && flow_misses++ < 5)
-            ADD_FAILURE() << what << ", branch " << d.numbers[b] << ": flow " << got << " lb/hr, reference " << w[b];
-        // Pressures within 0.5 % of the network's largest drop.
-        const double pressure_tolerance = 0.005 * drop + 0.01;
-        const double in = d.net.inlet_static(rb, x, w[b]);
+            ADD_FAILURE() << what << ", branch " << numbers[b] << ": flow " << got << " lb/hr, reference " << w[b];
+        const double in = net.inlet_static(rb, x, w[b]);
         const double got_in = get_param(h, turned ? 26 : 1);
         if (!(std::fabs(got_in - in) <= pressure_tolerance) && pressure_misses++ < 5)
-            ADD_FAILURE() << what << ", branch " << d.numbers[b] << ": inlet " << got_in << " psia, reference " << in;
+            ADD_FAILURE() << what << ", branch " << numbers[b] << ": inlet " << got_in << " psia, reference " << in;
         if (rb.out.node >= 0 || rb.given_flow < 0) {
-            const double out = d.net.outlet_static(rb, x, w[b]);
+            const double out = net.outlet_static(rb, x, w[b]);
             const double got_out = get_param(h, turned ? 1 : 26);
             if (!(std::fabs(got_out - out) <= pressure_tolerance) && pressure_misses++ < 5)
-                ADD_FAILURE() << what << ", branch " << d.numbers[b] << ": outlet " << got_out << " psia, reference "
+                ADD_FAILURE() << what << ", branch " << numbers[b] << ": outlet " << got_out << " psia, reference "
                               << out;
         }
     }
     EXPECT_EQ(flow_misses, 0) << what;
     EXPECT_EQ(pressure_misses, 0) << what;
+}
+
+// Every junction's total pressure from the reference's solution, and each branch's end pressures
+// within 0.5 % of the network's largest drop.
+inline void expect_matches(const Drawn& d, const std::string& what) {
+    std::vector<double> w, x;
+    d.net.solve(95.0, &w, &x);
+    double lowest = d.supply_pressure;
+    for (size_t b = 0; b < d.net.branches.size(); ++b) {
+        const ref::Branch& rb = d.net.branches[b];
+        if (rb.out.node < 0 && rb.given_flow < 0) continue;
+        lowest = std::min(lowest, d.net.outlet_static(rb, x, w[b]));
+    }
+    expect_branches_match(d.net, d.numbers, w, x, 0.005 * (d.supply_pressure - lowest) + 0.01, what);
+}
+
+// Saves the open network with the program's writer as `name` (on drive C:), reads it back and
+// solves it by the Matrix method as netsolve does.
+inline HarnessResult solve_saved_network(const std::string& name) {
+    SolutionSettings.max_iterations = 80.0f;
+    EXPECT_TRUE(save_network_file(0, 1, name)) << name;
+    std::FILE* out = std::tmpfile();
+    const HarnessResult r = run_netsolve(plat::to_host_path(name), HarnessMethod::Matrix, 0, out);
+    std::fclose(out);
+    return r;
 }
 
 inline void solve_case(const Case& c) {
@@ -309,12 +327,7 @@ inline void solve_case(const Case& c) {
     else draw_ring(g, c);
     join_adjacent_elements();
     ASSERT_TRUE(built_network_faults().empty()) << c.name << ": " << built_network_faults().front();
-    SolutionSettings.max_iterations = 80.0f;
-    const std::string name = "C:\\PVN4TEMP\\LARGE.NET";
-    ASSERT_TRUE(save_network_file(0, 1, name));
-    std::FILE* out = std::tmpfile();
-    const HarnessResult r = run_netsolve(plat::to_host_path(name), HarnessMethod::Matrix, 0, out);
-    std::fclose(out);
+    const HarnessResult r = solve_saved_network("C:\\PVN4TEMP\\LARGE.NET");
     const std::string what = std::string(c.name) + " (" + std::to_string(g.d.numbers.size()) + " branches)";
     EXPECT_EQ(r.exit_code, 0) << what << ": " << r.message << " after " << r.passes << " passes";
     expect_matches(g.d, what);

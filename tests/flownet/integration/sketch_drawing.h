@@ -8,6 +8,7 @@
 // node_newton_reference.h. Also the seeded generator of irregular meshes and the grids and rings
 // drawn this way.
 #pragma once
+#include "large_network_drawing.h"
 #include "node_newton_reference.h"
 
 #include "model/branch_cache.h"
@@ -36,7 +37,7 @@ namespace sketch {
 
 namespace ref = node_reference;
 
-inline double lb_per_hr(double gpm) { return gpm * 60.0 / 7.48052 * ref::kRho; }
+using large_networks::lb_per_hr;
 
 // A junction (where three or four branches meet) or a free end (one branch), by its place in the
 // sketch. A free end may hold a given static pressure or, on a delivery, a given flow drawn off.
@@ -559,20 +560,14 @@ inline Sketch ring_main(int junctions, bool mixed, bool tee_friction) {
 // Saves the drawn network with the program's writer, reads it back and solves it by the Matrix
 // method as netsolve does; then every branch against the reference: flows within 0.5 % (a flow
 // below a fiftieth of the largest within 0.5 % of a fiftieth of the largest), end pressures within
-// 0.5 % of the network's largest drop. Returns the passes taken.
+// 0.5 % of the difference between the network's highest and lowest pressures. The passes taken.
 inline int solve_and_compare(const Drawn& d, const Answer& want) {
     EXPECT_LT(want.left, 1.0) << d.name << ": the reference left " << want.left << " lb/hr at a junction";
-    SolutionSettings.max_iterations = 80.0f;
-    const std::string name = "C:\\PVN4TEMP\\SKETCH.NET";
-    EXPECT_TRUE(save_network_file(0, 1, name)) << d.name;
-    std::FILE* out = std::tmpfile();
-    const HarnessResult r = run_netsolve(plat::to_host_path(name), HarnessMethod::Matrix, 0, out);
-    std::fclose(out);
+    const HarnessResult r = large_networks::solve_saved_network("C:\\PVN4TEMP\\SKETCH.NET");
     const std::string what = d.name + " (" + std::to_string(d.numbers.size()) + " branches)";
     EXPECT_EQ(r.exit_code, 0) << what << ": " << r.message << " after " << r.passes << " passes";
     EXPECT_EQ(r.branches, static_cast<int>(d.numbers.size())) << what << ": the file read back";
-    double largest = 0, highest = 0, lowest = 1e30;
-    for (double v : want.w) largest = std::max(largest, std::fabs(v));
+    double highest = 0, lowest = 1e30;
     for (size_t b = 0; b < d.net.branches.size(); ++b) {
         const ref::Branch& rb = d.net.branches[b];
         const double in = d.net.inlet_static(rb, want.x, want.w[b]);
@@ -584,35 +579,7 @@ inline int solve_and_compare(const Drawn& d, const Answer& want) {
             lowest = std::min(lowest, o);
         }
     }
-    const double pressure_tolerance = 0.005 * (highest - lowest) + 0.01;
-    int flow_misses = 0, pressure_misses = 0;
-    for (size_t b = 0; b < d.numbers.size(); ++b) {
-        Network.CurrentElement = 0;
-        load_branch(d.numbers[b], 0);
-        const BRANCH* h = &current_branch_head;
-        const ref::Branch& rb = d.net.branches[b];
-        const double w = want.w[b];
-        const double flow_tolerance = 0.005 * std::max(std::fabs(w), largest / 50);
-        // A branch whose flow runs against the way it was drawn is turned round by the solution:
-        // its flow shows positive, from the other end.
-        const bool turned = w < 0;
-        const double got = get_param(h, 13);
-        if (!(std::fabs(got - std::fabs(w)) <= flow_tolerance) && flow_misses++ < 5)
-            ADD_FAILURE() << what << ", branch " << d.numbers[b] << ": flow " << got << " lb/hr, reference " << w;
-        const double in = d.net.inlet_static(rb, want.x, w);
-        const double got_in = get_param(h, turned ? 26 : 1);
-        if (!(std::fabs(got_in - in) <= pressure_tolerance) && pressure_misses++ < 5)
-            ADD_FAILURE() << what << ", branch " << d.numbers[b] << ": inlet " << got_in << " psia, reference " << in;
-        if (rb.out.node >= 0 || rb.given_flow < 0) {
-            const double o = d.net.outlet_static(rb, want.x, w);
-            const double got_out = get_param(h, turned ? 1 : 26);
-            if (!(std::fabs(got_out - o) <= pressure_tolerance) && pressure_misses++ < 5)
-                ADD_FAILURE() << what << ", branch " << d.numbers[b] << ": outlet " << got_out << " psia, reference "
-                              << o;
-        }
-    }
-    EXPECT_EQ(flow_misses, 0) << what;
-    EXPECT_EQ(pressure_misses, 0) << what;
+    large_networks::expect_branches_match(d.net, d.numbers, want.w, want.x, 0.005 * (highest - lowest) + 0.01, what);
     return r.passes;
 }
 

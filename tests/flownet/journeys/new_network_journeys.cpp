@@ -476,6 +476,8 @@ TEST_F(NewNetworkJourney, AGasLineIsSolvedAsTheIsothermalFlowEquationSays) {
     const SavedBranch& line = b.begin()->second;
     EXPECT_NEAR(line.inlet_pressure, 100.0, 1e-3);
     EXPECT_NEAR(line.outlet_pressure, 50.0, 1e-3);
+    // The outlet pressure is the user's: kept as typed, whatever the calculation reached there.
+    EXPECT_FLOAT_EQ(line.outlet_pressure, 50.0) << "the outlet pressure typed";
     EXPECT_NEAR(line.flow, lb_per_h, 0.01 * lb_per_h) << "the isothermal flow equation gives " << lb_per_h << " lb/h";
     ASSERT_EQ(line.diameters.size(), 1u);
     EXPECT_NEAR(line.diameters[0], 2.067, 1e-6);

@@ -83,12 +83,7 @@ TEST_F(DrawnNetworks, MeshesTheMethodDoesNotSolveSaySo) {
     for (const MeshCase& c : {MeshCase{37, 100}, MeshCase{22, 160}}) {
         Sketch s;
         drawn_mesh(c, s);
-        SolutionSettings.max_iterations = 80.0f;
-        const std::string name = "C:\\PVN4TEMP\\SKETCH.NET";
-        ASSERT_TRUE(save_network_file(0, 1, name));
-        std::FILE* out = std::tmpfile();
-        const HarnessResult r = run_netsolve(plat::to_host_path(name), HarnessMethod::Matrix, 0, out);
-        std::fclose(out);
+        const HarnessResult r = large_networks::solve_saved_network("C:\\PVN4TEMP\\SKETCH.NET");
         EXPECT_EQ(r.exit_code, 1) << s.name << ": " << r.message;
     }
 }

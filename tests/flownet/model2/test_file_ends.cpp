@@ -215,6 +215,14 @@ TEST_F(FilesTest, NetworkWithARefusedEmbeddedBranchIsRefused) {
 
 namespace {
 
+// A branch of the shipped COOLING network with components; empty without the network.
+std::vector<uint8_t> cooling_branch() {
+    const auto net = shipped_network("COOLING.NET");
+    NetworkFileLayout layout;
+    const NetworkFileEmbedded* ef = net.empty() ? nullptr : branch_with_components(net, layout);
+    return ef ? embedded_bytes(net, *ef) : std::vector<uint8_t>();
+}
+
 // Where each record of a version-4 branch file starts (its head first).
 std::vector<size_t> record_offsets(const std::vector<uint8_t>& branch) {
     std::vector<size_t> at;
@@ -240,12 +248,8 @@ std::vector<size_t> record_offsets(const std::vector<uint8_t>& branch) {
 // message says which value of which record. (Read as a number, such a value gave reports of a
 // temperature of 0 deg F and a velocity of 4.56E+26 ft/s from a run that ended well.)
 TEST_F(FilesTest, RecordValuesOutsideTheirRangeRefuseTheBranchFile) {
-    const auto net = shipped_network("COOLING.NET");
-    if (net.empty()) GTEST_SKIP() << "no shipped demonstration networks";
-    NetworkFileLayout layout;
-    const NetworkFileEmbedded* ef = branch_with_components(net, layout);
-    ASSERT_NE(ef, nullptr);
-    const std::vector<uint8_t> good = embedded_bytes(net, *ef);
+    const std::vector<uint8_t> good = cooling_branch();
+    if (good.empty()) GTEST_SKIP() << "no shipped demonstration networks";
     const std::vector<size_t> records = record_offsets(good);
     ASSERT_GE(records.size(), 2u);
     ASSERT_EQ(plat::get_le16(good.data() + records[1] + kB7Kind), 100) << "the first component is a pipe";

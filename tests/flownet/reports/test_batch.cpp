@@ -462,6 +462,16 @@ TEST_F(Batch, ProgramKeepsPathsInTheirDriveAndRefusesEndlessSettings) {
 
 namespace {
 
+// A folder "run" in dir holding B.BRN, a branch of the shipped COOLING network; false without it.
+bool cooling_run_folder(const fs::path& dir) {
+    if (!fs::exists(fs::path(PVN_TEST_INSTALL_DIR) / "DEMO" / "COOLING.NET")) return false;
+    reset_report_seams();
+    const auto cooling = demo_branch("COOLING.NET");
+    fs::create_directories(dir / "run");
+    write_text(dir / "run" / "B.BRN", std::string(cooling.begin(), cooling.end()));
+    return true;
+}
+
 // The path a batch run's message says its unsaved reports remain in.
 std::string remaining_in(const std::string& text) {
     const std::string mark = "They remain in ";
@@ -537,13 +547,9 @@ TEST_F(Batch, ReportsThatCouldNotBeStoredLeaveTheOldOutFile) {
 // The program itself: the reports it could not save are still where it said once it has ended,
 // and a run after it starts its own stored printouts instead of adding to them.
 TEST_F(Batch, ProgramLeavesTheReportsItCouldNotSaveWhereItSays) {
-    const fs::path shipped(PVN_TEST_INSTALL_DIR);
-    if (!fs::exists(shipped / "DEMO" / "COOLING.NET")) GTEST_SKIP() << "no shipped demonstration networks";
-    reset_report_seams();
-    const auto cooling = demo_branch("COOLING.NET");
-    const fs::path folder = dir_ / "run";
+    if (!cooling_run_folder(dir_)) GTEST_SKIP() << "no shipped demonstration networks";
+    const fs::path shipped(PVN_TEST_INSTALL_DIR), folder = dir_ / "run";
     fs::create_directories(folder / "JOBS.OUT");
-    write_text(folder / "B.BRN", std::string(cooling.begin(), cooling.end()));
     write_text(folder / "JOBS.LST", "B.BRN\n");
     BatchRun r = run_pvn4_batch(folder, shipped);
     EXPECT_EQ(r.status, 1) << r.err;
@@ -562,14 +568,10 @@ TEST_F(Batch, ProgramLeavesTheReportsItCouldNotSaveWhereItSays) {
 // Only files are read from a list: a pipe named there (or as the list) would hold the run for
 // ever, a folder holds no branch.
 TEST_F(Batch, ProgramReadsOnlyFilesFromItsList) {
-    const fs::path shipped(PVN_TEST_INSTALL_DIR);
-    if (!fs::exists(shipped / "DEMO" / "COOLING.NET")) GTEST_SKIP() << "no shipped demonstration networks";
-    reset_report_seams();
-    const auto cooling = demo_branch("COOLING.NET");
-    const fs::path folder = dir_ / "run";
+    if (!cooling_run_folder(dir_)) GTEST_SKIP() << "no shipped demonstration networks";
+    const fs::path shipped(PVN_TEST_INSTALL_DIR), folder = dir_ / "run";
     fs::create_directories(folder / "FOLDER.BRN");
     ASSERT_EQ(mkfifo((folder / "PIPE.BRN").c_str(), 0600), 0);
-    write_text(folder / "B.BRN", std::string(cooling.begin(), cooling.end()));
     write_text(folder / "JOBS.LST", "PIPE.BRN\nFOLDER.BRN\nB.BRN\n");
     const BatchRun r = run_pvn4_batch(folder, shipped);
     EXPECT_EQ(r.status, 1) << r.err;

@@ -107,6 +107,51 @@ TEST_F(CalcEntryTest, FluidStateGoesToEveryBranchAndLeg) {
     EXPECT_EQ(SolverControl.SolveActive, 0);
 }
 
+// Switching calculations on prepares the network first: every branch is calculated from its
+// starting flow with a solution active, aiming at the end pressure the user gave. A branch that
+// misses it (its components give another pressure at that flow) must leave the given pressure as
+// typed, or the solution that follows aims at the first miss instead.
+TEST_F(CalcEntryTest, TheStartingFlowsLeaveTheGivenEndPressuresAsTyped) {
+    // The components at the starting flow: 10 psi lost from a known inlet, 20 psi from a known
+    // outlet (the flow is not yet the one that makes the two agree); a given end that is set stays.
+    solver_seams().solve_branch = [](void*, BRANCH* head, int, int) {
+        auto open = [head](int id) { return head->status[id] != kStatusGiven || !is_set(get_param(head, id)); };
+        if (is_set(get_param(head, 1))) {
+            if (open(26)) set_param(head, 26, get_param(head, 1) - 10.0);
+        } else if (open(1)) {
+            set_param(head, 1, get_param(head, 26) + 20.0);
+        }
+        set_param(head, 38, get_param(head, 13));
+        return 0;
+    };
+    const struct {
+        int given, other;
+        double typed, known;
+    } cases[] = {{26, 1, 50.0, 100.0}, {1, 26, 150.0, 100.0}};
+    for (const auto& c : cases) {
+        reset_network();
+        add_element(1, 1, {0, -1, 0, -1})->fluid_state_defined = 1;
+        BRANCH* h = load(1);
+        set_param_int(h, 114, 3);
+        set_param(h, 0, 70.0);
+        set_param(h, 3, 62.3);
+        set_param(h, 5, 0.98);
+        set_ext_file_name_part(h, 1, "WATER");
+        set_param(h, c.given, c.typed);
+        h->status[c.given] = kStatusGiven;
+        set_param(h, c.other, c.known);
+        set_param(h, 13, 3600.0);
+        store_branch(1, 0);
+        SolverControl.CalculationsEnabled = 1;
+        load(1);
+        propagate_fluid_state();
+        h = load(1);
+        EXPECT_EQ(get_param(h, c.given), c.typed) << "parameter " << c.given;
+        EXPECT_EQ(h->status[c.given], kStatusGiven) << "parameter " << c.given;
+        EXPECT_EQ(SolverControl.SolveActive, 0);
+    }
+}
+
 TEST_F(CalcEntryTest, FluidSourceWithCodeZeroPreparesNothing) {
     add_element(1, 1, {0, -1, 2, -1})->fluid_state_defined = 1;
     add_element(1, 2, {1, -1, 0, -1});
