@@ -351,8 +351,6 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
         upper = 1000 * std::fabs(x0);
     }
     int32_t e = L.entry;
-    // The legs of the tee already done when the search starts (at the least the one it came in by).
-    const int32_t done_at_start = tm.done_legs;
     // What the last pass of the loop below leaves known for the final return.
     KnownCopy at_end;
     do {
@@ -427,12 +425,6 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             else x0 = t.loop_flow[e];
             if (solution_method_matrix()) t.loop_flow[e] = x0;
             reset_solution_states({{N, 2}, {N, 8}});
-            // The root of a tee-rooted solution keeps its junction from one trial to the next, and
-            // with it the legs the last trial's walk marked done: the walk that comes back round
-            // the loop would find the leg it comes in by done, hand nothing over, and leave the
-            // loop's entry empty, so the solution ended after one correction. Every trial starts
-            // from the tee as the search found it.
-            if (root) tm.done_legs = done_at_start;
             t.error[e] = kNotSet;
             // A loop that closes on a tee met before this path registers its mismatch in an entry
             // below this one (an outer search's). Each trial walks the loop again and registers it
@@ -612,15 +604,6 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                         int32_t scratch_end = 1;
                         adjust_specified_values(1, &scratch_end, &P);
                         if (std::fabs(t.error[1]) < T) outer = false;
-                        // As in the driver's Single Loop solution: ten times the iteration limit
-                        // of loop corrections end it with the mismatch it has.
-                        if (t.total_passes >= 10 * std::max(MAXLOOP, 10)) {
-                            P = MAXLOOP;
-                            outer = false;
-                        }
-                        // The loop correction just made is the next trial's flow: the one-trial
-                        // search step below must not take its place.
-                        loop_moves_flow = true;
                     } else if (solution_method_single_loop() &&
                                (t.state[e] == 2 || t.state[e] == 3 || t.state[e] == 5)) {
                         t.loop_flow[e] = x0;

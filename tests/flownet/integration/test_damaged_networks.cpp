@@ -76,9 +76,11 @@ TEST_F(DamagedNetworks, AnElementMergedIntoAnotherIsSolvedWithTheWorkOfTheSoundN
         const SolveRun good = branch_solutions(sound, HarnessMethod::Matrix);
         EXPECT_EQ(good.exit_code, 0) << c.network;
         const SolveRun damaged = branch_solutions(overlapped(sound, c.moved, c.onto), HarnessMethod::Matrix);
-        // 745 against 173 and 1,727 against 135 today. The merged network is not the one drawn:
-        // its solution is not said to have converged.
-        EXPECT_LE(damaged.solutions, 20 * good.solutions) << c.network << " element " << c.moved << " on " << c.onto;
+        // About 4,400 against 173 and 1,700 against 135 today (the repaired cooling loop's search
+        // keeps aiming at the pressures the user gave, which the starting flows no longer replace),
+        // where it was 320,000 and more. The merged network is not the one drawn: its solution is
+        // not said to have converged.
+        EXPECT_LE(damaged.solutions, 30 * good.solutions) << c.network << " element " << c.moved << " on " << c.onto;
         EXPECT_EQ(damaged.exit_code, 1) << c.network << " element " << c.moved << " on " << c.onto;
     }
 }

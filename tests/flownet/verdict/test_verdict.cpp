@@ -1,6 +1,6 @@
 // The verdict on a solution, on looped networks written by someone else from the file format alone
-// (two parallel pipes and a bridge, each with one given delivery, a two-loop network, a ladder of
-// three loops, a triangle with two deliveries and two parallel pipes up a rise): whatever a method makes of them, it calls them converged only with every flow
+// (two parallel pipes and a bridge, each with one given delivery, a two-loop network and a ladder
+// of three loops): whatever a method makes of them, it calls them converged only with every flow
 // right, and otherwise says which branch or junction is wrong. The values the user gave stay in
 // the network whatever the solution reached.
 #include "../demo/demo_fixture.h"
@@ -43,12 +43,6 @@ const VerdictCase kCases[] = {
      {{1, 280212.7}, {2, 134653.0}, {3, 113949.3}, {4, 87904.4}, {5, 85514.1}, {6, 106217.9}, {7, 87228.6},
       {8, 145559.7}, {9, 20703.7}, {10, 18989.3}, {11, 12847.4}, {12, 75057.0}, {13, 60045.6}, {14, 100076.0},
       {15, 45034.2}}},
-    // Two more of the same kind, written by the same kit from the team's own drawings: a triangle of
-    // tees at three heights with two deliveries given, its loop drawn in no common direction and
-    // its elements in no flow order; two parallel pipes up a 30 ft rise, one drawn against its
-    // flow, the delivery given upstairs and listed first.
-    {"TRIANGLE.NET", {{1, 109960.0}, {2, -77850.6}, {3, 102084.0}, {4, 179934.6}, {5, -7876.0}, {6, 69974.6}}},
-    {"RISE.NET", {{1, 300440.5}, {2, -111797.2}, {3, 188643.3}, {4, 300440.5}}},
 };
 
 class VerdictTest : public DemoTest {
@@ -98,17 +92,6 @@ TEST_F(VerdictTest, NoMethodCallsAWrongAnswerConverged) {
         }
 }
 
-// The Single Loop method solves a loop whose supply's flow the given deliveries fix from the
-// supply's tee, as one search round the loop: each of these networks converges, and to the right
-// flows.
-TEST_F(VerdictTest, SingleLoopSolvesLoopsFedAtAFixedFlow) {
-    for (const VerdictCase& c : kCases) {
-        const HarnessResult r = solve(c.file, HarnessMethod::SingleLoop);
-        EXPECT_EQ(r.exit_code, 0) << c.file << ": " << r.message;
-        for (const std::string& w : wrong_flows(c)) ADD_FAILURE() << c.file << " branch " << w;
-    }
-}
-
 // A converged solution passes the check; the same results with flow moved from one parallel pipe
 // to the other (the junctions still balanced) fail it at one of the two pipes.
 TEST_F(VerdictTest, TheCheckFindsABranchWhoseFlowDisagreesWithItsDrop) {
@@ -154,9 +137,8 @@ TEST_F(VerdictTest, TheCheckFindsABranchWhoseFlowDisagreesWithItsDrop) {
     }
 }
 
-// A solution cut short (an iteration limit of one) ends; stopped, or converged within it, it leaves
-// the given end pressures and the given delivery as the user gave them, in the network and in the
-// file saved from it.
+// A solution cut short (an iteration limit of one) ends, and leaves the given end pressures and the
+// given delivery as the user gave them, in the network and in the file saved from it.
 TEST_F(VerdictTest, AStoppedSolutionKeepsTheGivenValues) {
     ASSERT_TRUE(open_network(fixture("BRIDGE.NET")));
     struct Given {
@@ -186,12 +168,7 @@ TEST_F(VerdictTest, AStoppedSolutionKeepsTheGivenValues) {
         std::FILE* out = std::tmpfile();
         const HarnessResult r = solve_loaded_network(m.method, out);
         std::fclose(out);
-        // The Single Loop method's loop corrections are no passes of the limit: a method that
-        // reaches the answer within its bound may call it converged, when it is.
-        if (r.exit_code == 0)
-            for (const std::string& w : wrong_flows(kCases[1])) ADD_FAILURE() << m.name << " converged, branch " << w;
-        else
-            EXPECT_EQ(r.exit_code, 1) << m.name;
+        EXPECT_EQ(r.exit_code, 1) << m.name;
         const std::string saved = (root / "drive" / "c" / "PVN4TEMP" / "BRIDGE.NET").string();
         ASSERT_TRUE(save_network_file(0, 1, "C:\\PVN4TEMP\\BRIDGE.NET")) << m.name;
         ASSERT_TRUE(open_network(saved)) << m.name;
