@@ -1,6 +1,7 @@
 // Mapping of Windows path texts onto the host, with case-insensitive lookup of existing components.
 #include "platform/winpath.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -117,6 +118,19 @@ std::string to_host_path(std::string_view win_path) {
         }
         if (part.empty() && !last) continue;
         parts.push_back(std::move(part));
+    }
+    // A path whose components all exist as written resolves to itself (an exact match wins): one
+    // look at the whole path settles it, where a look per component made some three hundred
+    // calls to the system at a program's start.
+    if (std::none_of(parts.begin(), parts.end(), [](const std::string& s) { return s == "." || s == ".."; })) {
+        std::string written = root;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (parts[i].empty() && i + 1 < parts.size()) continue;
+            if (!written.empty() && written.back() != '/') written += '/';
+            written += parts[i];
+        }
+        std::error_code ec;
+        if (!written.empty() && fs::exists(fs::symlink_status(written, ec))) return written;
     }
     // Resolve component by component; stop resolving at the first that does not exist.
     std::string out = root;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 NetworkRecord Network;
@@ -71,8 +73,16 @@ namespace {
 // element's number and a miss falls back to the walk, so the index never answers differently
 // from the walk by number.
 constexpr int32_t kIndexedNumbers = 20000;   // the in-line look-up of elements.h reads the same range
+// The slots come zeroed from the system and a rebuild clears only the slots it filled before: a
+// network fills a few pages of the 160 KB, and each page first written costs the process a page
+// fault (some 50 us measured on a shared machine; clearing all forty took a tenth of a small
+// network's whole run).
+struct SlotsFree {
+    void operator()(NetworkElement** p) const { std::free(p); }
+};
 struct NumberIndex {
-    std::vector<NetworkElement*> slots;
+    std::unique_ptr<NetworkElement*[], SlotsFree> slots;
+    std::vector<int32_t> filled;   // the numbers whose slots hold an element
     bool valid = false;
     int16_t count = 0;   // ElementCount when built
 };
@@ -80,7 +90,7 @@ NumberIndex g_index;
 
 // What the in-line look-up reads of the index.
 void publish_index() {
-    ElementNumbers.slots = g_index.slots.data();
+    ElementNumbers.slots = g_index.slots.get();
     ElementNumbers.count = g_index.count;
     ElementNumbers.valid = g_index.valid;
 }
@@ -93,11 +103,19 @@ NetworkElement* walk_by_number(int32_t number) {
 }
 
 void build_index() {
-    g_index.slots.assign(kIndexedNumbers, nullptr);
+    if (!g_index.slots) {
+        auto* zeroed = static_cast<NetworkElement**>(std::calloc(kIndexedNumbers, sizeof(NetworkElement*)));
+        if (!zeroed) throw std::bad_alloc();
+        g_index.slots.reset(zeroed);
+    }
+    for (const int32_t number : g_index.filled) g_index.slots[number] = nullptr;
+    g_index.filled.clear();
     NetworkElement* e = &Network.first;
     for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)
-        if (e->number >= 0 && e->number < kIndexedNumbers && !g_index.slots[static_cast<size_t>(e->number)])
-            g_index.slots[static_cast<size_t>(e->number)] = e;
+        if (e->number >= 0 && e->number < kIndexedNumbers && !g_index.slots[e->number]) {
+            g_index.slots[e->number] = e;
+            g_index.filled.push_back(e->number);
+        }
     g_index.count = Network.ElementCount;
     g_index.valid = true;
     publish_index();
@@ -106,7 +124,7 @@ void build_index() {
 NetworkElement* indexed_by_number(int32_t number) {
     if (!g_index.valid || g_index.count != Network.ElementCount) build_index();
     if (number >= 0 && number < kIndexedNumbers) {
-        NetworkElement* e = g_index.slots[static_cast<size_t>(number)];
+        NetworkElement* e = g_index.slots[number];
         if (e && e->number == number) return e;
     }
     return walk_by_number(number);

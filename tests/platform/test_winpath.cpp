@@ -87,6 +87,9 @@ TEST_F(WinPathTest, ExistingComponentsResolveWhateverTheirCase) {
         {"kdutils\\kd_info\\", "KDUTILS/KD_INFO/"},
         {"KDUTILS\\W_PVUTILS", "KDUTILS/w_pvutils"},
         {"FLUIDS\\..\\KDUTILS", "KDUTILS"},
+        {"Fluids\\water.idx", "Fluids/water.idx"},          // every component as written
+        {"Fluids\\water.idx\\X", "Fluids/water.idx/X"},    // a file taken for a folder
+        {"KDUTILS\\KD_INFO\\", "KDUTILS/KD_INFO/"},
     };
     for (const auto& c : kCases) EXPECT_EQ(plat::to_host_path(base + c.win), base + c.host) << c.win;
     EXPECT_TRUE(plat::file_exists(base + "fluids\\Water.Idx"));

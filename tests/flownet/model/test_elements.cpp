@@ -245,4 +245,25 @@ TEST_F(ModelTest, ResetFreesTheRing) {
     EXPECT_EQ(Network.first.texts[0], nullptr);
 }
 
+// The number index of one ring answers nothing of the ring before it: a number no longer in the
+// network is not found, whatever element once held it (freed elements are never read).
+TEST_F(ModelTest, LookupsForgetTheElementsOfAnEarlierRing) {
+    append_network_element(1, 1);
+    append_network_element(1, 7);
+    append_network_element(3, 9999);
+    ASSERT_NE(find_element(9999, 0), nullptr);
+    ASSERT_NE(find_element(7, 0), nullptr);
+    reset_network();
+    NetworkElement* b = append_network_element(1, 1);
+    NetworkElement* t = append_network_element(3, 9998);
+    struct Case { int32_t number; NetworkElement* found; };
+    const Case kCases[] = {{1, b}, {9998, t}, {7, nullptr}, {9999, nullptr}};
+    for (const auto& c : kCases) EXPECT_EQ(find_element(c.number, 0), c.found) << c.number;
+    // Renumbered in place: the old number goes, the new one is found.
+    t->number = 9997;
+    element_ring_changed();
+    EXPECT_EQ(find_element(9998, 0), nullptr);
+    EXPECT_EQ(find_element(9997, 0), t);
+}
+
 }  // namespace
