@@ -798,6 +798,7 @@ int shorten_route_rows(const std::vector<SystemRow>& rows, const std::vector<dou
         }
         const SystemRow& other = rows[static_cast<size_t>(from)];
         out.clear();
+        out.reserve(best);
         size_t a = 0, o = 0;
         while (a < row.size() || o < other.size()) {
             if (o == other.size() || (a < row.size() && row[a].first < other[o].first)) {
