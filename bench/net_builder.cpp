@@ -8,7 +8,7 @@
 #include "fluids/units.h"
 #include "fluids/water_tables.h"
 #include "model/elements.h"
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 #include "platform/msgbox.h"
 #include "platform/winpath.h"
 #include "shell/services.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "fluids/units.h"
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 #include "platform/msgbox.h"
 #include "platform/winpath.h"
 #include "shell/services.h"

@@ -2,6 +2,7 @@
 // pumps and blowers, and the Mach numbers it leaves. The gas paths live in compressible_solve.cpp.
 #include "calc/component_solve.h"
 
+#include "calc/blocked.h"
 #include "calc/complete_params.h"
 #include "calc/friction.h"
 #include "calc/orifice.h"
@@ -13,7 +14,6 @@
 #include "model/params.h"
 #include "model/settings.h"
 #include "platform/msgbox.h"
-#include "solver/branch_predicates.h"
 
 #include <cmath>
 #include <cstdio>

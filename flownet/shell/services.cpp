@@ -26,7 +26,7 @@
 #include "model/integrity.h"
 #include "model/seams.h"
 #include "model/status_check.h"
-#include "netwin/branch_list.h"
+#include "solver/branch_edits.h"
 #include "shell/report_seams.h"
 #include "shell/shell_seams.h"
 #include "model/network_services.h"
@@ -39,6 +39,7 @@
 #include "solver/matrix_method.h"
 #include "solver/network_driver.h"
 #include "solver/preparation.h"
+#include "solver/progress.h"
 #include "solver/solution_tables.h"
 #include "solver/solver_seams.h"
 #include "solver/walk_state.h"
@@ -231,6 +232,9 @@ void install_program_services() {
     model_seams().tee_item_list = [](int store_copy, int32_t kind) { make_tee_item_list(store_copy, kind); };
     install_catalogue_services();
     wire_solver();
+    // Between its steps the solver pumps through the status dialog's pump, which also keeps the
+    // busy cursor.
+    solver_progress_seams().pump_messages = [](int tag) { pump_waiting_messages(tag); };
     wire_files();
     wire_coupling();
     wire_reports();

@@ -24,8 +24,6 @@ BRANCH* find_component(BRANCH* head, F f) {
 bool is_pump(const BRANCH* r) { return r->kind == 1200 || r->kind == 9996; }
 }  // namespace
 
-bool branch_is_empty(const BRANCH* head) { return !head->next || head->next == head || head->next->kind == 10; }
-
 int recalculate_branch(BRANCH* head, int register_flow) {
     solver_seams().calculate_along_branch(head);
     if (register_flow && head->limited_flow == 1) {
@@ -59,21 +57,6 @@ int check_valve_blocks_branch() {
     const double in = get_param(head, 13);
     if (!is_set(in) || in >= 1e-12) return 0;
     return find_component(head, [&](BRANCH* r) { return solver_seams().check_valve_blocks_flow(head, r, 0) != 0; })
-               ? 1
-               : 0;
-}
-
-int branch_has_shut_component() {
-    BRANCH* head = &current_branch_head;
-    if (branch_is_empty(head)) return 0;
-    return find_component(head, [&](BRANCH* r) {
-               if (r->opening < 100) return true;
-               if (solution_method_matrix() && r->kind == 200 && r->option_code == 1) return true;
-               if (r->kind == 1200 && get_param(r, 125) == 0 && !is_set(get_param(r, 117))) return true;
-               if (r->kind == 9996 && get_param(r, 125) == 0 && !is_set(r->control_block[kIdleResistanceSlot]))
-                   return true;
-               return solver_seams().check_valve_blocks_flow(head, r, 1) != 0;
-           })
                ? 1
                : 0;
 }

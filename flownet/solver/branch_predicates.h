@@ -5,18 +5,16 @@
 #include <cstdint>
 #include <vector>
 
-struct BRANCH;
+// Whether a branch is empty or holds a shut component is the calculations' to say; their
+// includers here keep asking it through this header.
+#include "calc/blocked.h"
 
-// Record fields without a parameter id that the solver reads: a check valve's blocking flag is
-// its option_code (1 blocking, -127 not), and a library pump's idle resistance is this slot of
-// its control-device block.
-constexpr int kIdleResistanceSlot = 6;
+struct BRANCH;
 
 int recalculate_branch(BRANCH* head, int register_flow);
 int has_control_valve(BRANCH* head, int mode);
 int has_running_pump();
 int check_valve_blocks_branch();
-int branch_has_shut_component();
 int register_negative_pressure(BRANCH* record);
 int register_limited_flow(double expected_flow, BRANCH* record);
 void restore_reference_inlet();
@@ -50,5 +48,3 @@ int branch_has_flow_values(const BRANCH* record);
 // Mode 2: a flow or pressure given by the user (status 2); other modes: set (mode not 0 also
 // counts the inlet temperature).
 int has_specified_flow_or_pressure(const BRANCH* record, int mode);
-// True when the list after the head holds no component.
-bool branch_is_empty(const BRANCH* head);

@@ -36,7 +36,7 @@
 #include "solver/tee_solution.h"
 #include "solver/walk_state.h"
 #include "solver/working_copy.h"
-#include "dialogs/status_dialog.h"
+#include "solver/progress.h"
 
 namespace {
 BRANCH* head() { return &current_branch_head; }
@@ -47,7 +47,7 @@ void invalidate() {
     solver_seams().invalidate_network();
 }
 
-void pump() { pump_waiting_messages(0); }
+void pump() { pump_solver_messages(0); }
 
 bool network_has_elements() { return Network.ElementCount > 0; }
 

@@ -17,7 +17,7 @@
 #include "model/network_services.h"
 #include "model/params.h"
 #include "model/settings.h"
-#include "netwin/branch_list.h"
+#include "solver/branch_edits.h"
 #include "solver/branch_predicates.h"
 #include "solver/connectivity.h"
 #include "solver/solution_tables.h"

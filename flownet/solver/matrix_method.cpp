@@ -9,7 +9,7 @@
 #include <limits>
 #include <utility>
 
-#include "dialogs/status_dialog.h"
+#include "solver/progress.h"
 #include "model/branch.h"
 #include "model/elements.h"
 #include "model/params.h"
@@ -872,7 +872,7 @@ void solve_simultaneous(int sign) {
         for (int r = 0; r < N; ++r)
             for (const auto& [c, v] : rows[static_cast<size_t>(r)]) s.at(r, c) = v;
     };
-    pump_waiting_messages(0);
+    pump_solver_messages(0);
 
     // Right-hand sides of the loop rows.
     {
@@ -1138,7 +1138,7 @@ void solve_simultaneous(int sign) {
     if (D == 0 && is_set(t.error[0])) pin_known_reference_path(rows, s.b, mag(t.group_id[0]), N);
     pin_known_flows_in_closed_junction_groups(rows, s.b, continuity, N);
     // The solution, from the couplings there are.
-    pump_waiting_messages(0);
+    pump_solver_messages(0);
     std::vector<double> solution;
     const int shortened = shorten_route_rows(rows, s.b, N, q.ShortRows, q.ShortRightHandSides);
     SparseSolveStatus status = shortened > 0 ? sparse_solve_rows(N, q.ShortRows, q.ShortRightHandSides, solution)
@@ -1172,7 +1172,7 @@ void solve_simultaneous(int sign) {
     }
     // A system with no solution leaves every flow as it was and the pass unconverged.
     const bool solved = status == SparseSolveStatus::solved;
-    pump_waiting_messages(0);
+    pump_solver_messages(0);
 
     if (solved) {
         // Write-back of the corrections.
@@ -1268,7 +1268,7 @@ void solve_simultaneous(int sign) {
     }
 
     // The per-pass parts go; the tee rows stay.
-    pump_waiting_messages(0);
+    pump_solver_messages(0);
     clear_path_list();
     for (int i = 0; i < kSolutionEntries; ++i)
         if (is_set(t.loop_flow[i])) t.group_id[i] = 0;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/status_dialog.h"
+#include "solver/progress.h"
 #include "model/branch.h"
 #include "model/branch_cache.h"
 #include "model/diag_log.h"
@@ -903,7 +903,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             sc.SolveActive = keep;
             if (!sc.CheckValveChange) solver_seams().repaint_network(20);
         }
-        pump_waiting_messages(0);
+        pump_solver_messages(0);
         // The pass opens: the errors and states of this level cleared, the pass counted, its search
         // allowance opened, and a rework left from an earlier pass dropped.
         t.largest_error = 0;
@@ -1132,7 +1132,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             t.loop_status[0] = std::fabs(t.error[0]) <= 1e-10 ? 0 : std::log10(std::fabs(t.error[0]) / (limit + 1e-12));
         // The pass ends the solution on a stop request, with calculations switched off, or at the
         // pass limit.
-        pump_waiting_messages(0);
+        pump_solver_messages(0);
         if (sc.StopRequest || !sc.CalculationsEnabled || pass >= M) break;
         // A pass that spent its searches' allowance (its own or the solution's) was the last one the
         // solution can make.

@@ -22,7 +22,7 @@
 #include "solver/solver_seams.h"
 #include "solver/tee_solution.h"
 #include "solver/walk_state.h"
-#include "dialogs/status_dialog.h"
+#include "solver/progress.h"
 
 ComponentLimitFlags ComponentLimits;
 
@@ -263,7 +263,7 @@ void warn_error_branches() {
     unbusy(previous);
     ++c.InvalidateCount;
     solver_seams().invalidate_network();
-    pump_waiting_messages(5);
+    pump_solver_messages(5);
 }
 
 void check_pump_limits(BRANCH* r) {

@@ -6,7 +6,7 @@
 // junctions from 9000 on, so it holds a thousand at most), built as bench_network_solve builds
 // them. Exit code 0 when every file was written. The installation folder comes from PVN_INSTALL_DIR, or is the
 // folder above FOLDER.
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 #include "model/network_file.h"
 
 #include <cstdio>

@@ -9,8 +9,8 @@
 // The installation folder (for the steam tables, fluid, pump and unit files) comes from
 // PVN_INSTALL_DIR, or is the folder above FOLDER when that is not set; the working folder comes
 // from PVN_DRIVE_ROOT, as for every program here.
-#include "model/demo_networks.h"
-#include "model/network_builder.h"
+#include "netbuild/demo_networks.h"
+#include "netbuild/network_builder.h"
 
 #include "fluids/units.h"
 #include "model/branch.h"

@@ -1,10 +1,10 @@
 // traingen FOLDER: builds the training networks (TOC.NET and the lessons its links open) and
 // writes them through the program's network writer into FOLDER. Exit code 0 when every file was
 // written. The installation folder comes from PVN_INSTALL_DIR, or is the folder above FOLDER.
-#include "model/training_networks.h"
+#include "netbuild/training_networks.h"
 
 #include "fluids/units.h"
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 #include "model/network_file.h"
 #include "platform/msgbox.h"
 #include "platform/winpath.h"

@@ -5,7 +5,7 @@
 #include "demo_fixture.h"
 
 #include "calc/describe.h"
-#include "model/demo_networks.h"
+#include "netbuild/demo_networks.h"
 #include "model/branch_file.h"
 #include "shell/command_line.h"
 #include "shell/shell_state.h"

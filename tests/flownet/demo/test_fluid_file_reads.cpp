@@ -5,7 +5,7 @@
 
 #include "fluids/fluid_files.h"
 #include "fluids/fluid_seams.h"
-#include "model/demo_networks.h"
+#include "netbuild/demo_networks.h"
 #include "platform/winfile.h"
 
 #include <chrono>

@@ -9,7 +9,7 @@
 #include "../demo/demo_fixture.h"
 #include "support/run_command.h"
 
-#include "model/demo_networks.h"
+#include "netbuild/demo_networks.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -13,7 +13,7 @@
 
 #include "model/branch_cache.h"
 #include "model/elements.h"
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 #include "model/network_file.h"
 #include "model/params.h"
 #include "model/settings.h"

@@ -9,7 +9,7 @@
 
 #include "model/branch_cache.h"
 #include "model/elements.h"
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 #include "model/settings.h"
 #include "solver/harness.h"
 

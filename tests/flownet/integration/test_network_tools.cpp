@@ -5,7 +5,7 @@
 
 #include "model/branch_cache.h"
 #include "model/elements.h"
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 #include "model/network_file.h"
 #include "solver/harness.h"
 #include "platform/winpath.h"

@@ -6,7 +6,7 @@
 
 #include "model/branch_cache.h"
 #include "model/elements.h"
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 #include "model/network_services.h"
 #include "model/settings.h"
 #include "solver/harness.h"

@@ -3,7 +3,7 @@
 // and the table is updated knowingly.
 #include "integration_fixture.h"
 
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 #include "platform/seams.h"
 #include "solver/harness.h"
 

@@ -8,7 +8,7 @@
 #include "fluids/library.h"
 #include "model/branch_cache.h"
 #include "model/elements.h"
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 #include "solver/harness.h"
 
 #include <array>

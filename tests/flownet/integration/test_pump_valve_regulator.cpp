@@ -11,7 +11,7 @@
 #include "fluids/library.h"
 #include "model/branch_cache.h"
 #include "model/elements.h"
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 #include "model/network_file.h"
 #include "solver/harness.h"
 #include "solver/solution_tables.h"

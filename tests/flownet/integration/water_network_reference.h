@@ -6,7 +6,7 @@
 #pragma once
 #include "model/branch_cache.h"
 #include "model/elements.h"
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 #include "model/params.h"
 #include "solver/harness.h"
 

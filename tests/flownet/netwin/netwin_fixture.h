@@ -6,8 +6,8 @@
 #include "../demo/demo_fixture.h"
 
 #include "fluids/picture_file.h"
-#include "model/demo_networks.h"
-#include "model/network_builder.h"
+#include "netbuild/demo_networks.h"
+#include "netbuild/network_builder.h"
 #include "model/network_services.h"
 #include "netwin/connecting_lines.h"
 #include "netwin/element_draw.h"

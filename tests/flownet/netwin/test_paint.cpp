@@ -484,7 +484,7 @@ TEST_F(NetwinTest, AConnectingLineJoinsTwoEndsWithElbows) {
     EXPECT_GT(brown, 2 * (404 - 134) / 2);
 }
 
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 #include "platform/msgbox.h"
 #include "solver/calc_entry.h"
 

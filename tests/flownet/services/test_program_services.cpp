@@ -34,6 +34,7 @@
 #include "shell/startup.h"
 #include "solver/leg_seams.h"
 #include "solver/network_driver.h"
+#include "solver/progress.h"
 #include "solver/solver_seams.h"
 #include "solver/tee_leg_path.h"
 #include "solver/tee_solution.h"
@@ -335,6 +336,11 @@ std::vector<Finding> audit_all() {
                FIELD(SS, solve_tee), FIELD(SS, exchange_node_values), FIELD(SS, propagate_tee_flow),
                FIELD(SS, fluid_density), FIELD(SS, invalidate_network), FIELD(SS, repaint_network),
                FIELD(SS, solve_buttons_swapped)}));
+
+    using SPR = SolverProgressSeams;
+    static_assert(all_listed<SPR>(1));
+    add(audit("solver_progress_seams", solver_progress_seams(), reset_solver_progress_seams,
+              {FIELD(SPR, pump_messages)}));
 
     using PS = PathSeams;
     static_assert(all_listed<PS>(3));

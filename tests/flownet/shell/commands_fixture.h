@@ -5,7 +5,7 @@
 
 #include "model/branch_cache.h"
 #include "model/branch_file.h"
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 #include "model/network_file.h"
 #include "model/params.h"
 #include "netwin/branch_list.h"

@@ -2,10 +2,10 @@
 // after the program opens a network, and a paint refused while another runs.
 #include "shell_fixture.h"
 
-#include "model/demo_networks.h"
+#include "netbuild/demo_networks.h"
 #include "model/elements.h"
 #include "model/file_state.h"
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 #include "model/network_file.h"
 #include "netwin/branch_list.h"
 #include "netwin/mouse_editor.h"

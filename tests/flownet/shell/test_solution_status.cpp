@@ -11,6 +11,7 @@
 #include "shell/startup.h"
 #include "shell/view_keys.h"
 #include "solver/connectivity.h"
+#include "solver/progress.h"
 #include "solver/solution_tables.h"
 
 #include "platform/common_dialogs.h"
@@ -116,4 +117,20 @@ TEST_F(SolutionStatusTest, StopEndsTheSolutionWithTheNetworkAsItWas) {
     EXPECT_EQ(SolverControl.SolveActive, 0);
     EXPECT_EQ(branch_values(), before) << "the trial passes never reach the working files";
     EXPECT_TRUE(boxes.with_caption("Error").empty()) << "a stopped solution is not reported as failed";
+}
+
+TEST_F(SolutionStatusTest, TheSolutionLetsTheWindowsMessagesThroughBetweenItsSteps) {
+    open_two();
+    // The solver pumps through the program's pump, which hands the window its waiting messages.
+    const auto program_pump = solver_progress_seams().pump_messages;
+    int solver_pumps = 0, window_pumps = 0;
+    solver_progress_seams().pump_messages = [&](int tag) {
+        ++solver_pumps;
+        program_pump(tag);
+    };
+    dialog_view_seams().pump_messages = [&] { ++window_pumps; };
+    calculate_supply_from_its_dialog();
+    reset_solver_progress_seams();
+    EXPECT_GT(solver_pumps, 0) << "the solution pumps between its steps";
+    EXPECT_GE(window_pumps, solver_pumps) << "every pump of the solver reaches the window";
 }

@@ -8,7 +8,7 @@
 #include "model/branch_cache.h"
 #include "model/elements.h"
 #include "model/file_state.h"
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 #include "model/params.h"
 #include "netwin/branch_list.h"
 #include "netwin/placement.h"

@@ -5,7 +5,7 @@
 
 #include "dialogs/dialog_seams.h"
 #include "model/elements.h"
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 #include "model/file_state.h"
 #include "model/settings.h"
 #include "netwin/window_state.h"

@@ -4,7 +4,7 @@
 
 #include "model/elements.h"
 #include "model/file_state.h"
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 #include "shell/element_commands.h"
 
 namespace {

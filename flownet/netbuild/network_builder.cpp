@@ -1,7 +1,7 @@
 // Networks built in code: elements on the editor's grid, branch lists made the way the branch
 // dialogs leave them (the head's fluid state worked out, given values marked given, the change
 // passed along the branch) and stored in their working files.
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 
 #include "calc/branch_change.h"
 #include "calc/clearing.h"
@@ -17,7 +17,7 @@
 #include "model/network_file.h"
 #include "model/network_services.h"
 #include "model/params.h"
-#include "netwin/branch_list.h"
+#include "solver/branch_edits.h"
 
 #include <algorithm>
 #include <cmath>

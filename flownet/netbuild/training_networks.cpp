@@ -1,8 +1,8 @@
 // The training networks: built as the editor would leave them, with text items that explain and
 // link items that lead from the contents to each lesson and back.
-#include "model/training_networks.h"
+#include "netbuild/training_networks.h"
 
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 
 namespace {
 

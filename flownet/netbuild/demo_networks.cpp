@@ -1,7 +1,7 @@
 // The shipped demo networks; the figures of each are in its description block.
-#include "model/demo_networks.h"
+#include "netbuild/demo_networks.h"
 
-#include "model/network_builder.h"
+#include "netbuild/network_builder.h"
 
 namespace {
 
