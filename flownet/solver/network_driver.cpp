@@ -468,7 +468,8 @@ void note_quiet_loop_closure(int32_t pass_number) {
         if (!is_set(tee_marks(e->number).junction_pressure)) every_tee = false;
     });
     if (tees == 0 || !every_tee) return;
-    t.error[0] = t.first_error[0] = largest;
+    set_entry_error(0, largest);
+    t.first_error[0] = largest;
 }
 
 struct Reference {
@@ -1009,7 +1010,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         }
         // The balance closed the reference's flow: its loop has nothing left to close (under the
         // Matrix method the simultaneous correction settles entry 0 with the others).
-        if (is_set(fixed_flow) && !is_set(t.error[0]) && !matrix) t.error[0] = 0;
+        if (is_set(fixed_flow) && !is_set(t.error[0]) && !matrix) set_entry_error(0, 0);
         // Bookkeeping of the pass: a Single Loop pass that ended on a limit is not counted, and an
         // entry 0 in state 9 counts as an ordinary comparison.
         if (single_now && (t.state[0] == 2 || t.state[0] == 3)) --t.total_passes;

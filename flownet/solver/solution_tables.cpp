@@ -42,6 +42,7 @@ void refuse_loop_flag(int32_t path) {
 
 void free_entries(int32_t from) {
     if (from < 0) from = 0;
+    if (from < SolutionTables.error_extent) SolutionTables.error_extent = from;
     for (int i = from; i < kSolutionEntries; ++i) {
         SolutionTables.error[i] = kNotSet;
         SolutionTables.first_error[i] = kNotSet;
@@ -104,7 +105,7 @@ bool solution_method_single_loop() {
 
 static void write_entry(int i, int end, BRANCH* record, int32_t start, double mismatch, int32_t tag) {
     auto& t = SolutionTables;
-    t.error[i] = mismatch;
+    set_entry_error(i, mismatch);
     t.first_error[i] = mismatch;
     if (solution_method_single_loop()) t.entry_tag[i] = static_cast<int16_t>(start < 0 ? 0 : start);
     else if (solution_method_matrix()) t.entry_tag[i] = static_cast<int16_t>(matrix_entry_tag(tag));
@@ -349,7 +350,8 @@ void set_member_in_free_rows(int32_t member, bool on) {
     // highest such row are written out first.
     {
         const int32_t written = m.rows_written;
-        int32_t i = kSolutionEntries;
+        // No row from the extent on is taken.
+        int32_t i = error_scan_end();
 #ifdef __SSE2__
         const __m128d offset = _mm_set1_pd(127.0), bound = _mm_set1_pd(1e-8), sign = _mm_set1_pd(-0.0);
         auto taken = [&](int k) {

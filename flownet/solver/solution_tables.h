@@ -51,8 +51,25 @@ struct SolutionTablesRecord {
     int32_t question_done;
     int32_t start_tick;
     int32_t leg_entry_count;
+    // No entry from here on has held a set error since it was last freed: the looks for set errors
+    // over the entries above a search's own stop here instead of at the table's end.
+    int32_t error_extent;
 };
 extern SolutionTablesRecord SolutionTables;
+
+// The first entries are always looked at: the solver sets entry 0 and its neighbours in many
+// places without going through set_entry_error.
+constexpr int32_t kErrorsAlwaysLooked = 64;
+// An entry's error; every error the solver sets goes through here, so that error_extent holds.
+inline void set_entry_error(int32_t entry, double value) {
+    SolutionTables.error[entry] = value;
+    if (entry >= SolutionTables.error_extent) SolutionTables.error_extent = entry + 1;
+}
+// One past the last entry that may hold a set error.
+inline int32_t error_scan_end() {
+    const int32_t e = SolutionTables.error_extent;
+    return e < kErrorsAlwaysLooked ? kErrorsAlwaysLooked : e > kSolutionEntries ? kSolutionEntries : e;
+}
 
 // The loop membership rows: row r names the entries that the loop registered as entry r holds,
 // so a loop can name any entry as a member. Word w of row r (entries 16w to 16w + 15) lies at
