@@ -40,14 +40,18 @@ void refuse_loop_flag(int32_t path) {
     SolverControl.StopRequest = 1;
 }
 
-void free_entries(int32_t from) {
+// Entries from `from` on free. A set error (and so a set first error) lies below the extent: the
+// errors above it are free already, and only the states are cleared over the whole table. Every
+// search frees the entries above its own, so this runs thousands of times in a pass.
+void free_entries(int32_t from, bool whole_table = false) {
     if (from < 0) from = 0;
-    if (from < SolutionTables.error_extent) SolutionTables.error_extent = from;
-    for (int i = from; i < kSolutionEntries; ++i) {
-        SolutionTables.error[i] = kNotSet;
-        SolutionTables.first_error[i] = kNotSet;
-        SolutionTables.state[i] = 0;
-    }
+    if (from >= kSolutionEntries) return;
+    auto& t = SolutionTables;
+    const int32_t end = whole_table ? kSolutionEntries : std::max(from, error_scan_end());
+    std::fill(t.error + from, t.error + end, kNotSet);
+    std::fill(t.first_error + from, t.first_error + end, kNotSet);
+    if (from < t.error_extent) t.error_extent = from;
+    std::memset(t.state + from, 0, static_cast<size_t>(kSolutionEntries - from) * sizeof t.state[0]);
 }
 }  // namespace
 
@@ -83,7 +87,7 @@ void clear_loop_flags() {
 
 void reset_solution_tables() {
     std::memset(&SolutionTables, 0, sizeof SolutionTables);
-    free_entries(0);
+    free_entries(0, true);
     for (int i = 0; i < kSolutionEntries; ++i) {
         SolutionTables.loop_flow[i] = kNotSet;
         SolutionTables.loop_status[i] = kNotSet;
@@ -256,6 +260,12 @@ int32_t last_unset_solution_entry(int32_t start) {
 }
 
 void clear_solution_entries() { free_entries(SolverControl.CurrentEntry); }
+void clear_entry_marks_from(int32_t from) {
+    if (from < 0) from = 0;
+    if (from >= kSolutionEntries) return;
+    free_entries(from);
+    std::memset(SolutionTables.entry_tag + from, 0, static_cast<size_t>(kSolutionEntries - from) * sizeof SolutionTables.entry_tag[0]);
+}
 void clear_solution_entries_from(int32_t from) { free_entries(from); }
 
 void set_entry_state(int32_t entry, int16_t state) {

@@ -146,8 +146,10 @@ int32_t register_end_mismatch(int end, BRANCH* record, int32_t start, double mis
 int32_t is_specified_value_element(int32_t path_number);
 int32_t last_unset_solution_entry(int32_t start);
 void clear_solution_entries();
-// Entries from `from` to 799 free again (error and first_error -127, state 0).
+// Entries from `from` to the table's end free again (error and first_error -127, state 0).
 void clear_solution_entries_from(int32_t from);
+// The same, and their entry tags 0.
+void clear_entry_marks_from(int32_t from);
 // Writes a state unless the entry is being reworked (8); nothing for an index outside 0..799.
 void set_entry_state(int32_t entry, int16_t state);
 // The rows not yet stored, up to `through`, written out (each holds the tail).

@@ -377,13 +377,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
         // The search starts clean: the entries from the current one on are cleared, and the leg's
         // outlet pressure and the flow exponent (2, or from the gas's heat-capacity ratio under the
         // adiabatic method) are taken; the current entry becomes the search's.
-        const int32_t cleared_from = std::max(sc.CurrentEntry, 0);
-        for (int i = cleared_from; i < kSolutionEntries; ++i) {
-            t.error[i] = t.first_error[i] = kNotSet;
-            t.state[i] = 0;
-            t.entry_tag[i] = 0;
-        }
-        t.error_extent = std::min(t.error_extent, cleared_from);
+        clear_entry_marks_from(std::max(sc.CurrentEntry, 0));
         L.leg_outlet_pressure = get_param(legrec, 26);
         L.exponent = 2.0;
         if (cls != 3 && ProgramSettings.gas_method == 1) {
