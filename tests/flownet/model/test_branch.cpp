@@ -136,6 +136,24 @@ TEST_F(ModelTest, CopyGivesTheTargetItsOwnTexts) {
     EXPECT_EQ(default_busy_level(), 0);
 }
 
+// A new copy holds what a copy into a cleared record holds, texts of its own included.
+TEST_F(ModelTest, NewCopyHoldsWhatACopyIntoAClearedRecordHolds) {
+    auto source = busy_record(9994);
+    source->owned_text_4 = duplicate_owned_text("::LONG FLUID NAME.FLD");
+    BRANCH copied;
+    clear_branch_record(&copied);
+    copy_branch_record(&copied, source.get());
+    const long balance = owned_text_balance();
+    std::unique_ptr<BRANCH> made = new_branch_copy(source.get());
+    EXPECT_TRUE(same_record(copied, *made));
+    EXPECT_EQ(made->next, source->next);
+    EXPECT_EQ(owned_text_balance(), balance + 3) << "three texts of its own";
+    for (int n : {1, 4, 5}) EXPECT_NE(owned_text(*made, n), owned_text(*source, n)) << "text " << n;
+    made.reset();
+    EXPECT_EQ(owned_text_balance(), balance);
+    EXPECT_EQ(default_busy_level(), 0);
+}
+
 TEST_F(ModelTest, CopyOverATargetWithTextsReleasesThem) {
     auto source = busy_record(9994);
     BRANCH target;
