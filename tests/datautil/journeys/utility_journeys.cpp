@@ -434,7 +434,9 @@ TEST(UtilityJourney, HelpWithoutAViewerSaysSo) {
         GTEST_SKIP() << "a PDF viewer is installed here";
     WindowId task = start_utility(desk);
     ASSERT_NE(task, 0u);
-    desk.click_in(task, 412, 8);   // Help
+    // The menu by its underlined letter: where the Help title lies depends on the desktop's font.
+    desk.focus(task);
+    desk.key("alt+h");
     desk.key("c");
     // The desktop's opener says whether it showed the manual when it ends, after its search.
     auto box = desk.wait_window("^Help$", 30s);
