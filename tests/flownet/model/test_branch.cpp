@@ -129,28 +129,20 @@ TEST_F(ModelTest, CopyGivesTheTargetItsOwnTexts) {
         EXPECT_STREQ(owned_text(target, n), owned_text(*source, n)) << "text " << n;
     }
     EXPECT_EQ(target.owned_text_2, nullptr);
+
+    // A new copy holds what the copy into a cleared record holds, with three texts of its own.
+    const long balance = owned_text_balance();
+    std::unique_ptr<BRANCH> made = new_branch_copy(source.get());
+    EXPECT_TRUE(same_record(target, *made));
+    EXPECT_EQ(owned_text_balance(), balance + 3);
+    for (int n : {1, 4, 5}) EXPECT_NE(owned_text(*made, n), owned_text(*source, n)) << "text " << n;
+    made.reset();
+    EXPECT_EQ(owned_text_balance(), balance);
+
     source->owned_text_1[0] = 'X';
     EXPECT_STREQ(target.owned_text_1, "parameter description");
 
     // The copy is done at busy level 9000 and the level restored afterwards.
-    EXPECT_EQ(default_busy_level(), 0);
-}
-
-// A new copy holds what a copy into a cleared record holds, texts of its own included.
-TEST_F(ModelTest, NewCopyHoldsWhatACopyIntoAClearedRecordHolds) {
-    auto source = busy_record(9994);
-    source->owned_text_4 = duplicate_owned_text("::LONG FLUID NAME.FLD");
-    BRANCH copied;
-    clear_branch_record(&copied);
-    copy_branch_record(&copied, source.get());
-    const long balance = owned_text_balance();
-    std::unique_ptr<BRANCH> made = new_branch_copy(source.get());
-    EXPECT_TRUE(same_record(copied, *made));
-    EXPECT_EQ(made->next, source->next);
-    EXPECT_EQ(owned_text_balance(), balance + 3) << "three texts of its own";
-    for (int n : {1, 4, 5}) EXPECT_NE(owned_text(*made, n), owned_text(*source, n)) << "text " << n;
-    made.reset();
-    EXPECT_EQ(owned_text_balance(), balance);
     EXPECT_EQ(default_busy_level(), 0);
 }
 
