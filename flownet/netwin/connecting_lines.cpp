@@ -37,19 +37,54 @@ struct Route {
     int32_t s1, s2, r1, r2, r3;
 };
 
-Route route(NetworkElement* e, int32_t p, int32_t q, int side1, int side2, int style, bool head) {
+Route route(int32_t p, int32_t q, int side1, int side2, int style, bool head) {
     Route r{};
     r.s1 = head ? p : stub_point(p, side1, style);
     r.s2 = head ? q : stub_point(q, side2, style);
     if (!route_connecting_line(p, q, r.s1, r.s2, side1, side2, r.r1, r.r2, r.r3, style)) {
-        int32_t a, b, c;
+        // Neither direction may have a rule (an end whose side is not known): the other end's
+        // default shape then stands, never points left over from another line.
+        int32_t a = 0, b = 0, c = 0;
         route_connecting_line(q, p, r.s2, r.s1, side2, side1, a, b, c, style);
         r.r1 = c;
         r.r2 = b;
         r.r3 = a;
     }
-    (void)e;
     return r;
+}
+
+// A stored line's sides. A file written by another program may leave them out (0): such a side
+// is the leg that holds the line at that end, found among the legs of the elements the line
+// joins by which end of the line lies nearer that leg's end. Without it the line would have no
+// stubs and no rule to route it by.
+void line_sides(NetworkElement* e, int& side1, int& side2) {
+    side1 = line_start_side(e);
+    side2 = line_end_side(e);
+    if (side1 > 0 && side2 > 0) return;
+    static const int kLegX[4] = {0, 25, 50, 25}, kLegY[4] = {22, 0, 22, 45};
+    const int sx = e->x, sy = e->y, ex = point_x(e->end_points[0]), ey = point_y(e->end_points[0]);
+    int found1 = 0, found2 = 0, best1 = 0, best2 = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int32_t link = e->links[i];
+        bool seen = false;
+        for (int j = 0; j < i; ++j) seen = seen || e->links[j] == link;
+        const NetworkElement* joined = link > 0 && !seen ? find_element_by_number(link) : nullptr;
+        if (!joined || joined->kind >= 8) continue;
+        for (int leg = 1; leg <= 4; ++leg) {
+            if (joined->links[leg - 1] != e->number) continue;
+            const int wx = joined->x + kLegX[leg - 1], wy = joined->y + kLegY[leg - 1];
+            const int d1 = std::abs(wx - sx) + std::abs(wy - sy), d2 = std::abs(wx - ex) + std::abs(wy - ey);
+            if (d1 <= d2 && (!found1 || d1 < best1)) {
+                found1 = leg;
+                best1 = d1;
+            } else if (d2 < d1 && (!found2 || d2 < best2)) {
+                found2 = leg;
+                best2 = d2;
+            }
+        }
+    }
+    if (side1 <= 0) side1 = found1;
+    if (side2 <= 0) side2 = found2;
 }
 
 }  // namespace
@@ -75,6 +110,11 @@ int route_connecting_line(int32_t P, int32_t Q, int32_t S1, int32_t S2, int side
     int my = std::abs(s1y - s2y) < h / 4 ? s1y : (s1y + s2y) / 2 + symbol_side_offset(h, style);
     if (std::abs(px - qx) <= w) mx = s1x;
     if (std::abs(py - qy) <= h) my = s2y;
+    // The default shape is in place before any rule runs: a pair without a rule answers 0 with
+    // it, so that the caller never draws through points the routing did not set.
+    R1 = pk(mx, s1y);
+    R2 = pk(mx, my);
+    R3 = pk(mx, s2y);
     int shape = 1;
     auto finish = [&] {
         if (shape == 1) {
@@ -229,10 +269,17 @@ int route_connecting_line(int32_t P, int32_t Q, int32_t S1, int32_t S2, int side
 
 void draw_connecting_lines(plat::DC& dc, NetworkElement* e, int32_t p, int32_t q, int use_style) {
     const bool head = e == &Network.first && NetWindow.LineStarted;
-    int side1 = line_start_side(e), side2 = line_end_side(e);
-    if (side1 <= 0) {
-        side1 = NetWindow.LineFirstSide;
-        side2 = 0;
+    int side1 = 0, side2 = 0;
+    if (head) {
+        side1 = line_start_side(e);
+        side2 = line_end_side(e);
+        // The line being drawn leaves the leg it was started at and has no second side yet.
+        if (side1 <= 0) {
+            side1 = NetWindow.LineFirstSide;
+            side2 = 0;
+        }
+    } else {
+        line_sides(e, side1, side2);
     }
     const int style = line_style(e);
     plat::Pen made;
@@ -250,7 +297,7 @@ void draw_connecting_lines(plat::DC& dc, NetworkElement* e, int32_t p, int32_t q
         own_pen = true;
     }
     if (own_pen) dc.select_pen(made);
-    const Route r = route(e, p, q, side1, side2, style, head);
+    const Route r = route(p, q, side1, side2, style, head);
     view_move_to_point(dc, p);
     for (int32_t v : {r.s1, r.r1, r.r2, r.r3, r.s2, q}) view_line_to_point(dc, v);
     dc.select_pen(drawing_pens().BlackPen);
@@ -305,8 +352,9 @@ int32_t update_line_geometry(int32_t point) {
         v.line_start = p;
         v.line_end = q;
         if (found) continue;
-        int side1 = line_start_side(e), side2 = line_end_side(e);
-        const Route r = route(e, p, q, side1, side2, line_style(e), false);
+        int side1 = 0, side2 = 0;
+        line_sides(e, side1, side2);
+        const Route r = route(p, q, side1, side2, line_style(e), false);
         const int32_t pts[] = {p, r.s1, r.r1, r.r2, r.r3, r.s2, q};
         for (int k = 0; k + 1 < 7; ++k)
             if (element_near_point(point, pts[k], pts[k + 1])) {

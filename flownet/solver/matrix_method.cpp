@@ -22,6 +22,7 @@
 #include "solver/walk_state.h"
 
 EquationTablesRecord EquationTables;
+ShortRowCheck ShortRowCheckForTests;
 
 namespace {
 constexpr int kPathListPerPath = 100;
@@ -703,6 +704,120 @@ int pin_known_flows_in_closed_junction_groups(std::vector<SystemRow>& rows, std:
     return pinned;
 }
 
+namespace {
+// A row this short is left whole, and is no row another grows from: a continuity row holds at
+// most four paths.
+constexpr size_t kShortRow = 4;
+// How many rows just above a row, and rows those grew from, are tried as the row it grew from.
+constexpr int kGrewFromTries = 4;
+
+bool finite_values(const SystemRow& row) {
+    for (const auto& [c, v] : row)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+// The couplings of `row` less `other` (equal values cancel exactly), counted up to `limit`.
+size_t difference_size(const SystemRow& row, const SystemRow& other, size_t limit) {
+    size_t a = 0, b = 0, n = 0;
+    while ((a < row.size() || b < other.size()) && n < limit) {
+        if (b == other.size() || (a < row.size() && row[a].first < other[b].first)) {
+            ++a, ++n;
+        } else if (a == row.size() || other[b].first < row[a].first) {
+            ++b, ++n;
+        } else {
+            if (row[a].second != other[b].second) ++n;
+            ++a, ++b;
+        }
+    }
+    return n;
+}
+
+// Tests: the pass's system solved again from its whole rows, and the two solutions compared.
+void compare_with_whole_rows(const std::vector<SystemRow>& rows, const std::vector<double>& b, int N,
+                             const std::vector<double>& solution) {
+    ShortRowCheck& check = ShortRowCheckForTests;
+    std::vector<double> whole;
+    if (sparse_solve_rows(N, rows, b, whole) != SparseSolveStatus::solved) {
+        check.largest_difference = std::numeric_limits<double>::infinity();
+        return;
+    }
+    double largest = 0, apart = 0;
+    for (int c = 0; c < N; ++c) {
+        largest = std::max(largest, std::fabs(whole[static_cast<size_t>(c)]));
+        apart = std::max(apart, std::fabs(solution[static_cast<size_t>(c)] - whole[static_cast<size_t>(c)]));
+    }
+    ++check.passes;
+    check.largest_difference = std::max(check.largest_difference, largest > 0 ? apart / largest : apart);
+    for (int r = 0; r < N; ++r) {
+        ++check.rows;
+        check.full_couplings += static_cast<long>(rows[static_cast<size_t>(r)].size());
+        check.short_couplings += static_cast<long>(EquationTables.ShortRows[static_cast<size_t>(r)].size());
+    }
+}
+}  // namespace
+
+int shorten_route_rows(const std::vector<SystemRow>& rows, const std::vector<double>& b, int N,
+                       std::vector<SystemRow>& short_rows, std::vector<double>& short_b) {
+    N = std::min({N, static_cast<int>(rows.size()), static_cast<int>(b.size())});
+    if (N < 0) N = 0;
+    if (short_rows.size() < static_cast<size_t>(N)) short_rows.resize(static_cast<size_t>(N));
+    short_b.assign(b.begin(), b.begin() + N);
+    std::vector<int> grew_from(static_cast<size_t>(N), -1);
+    std::vector<char> usable(static_cast<size_t>(N), 0);
+    for (int r = 0; r < N; ++r) {
+        const SystemRow& row = rows[static_cast<size_t>(r)];
+        usable[static_cast<size_t>(r)] = row.size() > kShortRow && finite_values(row) && std::isfinite(b[static_cast<size_t>(r)]);
+    }
+    int shortened = 0;
+    for (int r = 0; r < N; ++r) {
+        const SystemRow& row = rows[static_cast<size_t>(r)];
+        SystemRow& out = short_rows[static_cast<size_t>(r)];
+        size_t best = row.size();
+        int from = -1;
+        auto consider = [&](int p) {
+            if (p < 0 || p >= r || !usable[static_cast<size_t>(p)]) return;
+            const SystemRow& other = rows[static_cast<size_t>(p)];
+            const size_t apart = row.size() > other.size() ? row.size() - other.size() : other.size() - row.size();
+            if (apart >= best) return;
+            const size_t n = difference_size(row, other, best);
+            if (n < best && n > 0) best = n, from = p;
+        };
+        if (usable[static_cast<size_t>(r)]) {
+            // The rows just above first (a route registered after the one it extends), then the
+            // rows the one above grew from (a route that branches off further back).
+            for (int p = r - 1; p >= std::max(r - kGrewFromTries, 0) && best > kShortRow; --p) consider(p);
+            int p = r > 0 ? grew_from[static_cast<size_t>(r - 1)] : -1;
+            for (int k = 0; k < kGrewFromTries && p >= 0 && best > kShortRow; ++k, p = grew_from[static_cast<size_t>(p)])
+                consider(p);
+        }
+        grew_from[static_cast<size_t>(r)] = from;
+        if (from < 0) {
+            out = row;
+            continue;
+        }
+        const SystemRow& other = rows[static_cast<size_t>(from)];
+        out.clear();
+        out.reserve(best);
+        size_t a = 0, o = 0;
+        while (a < row.size() || o < other.size()) {
+            if (o == other.size() || (a < row.size() && row[a].first < other[o].first)) {
+                out.push_back(row[a++]);
+            } else if (a == row.size() || other[o].first < row[a].first) {
+                out.emplace_back(other[o].first, -other[o].second);
+                ++o;
+            } else {
+                const double v = row[a].second - other[o].second;
+                if (v != 0.0) out.emplace_back(row[a].first, v);
+                ++a, ++o;
+            }
+        }
+        short_b[static_cast<size_t>(r)] = b[static_cast<size_t>(r)] - b[static_cast<size_t>(from)];
+        ++shortened;
+    }
+    return shortened;
+}
+
 void solve_simultaneous(int sign) {
     auto& q = EquationTables;
     auto& t = SolutionTables;
@@ -1025,7 +1140,13 @@ void solve_simultaneous(int sign) {
     // The solution, from the couplings there are.
     pump_waiting_messages(0);
     std::vector<double> solution;
-    SparseSolveStatus status = sparse_solve_rows(N, rows, s.b, solution);
+    const int shortened = shorten_route_rows(rows, s.b, N, q.ShortRows, q.ShortRightHandSides);
+    SparseSolveStatus status = shortened > 0 ? sparse_solve_rows(N, q.ShortRows, q.ShortRightHandSides, solution)
+                                             : sparse_solve_rows(N, rows, s.b, solution);
+    // The whole rows are the same system: a short system refused for a singular one has met a
+    // pivot that rounding took away, and the whole rows are tried as they stood.
+    if (shortened > 0 && status == SparseSolveStatus::singular) status = sparse_solve_rows(N, rows, s.b, solution);
+    else if (shortened > 0 && status == SparseSolveStatus::solved && ShortRowCheckForTests.on) compare_with_whole_rows(rows, s.b, N, solution);
     if (status == SparseSolveStatus::singular && N <= std::numeric_limits<int16_t>::max()) {
         make_dense();
         // A guard only: the known flows are pinned above, so a system the sparse LU refuses has

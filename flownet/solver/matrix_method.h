@@ -110,6 +110,9 @@ struct EquationTablesRecord {
     // values of the dense elimination when a pass needs them), used again by the next.
     std::vector<std::vector<std::pair<int32_t, double>>> SystemRows;
     std::vector<double> SystemValues;
+    // The same system with its route rows shortened (shorten_route_rows), storage kept likewise.
+    std::vector<std::vector<std::pair<int32_t, double>>> ShortRows;
+    std::vector<double> ShortRightHandSides;
 
     double* row(int r) {
         if (r < EntryRows) {
@@ -176,6 +179,27 @@ bool pin_known_reference_path(std::vector<SystemRow>& rows, std::vector<double>&
 // correction of a known flow's path that no row holds. Returns the number of paths pinned.
 int pin_known_flows_in_closed_junction_groups(std::vector<SystemRow>& rows, std::vector<double>& b,
                                               const std::vector<char>& continuity, int N);
+// An entry's route row runs from the reference to the entry, and repeats the route of the entry
+// it grew from: on a ring or grid the system held a good part of the network in every row, and
+// its factors far more. Subtracting from a row (right-hand side included) another row of the
+// system leaves the solution as it is, so each row of more than a few couplings is written into
+// `short_rows` and `short_b` less the row above it (or a row that one grew from) that leaves the
+// fewest couplings, and as it stands when none leaves fewer. A row is only ever less a row above
+// it, which stays in the system, so the short system is the whole one's in other words. Returns
+// the number of rows shortened.
+int shorten_route_rows(const std::vector<SystemRow>& rows, const std::vector<double>& b, int N,
+                       std::vector<SystemRow>& short_rows, std::vector<double>& short_b);
+// Tests: while `on`, every pass solved from short rows is also solved from its whole rows, and
+// the two solutions compared (the largest difference relative to the largest correction).
+struct ShortRowCheck {
+    bool on = false;
+    int passes = 0;
+    double largest_difference = 0;
+    long rows = 0;
+    long full_couplings = 0;
+    long short_couplings = 0;
+};
+extern ShortRowCheck ShortRowCheckForTests;
 
 // Registration of solution entry i under the Matrix method: the entry's tag (the given one, or the
 // last path met when it is 0) and its coefficient row from the resistances of the touched paths.

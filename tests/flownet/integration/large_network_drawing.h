@@ -44,11 +44,12 @@ struct Drawn {
 };
 
 // One way a network takes or gives water at a junction's open leg: a supply branch from a given
-// pressure, or a delivery branch with its flow given and its far end free. (A network file holds
-// no flow at a tee's own leg: the reader clears it, as it tells the user.)
+// pressure, a delivery branch with its flow given and its far end free, or a delivery branch to a
+// given pressure at its far end. (A network file holds no flow at a tee's own leg: the reader
+// clears it, as it tells the user.)
 struct Feed {
-    enum Kind { Supply, DeliveryBranch } kind;
-    double value;   // psia for a supply, gpm for a demand
+    enum Kind { Supply, DeliveryBranch, DeliveryToPressure } kind;
+    double value;   // psia for a supply or a delivery to a pressure, gpm for a demand
 };
 
 class Drawing {
@@ -114,6 +115,11 @@ public:
             rb.in = {-1, f.value, 0};
             rb.out = {node, 0, leg_ld(node, leg)};
             d.supply_pressure = std::max(d.supply_pressure, f.value);
+        } else if (f.kind == Feed::DeliveryToPressure) {
+            s.name = "Delivery " + std::to_string(++deliveries_);
+            s.outlet_pressure = f.value;
+            rb.in = {node, 0, leg_ld(node, leg)};
+            rb.out = {-1, f.value, 0};
         } else {
             s.name = "Delivery " + std::to_string(++deliveries_);
             s.volumetric_flow = f.value;
@@ -150,6 +156,8 @@ struct Case {
     bool mixed;
     bool two_supplies;
     bool tee_friction;
+    // A ring's deliveries go to a given pressure at their far ends (psia) instead of taking given flows.
+    double delivery_pressure = 0;
 };
 
 // A square grid of size by size junctions (crosses inside, tees on the edges and corners): the
@@ -183,6 +191,7 @@ inline void draw_grid(Drawing& g, const Case& c) {
     g.feed(at[0][last], 1, {Feed::DeliveryBranch, 300.0}, pipe_of(c.mixed, 1));
     g.feed(at[last][0], 3, {Feed::DeliveryBranch, 250.0}, pipe_of(c.mixed, 2));
     if (c.two_supplies) g.feed(at[last][last], 3, {Feed::Supply, 98.0}, pipe_of(false, 0));
+    else if (c.delivery_pressure > 0) g.feed(at[last][last], 3, {Feed::DeliveryToPressure, c.delivery_pressure}, pipe_of(c.mixed, 3));
     else g.feed(at[last][last], 3, {Feed::DeliveryBranch, 200.0}, pipe_of(c.mixed, 3));
 }
 
@@ -253,6 +262,8 @@ inline void draw_ring(Drawing& g, const Case& c) {
     for (int j = 0; j < junctions; ++j) {
         if (j == 0) g.feed(j, open_leg[0], {Feed::Supply, 100.0}, pipe_of(false, 0));
         else if (j == second) g.feed(j, open_leg[static_cast<size_t>(j)], {Feed::Supply, 99.0}, pipe_of(false, 0));
+        else if (c.delivery_pressure > 0)
+            g.feed(j, open_leg[static_cast<size_t>(j)], {Feed::DeliveryToPressure, c.delivery_pressure}, pipe_of(c.mixed, j + 7));
         else g.feed(j, open_leg[static_cast<size_t>(j)], {Feed::DeliveryBranch, each}, pipe_of(c.mixed, j + 7));
     }
 }

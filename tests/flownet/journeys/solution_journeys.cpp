@@ -154,10 +154,32 @@ TEST_F(SolutionJourney, ABranchWhereTheSolutionDidNotSettleIsDrawnRed) {
     for (NetworkElement* e : DemoTest::elements())
         if (e->kind <= 2) branches.push_back(Placed{e->number, e->x, e->y});
     ASSERT_EQ(branches.size(), 4u);
+    // The connecting lines as written: their two ends and the elements they join.
+    const auto lines_of = [] {
+        std::map<int32_t, std::vector<int32_t>> lines;
+        for (NetworkElement* e : DemoTest::elements())
+            if (e->kind == 11)
+                lines[e->number] = {e->x, e->y, e->end_points[0], e->links[0], e->links[1], e->links[2], e->links[3]};
+        return lines;
+    };
+    const auto written = lines_of();
+    ASSERT_EQ(written.size(), 6u);
     Pvn4 pvn(desk);
     ASSERT_TRUE(pvn.start(network));
     const auto at = pvn.symbols(branches, "opened");
     ASSERT_EQ(at.size(), branches.size());
+    // Left of and above the leftmost branch the drawing is empty: no connecting line runs there.
+    const Geometry area = pvn.drawing_area();
+    int left = area.x + area.width, top = area.y + area.height;
+    for (const auto& [number, centre] : at) {
+        left = std::min(left, centre.first);
+        top = std::min(top, centre.second);
+    }
+    const Geometry corner{area.x, area.y, left - 70 - area.x, top - 60 - area.y};
+    ASSERT_GT(corner.width, 20);
+    ASSERT_GT(corner.height, 20);
+    EXPECT_EQ(desk.screenshot("opened_corner").count_of(corner, Rgb{0, 0, 255}, 60), 0)
+        << "a line runs into the empty corner as opened";
     const Geometry g = pvn.geometry();
     const Geometry calc_switch{g.x + 552, g.y + 28, 24, 20};
     const Screenshot calculations_on = desk.screenshot("calculations_on");
@@ -189,6 +211,15 @@ TEST_F(SolutionJourney, ABranchWhereTheSolutionDidNotSettleIsDrawnRed) {
     }
     ASSERT_EQ(red.size(), 1u) << "branches drawn red: " << red.size();
     EXPECT_EQ(red[0], 2) << "the message names branch 2";
+    // The lines are drawn as they were, joined to the same ends: none runs into the corner.
+    EXPECT_EQ(shot.count_of(corner, Rgb{0, 0, 255}, 60), 0) << "a line runs into the empty corner";
+
+    // Saved after the calculation, the file keeps every line's ends and joins as they were written.
+    const auto saved = desk.folder() / "SOLVED.NET";
+    ASSERT_TRUE(pvn.save_as(saved));
+    desk.stop();
+    ASSERT_TRUE(DemoTest::open_network(saved.string()));
+    EXPECT_EQ(lines_of(), written);
 }
 
 }  // namespace

@@ -184,6 +184,66 @@ TEST_F(NetwinTest, ALineIsPickedOnlyWithinReachOfOneOfItsSegments) {
     EXPECT_EQ(update_line_geometry(pk(150, 3)), 0);     // a plain drawing picks no line
 }
 
+// A network written by another program from the file format alone keeps its connecting lines
+// without their sides (two parallel pipes between two tees, each pipe joined to its tees by
+// lines). Each line is drawn from its start to its end, leaving and reaching the legs it joins
+// straight out of their sides, as an orthogonal route that stays near its two ends; drawing it
+// again draws the same route. Drawn with no sides, a line routed by no rule ran to points left
+// over from elsewhere: across the window, or to its top-left corner.
+TEST_F(NetwinTest, ALineWrittenWithoutItsSidesIsDrawnBetweenItsEndsOutOfTheLegsItJoins) {
+    ASSERT_TRUE(open_network((std::filesystem::path(PVN_TEST_DIR) / ".." / "verdict" / "PARALLEL.NET").string()));
+    // The line, the leg it starts from and the leg it ends at, as the file joins them.
+    const struct {
+        int32_t line, start_leg, end_leg;
+    } kLines[] = {{10001, 3, 1}, {10002, 1, 3}, {10003, 3, 1}, {10004, 1, 2}, {10005, 3, 3}, {10006, 1, 2}};
+    const int w = cell_width(), h = cell_height();
+    for (const auto& c : kLines) {
+        NetworkElement* line = find_element_by_number(c.line);
+        ASSERT_NE(line, nullptr) << c.line;
+        ASSERT_EQ(line_start_side(line), 0) << c.line << ": the file gives the sides after all";
+        std::vector<std::vector<plat::Point>> drawn;
+        for (int time = 0; time < 2; ++time) {
+            plat::RecordingDC dc;
+            draw_line_element(line, dc);
+            std::vector<plat::Point> route;
+            for (const plat::DrawCall& call : dc.log())
+                if (call.op == "move_to" || call.op == "line_to") route.push_back({call.args.at(0), call.args.at(1)});
+            drawn.push_back(route);
+        }
+        EXPECT_EQ(drawn[0], drawn[1]) << c.line << ": drawn twice, two routes";
+        const std::vector<plat::Point>& r = drawn[0];
+        ASSERT_EQ(r.size(), 7u) << c.line;
+        const plat::Point p = to_device(world_to_screen_x(line->x), world_to_screen_y(line->y));
+        const plat::Point q = to_device(world_to_screen_x(point_x(line->end_points[0])),
+                                        world_to_screen_y(point_y(line->end_points[0])));
+        EXPECT_EQ(r.front(), p) << c.line;
+        EXPECT_EQ(r.back(), q) << c.line;
+        // Out of each end along its leg's side: left, up, right or down.
+        const auto leaves = [](plat::Point from, plat::Point to, int side) {
+            switch (side) {
+            case 1: return to.x < from.x && to.y == from.y;
+            case 2: return to.y < from.y && to.x == from.x;
+            case 3: return to.x > from.x && to.y == from.y;
+            default: return to.y > from.y && to.x == from.x;
+            }
+        };
+        EXPECT_TRUE(leaves(r[0], r[1], c.start_leg)) << c.line << " leaves its start by side " << c.start_leg;
+        EXPECT_TRUE(leaves(r[6], r[5], c.end_leg)) << c.line << " reaches its end by side " << c.end_leg;
+        for (size_t k = 1; k < r.size(); ++k) {
+            EXPECT_TRUE(r[k].x == r[k - 1].x || r[k].y == r[k - 1].y) << c.line << " segment " << k;
+            EXPECT_GE(r[k].x, std::min(p.x, q.x) - 2 * w) << c.line << " point " << k;
+            EXPECT_LE(r[k].x, std::max(p.x, q.x) + 2 * w) << c.line << " point " << k;
+            EXPECT_GE(r[k].y, std::min(p.y, q.y) - 2 * h) << c.line << " point " << k;
+            EXPECT_LE(r[k].y, std::max(p.y, q.y) + 2 * h) << c.line << " point " << k;
+        }
+        // A point of its route picks a line (lines that share a stretch pick the first of them).
+        const plat::Point mid{(r[2].x + r[3].x) / 2, (r[2].y + r[3].y) / 2};
+        EXPECT_NE(update_line_geometry(pk(mid.x, mid.y)), 0) << c.line;
+    }
+    // No line runs through the drawing's empty top-left corner.
+    EXPECT_EQ(update_line_geometry(pk(2, 2)), 0);
+}
+
 TEST_F(NetwinTest, SmallEditorHelpersFollowTheirTables) {
     // Boxes of 50 by 45 world units overlap up to one unit short of their size.
     EXPECT_EQ(spans_overlap(1, 0, 48), 1);

@@ -2,6 +2,7 @@
 // small numeric helpers and the edge cases of one simultaneous correction.
 #include "../solver1/solver_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -381,6 +382,72 @@ TEST_F(MatrixMethodTest, AClosedJunctionGroupGivesARowToAKnownFlow) {
             EXPECT_NEAR(lhs, b_before[static_cast<size_t>(r)], 1e-12) << c.name << ", row " << r;
         }
         for (int col = 3; col < 6; ++col) EXPECT_NEAR(x[static_cast<size_t>(col)], 0.0, 1e-11) << c.name << ", column " << col;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A row is only ever written less a row above it that stays in the system, so the short system
+// has the whole one's solution; rows that cannot be shortened safely stay whole.
+TEST(ShortRouteRows, RowsAreWrittenLessTheRowTheyGrewFrom) {
+    using Rows = std::vector<SystemRow>;
+    const double nan = std::nan("");
+    const SystemRow route = {{0, 1.0}, {1, 2.0}, {2, 3.0}, {3, 4.0}, {4, 5.0}};
+    auto grown = [](SystemRow row, std::initializer_list<std::pair<int32_t, double>> more) {
+        row.insert(row.end(), more);
+        return row;
+    };
+    // Rows that tie the first five unknowns together, so that with the route they fix them.
+    const Rows ties = {{{0, 1.0}, {1, -1.0}}, {{1, 1.0}, {2, -1.0}}, {{2, 1.0}, {3, 1.0}}, {{3, 1.0}, {4, -2.0}}};
+    auto with_ties = [&](Rows rows) {
+        rows.insert(rows.end(), ties.begin(), ties.end());
+        return rows;
+    };
+    struct Case {
+        const char* what;
+        Rows rows;
+        std::vector<int> whole;   // the rows left as they stand
+        bool must_solve;          // the system has one solution (the others are what they are)
+    };
+    const Case cases[] = {
+        {"a route grows by one path", with_ties({route, grown(route, {{5, 6.0}})}), {0, 2, 3, 4, 5}, true},
+        {"a route that branches off further back grows from a row above it",
+         with_ties({route, grown(route, {{5, 6.0}}), grown(route, {{5, 6.0}, {6, 7.0}}), grown(route, {{7, 8.0}}),
+                    grown(route, {{7, 8.0}, {8, 9.0}})}),
+         {0, 5, 6, 7, 8}, true},
+        {"a row holding a NaN stays whole and no row grows from it",
+         with_ties({grown({{0, nan}}, {{1, 2.0}, {2, 3.0}, {3, 4.0}, {4, 5.0}}),
+                    grown({{0, nan}}, {{1, 2.0}, {2, 3.0}, {3, 4.0}, {4, 5.0}, {5, 6.0}})}),
+         {0, 1, 2, 3, 4, 5}, false},
+        {"a row repeating one above it is not emptied", with_ties({route, route}), {0, 1, 2, 3, 4, 5}, false},
+    };
+    for (const Case& c : cases) {
+        const int n = static_cast<int>(c.rows.size());
+        std::vector<double> b(static_cast<size_t>(n));
+        for (int r = 0; r < n; ++r) b[static_cast<size_t>(r)] = 1.0 + r;
+        Rows short_rows;
+        std::vector<double> short_b;
+        const int shortened = shorten_route_rows(c.rows, b, n, short_rows, short_b);
+        EXPECT_EQ(shortened, n - static_cast<int>(c.whole.size())) << c.what;
+        for (int r = 0; r < n; ++r) {
+            const bool whole = std::find(c.whole.begin(), c.whole.end(), r) != c.whole.end();
+            const size_t size = short_rows[static_cast<size_t>(r)].size();
+            if (whole) EXPECT_EQ(size, c.rows[static_cast<size_t>(r)].size()) << c.what << ", row " << r;
+            else EXPECT_LE(size, 4u) << c.what << ", row " << r;
+            if (whole) EXPECT_EQ(short_b[static_cast<size_t>(r)], b[static_cast<size_t>(r)]) << c.what << ", row " << r;
+        }
+        std::vector<double> expected, got;
+        const SparseSolveStatus a = sparse_solve_rows(n, c.rows, b, expected);
+        const SparseSolveStatus s = sparse_solve_rows(n, short_rows, short_b, got);
+        EXPECT_EQ(s, a) << c.what;
+        if (c.must_solve) EXPECT_EQ(a, SparseSolveStatus::solved) << c.what;
+        if (a != SparseSolveStatus::solved || s != a) continue;
+        for (int k = 0; k < n; ++k)
+            EXPECT_NEAR(got[static_cast<size_t>(k)], expected[static_cast<size_t>(k)],
+                        1e-12 * (1 + std::fabs(expected[static_cast<size_t>(k)])))
+                << c.what << ", unknown " << k;
     }
 }
 

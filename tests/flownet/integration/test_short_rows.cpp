@@ -1,0 +1,51 @@
+// The Matrix method solves each pass's system from short route rows: every entry's row less the
+// row of the entry it grew from. Differencing rows leaves a linear system's solution as it is, so
+// on drawn rings and grids every pass's corrections from the short rows must equal, within
+// rounding, those from the whole route rows, while the short system holds a few couplings a row
+// where the whole one held a good part of the network in each.
+#include "large_network_drawing.h"
+
+#include "solver/matrix_method.h"
+
+namespace {
+
+using ShortRouteRows = DemoTest;
+using namespace large_networks;
+
+struct ShortRowCase {
+    Case network;
+    double most_couplings_a_row;   // of the short system, over every row of every pass
+};
+
+const ShortRowCase kCases[] = {
+    {{"ring of 100 equal pipes, one supply, deliveries to 90 psia", false, 100, false, false, false, 90.0}, 5.0},
+    {{"ring of 100 mixed pipes, two supplies, tee friction, deliveries to 90 psia", false, 100, true, true, true, 90.0}, 5.0},
+    {{"10x10 grid of equal pipes, one supply, a delivery to 90 psia", true, 10, false, false, false, 90.0}, 6.0},
+};
+
+TEST_F(ShortRouteRows, EveryPassCorrectsAsTheWholeRowsDo) {
+    for (const ShortRowCase& sc : kCases) {
+        const Case& c = sc.network;
+        begin_built_network();
+        Drawing g(c.tee_friction);
+        if (c.grid) draw_grid(g, c);
+        else draw_ring(g, c);
+        join_adjacent_elements();
+        ASSERT_TRUE(built_network_faults().empty()) << c.name;
+        ShortRowCheckForTests = ShortRowCheck{};
+        ShortRowCheckForTests.on = true;
+        const HarnessResult r = solve_saved_network("C:\\PVN4TEMP\\ROWS.NET");
+        const ShortRowCheck check = ShortRowCheckForTests;
+        ShortRowCheckForTests = ShortRowCheck{};
+        EXPECT_EQ(r.exit_code, 0) << c.name << ": " << r.message;
+        expect_matches(g.d, c.name);
+        EXPECT_GT(check.passes, 0) << c.name;
+        EXPECT_LE(check.largest_difference, 1e-9) << c.name;
+        const double whole = static_cast<double>(check.full_couplings) / std::max(check.rows, 1L);
+        const double short_rows = static_cast<double>(check.short_couplings) / std::max(check.rows, 1L);
+        EXPECT_LE(short_rows, sc.most_couplings_a_row) << c.name << ": whole rows " << whole;
+        EXPECT_LT(short_rows, whole) << c.name;
+    }
+}
+
+}  // namespace
