@@ -48,12 +48,12 @@ public:
     CalcRecordCopy() {
         std::vector<std::unique_ptr<BRANCH>>& p = pool();
         if (p.empty()) {
-            rec_ = std::make_unique<BRANCH>();
+            rec_ = new_branch_copy(C());
         } else {
             rec_ = std::move(p.back());
             p.pop_back();
+            copy_branch_record(rec_.get(), C());
         }
-        copy_branch_record(rec_.get(), C());
     }
     ~CalcRecordCopy() {
         for (int n = 1; n <= 6; ++n) owned_text(*rec_, n) = nullptr;

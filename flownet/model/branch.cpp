@@ -590,6 +590,14 @@ void copy_branch_record(BRANCH* target, const BRANCH* source) {
     seams.end_busy(previous);
 }
 
+std::unique_ptr<BRANCH> new_branch_copy(const BRANCH* source) {
+    auto& seams = model_seams();
+    int previous = seams.begin_busy(9000);
+    std::unique_ptr<BRANCH> copy(new BRANCH(static_cast<const BRANCH_DATA*>(source)));
+    seams.end_busy(previous);
+    return copy;
+}
+
 void reset_hardware_keep_size(BRANCH* rec) {
     if (!rec) return;
     if (rec->kind == 100 && rec->sub_kind == 9999) return;

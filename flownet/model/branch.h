@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <cstring>
 
 // Fixed text widths, terminating NUL included.
@@ -194,6 +195,10 @@ struct BRANCH_DATA {
 struct alignas(64) BRANCH : BRANCH_DATA {
     // Every value zero and no texts: clear_branch_record sets the not-set markers.
     BRANCH();
+    // A copy of source's values, texts and links, as copy_branch_record leaves a record, written
+    // once: a record cleared first and then copied over is written twice, and the solver makes
+    // such copies hundreds of thousands of times in a solution.
+    explicit BRANCH(const BRANCH_DATA* source) : BRANCH_DATA(*source) {}
     BRANCH(const BRANCH&) = delete;
     BRANCH& operator=(const BRANCH&) = delete;
     // Records are made and dropped as scratch space tens of thousands of times in a solution:
@@ -261,6 +266,8 @@ void clear_control_data(BRANCH* rec);
 // Prepares a heap record before it receives a copy.
 void init_blank_record(BRANCH* rec, int clear_links);
 void copy_branch_record(BRANCH* target, const BRANCH* source);
+// A new record holding what copy_branch_record would copy into a fresh one.
+std::unique_ptr<BRANCH> new_branch_copy(const BRANCH* source);
 void reset_hardware_keep_size(BRANCH* rec);
 void release_branch_records(BRANCH* head);
 void find_spec_for_record(BRANCH* rec);

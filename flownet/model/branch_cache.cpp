@@ -428,15 +428,15 @@ void assign_record(BRANCH* target, const BRANCH* source);
 BRANCH* copy_record(const BRANCH* source) {
     std::vector<BRANCH*>& pool = spare_records();
     BRANCH* copy;
+    // Inside the busy level of the load or store that asks (copy_branch_record would mark the
+    // same level again around the copy).
     if (pool.empty()) {
-        copy = new BRANCH;
+        copy = new BRANCH(source);
     } else {
         copy = pool.back();
         pool.pop_back();
+        assign_record(copy, source);
     }
-    // Inside the busy level of the load or store that asks (copy_branch_record would mark the
-    // same level again around the copy).
-    assign_record(copy, source);
     copy->next = copy->previous = nullptr;
     return copy;
 }
@@ -583,9 +583,8 @@ void store_current_into(Entry entry, bool family_set = false) {
     // for its successor before it is.
     BRANCH* kept = nullptr;
     if (!entry->head) {
-        entry->head = std::make_unique<BRANCH>();
         busy.begin();
-        copy_branch_record(entry->head.get(), head);
+        entry->head = new_branch_copy(head);
     } else {
         kept = first_listed(entry->head.get());
         busy.begin();

@@ -186,7 +186,7 @@ void wire_coupling() {
         if (entry >= 0 && entry < kSolutionEntries) NetworkCoupling.bookkeeping[entry] = static_cast<int16_t>(mark);
     };
     n.set_entry_error = [](int entry, double value) {
-        if (entry >= 0 && entry < kSolutionEntries) SolutionTables.error[entry] = value;
+        if (entry >= 0 && entry < kSolutionEntries) set_entry_error(entry, value);
     };
     n.set_network_error_code = [](int code) { NetworkCoupling.error_code = code; };
     // The unknowns of the Matrix method's system, 0 while it has none.

@@ -586,7 +586,7 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
             set_entry_state(entry, 1);
         }
         if (h->limited_flow == 1 && entry < kSolutionEntries) {
-            t.error[entry] = get_param(h, 38);
+            set_entry_error(entry, get_param(h, 38));
             set_entry_state(entry, 2);
             c.FlowDirection = get_param(h, 13) < 0 ? -entry : entry;
             set_param(h, 38, get_param(h, 13));
@@ -610,7 +610,7 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
                     return lower_walk_depth();
                 }
                 t.first_error[entry] = t.error[entry];
-                t.error[entry] = 1e-12;
+                set_entry_error(entry, 1e-12);
                 t.state[entry] = 0;
                 set_param(h, 38, get_param(h, 13));
                 c.ReworkEntry = -1;
@@ -643,8 +643,8 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
     auto run_end = [&](int end, bool repeat) {
         const int32_t nb = branch_end_neighbours(end, branch, &links[0], &links[2], &links[1], &links[3]);
         if (nb <= 0) return true;
-        if (!scratch) scratch = std::make_unique<BRANCH>();
-        copy_branch_record(scratch.get(), h);
+        if (!scratch) scratch = new_branch_copy(h);
+        else copy_branch_record(scratch.get(), h);
         // The exchange makes the neighbour current at this level first: right after its load, or
         // the store of it below, that load is not made again.
         KnownCopy known;

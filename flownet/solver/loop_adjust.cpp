@@ -192,7 +192,7 @@ void adjust_specified_values(int32_t first, int32_t* end, int32_t* pass) {
     if (c >= 0 && c < kSolutionEntries && is_set(t.loop_flow[c])) {
         apply_correction(first, c, *end);
         *pass = t.total_passes / 10;
-        t.error[first] = t.largest_error;
+        set_entry_error(first, t.largest_error);
     }
     if (!sc.StopRequest && !sc.HalveStepsRequest) question_and_stop_rules(pass);
     if (*pass < static_cast<int32_t>(SolutionSettings.max_iterations)) *pass = 0;

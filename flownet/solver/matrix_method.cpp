@@ -850,7 +850,7 @@ void solve_simultaneous(int sign) {
         else ++skipped;
     }
     if (K == 0) {
-        t.error[0] = 1e-12;
+        set_entry_error(0, 1e-12);
         return;
     }
     t.set_entry_count = K;
@@ -1261,9 +1261,9 @@ void solve_simultaneous(int sign) {
         // A pass whose corrections and tee rows are all within tolerance settles every entry;
         // otherwise the reference entry carries the largest error left.
         if (t.largest_error == 0 || !not_converged) {
-            for (int i = 0; i < K + skipped && i < kSolutionEntries; ++i) t.error[i] = 1e-12;
+            for (int i = 0; i < K + skipped && i < kSolutionEntries; ++i) set_entry_error(i, 1e-12);
         } else {
-            t.error[D] = worst;
+            set_entry_error(D, worst);
         }
     }
 

@@ -363,7 +363,7 @@ int first_entry_not_reached(bool relative) {
     const double five_tol = five_tolerances();
     const auto& t = SolutionTables;
     const bool scaled = relative && solution_method_matrix();
-    for (int i = 0; i < kSolutionEntries; ++i) {
+    for (int i = 0, end = error_scan_end(); i < end; ++i) {
         double x = t.error[i];
         if (!is_set(x) || t.state[i] == 5) continue;
         if (scaled && is_set(t.reference_value[i]) && std::fabs(t.reference_value[i]) > 1.0) x /= t.reference_value[i];
@@ -452,7 +452,7 @@ void note_quiet_loop_closure(int32_t pass_number) {
     if (is_set(t.error[0]) || t.state[0] != 0) return;
     bool any = false;
     double largest = 0;
-    for (int i = 1; i < kSolutionEntries; ++i) {
+    for (int i = 1, end = error_scan_end(); i < end; ++i) {
         if (!is_set(t.error[i])) continue;
         const int16_t s = t.state[i];
         if (!is_converged_error(t.error[i]) || s == 2 || s == 3 || s == 5 || s == 8) return;
@@ -468,7 +468,8 @@ void note_quiet_loop_closure(int32_t pass_number) {
         if (!is_set(tee_marks(e->number).junction_pressure)) every_tee = false;
     });
     if (tees == 0 || !every_tee) return;
-    t.error[0] = t.first_error[0] = largest;
+    set_entry_error(0, largest);
+    t.first_error[0] = largest;
 }
 
 struct Reference {
@@ -1009,7 +1010,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         }
         // The balance closed the reference's flow: its loop has nothing left to close (under the
         // Matrix method the simultaneous correction settles entry 0 with the others).
-        if (is_set(fixed_flow) && !is_set(t.error[0]) && !matrix) t.error[0] = 0;
+        if (is_set(fixed_flow) && !is_set(t.error[0]) && !matrix) set_entry_error(0, 0);
         // Bookkeeping of the pass: a Single Loop pass that ended on a limit is not counted, and an
         // entry 0 in state 9 counts as an ordinary comparison.
         if (single_now && (t.state[0] == 2 || t.state[0] == 3)) --t.total_passes;

@@ -136,8 +136,7 @@ void propagate_fluid_state() {
                     if (e->links[k - 1] < 0) continue;
                     BRANCH* item = branch_item(k);
                     if (!item) continue;
-                    auto scratch = std::make_unique<BRANCH>();
-                    copy_branch_record(scratch.get(), item);
+                    auto scratch = new_branch_copy(item);
                     if (has_specified_flow_or_pressure(scratch.get(), 1)) {
                         solver_seams().solve_tee(working_copy(), 0, nullptr, 0, e->number, scratch.get(), 0);
                         if (Network.CurrentElement != e->number) load_fresh(e->number, working_copy());

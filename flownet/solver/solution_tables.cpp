@@ -40,13 +40,18 @@ void refuse_loop_flag(int32_t path) {
     SolverControl.StopRequest = 1;
 }
 
-void free_entries(int32_t from) {
+// Entries from `from` on free. A set error (and so a set first error) lies below the extent: the
+// errors above it are free already, and only the states are cleared over the whole table. Every
+// search frees the entries above its own, so this runs thousands of times in a pass.
+void free_entries(int32_t from, bool whole_table = false) {
     if (from < 0) from = 0;
-    for (int i = from; i < kSolutionEntries; ++i) {
-        SolutionTables.error[i] = kNotSet;
-        SolutionTables.first_error[i] = kNotSet;
-        SolutionTables.state[i] = 0;
-    }
+    if (from >= kSolutionEntries) return;
+    auto& t = SolutionTables;
+    const int32_t end = whole_table ? kSolutionEntries : std::max(from, error_scan_end());
+    std::fill(t.error + from, t.error + end, kNotSet);
+    std::fill(t.first_error + from, t.first_error + end, kNotSet);
+    if (from < t.error_extent) t.error_extent = from;
+    std::memset(t.state + from, 0, static_cast<size_t>(kSolutionEntries - from) * sizeof t.state[0]);
 }
 }  // namespace
 
@@ -82,7 +87,7 @@ void clear_loop_flags() {
 
 void reset_solution_tables() {
     std::memset(&SolutionTables, 0, sizeof SolutionTables);
-    free_entries(0);
+    free_entries(0, true);
     for (int i = 0; i < kSolutionEntries; ++i) {
         SolutionTables.loop_flow[i] = kNotSet;
         SolutionTables.loop_status[i] = kNotSet;
@@ -104,7 +109,7 @@ bool solution_method_single_loop() {
 
 static void write_entry(int i, int end, BRANCH* record, int32_t start, double mismatch, int32_t tag) {
     auto& t = SolutionTables;
-    t.error[i] = mismatch;
+    set_entry_error(i, mismatch);
     t.first_error[i] = mismatch;
     if (solution_method_single_loop()) t.entry_tag[i] = static_cast<int16_t>(start < 0 ? 0 : start);
     else if (solution_method_matrix()) t.entry_tag[i] = static_cast<int16_t>(matrix_entry_tag(tag));
@@ -255,6 +260,12 @@ int32_t last_unset_solution_entry(int32_t start) {
 }
 
 void clear_solution_entries() { free_entries(SolverControl.CurrentEntry); }
+void clear_entry_marks_from(int32_t from) {
+    if (from < 0) from = 0;
+    if (from >= kSolutionEntries) return;
+    free_entries(from);
+    std::memset(SolutionTables.entry_tag + from, 0, static_cast<size_t>(kSolutionEntries - from) * sizeof SolutionTables.entry_tag[0]);
+}
 void clear_solution_entries_from(int32_t from) { free_entries(from); }
 
 void set_entry_state(int32_t entry, int16_t state) {
@@ -349,7 +360,8 @@ void set_member_in_free_rows(int32_t member, bool on) {
     // highest such row are written out first.
     {
         const int32_t written = m.rows_written;
-        int32_t i = kSolutionEntries;
+        // No row from the extent on is taken.
+        int32_t i = error_scan_end();
 #ifdef __SSE2__
         const __m128d offset = _mm_set1_pd(127.0), bound = _mm_set1_pd(1e-8), sign = _mm_set1_pd(-0.0);
         auto taken = [&](int k) {

@@ -51,8 +51,25 @@ struct SolutionTablesRecord {
     int32_t question_done;
     int32_t start_tick;
     int32_t leg_entry_count;
+    // No entry from here on has held a set error since it was last freed: the looks for set errors
+    // over the entries above a search's own stop here instead of at the table's end.
+    int32_t error_extent;
 };
 extern SolutionTablesRecord SolutionTables;
+
+// The first entries are always looked at: the solver sets entry 0 and its neighbours in many
+// places without going through set_entry_error.
+constexpr int32_t kErrorsAlwaysLooked = 64;
+// An entry's error; every error the solver sets goes through here, so that error_extent holds.
+inline void set_entry_error(int32_t entry, double value) {
+    SolutionTables.error[entry] = value;
+    if (entry >= SolutionTables.error_extent) SolutionTables.error_extent = entry + 1;
+}
+// One past the last entry that may hold a set error.
+inline int32_t error_scan_end() {
+    const int32_t e = SolutionTables.error_extent;
+    return e < kErrorsAlwaysLooked ? kErrorsAlwaysLooked : e > kSolutionEntries ? kSolutionEntries : e;
+}
 
 // The loop membership rows: row r names the entries that the loop registered as entry r holds,
 // so a loop can name any entry as a member. Word w of row r (entries 16w to 16w + 15) lies at
@@ -129,8 +146,10 @@ int32_t register_end_mismatch(int end, BRANCH* record, int32_t start, double mis
 int32_t is_specified_value_element(int32_t path_number);
 int32_t last_unset_solution_entry(int32_t start);
 void clear_solution_entries();
-// Entries from `from` to 799 free again (error and first_error -127, state 0).
+// Entries from `from` to the table's end free again (error and first_error -127, state 0).
 void clear_solution_entries_from(int32_t from);
+// The same, and their entry tags 0.
+void clear_entry_marks_from(int32_t from);
 // Writes a state unless the entry is being reworked (8); nothing for an index outside 0..799.
 void set_entry_state(int32_t entry, int16_t state);
 // The rows not yet stored, up to `through`, written out (each holds the tail).

@@ -133,7 +133,7 @@ bool take_search_trial() {
 // Whether any entry after `e` holds a mismatch the last trial registered.
 bool mismatch_after(int32_t e) {
     const auto& t = SolutionTables;
-    for (int32_t i = e + 1; i < kSolutionEntries; ++i)
+    for (int32_t i = e + 1, end = error_scan_end(); i < end; ++i)
         if (is_set(t.error[i])) return true;
     return false;
 }
@@ -215,7 +215,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
     L.base = last_unset_solution_entry(sc.CurrentEntry);
     L.tee = Network.CurrentElement;
     const int32_t tee = L.tee;
-    auto work = std::make_unique<BRANCH>();
+    std::unique_ptr<BRANCH> work;
     // The tee made current at the caller's level is the last thing done before returning; what
     // that leaves known goes back to the caller.
     auto leave = [&](const KnownCopy& known = KnownCopy{}) {
@@ -229,8 +229,12 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
     }
     make_known_current(arriving, tee, C);
     // A copy writes every field: the record is cleared only when there is no leg to copy.
-    if (BRANCH* r = branch_item(leg)) copy_branch_record(work.get(), r);
-    else clear_branch_record(work.get());
+    if (BRANCH* r = branch_item(leg)) {
+        work = new_branch_copy(r);
+    } else {
+        work = std::make_unique<BRANCH>();
+        clear_branch_record(work.get());
+    }
     BRANCH* legrec = work.get();
     NetworkElement* first = find_element_by_number(neighbour);
     if (!first) {
@@ -373,11 +377,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
         // The search starts clean: the entries from the current one on are cleared, and the leg's
         // outlet pressure and the flow exponent (2, or from the gas's heat-capacity ratio under the
         // adiabatic method) are taken; the current entry becomes the search's.
-        for (int i = std::max(sc.CurrentEntry, 0); i < kSolutionEntries; ++i) {
-            t.error[i] = t.first_error[i] = kNotSet;
-            t.state[i] = 0;
-            t.entry_tag[i] = 0;
-        }
+        clear_entry_marks_from(std::max(sc.CurrentEntry, 0));
         L.leg_outlet_pressure = get_param(legrec, 26);
         L.exponent = 2.0;
         if (cls != 3 && ProgramSettings.gas_method == 1) {
@@ -591,7 +591,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                             const double r = L.h.residual[k];
                             if (is_set(r) && is_end_kind(L.h.state[k]) && std::fabs(r) < std::fabs(t.error[e])) {
                                 x0 = L.h.value[k];
-                                t.error[e] = r;
+                                set_entry_error(e, r);
                             }
                         }
                     }

@@ -363,9 +363,13 @@ int exchange_tee_end_values_known(const KnownCopy& known, int mode, int side, in
     leg = branch_item(g);
     // The leg's copy is made here, where it is used; a copy writes every field, so only a tee
     // without the leg needs the record cleared.
-    auto work = std::make_unique<BRANCH>();
-    if (leg) copy_branch_record(work.get(), leg);
-    else clear_branch_record(work.get());
+    std::unique_ptr<BRANCH> work;
+    if (leg) {
+        work = new_branch_copy(leg);
+    } else {
+        work = std::make_unique<BRANCH>();
+        clear_branch_record(work.get());
+    }
     solve_tee(copy, mode, origin, path_flag, number, work.get(), g);
     store_branch(Network.CurrentElement, copy);
     return 1;
@@ -488,7 +492,7 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
                     }
                     if (r >= 0 && r < kSolutionEntries) {
                         t.first_error[r] = t.error[r];
-                        t.error[r] = 1e-12;
+                        set_entry_error(r, 1e-12);
                         t.state[r] = 0;
                     }
                     sc.ReworkEntry = -1;

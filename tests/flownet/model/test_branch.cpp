@@ -129,6 +129,16 @@ TEST_F(ModelTest, CopyGivesTheTargetItsOwnTexts) {
         EXPECT_STREQ(owned_text(target, n), owned_text(*source, n)) << "text " << n;
     }
     EXPECT_EQ(target.owned_text_2, nullptr);
+
+    // A new copy holds what the copy into a cleared record holds, with three texts of its own.
+    const long balance = owned_text_balance();
+    std::unique_ptr<BRANCH> made = new_branch_copy(source.get());
+    EXPECT_TRUE(same_record(target, *made));
+    EXPECT_EQ(owned_text_balance(), balance + 3);
+    for (int n : {1, 4, 5}) EXPECT_NE(owned_text(*made, n), owned_text(*source, n)) << "text " << n;
+    made.reset();
+    EXPECT_EQ(owned_text_balance(), balance);
+
     source->owned_text_1[0] = 'X';
     EXPECT_STREQ(target.owned_text_1, "parameter description");
 

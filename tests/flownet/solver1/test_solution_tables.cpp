@@ -1,4 +1,4 @@
-// Registration into the 800 solution entries, loop members and the bounds of the loop flags.
+// Registration into the solution entries, loop members and the bounds of the loop flags.
 #include "solver_fixture.h"
 
 #include <cmath>
@@ -78,6 +78,52 @@ TEST_F(SolutionTablesTest, ClearingAndLastUnsetEntry) {
     EXPECT_TRUE(is_set(SolutionTables.error[4]));
     EXPECT_FALSE(is_set(SolutionTables.error[5]));
     EXPECT_EQ(last_unset_solution_entry(9), 9);
+}
+
+// Errors set far up the table, as a large network's searches set them: freeing the entries above
+// a search frees them, and naming a member in the free rows passes over every row that is taken,
+// however high, while the rows freed again take the member.
+TEST_F(SolutionTablesTest, ErrorsFarUpTheTableAreFoundAndFreed) {
+    struct Case {
+        const char* name;
+        int32_t taken;   // the entry given an error
+        int32_t freed_from;
+    };
+    const Case cases[] = {
+        {"among the first entries", 10, 5},
+        {"beyond the first entries", 700, 300},
+        {"the table's last entry", kSolutionEntries - 1, kSolutionEntries - 1},
+    };
+    for (const auto& c : cases) {
+        reset_solution_tables();
+        reset_loop_members(0);
+        set_entry_error(c.taken, 0.25);
+        SolutionTables.first_error[c.taken] = 0.25;
+        SolutionTables.state[c.taken] = 2;
+        SolutionTables.entry_tag[c.taken] = 9;
+        set_member_in_free_rows(3, true);
+        EXPECT_FALSE(is_loop_member(c.taken, 3)) << c.name << ": a taken row keeps its members";
+        EXPECT_TRUE(is_loop_member(c.taken - 1, 3)) << c.name;
+        EXPECT_TRUE(is_loop_member(kSolutionEntries - 2, 3)) << c.name;
+
+        clear_entry_marks_from(c.freed_from);
+        for (int32_t i = c.freed_from; i < kSolutionEntries; ++i) {
+            ASSERT_FALSE(is_set(SolutionTables.error[i])) << c.name << " " << i;
+            ASSERT_FALSE(is_set(SolutionTables.first_error[i])) << c.name << " " << i;
+            ASSERT_EQ(SolutionTables.state[i], 0) << c.name << " " << i;
+            ASSERT_EQ(SolutionTables.entry_tag[i], 0) << c.name << " " << i;
+        }
+        set_member_in_free_rows(4, true);
+        EXPECT_TRUE(is_loop_member(c.taken, 4)) << c.name << ": the freed row takes the member";
+
+        // Set again above the freed entries, the error is seen by the next naming.
+        set_entry_error(c.taken, -0.5);
+        set_member_in_free_rows(5, true);
+        EXPECT_FALSE(is_loop_member(c.taken, 5)) << c.name;
+        SolverControl.CurrentEntry = c.freed_from;
+        clear_solution_entries();
+        EXPECT_FALSE(is_set(SolutionTables.error[c.taken])) << c.name;
+    }
 }
 
 TEST_F(SolutionTablesTest, StartOfASolutionResetsTheStatistics) {
