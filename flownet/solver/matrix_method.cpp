@@ -717,19 +717,31 @@ bool finite_values(const SystemRow& row) {
     return true;
 }
 
-// The couplings of `row` less `other` (equal values cancel exactly), counted up to `limit`.
-size_t difference_size(const SystemRow& row, const SystemRow& other, size_t limit) {
-    size_t a = 0, b = 0, n = 0;
-    while ((a < row.size() || b < other.size()) && n < limit) {
+// Hands each coupling of `row` less `other` (both in column order; equal values cancel exactly)
+// to `take`, in column order, until `take` answers false.
+template <class Take>
+void walk_difference(const SystemRow& row, const SystemRow& other, Take&& take) {
+    size_t a = 0, b = 0;
+    bool more = true;
+    while (more && (a < row.size() || b < other.size())) {
         if (b == other.size() || (a < row.size() && row[a].first < other[b].first)) {
-            ++a, ++n;
+            more = take(row[a].first, row[a].second);
+            ++a;
         } else if (a == row.size() || other[b].first < row[a].first) {
-            ++b, ++n;
+            more = take(other[b].first, -other[b].second);
+            ++b;
         } else {
-            if (row[a].second != other[b].second) ++n;
+            const double v = row[a].second - other[b].second;
+            if (v != 0.0) more = take(row[a].first, v);
             ++a, ++b;
         }
     }
+}
+
+// The couplings of `row` less `other`, counted up to `limit` (at least 1).
+size_t difference_size(const SystemRow& row, const SystemRow& other, size_t limit) {
+    size_t n = 0;
+    walk_difference(row, other, [&](int32_t, double) { return ++n < limit; });
     return n;
 }
 
@@ -799,19 +811,10 @@ int shorten_route_rows(const std::vector<SystemRow>& rows, const std::vector<dou
         const SystemRow& other = rows[static_cast<size_t>(from)];
         out.clear();
         out.reserve(best);
-        size_t a = 0, o = 0;
-        while (a < row.size() || o < other.size()) {
-            if (o == other.size() || (a < row.size() && row[a].first < other[o].first)) {
-                out.push_back(row[a++]);
-            } else if (a == row.size() || other[o].first < row[a].first) {
-                out.emplace_back(other[o].first, -other[o].second);
-                ++o;
-            } else {
-                const double v = row[a].second - other[o].second;
-                if (v != 0.0) out.emplace_back(row[a].first, v);
-                ++a, ++o;
-            }
-        }
+        walk_difference(row, other, [&](int32_t c, double v) {
+            out.emplace_back(c, v);
+            return true;
+        });
         short_b[static_cast<size_t>(r)] = b[static_cast<size_t>(r)] - b[static_cast<size_t>(from)];
         ++shortened;
     }

@@ -57,8 +57,8 @@ struct SolutionTablesRecord {
 };
 extern SolutionTablesRecord SolutionTables;
 
-// The first entries are always looked at: the solver sets entry 0 and its neighbours in many
-// places without going through set_entry_error.
+// The first entries are always looked at: tests write errors of the first few entries straight
+// into the table, not through set_entry_error.
 constexpr int32_t kErrorsAlwaysLooked = 64;
 // An entry's error; every error the solver sets goes through here, so that error_extent holds.
 inline void set_entry_error(int32_t entry, double value) {
