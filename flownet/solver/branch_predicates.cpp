@@ -70,7 +70,7 @@ static int register_pressure_end(BRANCH* record, int end) {
     if ((i != SolverControl.ReworkEntry || SolverControl.ReworkEntry < 0) && !eight) return 1;
     if (i >= 0 && i < kSolutionEntries) {
         SolutionTables.error[i] = kNotSet;
-        SolutionTables.state[i] = 8;
+        put_entry_state(i, 8);
     }
     SolverControl.ReworkLevel = 9999;
     return 0;

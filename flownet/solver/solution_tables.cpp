@@ -51,7 +51,8 @@ void free_entries(int32_t from, bool whole_table = false) {
     std::fill(t.error + from, t.error + end, kNotSet);
     std::fill(t.first_error + from, t.first_error + end, kNotSet);
     if (from < t.error_extent) t.error_extent = from;
-    std::memset(t.state + from, 0, static_cast<size_t>(kSolutionEntries - from) * sizeof t.state[0]);
+    const int32_t marked = whole_table ? kSolutionEntries : std::max(from, mark_scan_end());
+    std::memset(t.state + from, 0, static_cast<size_t>(marked - from) * sizeof t.state[0]);
 }
 }  // namespace
 
@@ -263,15 +264,17 @@ void clear_solution_entries() { free_entries(SolverControl.CurrentEntry); }
 void clear_entry_marks_from(int32_t from) {
     if (from < 0) from = 0;
     if (from >= kSolutionEntries) return;
+    const int32_t marked = std::max(from, mark_scan_end());
     free_entries(from);
-    std::memset(SolutionTables.entry_tag + from, 0, static_cast<size_t>(kSolutionEntries - from) * sizeof SolutionTables.entry_tag[0]);
+    std::memset(SolutionTables.entry_tag + from, 0, static_cast<size_t>(marked - from) * sizeof SolutionTables.entry_tag[0]);
+    if (from < SolutionTables.mark_extent) SolutionTables.mark_extent = from;
 }
 void clear_solution_entries_from(int32_t from) { free_entries(from); }
 
 void set_entry_state(int32_t entry, int16_t state) {
     if (entry < 0 || entry >= kSolutionEntries) return;
     if (SolutionTables.state[entry] == 8) return;
-    SolutionTables.state[entry] = state;
+    put_entry_state(entry, state);
 }
 
 void set_loop_member(int32_t row, int32_t member) {

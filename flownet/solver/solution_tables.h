@@ -54,6 +54,9 @@ struct SolutionTablesRecord {
     // No entry from here on has held a set error since it was last freed: the looks for set errors
     // over the entries above a search's own stop here instead of at the table's end.
     int32_t error_extent;
+    // Likewise no entry from here on holds a non-zero state or tag: freeing and clearing the marks
+    // of the entries above a point stop here, not at the table's end.
+    int32_t mark_extent;
 };
 extern SolutionTablesRecord SolutionTables;
 
@@ -64,10 +67,22 @@ constexpr int32_t kErrorsAlwaysLooked = 64;
 inline void set_entry_error(int32_t entry, double value) {
     SolutionTables.error[entry] = value;
     if (entry >= SolutionTables.error_extent) SolutionTables.error_extent = entry + 1;
+    if (entry >= SolutionTables.mark_extent) SolutionTables.mark_extent = entry + 1;
+}
+// An entry's state; every non-zero state the solver sets goes through here or set_entry_state,
+// so that mark_extent holds (an entry's tag is set only with its error).
+inline void put_entry_state(int32_t entry, int16_t state) {
+    SolutionTables.state[entry] = state;
+    if (entry >= SolutionTables.mark_extent) SolutionTables.mark_extent = entry + 1;
 }
 // One past the last entry that may hold a set error.
 inline int32_t error_scan_end() {
     const int32_t e = SolutionTables.error_extent;
+    return e < kErrorsAlwaysLooked ? kErrorsAlwaysLooked : e > kSolutionEntries ? kSolutionEntries : e;
+}
+// One past the last entry that may hold a non-zero state or tag.
+inline int32_t mark_scan_end() {
+    const int32_t e = SolutionTables.mark_extent;
     return e < kErrorsAlwaysLooked ? kErrorsAlwaysLooked : e > kSolutionEntries ? kSolutionEntries : e;
 }
 

@@ -540,7 +540,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                         best = k;
                 }
                 sc.ReworkEntry = e;
-                t.state[e] = 8;
+                put_entry_state(e, 8);
                 upper = lower;
                 if (best > 0 && P < MAXLOOP - 1 && L.h.value[best] != x0) {
                     // One more trial puts the path back where it was judged best.
@@ -577,7 +577,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                 }
                 const double half = (upper - lower) / 2;
                 if (P >= MAXLOOP) {
-                    if (!(solution_method_single_loop() && (t.state[e] == 2 || t.state[e] == 3))) t.state[e] = 8;
+                    if (!(solution_method_single_loop() && (t.state[e] == 2 || t.state[e] == 3))) put_entry_state(e, 8);
                 } else if (x0 == upper || x0 == lower || upper - half == upper || lower + half == lower ||
                            std::fabs(upper - lower) < 2 * T || P == MAXLOOP - 1) {
                     t.state[e] = 0;
@@ -596,7 +596,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                         }
                     }
                     sc.ReworkEntry = e;
-                    t.state[e] = 8;
+                    put_entry_state(e, 8);
                     upper = lower;
                     P = MAXLOOP - 1;
                 } else if (std::fabs(t.error[e]) > T || (e == 1 && sc.TeeRootSolution)) {
@@ -616,7 +616,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                             make_current(tee, N);
                             const int32_t g = register_end_mismatch(26, branch_item(leg), e, t.error[e], 0);
                             if (g >= 0 && g < kSolutionEntries) {
-                                t.state[g] = t.state[e];
+                                put_entry_state(g, t.state[e]);
                                 sc.ReworkLevel = g;
                                 for (int32_t k = g; k <= e && k < kSolutionEntries; ++k) t.loop_flow[k] = kNotSet;
                             }
@@ -649,7 +649,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                         : solution_method_single_loop() ? x0
                         : is_set(W) && W != 0   ? x0 / W
                                                 : x0;
-        if (upper == lower && t.state[e] == 8) t.state[e] = static_cast<int16_t>(L.h.state[1]);
+        if (upper == lower && t.state[e] == 8) put_entry_state(e, static_cast<int16_t>(L.h.state[1]));
         if (solution_method_matrix() && te) set_path_touched(path_number(te, leg), 0);
         if (solution_method_single_loop()) t.derivative_sum_now = L.saved_derivative;
         if (e == sc.ReworkEntry) sc.ReworkEntry = -1;
