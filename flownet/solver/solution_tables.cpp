@@ -255,8 +255,24 @@ int32_t is_specified_value_element(int32_t path_number) {
 
 int32_t last_unset_solution_entry(int32_t start) {
     if (start >= kSolutionEntries) start = kSolutionEntries - 1;
-    for (int32_t i = start; i >= 0; --i)
-        if (!is_set(SolutionTables.error[i])) return i;
+    const double* error = SolutionTables.error;
+    int32_t i = start;
+#ifdef __SSE2__
+    // Eight entries at a time while all of them are set (a run of set entries is the common case
+    // deep in a ring); the first block holding an unset entry is looked at one entry at a time.
+    const __m128d offset = _mm_set1_pd(127.0), above = _mm_set1_pd(1e-8), below = _mm_set1_pd(-1e-8);
+    auto set = [&](const double* at) {
+        const __m128d y = _mm_add_pd(_mm_loadu_pd(at), offset);
+        return _mm_or_pd(_mm_cmpgt_pd(y, above), _mm_cmplt_pd(y, below));
+    };
+    for (; i >= 7; i -= 8) {
+        const __m128d all = _mm_and_pd(_mm_and_pd(set(error + i - 7), set(error + i - 5)),
+                                       _mm_and_pd(set(error + i - 3), set(error + i - 1)));
+        if (_mm_movemask_pd(all) != 3) break;
+    }
+#endif
+    for (; i >= 0; --i)
+        if (!is_set(error[i])) return i;
     return 0;
 }
 

@@ -80,6 +80,28 @@ TEST_F(SolutionTablesTest, ClearingAndLastUnsetEntry) {
     EXPECT_EQ(last_unset_solution_entry(9), 9);
 }
 
+// Long runs of set entries, as a large network holds them, with the one unset entry at every
+// place a look eight entries at a time could pass over: the first unset entry below the start is
+// found, whatever the value that leaves it unset.
+TEST_F(SolutionTablesTest, LastUnsetEntryBelowLongRunsOfSetEntries) {
+    const int32_t start = 300;
+    for (const double unset : {kNotSet, kNotSet + 1e-9, std::nan("")}) {
+        for (int32_t hole = 0; hole <= start; ++hole) {
+            for (int32_t i = 0; i <= start; ++i) SolutionTables.error[i] = i % 3 == 0 ? 0.0 : -0.25 * i;
+            SolutionTables.error[hole] = unset;
+            ASSERT_EQ(last_unset_solution_entry(start), hole) << "hole " << hole << " value " << unset;
+            // A second unset entry below the first is not the one found.
+            if (hole > 0) {
+                SolutionTables.error[hole - 1] = kNotSet;
+                ASSERT_EQ(last_unset_solution_entry(start), hole) << "hole " << hole;
+            }
+        }
+    }
+    for (int32_t i = 0; i <= start; ++i) SolutionTables.error[i] = 1.0;
+    EXPECT_EQ(last_unset_solution_entry(start), 0) << "no entry unset";
+    EXPECT_EQ(last_unset_solution_entry(-1), 0);
+}
+
 // Errors set far up the table, as a large network's searches set them: freeing the entries above
 // a search frees them, and naming a member in the free rows passes over every row that is taken,
 // however high, while the rows freed again take the member.
