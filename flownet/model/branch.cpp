@@ -590,6 +590,30 @@ void copy_branch_record(BRANCH* target, const BRANCH* source) {
     seams.end_busy(previous);
 }
 
+namespace {
+bool same_text(const OwnedText& a, const OwnedText& b) {
+    if (!a.get() || !b.get()) return a.get() == b.get();
+    return std::strcmp(a.get(), b.get()) == 0;
+}
+
+constexpr size_t kLinksStart = offsetof(BRANCH_DATA, next);
+constexpr size_t kLinksEnd = offsetof(BRANCH_DATA, previous) + sizeof(BRANCH*);
+static_assert(kLinksEnd == kLinksStart + 2 * sizeof(BRANCH*) && kLinksEnd < kPlainBytes,
+              "the two links lie side by side inside the plain part");
+}  // namespace
+
+// The plain part is compared as bytes (padding included: a record copied from another carries
+// its padding too, so copies compare equal), in the same wide reads as its copies.
+bool same_branch_values(const BRANCH& a, const BRANCH& b) {
+    const auto* p = reinterpret_cast<const char*>(static_cast<const BRANCH_DATA*>(&a));
+    const auto* q = reinterpret_cast<const char*>(static_cast<const BRANCH_DATA*>(&b));
+    if (!same_fixed<kLinksStart>(p, q)) return false;
+    if (!same_fixed<kPlainBytes - kLinksEnd>(p + kLinksEnd, q + kLinksEnd)) return false;
+    return same_text(a.owned_text_1, b.owned_text_1) && same_text(a.owned_text_2, b.owned_text_2) &&
+           same_text(a.owned_text_3, b.owned_text_3) && same_text(a.owned_text_4, b.owned_text_4) &&
+           same_text(a.owned_text_5, b.owned_text_5) && same_text(a.owned_text_6, b.owned_text_6);
+}
+
 std::unique_ptr<BRANCH> new_branch_copy(const BRANCH* source) {
     auto& seams = model_seams();
     int previous = seams.begin_busy(9000);

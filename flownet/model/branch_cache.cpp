@@ -30,6 +30,7 @@
 #include <optional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,16 @@ struct SharedDescription {
 
 void release_description(SharedDescription*& d);
 
+// A record of the cache: shared by every entry that holds the same values, and written over in
+// place only while a single entry holds it. The count lies in the record's tail padding.
+struct KeptRecord : BRANCH {
+    explicit KeptRecord(const BRANCH* source) : BRANCH(source) {}
+    uint32_t users = 1;   // the entries that hold it, and the list's loaded-from places
+};
+static_assert(sizeof(KeptRecord) == sizeof(BRANCH), "a kept record is a record's size");
+
+void release_kept(std::vector<KeptRecord*>& records);
+
 struct BranchCacheEntry {
     int32_t key = 0;
     int32_t number = 0;   // above 0: the working file of branch `number`, copy `copy`
@@ -53,7 +64,10 @@ struct BranchCacheEntry {
     uint64_t stamp = 0;   // larger is newer
     size_t level_pos = 0;   // in the slots of its copy
     SharedDescription* description = nullptr;   // null: every text empty
-    std::unique_ptr<BRANCH> head;
+    // The branch's records, head first, unlinked. A record is shared with every other entry that
+    // holds the same values (KeptRecord::users counts them): the solver keeps trial copies of every
+    // branch, and most of a copy's records are those of the copy it was made from.
+    std::vector<KeptRecord*> records;
     // Whether the head's fluid file names a gas family, found when it is stored: its texts were
     // read (ended, upper-cased, a damaged extended name replaced) just before, and only a store
     // writes them.
@@ -63,7 +77,7 @@ struct BranchCacheEntry {
     BranchCacheEntry() = default;
     BranchCacheEntry(const BranchCacheEntry&) = delete;
     ~BranchCacheEntry() {
-        if (head) release_branch_records(head.get());
+        release_kept(records);
         release_description(description);
     }
 };
@@ -357,21 +371,12 @@ Entry find_entry(const std::string& name, int32_t key) { return find_id(id_of_na
 
 bool found(Entry e) { return e != cache().entries.end(); }
 
-void retire_record(BRANCH* r);
-void releasable_records(BRANCH* head, std::vector<BRANCH*>& out);
-
-// The entry goes from the cache; its node and head record are kept for a new entry, its other
-// records go to the spare records, and every text is released as destroying it would.
+// The entry goes from the cache; its node is kept for a new entry, and the records no other entry
+// holds go to the spare records, their texts released as destroying them would.
 void erase_entry(Entry e) {
     BranchCache& c = cache();
     unindex_entry(c, e);
-    if (BRANCH* head = e->head.get()) {
-        static std::vector<BRANCH*> chain;   // its storage kept for the next
-        releasable_records(head, chain);
-        for (BRANCH* r : chain) retire_record(r);
-        for (int n : {4, 5, 6, 1, 2, 3}) owned_text(*head, n) = nullptr;
-        head->next = head->previous = nullptr;
-    }
+    release_kept(e->records);
     e->name.clear();
     c.dropped.splice(c.dropped.begin(), c.entries, e);
 }
@@ -448,31 +453,15 @@ void assign_record(BRANCH* target, const BRANCH* source) {
     static_cast<BRANCH_DATA&>(*target) = static_cast<const BRANCH_DATA&>(*source);
 }
 
-// The heap records release_branch_records would free, in list order.
-void releasable_records(BRANCH* head, std::vector<BRANCH*>& out) {
-    out.clear();
-    BRANCH* rec = head->next;
-    if (!rec || rec == head || rec->kind == 10) return;
-    while (rec && rec != head && rec != &current_branch_head && rec->kind != 10) {
-        if (rec == &current_record || rec == &calc_record) break;
-        out.push_back(rec);
-        rec = rec->next;
-    }
-}
-
 // The records of a list after its head, as far as a store follows them, and the heap records
-// release_branch_records would free (releasable_records), one at a time for the loads and stores
-// that write over them as they go: the first record (null for none), and the one after r.
+// release_branch_records would free, one at a time for the loads that write over them as they go:
+// the first record (null for none), and the one after r.
 inline BRANCH* first_listed(BRANCH* head) {
     BRANCH* r = head->next;
     return r && r != head && r->kind != 10 ? r : nullptr;
 }
 inline const BRANCH* next_listed(const BRANCH* head, const BRANCH* r) {
     const BRANCH* n = r->next;
-    return n && n != head && n->kind != 10 ? n : nullptr;
-}
-inline BRANCH* next_listed(const BRANCH* head, BRANCH* r) {
-    BRANCH* n = r->next;
     return n && n != head && n->kind != 10 ? n : nullptr;
 }
 inline bool releasable(const BRANCH* head, const BRANCH* r) {
@@ -570,72 +559,139 @@ struct CopyBusy {
     }
 };
 
-// The current branch into an entry: a new entry's records are made, an existing entry's records
-// are written over. (Comparing a record before writing it costs more than the library's copy of
-// it, so even a branch that did not change is written over in place.) With family_set the gas
-// family's value is already in the head (a working-file write sets it just before).
+// ---- the entries' records, shared among the copies that hold the same values ----
+
+// Kept records no entry holds any longer, for the next new one.
+std::vector<KeptRecord*>& spare_kept() {
+    // Never destroyed: entries destroyed at exit still return their records to it.
+    static auto* pool = new std::vector<KeptRecord*>;
+    return *pool;
+}
+
+// A record of the cache of its own: a copy of source, unlinked, held by one entry.
+KeptRecord* kept_copy(const BRANCH* source) {
+    std::vector<KeptRecord*>& pool = spare_kept();
+    KeptRecord* r;
+    if (pool.empty()) {
+        r = new KeptRecord(source);
+    } else {
+        r = pool.back();
+        pool.pop_back();
+        assign_record(r, source);
+        r->users = 1;
+    }
+    r->next = r->previous = nullptr;
+    return r;
+}
+
+void hold(KeptRecord* r) { ++r->users; }
+
+void release_kept(KeptRecord* r) {
+    if (--r->users != 0) return;
+    std::vector<KeptRecord*>& pool = spare_kept();
+    if (pool.size() >= kSpareRecords) {
+        delete r;
+        return;
+    }
+    for (int n = 1; n <= 6; ++n)
+        if (OwnedText& text = owned_text(*r, n); text.get()) text = nullptr;
+    pool.push_back(r);
+}
+
+void release_kept(std::vector<KeptRecord*>& records) {
+    for (KeptRecord* r : records) release_kept(r);
+    records.clear();
+}
+
+// The cache records the current list was last loaded from or stored into, head first, each held:
+// a store finds there the record a list record was copied from or into, and shares it when the
+// values are still the same. A held record is never written over, so what the list was loaded
+// from stays as it was however the cache changes after.
+std::vector<KeptRecord*>& loaded_from() {
+    // Never destroyed: entries destroyed at exit may still be released after it.
+    static auto* records = new std::vector<KeptRecord*>;
+    return *records;
+}
+
+void remember_origins(const std::vector<KeptRecord*>& records) {
+    std::vector<KeptRecord*>& origins = loaded_from();
+    // Held first: the records may be those remembered already.
+    for (KeptRecord* r : records) hold(r);
+    release_kept(origins);
+    origins.assign(records.begin(), records.end());
+}
+
+// The list records a store takes, head first; its storage kept for the next store.
+std::vector<const BRANCH*>& stored_list() {
+    static auto* list = new std::vector<const BRANCH*>;
+    return *list;
+}
+
+// The current branch into an entry. A record the entry holds already with the same values is kept
+// as it is; one the list was loaded from with the same values is shared; else the entry's own
+// record is written over, or, when other entries share it, a record of its own is made. (Comparing
+// costs about what a copy does, but a store of a branch that did not change then writes nothing,
+// and the copies of a branch hold its records once.) With family_set the gas family's value is
+// already in the head (a working-file write sets it just before).
 void store_current_into(Entry entry, bool family_set = false) {
     BRANCH* head = &current_branch_head;
     CopyBusy busy;
     busy.begin();
     if (!family_set && fluid_file_names_family(head)) set_param(head, 54, BranchFiles.FluidFamilyValue);
-    // The entry's own records (as list_records lists them) are written over in order, each read
-    // for its successor before it is.
-    BRANCH* kept = nullptr;
-    if (!entry->head) {
-        busy.begin();
-        entry->head = new_branch_copy(head);
-    } else {
-        kept = first_listed(entry->head.get());
-        busy.begin();
-        assign_record(entry->head.get(), head);
-    }
     save_description(entry->description);
     save_settings(*entry);
-    entry->names_family = read_record_names_fluid_family(entry->head.get());
+    entry->names_family = read_record_names_fluid_family(head);
 
     if (head->next && head->next->next == head->next) head->next = nullptr;
-    BRANCH* eh = entry->head.get();
-    eh->next = eh->previous = nullptr;
-    BRANCH* last = nullptr;
-    const BRANCH* source = head->next && head->next != head ? first_listed(head) : nullptr;
-    for (; source; source = next_listed(head, source)) {
-        BRANCH* copy;
-        if (kept) {
-            copy = kept;
-            kept = next_listed(entry->head.get(), kept);
-            busy.begin();
-            assign_record(copy, source);
+    std::vector<const BRANCH*>& list = stored_list();
+    list.clear();
+    list.push_back(head);
+    if (head->next && head->next != head)
+        for (const BRANCH* r = first_listed(head); r; r = next_listed(head, r)) list.push_back(r);
+
+    std::vector<KeptRecord*>& records = entry->records;
+    const std::vector<KeptRecord*>& origins = loaded_from();
+    for (size_t i = 0; i < list.size(); ++i) {
+        const BRANCH* source = list[i];
+        KeptRecord* held = i < records.size() ? records[i] : nullptr;
+        if (held && same_branch_values(*held, *source)) continue;
+        KeptRecord* origin = i < origins.size() ? origins[i] : nullptr;
+        KeptRecord* kept;
+        if (origin && origin != held && same_branch_values(*origin, *source)) {
+            hold(origin);
+            kept = origin;
+        } else if (held && held->users == 1) {
+            assign_record(held, source);
+            held->next = held->previous = nullptr;
+            continue;
         } else {
-            busy.begin();
-            copy = copy_record(source);
+            kept = kept_copy(source);
         }
-        if (last) {
-            last->next = copy;
-            copy->previous = last;
+        if (held) {
+            release_kept(held);
+            records[i] = kept;
         } else {
-            eh->next = copy;
-            copy->previous = eh;
+            records.push_back(kept);
         }
-        last = copy;
     }
-    while (kept) {
-        BRANCH* r = kept;
-        kept = next_listed(eh, kept);
-        retire_record(r);
+    while (records.size() > list.size()) {
+        release_kept(records.back());
+        records.pop_back();
     }
-    if (last) {
-        last->next = eh;
-        eh->previous = last;
-    }
+    // The list now holds what the entry does: a store of it into another copy (the copies above
+    // this one, brought up to date next) shares the records.
+    remember_origins(records);
 }
 
 // An entry into the current branch (append 0), its records reused, or appended after it.
 void load_entry(int append, Entry it) {
     BRANCH* head = &current_branch_head;
-    BRANCH* eh = it->head.get();
+    const std::vector<KeptRecord*>& records = it->records;
     CopyBusy busy;
     BRANCH* after = head;
+    // Appended records sit after others: the list's places then match no entry's.
+    if (!append) remember_origins(records);
+    else release_kept(loaded_from());
     // What releasing the list would free is written over instead, in order, each record read for
     // its successor before it is.
     BRANCH* spare = nullptr;
@@ -643,7 +699,7 @@ void load_entry(int append, Entry it) {
         spare = first_releasable(head);
         head->next = head->previous = nullptr;
         busy.begin();
-        assign_record(head, eh);
+        assign_record(head, records.front());
         head->next = head->previous = nullptr;
         if (it->names_family) {
             BranchFiles.FluidFamilyValue = get_param(head, 54);
@@ -659,9 +715,9 @@ void load_entry(int append, Entry it) {
     } else if (head->previous && head->previous != head) {
         after = head->previous;
     }
-    if (eh->next && eh->next->next == eh->next) eh->next = nullptr;
     BRANCH* last = after;
-    for (BRANCH* r = eh->next; r && r != eh && r->kind != 10; r = r->next) {
+    for (size_t i = 1; i < records.size(); ++i) {
+        const BRANCH* r = records[i];
         BRANCH* copy;
         if (spare) {
             copy = spare;
@@ -1025,7 +1081,7 @@ void rename_cached_copy(int copy_a, int copy_b, int32_t key) {
             make_newest(old);
         } else {
             if (there != old) {
-                std::swap(there->head, old->head);
+                std::swap(there->records, old->records);
                 std::swap(there->names_family, old->names_family);
                 std::swap(there->description, old->description);
                 std::swap(there->settings16, old->settings16);
@@ -1075,10 +1131,10 @@ void copy_branch_cache_entry(int32_t source_key, int32_t destination_key) {
 
 void cache_copy_record(BRANCH* rec, const std::string& name, int32_t key) {
     Entry it = find_entry(name, key);
-    if (!found(it) || !rec) return;
+    if (!found(it) || !rec || it->records.empty()) return;
     BRANCH* next = rec->next;
     BRANCH* previous = rec->previous;
-    copy_branch_record(rec, it->head.get());
+    copy_branch_record(rec, it->records.front());
     rec->next = next;
     rec->previous = previous;
 }
@@ -1095,6 +1151,7 @@ void clear_branch_cache(int32_t key) {
 
 void reset_branch_cache() {
     BranchCache& c = cache();
+    release_kept(loaded_from());
     c.own_slots.clear();
     c.by_slot.clear();
     c.by_name.clear();
@@ -1104,6 +1161,8 @@ void reset_branch_cache() {
     c.dropped.clear();
     for (BRANCH* r : spare_records()) delete r;
     spare_records().clear();
+    for (KeptRecord* r : spare_kept()) delete r;
+    spare_kept().clear();
 }
 
 int cache_entry_count(int32_t key) {
@@ -1111,6 +1170,12 @@ int cache_entry_count(int32_t key) {
     for (const auto& e : cache().entries)
         if (e.key == key) ++n;
     return n;
+}
+
+int cache_record_count() {
+    std::unordered_set<const KeptRecord*> held;
+    for (const auto& e : cache().entries) held.insert(e.records.begin(), e.records.end());
+    return static_cast<int>(held.size());
 }
 
 bool cache_has_name_with_key(const std::string& name, int32_t key) { return found(find_entry(name, key)); }

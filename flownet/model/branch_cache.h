@@ -35,6 +35,8 @@ void clear_branch_cache(int32_t key);
 void reset_branch_cache();
 // Names of the entries of a key, newest first (for tests and the file-count check).
 int cache_entry_count(int32_t key);
+// The records the entries of every key hold, each shared record counted once (for tests).
+int cache_record_count();
 bool cache_has_name_with_key(const std::string& name, int32_t key);
 void for_each_cache_name(int32_t key, void (*f)(const std::string& name, void* ctx), void* ctx);
 

@@ -2,9 +2,13 @@
 #pragma once
 #include <cstddef>
 
+struct BRANCH;
+
 // A description block (BranchDescriptionTexts) from `from` to `to`: every load and store of a
 // branch moves one.
 constexpr size_t kDescriptionBlockBytes = 1000;
 void copy_description_block(void* to, const void* from);
 // Whether two description blocks hold the same bytes.
 bool same_description_block(const void* a, const void* b);
+// Whether two records hold the same values and texts; their links are not compared.
+bool same_branch_values(const BRANCH& a, const BRANCH& b);

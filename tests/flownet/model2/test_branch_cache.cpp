@@ -352,3 +352,100 @@ TEST_F(FilesTest, LoadsSeeTheGasFamilyOfTheStoredFluid) {
     release_branch_records(&current_branch_head);
     clear_branch_record(&current_branch_head);
 }
+
+// The copies of a branch share the records that hold the same values. A change stored into one
+// copy (the head, a component, a text, a shorter or longer list; over a record only it holds or
+// one it shares) reaches no copy below it, a load gives back what was stored, and copies made
+// from another hold no records of their own until they change.
+TEST_F(FilesTest, CopiesShareUnchangedRecordsAndKeepTheirOwnChanges) {
+    // Per record, head first: kind, the inlet pressure and text 2.
+    auto values_of_current = [] {
+        std::vector<std::string> values;
+        for (BRANCH* r = &current_branch_head; r;) {
+            values.push_back(std::to_string(r->kind) + ":" + std::to_string(r->inlet_pressure) + ":" +
+                             (r->owned_text_2.get() ? r->owned_text_2.get() : "-"));
+            r = r->next == &current_branch_head ? nullptr : r->next;
+        }
+        return values;
+    };
+    auto loaded = [&](int copy) {
+        make_current_branch({});
+        Network.CurrentElement = 0;
+        load_branch(9, copy);
+        return values_of_current();
+    };
+    const long balance = owned_text_balance();
+    make_current_branch({100, 200, 300});
+    for (BRANCH* r : components()) r->owned_text_2 = duplicate_owned_text("units");
+    store_branch(9, 0);
+    const std::vector<std::string> original = values_of_current();
+    const int records = cache_record_count();
+    EXPECT_EQ(records, 4);
+    // Copy 1 stored from a load of copy 0, copy 2 made from copy 1 by a load that finds none.
+    loaded(0);
+    store_branch(9, 1);
+    loaded(2);
+    EXPECT_EQ(cache_record_count(), records);
+    for (int copy : {0, 1, 2}) EXPECT_EQ(loaded(copy), original) << copy;
+
+    // Each change is made in a list loaded from one copy and stored into another (or the same).
+    const struct {
+        int from, into;
+        size_t record;   // 0 the head
+        double pressure;
+        const char* text;   // null: the text is dropped
+        int grow;           // components added (above 0) or dropped (below 0) at the end
+    } kChanges[] = {
+        {0, 2, 1, 11.0, "units", 0},   // copy 2 shares what copies 0 and 1 hold
+        {2, 2, 1, 12.0, "units", 0},   // the record copy 2 now holds alone
+        {1, 2, 0, 13.0, "units", 0},   // the head
+        {0, 1, 3, 14.0, "psi", 0},     // a text changed; copy 2 follows copy 1
+        {2, 2, 2, 15.0, nullptr, 0},   // a text dropped
+        {0, 2, 1, 16.0, "units", -1},  // a shorter list
+        {2, 2, 2, 17.0, "units", 2},   // a longer one
+        {0, 0, 2, 18.0, "units", 0},   // copy 0, and the copies above it with it
+    };
+    std::vector<std::vector<std::string>> expected(3, original);
+    for (const auto& c : kChanges) {
+        loaded(c.from);
+        std::vector<BRANCH*> list = components();
+        list.insert(list.begin(), &current_branch_head);
+        list[c.record]->inlet_pressure = c.pressure;
+        list[c.record]->owned_text_2 = c.text;
+        if (c.grow < 0) {
+            BRANCH* last = list.back();
+            last->previous->next = &current_branch_head;
+            current_branch_head.previous = last->previous;
+            delete last;
+        }
+        for (int k = 0; k < c.grow; ++k) {
+            BRANCH* r = new BRANCH;
+            init_record(r, 1);
+            clear_branch_record(r);
+            r->kind = static_cast<int16_t>(900 + k);
+            r->previous = current_branch_head.previous;
+            r->next = &current_branch_head;
+            current_branch_head.previous->next = r;
+            current_branch_head.previous = r;
+        }
+        // Storing over a copy brings the copies above it up to date.
+        for (size_t k = static_cast<size_t>(c.into); k < expected.size(); ++k) expected[k] = values_of_current();
+        Network.CurrentElement = 9;
+        store_branch(9, c.into);
+        for (int copy : {0, 1, 2})
+            EXPECT_EQ(loaded(copy), expected[static_cast<size_t>(copy)]) << c.from << ">" << c.into << " " << copy;
+    }
+    // A level moved onto another takes its place and leaves the others as they were.
+    make_current_branch({500});
+    store_branch(9, 2);
+    expected[2] = values_of_current();
+    rename_cached_copy(2, 0, 0);
+    EXPECT_EQ(loaded(0), expected[2]);
+    remove_branch_backups(1, 0);
+    EXPECT_EQ(loaded(0), expected[2]);
+
+    release_branch_records(&current_branch_head);
+    clear_branch_record(&current_branch_head);
+    reset_branch_cache();
+    EXPECT_EQ(owned_text_balance(), balance);
+}
