@@ -248,8 +248,8 @@ void build_equation_tables(int32_t, int32_t pass) {
     q.CoefficientValues.assign(static_cast<size_t>(E), std::vector<double>());
     q.CoefficientRowValues.assign(static_cast<size_t>(E), std::vector<double>());
     q.EntryRowValues.clear();
-    q.EntryRowColumns.clear();
-    q.EntryRowCoefficients.clear();
+    q.EntryRoute.clear();
+    q.Routes.clear();
     q.WrittenEntryRows.clear();
     q.EntryRowWritten.clear();
     q.TeeRightHandSides.assign(static_cast<size_t>(E) + 1, 0.0);
@@ -402,11 +402,12 @@ void note_junction_route(int32_t tee) {
     if (scratch.size() < static_cast<size_t>(q.PathCount)) scratch.assign(static_cast<size_t>(q.PathCount), 0.0);
     columns.clear();
     write_marked_route(scratch.data(), true, &columns);
-    std::vector<std::pair<int32_t, double>>& route = q.JunctionRoutes[tee];
-    route.clear();
-    for (const int32_t c : columns) {
-        route.emplace_back(c, scratch[static_cast<size_t>(c)]);
-        scratch[static_cast<size_t>(c)] = 0.0;
+    const int32_t route = q.Routes.store(columns, scratch.data(), 1);
+    for (const int32_t c : columns) scratch[static_cast<size_t>(c)] = 0.0;
+    const auto [at, added] = q.JunctionRoutes.try_emplace(tee, route);
+    if (!added) {
+        q.Routes.release(at->second);
+        at->second = route;
     }
 }
 
@@ -450,13 +451,13 @@ void copy_path_coefficients(int32_t entry) {
     auto& q = EquationTables;
     // Only entries 0 to 39 own a row: a later entry's row would land on the loop and tee rows.
     if (!q.built || entry < 0 || entry >= q.EntryRows || q.PathCount == 0) return;
-    // The row is made in a scratch row of E values kept all zero between calls, and kept as its
-    // written columns and their values; one written before in the pass is replaced.
+    // The row is made in a scratch row of E values kept all zero between calls, and kept in the
+    // route store; one written before in the pass is replaced.
     static std::vector<double> scratch;
     if (scratch.size() < static_cast<size_t>(q.PathCount)) scratch.assign(static_cast<size_t>(q.PathCount), 0.0);
     double* row = scratch.data();
     q.make_entry_row(static_cast<size_t>(entry));
-    std::vector<int32_t>& columns = q.EntryRowColumns[static_cast<size_t>(entry)];
+    static std::vector<int32_t> columns;
     if (!q.EntryRowWritten[static_cast<size_t>(entry)]) {
         q.EntryRowWritten[static_cast<size_t>(entry)] = 1;
         q.WrittenEntryRows.push_back(entry);
@@ -473,20 +474,18 @@ void copy_path_coefficients(int32_t entry) {
             if (listed.size() < static_cast<size_t>(q.PathCount)) listed.assign(static_cast<size_t>(q.PathCount), 0);
             for (const int32_t c : columns) listed[static_cast<size_t>(c)] = 1;
             const size_t own = columns.size();
-            for (const auto& [c, v] : it->second) {
-                if (c >= q.PathCount) continue;
+            q.Routes.visit(it->second, [&](int32_t c, double v) {
+                if (c >= q.PathCount) return;
                 row[static_cast<size_t>(c)] -= v;
                 if (!listed[static_cast<size_t>(c)]) columns.push_back(c);
-            }
+            });
             for (size_t n = 0; n < own; ++n) listed[static_cast<size_t>(columns[n])] = 0;
         }
     }
-    std::vector<double>& values = q.EntryRowCoefficients[static_cast<size_t>(entry)];
-    values.resize(columns.size());
-    for (size_t n = 0; n < columns.size(); ++n) {
-        values[n] = row[static_cast<size_t>(columns[n])];
-        row[static_cast<size_t>(columns[n])] = 0.0;
-    }
+    int32_t& route = q.EntryRoute[static_cast<size_t>(entry)];
+    q.Routes.release(route);
+    route = q.Routes.store(columns, row, 0);
+    for (const int32_t c : columns) row[static_cast<size_t>(c)] = 0.0;
 }
 
 void set_path_touched(int32_t path, int32_t mark) {
@@ -761,11 +760,15 @@ void compare_with_whole_rows(const std::vector<SystemRow>& rows, const std::vect
     }
     ++check.passes;
     check.largest_difference = std::max(check.largest_difference, largest > 0 ? apart / largest : apart);
+    long pass_couplings = 0;
     for (int r = 0; r < N; ++r) {
         ++check.rows;
-        check.full_couplings += static_cast<long>(rows[static_cast<size_t>(r)].size());
+        pass_couplings += static_cast<long>(rows[static_cast<size_t>(r)].size());
         check.short_couplings += static_cast<long>(EquationTables.ShortRows[static_cast<size_t>(r)].size());
     }
+    check.full_couplings += pass_couplings;
+    check.most_pass_couplings = std::max(check.most_pass_couplings, pass_couplings);
+    check.most_route_values = std::max(check.most_route_values, EquationTables.Routes.held_values());
 }
 }  // namespace
 
@@ -960,6 +963,14 @@ void solve_simultaneous(int sign) {
         order_columns();
         std::vector<std::pair<int32_t, double>>& out = rows[static_cast<size_t>(R)];
         out.clear();
+        // Room for the row's values and no more: a route row reaches a good part of a large
+        // network, and rows grown a value at a time held up to twice their values.
+        size_t nonzero = 0;
+        for (const int32_t c : acc_columns) nonzero += acc[static_cast<size_t>(c)] != 0.0 ? 1 : 0;
+        if (out.capacity() < nonzero || out.capacity() > 2 * nonzero + 16) {
+            std::vector<std::pair<int32_t, double>>().swap(out);
+            out.reserve(nonzero);
+        }
         for (const int32_t c : acc_columns) {
             const double v = acc[static_cast<size_t>(c)];
             if (v != 0.0) out.emplace_back(c, v);
@@ -985,16 +996,13 @@ void solve_simultaneous(int sign) {
             const int j = i - skipped;
             bool continuity_row = false;
             if (set_entry) {
-                if (i < static_cast<int>(q.EntryRowColumns.size())) {
-                    // The row is zero outside the columns written in it (and an entry never written has none).
-                    const std::vector<int32_t>& columns = q.EntryRowColumns[static_cast<size_t>(i)];
-                    if (!columns.empty()) {
-                        const std::vector<double>& values = q.EntryRowCoefficients[static_cast<size_t>(i)];
-                        subtract_twice([&](auto&& visit) {
-                            for (size_t n = 0; n < columns.size(); ++n)
-                                if (columns[n] < N) visit(columns[n], values[n]);
+                // An entry never written has no route (RouteStore::kNone).
+                if (i < static_cast<int>(q.EntryRoute.size()) && q.EntryRoute[static_cast<size_t>(i)] != RouteStore::kNone) {
+                    subtract_twice([&](auto&& visit) {
+                        q.Routes.visit(q.EntryRoute[static_cast<size_t>(i)], [&](int32_t c, double v) {
+                            if (c < N) visit(c, v);
                         });
-                    }
+                    });
                 }
             } else if ((!is_set(t.loop_flow[i]) || j >= K) && tail_free(j + shift)) {
                 const auto k = static_cast<size_t>(j + shift);
@@ -1282,8 +1290,8 @@ void solve_simultaneous(int sign) {
     std::fill(q.PathSquareTerm.begin(), q.PathSquareTerm.end(), 0.0);
     // Of the entry and loop rows only the entry rows written in this pass hold anything.
     for (const int32_t r : q.WrittenEntryRows) {
-        q.EntryRowColumns[static_cast<size_t>(r)].clear();
-        q.EntryRowCoefficients[static_cast<size_t>(r)].clear();
+        q.Routes.release(q.EntryRoute[static_cast<size_t>(r)]);
+        q.EntryRoute[static_cast<size_t>(r)] = RouteStore::kNone;
         q.EntryRowWritten[static_cast<size_t>(r)] = 0;
     }
     q.WrittenEntryRows.clear();

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "solver/route_store.h"
 #include "solver/solution_tables.h"
 #include "solver/sparse_solve.h"
 
@@ -56,27 +57,26 @@ struct EquationTablesRecord {
     std::vector<std::vector<double>> CoefficientValues;     // E rows, beside the columns
     // A loop or tee row's E values, made when row() is asked for it and kept with the row.
     std::vector<std::vector<double>> CoefficientRowValues;
-    // Per entry row, the columns written in it since it was last cleared, each once, and their
-    // values beside them: the row is zero elsewhere. A route reaches a share of the paths only,
-    // and E values per entry on a large network were tens of megabytes to zero and touch.
-    // These per-entry tables reach only as far as the highest entry written (made by
-    // make_entry_row): a small network registers a few entries, and tables for every entry the
-    // largest network could register were made and freed in each pass.
-    std::vector<std::vector<int32_t>> EntryRowColumns; // up to EntryRows
-    std::vector<std::vector<double>> EntryRowCoefficients;   // beside the columns
+    // The routes of the entry rows and of the junctions (JunctionRoutes), each kept as its
+    // changes from the route stored before it: a route reaches a good part of the network, and
+    // whole routes per entry and per junction on a large ring were tens of megabytes.
+    RouteStore Routes;
+    // Per entry row, its route in Routes (RouteStore::kNone: nothing written since it was last
+    // cleared). This table reaches only as far as the highest entry written (made by
+    // make_entry_row): a small network registers a few entries.
+    std::vector<int32_t> EntryRoute;   // up to EntryRows
     // An entry row's E values, made afresh when row() is asked for it (a copy for that reader:
     // the solution reads the rows by their columns).
     std::vector<std::vector<double>> EntryRowValues;   // up to EntryRows, each empty or E values
     // The entry rows written since the rows were last cleared: the pass's end clears those
     // instead of all entry rows (the loop rows between them and the tee rows are never written).
     std::vector<int32_t> WrittenEntryRows;
-    std::vector<char> EntryRowWritten;           // beside the columns, 1 for a row in WrittenEntryRows
+    std::vector<char> EntryRowWritten;           // beside EntryRoute, 1 for a row in WrittenEntryRows
 
     // Room for entry row e (below EntryRows) in the per-entry tables.
     void make_entry_row(std::size_t e) {
-        if (e < EntryRowColumns.size()) return;
-        EntryRowColumns.resize(e + 1);
-        EntryRowCoefficients.resize(e + 1);
+        if (e < EntryRoute.size()) return;
+        EntryRoute.resize(e + 1, RouteStore::kNone);
         EntryRowWritten.resize(e + 1, 0);
     }
     std::vector<double> TeeRightHandSides;       // E + 1, by tee equation (1-based)
@@ -90,10 +90,10 @@ struct EquationTablesRecord {
     // neighbour, as the correction of entry 0 is signed.
     std::vector<int32_t> PathFrom, PathTo;       // E + 1, by path number
     int32_t ReferencePath = 0;
-    // Per tee, the signed route coefficients (by column) of the path chain that last set its
-    // junction total pressure: a junction mismatch is the difference of two routes from the
-    // reference.
-    std::map<int32_t, std::vector<std::pair<int32_t, double>>> JunctionRoutes;
+    // Per tee, the route in Routes of the path chain that last set its junction total pressure
+    // (signed coefficients by column): a junction mismatch is the difference of two routes from
+    // the reference.
+    std::map<int32_t, int32_t> JunctionRoutes;
     // (tee, path) for both ends of every path, in that order: the route of a junction goes from
     // tee to tee by the lowest-numbered marked path at each, and this finds a tee's paths without
     // a look at every path. Made again after PathFrom or PathTo change (ends_indexed false).
@@ -120,9 +120,10 @@ struct EquationTablesRecord {
             if (e >= EntryRowValues.size()) EntryRowValues.resize(e + 1);
             std::vector<double>& values = EntryRowValues[e];
             values.assign(static_cast<std::size_t>(PathCount), 0.0);
-            if (e < EntryRowColumns.size())
-                for (std::size_t n = 0; n < EntryRowColumns[e].size(); ++n)
-                    values[static_cast<std::size_t>(EntryRowColumns[e][n])] = EntryRowCoefficients[e][n];
+            if (e < EntryRoute.size())
+                Routes.visit(EntryRoute[e], [&](int32_t c, double v) {
+                    if (c < PathCount) values[static_cast<std::size_t>(c)] = v;
+                });
             return values.data();
         }
         const auto k = static_cast<std::size_t>(r - EntryRows);
@@ -198,6 +199,10 @@ struct ShortRowCheck {
     long rows = 0;
     long full_couplings = 0;
     long short_couplings = 0;
+    // The most values the route store held at a pass's end, and the most couplings the whole
+    // rows of one pass held: the routes are kept as their changes from one another.
+    std::size_t most_route_values = 0;
+    long most_pass_couplings = 0;
 };
 extern ShortRowCheck ShortRowCheckForTests;
 

@@ -15,12 +15,13 @@ using namespace large_networks;
 struct ShortRowCase {
     Case network;
     double most_couplings_a_row;   // of the short system, over every row of every pass
+    double most_route_share;       // the routes held, of the couplings of one pass's whole rows
 };
 
 const ShortRowCase kCases[] = {
-    {{"ring of 100 equal pipes, one supply, deliveries to 90 psia", false, 100, false, false, false, 90.0}, 5.0},
-    {{"ring of 100 mixed pipes, two supplies, tee friction, deliveries to 90 psia", false, 100, true, true, true, 90.0}, 5.0},
-    {{"10x10 grid of equal pipes, one supply, a delivery to 90 psia", true, 10, false, false, false, 90.0}, 6.0},
+    {{"ring of 100 equal pipes, one supply, deliveries to 90 psia", false, 100, false, false, false, 90.0}, 5.0, 0.2},
+    {{"ring of 100 mixed pipes, two supplies, tee friction, deliveries to 90 psia", false, 100, true, true, true, 90.0}, 5.0, 0.2},
+    {{"10x10 grid of equal pipes, one supply, a delivery to 90 psia", true, 10, false, false, false, 90.0}, 6.0, 0.75},
 };
 
 TEST_F(ShortRouteRows, EveryPassCorrectsAsTheWholeRowsDo) {
@@ -45,6 +46,11 @@ TEST_F(ShortRouteRows, EveryPassCorrectsAsTheWholeRowsDo) {
         const double short_rows = static_cast<double>(check.short_couplings) / std::max(check.rows, 1L);
         EXPECT_LE(short_rows, sc.most_couplings_a_row) << c.name << ": whole rows " << whole;
         EXPECT_LT(short_rows, whole) << c.name;
+        // The entry and junction routes are kept as their changes from one another: a few values
+        // a route instead of a good part of the network in each.
+        EXPECT_LE(static_cast<double>(check.most_route_values), sc.most_route_share * check.most_pass_couplings)
+            << c.name << ": routes held " << check.most_route_values << ", whole rows of a pass "
+            << check.most_pass_couplings;
     }
 }
 

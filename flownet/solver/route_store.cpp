@@ -1,0 +1,118 @@
+// Routes kept as their changes from the route stored before them, and read back whole.
+#include "solver/route_store.h"
+
+#include <algorithm>
+
+namespace {
+// A route rebuilt from more changes than this many times its own values (and a few more) is kept
+// whole instead: reading a route back stays in proportion to the route.
+constexpr uint32_t kRebuildPerValue = 2;
+constexpr uint32_t kRebuildSlack = 64;
+}  // namespace
+
+void RouteStore::grow_rows(std::size_t columns) {
+    if (scratch_.size() >= columns) return;
+    scratch_.resize(columns, 0.0);
+    in_scratch_.resize(columns, 0);
+    for (Image& image : last_) image.values.resize(columns, 0.0);
+}
+
+int32_t RouteStore::store(const std::vector<int32_t>& columns, const double* values, int kind) {
+    kind = std::clamp(kind, 0, kKinds - 1);
+    int32_t largest = -1;
+    for (const int32_t c : columns) largest = std::max(largest, c);
+    grow_rows(static_cast<std::size_t>(largest + 1));
+
+    // The route's columns, each once (marked in in_scratch_ meanwhile), and its values.
+    written_.clear();
+    uint32_t size = 0;
+    for (const int32_t c : columns) {
+        if (c < 0 || in_scratch_[static_cast<std::size_t>(c)]) continue;
+        in_scratch_[static_cast<std::size_t>(c)] = 1;
+        written_.push_back(c);
+        if (values[c] != 0.0) ++size;
+    }
+    // Its changes from the last route of a kind: the values that differ (a NaN always does), and
+    // the values of that route it no longer holds. The last route of its own kind is the one it
+    // mostly grew from; the other kind's is taken when it differs in fewer values.
+    auto changed = [&](const Image& image, int32_t c) { return values[c] != image.values[static_cast<std::size_t>(c)]; };
+    auto dropped = [&](int32_t c) { return !in_scratch_[static_cast<std::size_t>(c)]; };
+    auto change_count_from = [&](const Image& image) {
+        uint32_t n = 0;
+        for (const int32_t c : written_) n += changed(image, c) ? 1u : 0u;
+        for (const int32_t c : image.columns) n += dropped(c) ? 1u : 0u;
+        return n;
+    };
+    const Image* from = nullptr;
+    uint32_t change_count = size, cost = 0;
+    for (int k = 0; k < kKinds; ++k) {
+        const Image& image = last_[(kind + k) % kKinds];
+        if (image.id == kNone) continue;
+        const uint32_t n = change_count_from(image);
+        const uint32_t rebuild = nodes_[static_cast<std::size_t>(image.id)].cost + n;
+        if (n < change_count && rebuild <= kRebuildPerValue * size + kRebuildSlack) {
+            from = &image;
+            change_count = n;
+            cost = rebuild;
+        }
+    }
+
+    int32_t id;
+    if (!free_.empty()) {
+        id = free_.back();
+        free_.pop_back();
+    } else {
+        id = static_cast<int32_t>(nodes_.size());
+        nodes_.emplace_back();
+    }
+    Node& node = nodes_[static_cast<std::size_t>(id)];
+    node.changes.clear();
+    node.refs = 1;
+    if (from) {
+        node.base = from->id;
+        node.cost = cost;
+        ++nodes_[static_cast<std::size_t>(from->id)].refs;
+        node.changes.reserve(change_count);
+        for (const int32_t c : written_)
+            if (changed(*from, c)) node.changes.emplace_back(c, values[c]);
+        for (const int32_t c : from->columns)
+            if (dropped(c)) node.changes.emplace_back(c, 0.0);
+    } else {
+        node.base = kNone;
+        node.changes.reserve(size);
+        for (const int32_t c : written_)
+            if (values[c] != 0.0) node.changes.emplace_back(c, values[c]);
+        node.cost = static_cast<uint32_t>(node.changes.size());
+    }
+    held_ += node.changes.size();
+
+    // This route is now the one the next of its kind is compared with.
+    Image& image = last_[kind];
+    for (const int32_t c : image.columns) image.values[static_cast<std::size_t>(c)] = 0.0;
+    image.columns.clear();
+    for (const int32_t c : written_) {
+        in_scratch_[static_cast<std::size_t>(c)] = 0;
+        if (values[c] == 0.0) continue;
+        image.values[static_cast<std::size_t>(c)] = values[c];
+        image.columns.push_back(c);
+    }
+    ++node.refs;
+    const int32_t replaced = image.id;
+    image.id = id;
+    release(replaced);
+    return id;
+}
+
+void RouteStore::release(int32_t id) {
+    while (id != kNone && id >= 0 && static_cast<std::size_t>(id) < nodes_.size()) {
+        Node& node = nodes_[static_cast<std::size_t>(id)];
+        if (--node.refs > 0) return;
+        const int32_t base = node.base;
+        held_ -= node.changes.size();
+        std::vector<std::pair<int32_t, double>>().swap(node.changes);
+        node.base = kNone;
+        node.cost = 0;
+        free_.push_back(id);
+        id = base;
+    }
+}

@@ -1,0 +1,81 @@
+// Routes from the reference kept as their changes from the route stored before them: the routes
+// of one pass grow one from another round a ring or across a grid, and each whole held a good part
+// of the network (tens of megabytes on a ring of a few thousand branches). Every route reads back
+// exactly as it was written, value for value.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class RouteStore {
+public:
+    static constexpr int32_t kNone = -1;
+    // Routes of one kind (entry rows, junction routes) are stored as changes of the last route of
+    // the same kind: those are the routes one grows from.
+    static constexpr int kKinds = 2;
+
+    // Stores the route whose values stand in `values` at `columns` (a row of path values; a zero
+    // value is no part of the route, a column listed twice is taken once) and returns its id,
+    // held once by the caller.
+    int32_t store(const std::vector<int32_t>& columns, const double* values, int kind);
+    // The caller no longer holds the route (kNone: nothing).
+    void release(int32_t id);
+    // Hands each nonzero value of the route to visit(column, value), in no particular order.
+    // `visit` must not store or release routes.
+    template <class Visit>
+    void visit(int32_t id, Visit&& visit);
+    void clear() { *this = RouteStore{}; }
+    // The (column, value) pairs held for all routes: what the routes take.
+    std::size_t held_values() const { return held_; }
+
+private:
+    struct Node {
+        int32_t base = kNone;   // the route this one changes, or none: its changes are the route
+        int32_t refs = 0;       // holders: the callers, the routes built on it, the last images
+        uint32_t cost = 0;      // changes read to rebuild the route (its own and its bases')
+        std::vector<std::pair<int32_t, double>> changes;   // (column, value), 0 for no value
+    };
+    // The last route stored of a kind, value by column: new routes are compared with it.
+    struct Image {
+        int32_t id = kNone;
+        std::vector<double> values;
+        std::vector<int32_t> columns;
+    };
+    std::vector<Node> nodes_;
+    std::vector<int32_t> free_;
+    Image last_[kKinds];
+    std::size_t held_ = 0;
+    // Rebuilding: the chain from the route to its root, and a row of values kept all zero
+    // between calls with the columns written in it.
+    std::vector<int32_t> chain_;
+    std::vector<double> scratch_;
+    std::vector<char> in_scratch_;
+    std::vector<int32_t> written_;
+
+    void grow_rows(std::size_t columns);
+};
+
+template <class Visit>
+void RouteStore::visit(int32_t id, Visit&& visit) {
+    if (id < 0 || static_cast<std::size_t>(id) >= nodes_.size()) return;
+    chain_.clear();
+    for (int32_t n = id; n != kNone; n = nodes_[static_cast<std::size_t>(n)].base) chain_.push_back(n);
+    written_.clear();
+    for (auto n = chain_.rbegin(); n != chain_.rend(); ++n)
+        for (const auto& [c, v] : nodes_[static_cast<std::size_t>(*n)].changes) {
+            const auto at = static_cast<std::size_t>(c);
+            if (!in_scratch_[at]) {
+                in_scratch_[at] = 1;
+                written_.push_back(c);
+            }
+            scratch_[at] = v;
+        }
+    for (const int32_t c : written_) {
+        const auto at = static_cast<std::size_t>(c);
+        const double v = scratch_[at];
+        scratch_[at] = 0.0;
+        in_scratch_[at] = 0;
+        if (v != 0.0) visit(c, v);
+    }
+}

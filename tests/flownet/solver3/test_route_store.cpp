@@ -1,0 +1,110 @@
+// The route store keeps each route as its changes from an earlier one: every route must read back
+// exactly as written, whatever was stored or let go after it, and routes that grow one from
+// another must take a few values each instead of the whole route.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "solver/route_store.h"
+
+namespace {
+
+using Route = std::map<int32_t, double>;   // column -> value, as written (zeros included)
+
+// Stores `route` the way the solver does: a row of values zero outside the listed columns.
+int32_t store(RouteStore& s, const Route& route, int kind, bool list_twice = false) {
+    std::vector<double> row(64, 0.0);
+    std::vector<int32_t> columns;
+    for (const auto& [c, v] : route) {
+        row[static_cast<size_t>(c)] = v;
+        columns.push_back(c);
+        if (list_twice) columns.push_back(c);
+    }
+    return s.store(columns, row.data(), kind);
+}
+
+// The route as read back, and as it must read: its nonzero values, NaN compared bit for bit.
+std::string text(const Route& r) {
+    std::string out;
+    for (const auto& [c, v] : r) {
+        if (v == 0.0) continue;
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        out += std::to_string(c) + ":" + std::to_string(bits) + " ";
+    }
+    return out;
+}
+std::string read(RouteStore& s, int32_t id) {
+    Route r;
+    int listed = 0;
+    s.visit(id, [&](int32_t c, double v) {
+        r[c] = v;
+        ++listed;
+    });
+    EXPECT_EQ(listed, static_cast<int>(r.size())) << "a column handed over twice";
+    return text(r);
+}
+
+TEST(RouteStore, EveryRouteReadsBackAsWrittenWhateverFollowsIt) {
+    struct Step {
+        const char* name;
+        Route route;
+        int kind;
+        int release_step;   // the route stored at this step is let go first (-1 none)
+    };
+    const double nan = std::nan("");
+    const std::vector<Step> steps = {
+        {"first route", {{0, 1.5}, {1, -2.0}, {2, 3.25}}, 0, -1},
+        {"grows by one", {{0, 1.5}, {1, -2.0}, {2, 3.25}, {3, 4.0}}, 0, -1},
+        {"a value changed", {{0, 1.5}, {1, -2.5}, {2, 3.25}, {3, 4.0}, {4, 1.0}}, 0, -1},
+        {"the other kind between", {{7, 9.0}, {8, -9.0}}, 1, -1},
+        {"a column left, zeros written", {{0, 1.5}, {2, 3.25}, {3, 4.0}, {4, 1.0}, {5, 0.0}, {6, -0.0}}, 0, 0},
+        {"a NaN", {{0, 1.5}, {2, nan}, {3, 4.0}, {4, 1.0}, {5, 2.0}}, 0, 1},
+        {"after the NaN", {{0, 1.5}, {2, 3.25}, {3, 4.0}, {4, 1.0}, {5, 2.0}}, 0, 2},
+        {"nothing in common", {{20, 1.0}, {21, 2.0}}, 0, 3},
+        {"empty", {}, 0, 4},
+        {"grows again", {{20, 1.0}, {21, 2.0}, {22, 3.0}}, 0, 5},
+        {"the other kind again", {{7, 9.0}, {8, -9.0}, {9, 1.0}}, 1, 6},
+    };
+    RouteStore s;
+    std::vector<int32_t> ids;
+    std::vector<bool> live;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const Step& step = steps[k];
+        if (step.release_step >= 0) {
+            s.release(ids[static_cast<size_t>(step.release_step)]);
+            live[static_cast<size_t>(step.release_step)] = false;
+        }
+        ids.push_back(store(s, step.route, step.kind, k % 2 == 1));
+        live.push_back(true);
+        for (size_t j = 0; j <= k; ++j)
+            if (live[j]) EXPECT_EQ(read(s, ids[j]), text(steps[j].route)) << steps[j].name << " after " << step.name;
+    }
+    for (size_t j = 0; j < ids.size(); ++j)
+        if (live[j]) s.release(ids[j]);
+    // Only the last route of each kind stays (3 values each here): the next is compared with it.
+    EXPECT_EQ(s.held_values(), 6u) << "routes let go keep nothing else";
+}
+
+TEST(RouteStore, RoutesGrowingOneFromAnotherTakeTheirGrowthOnly) {
+    // Routes round a ring of 40 paths, each one path longer than the last, with a few values
+    // changed on the way: whole, they would hold 40 x 41 / 2 values.
+    RouteStore s;
+    std::vector<int32_t> ids;
+    std::vector<Route> written;
+    Route route;
+    for (int32_t p = 0; p < 40; ++p) {
+        route[p] = 1.0 + p;
+        if (p % 10 == 9) route[p / 2] = -route[p / 2];
+        ids.push_back(store(s, route, 0));
+        written.push_back(route);
+    }
+    for (size_t k = 0; k < ids.size(); ++k) EXPECT_EQ(read(s, ids[k]), text(written[k])) << "route " << k;
+    EXPECT_LE(s.held_values(), 2u * 40u) << "whole routes would hold " << 40 * 41 / 2;
+}
+
+}  // namespace
