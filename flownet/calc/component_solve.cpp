@@ -361,7 +361,7 @@ int solve_component_in(int with_mach, int* changed, const std::string* known_flu
                !(p(36) > p(11))) {
         c->reverse_flow = 1;
     }
-    const int reversed = reverse_if_flagged(0);
+    const int reversed = reverse_for_calculation();
     const int result = known_fluid ? solve_in_frame(with_mach, changed, *known_fluid)
                                    : solve_in_frame(with_mach, changed, std::string(ext_file_name_part(c, 1)));
     reverse_if_flagged(reversed);

@@ -221,7 +221,7 @@ void gas_pipe_flow() {
     int reversed = 0;
     if (get_param(rec, 13) < 0.0) {
         rec->reverse_flow = 1;
-        reversed = reverse_if_flagged(0);
+        reversed = reverse_for_calculation();
     }
     const double w = get_param(rec, 13);
     const double nk = count_of(rec) * get_param(rec, 81);

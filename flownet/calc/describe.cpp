@@ -97,6 +97,15 @@ std::string_view field_text(BRANCH* rec, int id) {
     return t ? std::string_view(t, short_text_length(t)) : std::string_view();
 }
 
+// True for a name that storing it as the description leaves as it is: not empty, no longer than
+// the field, without a character above 127.
+bool stands_as_text(std::string_view name) {
+    if (name.empty() || name.size() > static_cast<size_t>(kDescriptionChars)) return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) >= 128) return false;
+    return true;
+}
+
 // A described piece ends where snprintf into the descriptions' 512-byte buffer ended it.
 void end_piece(std::string& out, size_t start) {
     if (out.size() - start > 511) out.resize(start + 511);
@@ -105,6 +114,7 @@ void end_piece(std::string& out, size_t start) {
 // A fitting's text as the formats "%s<name>, %s\" <form>" make it: the count prefix, the name,
 // the size in inches and, when there is one, the form word.
 void fitting_text(DescribeWork& w, const std::string& P, const char* name, const char* form) {
+    if (!w.with_text) return;
     std::string& t = w.text;
     t.clear();
     add_text(t, P);
@@ -123,6 +133,9 @@ void fitting_text(DescribeWork& w, const std::string& P, const char* name, const
 // without a format to read: what the formats "%s%sPipe, NPS %s, sched %s" and the others make.
 void describe_pipe(DescribeWork& w, const std::string& P, const std::string& U) {
     BRANCH* r = w.rec;
+    set_type_code(r, "P");
+    w.symbol = 0;
+    if (!w.with_text) return;
     // The schedule and size are read where the record keeps them.
     const std::string_view sched = field_text(r, 89);
     const std::string_view nps = field_text(r, 88);
@@ -159,8 +172,6 @@ void describe_pipe(DescribeWork& w, const std::string& P, const std::string& U) 
         add_text(t, display_unit_name(80));
         end_piece(t, start);
     }
-    set_type_code(r, "P");
-    w.symbol = 0;
 }
 
 void describe_valve(DescribeWork& w, const std::string& P, const std::string& Z) {
@@ -174,6 +185,7 @@ void describe_valve(DescribeWork& w, const std::string& P, const std::string& Z)
     // Built straight into the text, as the formats "%sGate valve%s", "%sGlobe valve%s, %s" and the
     // others make it: the count prefix, the name, the size and the position word, if any.
     auto say = [&](const char* lead, const char* name, const char* position) {
+        if (!w.with_text) return;
         std::string& t = w.text;
         t.clear();
         add_text(t, P);
@@ -231,21 +243,23 @@ void describe_valve(DescribeWork& w, const std::string& P, const std::string& Z)
     case 110: say("", "Hinged foot check valve", nullptr); set_type_code(r, "VCH"); w.symbol = 27; break;
     default: break;
     }
-    if (reducible && w.reduced_seat) w.text += ", rdc st";
+    if (reducible && w.reduced_seat && w.with_text) w.text += ", rdc st";
 }
 
 void describe_orifice(DescribeWork& w, const std::string& P) {
     BRANCH* r = w.rec;
     const int s = r->sub_kind;
-    const char* m = s >= 310 && s <= 319 ? "Meter " : s >= 320 && s <= 329 ? "Flow " : "";
-    const std::string e = orifice_edge_word(s);
-    const std::string throat =
-        describe_format("%.3f %s", to_display(104, get_param(r, 104)), display_unit_name(104).c_str());
-    if (!text_of(r, 88).empty())
-        w.text = describe_format("%s%sOrifice%s NPS %s X %s", P.c_str(), m, e.c_str(), w.size_text.c_str(), throat.c_str());
-    else
-        w.text = describe_format("%s%sOrifice%s %.3f %s X %s", P.c_str(), m, e.c_str(), to_display(11, get_param(r, 11)),
-                        display_unit_name(11).c_str(), throat.c_str());
+    if (w.with_text) {
+        const char* m = s >= 310 && s <= 319 ? "Meter " : s >= 320 && s <= 329 ? "Flow " : "";
+        const std::string e = orifice_edge_word(s);
+        const std::string throat =
+            describe_format("%.3f %s", to_display(104, get_param(r, 104)), display_unit_name(104).c_str());
+        if (!text_of(r, 88).empty())
+            w.text = describe_format("%s%sOrifice%s NPS %s X %s", P.c_str(), m, e.c_str(), w.size_text.c_str(), throat.c_str());
+        else
+            w.text = describe_format("%s%sOrifice%s %.3f %s X %s", P.c_str(), m, e.c_str(), to_display(11, get_param(r, 11)),
+                                     display_unit_name(11).c_str(), throat.c_str());
+    }
     set_type_code(r, s == 322 ? "FOB" : s == 323 ? "FOT" : s == 324 ? "FOR" : "FO");
     w.symbol = s == 322 ? 50 : s == 323 ? 52 : s == 324 ? 51 : s == 310 ? 28 : 29;
 }
@@ -255,6 +269,9 @@ void describe_reducer(DescribeWork& w, const std::string& P, bool enlarger) {
     const char* word = enlarger ? "Enlarger" : "Reducer";
     const double length = get_param(r, 90);
     const bool graded = is_set(length) && length > 1e-12;
+    set_type_code(r, enlarger ? (graded ? "FEG" : "FES") : (graded ? "FRG" : "FRS"));
+    w.symbol = enlarger ? 32 : 31;
+    if (!w.with_text) return;
     // Built straight into the text, as the formats "%s%s, %s X %s\" X %-.0f" DEG, "%s%s, %s X %s\" sud"
     // and their shorter forms make it.
     std::string& t = w.text;
@@ -281,8 +298,6 @@ void describe_reducer(DescribeWork& w, const std::string& P, bool enlarger) {
         t += ", sud";
     }
     end_piece(t, 0);
-    set_type_code(r, enlarger ? (graded ? "FEG" : "FES") : (graded ? "FRG" : "FRS"));
-    w.symbol = enlarger ? 32 : 31;
 }
 
 void describe_bend(DescribeWork& w, const std::string& P) {
@@ -292,17 +307,17 @@ void describe_bend(DescribeWork& w, const std::string& P) {
     const char* f = w.size_text.c_str();
     switch (r->sub_kind) {
     case 0:
-        if (is_set(a) && is_set(x)) w.text = describe_format("%sBend, %s\" X %-.0f" DEG ", r/d= %.1f", pc, f, a, x);
+        if (w.with_text && is_set(a) && is_set(x)) w.text = describe_format("%sBend, %s\" X %-.0f" DEG ", r/d= %.1f", pc, f, a, x);
         set_type_code(r, "FBS");
         w.symbol = 1;
         break;
     case 1:
-        if (is_set(a)) w.text = describe_format("%sBend, %s\" %2.0f" DEG " mitre", pc, f, a);
+        if (w.with_text && is_set(a)) w.text = describe_format("%sBend, %s\" %2.0f" DEG " mitre", pc, f, a);
         set_type_code(r, "FBM");
         w.symbol = 2;
         break;
     case 2:
-        w.text = describe_format("%sBend, %s\" 180" DEG " close ptrn", pc, f);
+        if (w.with_text) w.text = describe_format("%sBend, %s\" 180" DEG " close ptrn", pc, f);
         set_type_code(r, "FBC");
         w.symbol = 3;
         break;
@@ -358,18 +373,22 @@ void describe_named(DescribeWork& w, const std::string& P, const std::string& Z)
     // The library tag is made where it is used: the commonest named components carry none.
     switch (kind) {
     case 1200: {
-        std::string name = text_of(r, 106);
-        w.text = name.empty() ? "Custom Pump" + Z : name + Z;
+        if (w.with_text) {
+            std::string name = text_of(r, 106);
+            w.text = name.empty() ? "Custom Pump" + Z : name + Z;
+        }
         set_type_code(r, r->sub_kind == 1210 ? "uP" : "uC");
         w.symbol = r->sub_kind == 1210 ? 36 : 35;
         break;
     }
     case 1300: {
-        std::string name = text_of(r, 106);
         const int s = r->sub_kind;
         const char* base = s == 1 ? "Pressure Regulator" : s == 320 ? "Flow Control Valve" : s == 1310 ? "Back-Pressure Regulator" : nullptr;
         if (!base) break;
-        w.text = name.empty() ? base + Z : name;
+        if (w.with_text) {
+            std::string name = text_of(r, 106);
+            w.text = name.empty() ? base + Z : name;
+        }
         set_type_code(r, s == 1 ? "PCV" : s == 320 ? "FCV" : "BPCV");
         w.symbol = s == 1 ? 54 : s == 320 ? 53 : 55;
         break;
@@ -377,17 +396,21 @@ void describe_named(DescribeWork& w, const std::string& P, const std::string& Z)
     case 9994:
     case 9995:
     case 9997: {
-        std::string keep;
-        const std::string_view name = bare_name(w, P, keep);
-        w.text.assign(library_tag(w.short_form, kind));
-        w.text += P;
-        w.text += name;
-        if (kind == 9994) w.text += Z;
+        if (w.with_text) {
+            std::string keep;
+            const std::string_view name = bare_name(w, P, keep);
+            w.text.assign(library_tag(w.short_form, kind));
+            w.text += P;
+            w.text += name;
+            if (kind == 9994) w.text += Z;
+        }
         set_type_code(r, kind == 9994 ? "LSD" : kind == 9995 ? "LPD" : "LFD");
         w.symbol = kind == 9994 ? 49 : kind == 9995 ? 48 : 46;
         break;
     }
     case 9996: {
+        w.symbol = 47;
+        if (!w.with_text) break;
         std::string keep;
         const std::string_view name = bare_name(w, P, keep);
         if (name.empty()) {
@@ -398,20 +421,25 @@ void describe_named(DescribeWork& w, const std::string& P, const std::string& Z)
             w.text += P;
             w.text += name;
         }
-        w.symbol = 47;
         break;
     }
     case 9998:
     case 9999: {
-        std::string keep;
-        const std::string_view name = bare_name(w, P, keep);
-        if (P.empty() && Z.empty() && !name.empty()) {
-            w.text.assign(name);   // the name as it stands, the commonest text of all
-        } else {
-            w.text.assign(P);
-            if (name.empty()) w.text += "Custom Component";
-            else w.text += name;
-            w.text += Z;
+        if (w.with_text && P.empty() && Z.empty() && stands_as_text(field_text(r, 106))) {
+            // The solver reads the tee-leg items' names (a good part of a network's records)
+            // in their descriptions: a name already stored as it stands is kept, not rebuilt.
+            w.text_in_place = true;
+        } else if (w.with_text) {
+            std::string keep;
+            const std::string_view name = bare_name(w, P, keep);
+            if (P.empty() && Z.empty() && !name.empty()) {
+                w.text.assign(name);   // the name as it stands, the commonest text of all
+            } else {
+                w.text.assign(P);
+                if (name.empty()) w.text += "Custom Component";
+                else w.text += name;
+                w.text += Z;
+            }
         }
         set_type_code(r, kind == 9998 ? "L" : "s");
         w.symbol = kind == 9998 ? 45 : 40;
@@ -576,9 +604,10 @@ void build_tee_leg_description(DescribeWork& w) {
 void build_description(DescribeWork& w) {
     BRANCH* r = w.rec;
     // Without a count or the bill-of-materials form these are empty, as their helpers make them.
-    const std::string P = r->count < 2 ? std::string() : component_count_prefix(r);
-    const std::string Z = w.short_form ? size_suffix(w.short_form, w.size_text) : std::string();
-    const std::string U = w.short_form ? length_unit_prefix(w.short_form) : std::string();
+    const bool parts = w.with_text;
+    const std::string P = r->count < 2 || !parts ? std::string() : component_count_prefix(r);
+    const std::string Z = w.short_form && parts ? size_suffix(w.short_form, w.size_text) : std::string();
+    const std::string U = w.short_form && parts ? length_unit_prefix(w.short_form) : std::string();
     w.text.clear();
     switch (r->kind) {
     case 100:
@@ -586,7 +615,7 @@ void build_description(DescribeWork& w) {
             describe_pipe(w, P, U);
         } else if (r->sub_kind >= 1 && r->sub_kind <= 4) {
             static const char* const kShapes[] = {"Circular", "Rectangular", "Triangular", "Trapizoidal"};
-            if (w.conduit_complete) w.text = "Conduit" + U + ", " + kShapes[r->sub_kind - 1] + Z;
+            if (w.conduit_complete && w.with_text) w.text = "Conduit" + U + ", " + kShapes[r->sub_kind - 1] + Z;
             set_type_code(r, "C");
             w.symbol = static_cast<int16_t>(40 + r->sub_kind);
         }
@@ -595,8 +624,9 @@ void build_description(DescribeWork& w) {
     case 300: describe_orifice(w, P); break;
     case 400: {
         const double id = get_param(r, 11), throat = id * get_param(r, 72);
-        if (text_of(r, 88).empty()) w.text = describe_format("%sNozzle, %s X %.3f\"", P.c_str(), w.size_text.c_str(), throat);
-        else w.text = describe_format("%sNozzle, %.3f X %.3f\"", P.c_str(), id, throat);
+        if (w.with_text)
+            w.text = text_of(r, 88).empty() ? describe_format("%sNozzle, %s X %.3f\"", P.c_str(), w.size_text.c_str(), throat)
+                                            : describe_format("%sNozzle, %.3f X %.3f\"", P.c_str(), id, throat);
         set_type_code(r, "FN");
         w.symbol = 30;
         break;
@@ -619,6 +649,10 @@ void store_description(DescribeWork& w) {
     // and setting parameter 106 from it writes, without the copy (every component calculation
     // stores one).
     static_assert(kDescriptionChars == kComponentNameWidth - 1);
+    if (w.text_in_place) {
+        w.rec->status[106] = kStatusGiven;
+        return;
+    }
     char* field = w.rec->component_name;
     const char* text = w.text.data();
     size_t n = std::min(w.text.size(), static_cast<size_t>(kDescriptionChars));

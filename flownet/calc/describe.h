@@ -20,6 +20,11 @@ struct DescribeWork {
     int16_t symbol = -127;
     bool reduced_seat = false;  // valves: a throat ratio is set
     bool conduit_complete = true;
+    // False when only the type code and the symbol are wanted: the text would be made again
+    // before anyone reads it.
+    bool with_text = true;
+    // The record's own description is the text already (a name that stands as it is).
+    bool text_in_place = false;
 };
 
 std::string component_count_prefix(const BRANCH* rec);
@@ -39,7 +44,8 @@ void determine_end_texts(DescribeWork& w);
 // The nominal size of an inside diameter in the record's pipe specification; "" when none.
 std::string nominal_size_of(BRANCH* rec, double inside_diameter);
 
-// Builds the text, type code and symbol of the record's kind into w (and the record's type code).
+// Builds the text, type code and symbol of the record's kind into w (and the record's type code);
+// without w.with_text only the type code and the symbol.
 void build_description(DescribeWork& w);
 // The tee text of the bill of materials for a tee-leg item.
 void build_tee_leg_description(DescribeWork& w);

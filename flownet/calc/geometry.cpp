@@ -626,7 +626,9 @@ void complete_resistance_forms(BRANCH* r) {
     if (given(r, 95)) r->status[95] = kStatusComputed;
 }
 
-int16_t describe_component(BRANCH* r, int short_form) {
+namespace {
+
+int16_t describe(BRANCH* r, int short_form, bool with_text) {
     if (!r) return -127;
     // The description is worked out in the texts the last one used: every component calculation
     // describes its component. (A description made while this one is built takes texts of its
@@ -645,6 +647,7 @@ int16_t describe_component(BRANCH* r, int short_form) {
         w.symbol = -127;
         w.reduced_seat = false;
         w.conduit_complete = true;
+        w.text_in_place = false;
     }
     struct GiveBack {
         bool outermost;
@@ -654,6 +657,7 @@ int16_t describe_component(BRANCH* r, int short_form) {
     } give_back{outermost};
     w.rec = r;
     w.short_form = short_form;
+    w.with_text = with_text;
     double k = kNotSet;
     const int kind = r->kind;
     const double ft = friction_factor(kind, p(r, 11), kNotSet);
@@ -668,7 +672,10 @@ int16_t describe_component(BRANCH* r, int short_form) {
 
     if (kind != 10 && kind != 300 && kind != 500 && kind != 600 && !(kind >= 9994 && kind <= 9998))
         put(r, 36, p(r, 11));
-    determine_size_text(w, d2_at_start);
+    // Without the text, the size text is still worked out where it has effects of its own: a
+    // given diameter brings its nominal size and schedule, and a reducer's end texts may write
+    // the size into the record.
+    if (with_text || kind == 500 || kind == 600 || r->status[11] == kStatusGiven) determine_size_text(w, d2_at_start);
     if (kind == 500 || kind == 600) determine_end_texts(w);
 
     switch (kind) {
@@ -713,7 +720,7 @@ int16_t describe_component(BRANCH* r, int short_form) {
     if (kind != 10) build_description(w);
 
     if (is_set(k) && r->opening == 0.0) k = kBlocked;
-    if (kind != 10) store_description(w);
+    if (kind != 10 && with_text) store_description(w);
     set_described_marks(r);
     put(r, 82, ft);
     if (kind != 100 && kind != 300 && kind != 400) put(r, 87, ft);
@@ -722,3 +729,9 @@ int16_t describe_component(BRANCH* r, int short_form) {
     r->symbol_variant = w.symbol;
     return w.symbol;
 }
+
+}  // namespace
+
+int16_t describe_component(BRANCH* r, int short_form) { return describe(r, short_form, true); }
+
+int16_t derive_described_values(BRANCH* r) { return describe(r, 0, false); }

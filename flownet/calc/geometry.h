@@ -19,6 +19,10 @@ void reset_geometry_seams();
 // Returns the drawing symbol index (also stored in the record). short_form: the bill-of-
 // materials description, which changes no geometry.
 int16_t describe_component(BRANCH* rec, int short_form);
+// All describe_component works out and writes but the description text: for a record whose text
+// is made again before anyone reads it (a component turned against its flow for its calculation
+// and turned back after).
+int16_t derive_described_values(BRANCH* rec);
 
 // The multiple of fT of a 90-degree bend of relative radius r/d (1 to 20); -127 outside.
 double bend_resistance_multiplier(double r_over_d);

@@ -297,8 +297,15 @@ void adjust_reversed_component(BRANCH* rec) {
     }
 }
 
-void reverse_component(BRANCH* rec) {
+namespace {
+
+// with_text false leaves the description as it was: the caller turns the record back, and that
+// turn makes the text from scratch (a named component's text takes its name back off the text it
+// finds, whichever of the two it is). A regulator without a name is the exception: the text its
+// turn makes ("Back-Pressure Regulator") is the name it keeps when it is turned back.
+void turn_component(BRANCH* rec, bool with_text) {
     if (!rec) return;
+    if (rec->kind == 1300) with_text = true;
     exchange_end_values(rec);
     change_signs(rec);
     // The Mach numbers belong to their ends. The outlet flow area kept by the component
@@ -316,7 +323,8 @@ void reverse_component(BRANCH* rec) {
     if (NetworkElement* e = find_element(current_branch_number(), 0))
         if (fluid_node_mark(*e) != 0 && e->fluid_state_end != 0) e->fluid_state_end = 3 - e->fluid_state_end;
     adjust_reversed_component(rec);
-    describe_component(rec, 0);
+    if (with_text) describe_component(rec, 0);
+    else derive_described_values(rec);
     int changed = 0;
     switch (rec->kind) {
     case 9997: flow_dependent_resistance(&changed); break;
@@ -324,6 +332,16 @@ void reverse_component(BRANCH* rec) {
     case 9995: parameter_dependent_resistance(&changed); break;
     default: break;
     }
+}
+
+}  // namespace
+
+void reverse_component(BRANCH* rec) { turn_component(rec, true); }
+
+int reverse_for_calculation() {
+    if (calc_record.reverse_flow == 0) return 0;
+    turn_component(&calc_record, false);
+    return 1;
 }
 
 int reverse_if_flagged(int force) {

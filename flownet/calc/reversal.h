@@ -15,3 +15,7 @@ void adjust_reversed_component(BRANCH* rec);
 // flag); 1 when it reversed. A calculation that reverses at entry calls it again with the entry
 // result at every exit, so that the record is turned back.
 int reverse_if_flagged(int force);
+// reverse_if_flagged(0) at the entry of a calculation that turns the record back with
+// reverse_if_flagged(1) whenever this returned 1: the description is made on the way back only,
+// nothing in between reads it.
+int reverse_for_calculation();

@@ -5,6 +5,9 @@
 #include "calc/reversal.h"
 #include "model/record_fields.h"
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 class ReversalTest : public Calc2Test {};
@@ -239,4 +242,72 @@ TEST_F(ReversalTest, EveryEndPairChangesPlacesWithItsStatus) {
         EXPECT_EQ(get_param(rec.get(), p.inlet), sign * (200.0 + p.outlet));
         EXPECT_EQ(get_param(rec.get(), p.outlet), sign * (100.0 + p.inlet));
     }
+}
+
+// A component the calculation turns against its flow and back ends as two turns with their
+// descriptions leave it: the turn into the flow's direction makes no text, the turn back makes it
+// from the record it finds (a count prefix of another count, a reducer's cleared text, the tee-leg
+// name with its odd blank, a catalogue item whose kind changes).
+TEST_F(ReversalTest, TurningForACalculationAndBackLeavesWhatTwoDescribedTurnsLeave) {
+    struct Case {
+        int16_t kind, sub_kind, count;
+        const char* name;
+    };
+    const Case cases[] = {{100, 100, 2, ""},
+                          {500, 0, 1, "Reducer, 4 X 3\" sud"},
+                          {600, 0, 3, ""},
+                          {9999, 0, 3, "[2] Strainer"},
+                          {9999, 0, 1, "TEE_LEG\xDE" "BCH1-4"},
+                          {9998, 0, 1, ""},
+                          {1200, 0, 1, ""},
+                          {1300, 1, 2, ""},
+                          {200, 21, 1, "Globe valve"},
+                          {1100, 0, 1, ""},
+                          {300, 320, 1, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto prepare = [&] {
+            BRANCH* rec = calc(c.kind, c.sub_kind);
+            rec->count = c.count;
+            set_param_text(rec, 106, c.name);
+            give(rec, 11, 4.026);
+            give(rec, 36, c.kind == 500 || c.kind == 600 ? 3.068 : 4.026);
+            give(rec, 80, 120.0);
+            give(rec, 13, -500.0);
+            give(rec, 1, 100.0);
+            give(rec, 12, 20.0);
+            give(rec, 46, 5.0);
+            give(rec, 125, 100.0);
+            if (c.kind == 200 || c.kind == 300) give(rec, 72, 0.6);
+            rec->opening = 100.0;
+            rec->fluid_type = 3;
+            ComponentCalcState.outlet_flow_area = 12.0;
+            return rec;
+        };
+        BRANCH* rec = prepare();
+        rec->reverse_flow = 1;
+        reverse_component(rec);
+        rec->reverse_flow = 0;
+        reverse_component(rec);
+        const BRANCH described(static_cast<const BRANCH_DATA*>(rec));
+        const double described_area = ComponentCalcState.outlet_flow_area;
+        std::string described_name = get_param_text(rec, 106);
+
+        rec = prepare();
+        rec->reverse_flow = 1;
+        EXPECT_EQ(reverse_for_calculation(), 1);
+        EXPECT_EQ(reverse_if_flagged(1), 1);
+        EXPECT_EQ(get_param_text(rec, 106), described_name);
+        EXPECT_STREQ(rec->symbol_code, described.symbol_code);
+        EXPECT_EQ(rec->symbol_variant, described.symbol_variant);
+        EXPECT_EQ(rec->kind, described.kind);
+        EXPECT_EQ(rec->sub_kind, described.sub_kind);
+        EXPECT_EQ(ComponentCalcState.outlet_flow_area, described_area);
+        for (int id = 0; id < 200; ++id) {
+            const double a = get_param(rec, id), b = get_param(&described, id);
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "parameter " << id << ": " << a << " against " << b;
+            if (id < kStatusCount) EXPECT_EQ(rec->status[id], described.status[id]) << "status " << id;
+        }
+    }
+    EXPECT_EQ(reverse_for_calculation(), 0);   // a record not flagged is left as it is
 }
