@@ -10,6 +10,19 @@ constexpr uint32_t kRebuildPerValue = 2;
 constexpr uint32_t kRebuildSlack = 64;
 }  // namespace
 
+void RouteStore::clear() {
+    nodes_.clear();
+    free_.clear();
+    for (Image& image : last_) {
+        image.id = kNone;
+        image.values.clear();
+        image.columns.clear();
+    }
+    held_ = 0;
+    scratch_.clear();
+    in_scratch_.clear();
+}
+
 void RouteStore::grow_rows(std::size_t columns) {
     if (scratch_.size() >= columns) return;
     scratch_.resize(columns, 0.0);

@@ -25,7 +25,7 @@ public:
     // `visit` must not store or release routes.
     template <class Visit>
     void visit(int32_t id, Visit&& visit);
-    void clear() { *this = RouteStore{}; }
+    void clear();
     // The (column, value) pairs held for all routes: what the routes take.
     std::size_t held_values() const { return held_; }
 
