@@ -10,6 +10,19 @@ constexpr uint32_t kRebuildPerValue = 2;
 constexpr uint32_t kRebuildSlack = 64;
 }  // namespace
 
+void RouteStore::clear() {
+    nodes_.clear();
+    free_.clear();
+    for (Image& image : last_) {
+        image.id = kNone;
+        image.values.clear();
+        image.columns.clear();
+    }
+    held_ = 0;
+    scratch_.clear();
+    in_scratch_.clear();
+}
+
 void RouteStore::grow_rows(std::size_t columns) {
     if (scratch_.size() >= columns) return;
     scratch_.resize(columns, 0.0);
@@ -23,37 +36,35 @@ int32_t RouteStore::store(const std::vector<int32_t>& columns, const double* val
     for (const int32_t c : columns) largest = std::max(largest, c);
     grow_rows(static_cast<std::size_t>(largest + 1));
 
-    // The route's columns, each once (marked in in_scratch_ meanwhile), and its values.
-    written_.clear();
+    // A zero value is no part of the route: a column without a value in `values` is one the route
+    // does not hold. A column listed twice gives the same change twice, which reads back the same.
     uint32_t size = 0;
-    for (const int32_t c : columns) {
-        if (c < 0 || in_scratch_[static_cast<std::size_t>(c)]) continue;
-        in_scratch_[static_cast<std::size_t>(c)] = 1;
-        written_.push_back(c);
-        if (values[c] != 0.0) ++size;
-    }
+    for (const int32_t c : columns) size += values[c] != 0.0 ? 1u : 0u;
     // Its changes from the last route of a kind: the values that differ (a NaN always does), and
     // the values of that route it no longer holds. The last route of its own kind is the one it
-    // mostly grew from; the other kind's is taken when it differs in fewer values.
-    auto changed = [&](const Image& image, int32_t c) { return values[c] != image.values[static_cast<std::size_t>(c)]; };
-    auto dropped = [&](int32_t c) { return !in_scratch_[static_cast<std::size_t>(c)]; };
-    auto change_count_from = [&](const Image& image) {
-        uint32_t n = 0;
-        for (const int32_t c : written_) n += changed(image, c) ? 1u : 0u;
-        for (const int32_t c : image.columns) n += dropped(c) ? 1u : 0u;
-        return n;
+    // mostly grew from; the other kind's is tried only when that one differs in many values.
+    auto changes_from = [&](const Image& image, std::vector<std::pair<int32_t, double>>& out) {
+        out.clear();
+        for (const int32_t c : columns)
+            if (values[c] != 0.0 && values[c] != image.values[static_cast<std::size_t>(c)]) out.emplace_back(c, values[c]);
+        for (const int32_t c : image.columns)
+            if (values[c] == 0.0) out.emplace_back(c, 0.0);
     };
-    const Image* from = nullptr;
-    uint32_t change_count = size, cost = 0;
+    int32_t base = kNone;
+    uint32_t cost = 0;
+    trial_.clear();
+    best_.clear();
     for (int k = 0; k < kKinds; ++k) {
         const Image& image = last_[(kind + k) % kKinds];
         if (image.id == kNone) continue;
-        const uint32_t n = change_count_from(image);
+        if (base != kNone && best_.size() * 4 <= size) break;
+        changes_from(image, trial_);
+        const auto n = static_cast<uint32_t>(trial_.size());
         const uint32_t rebuild = nodes_[static_cast<std::size_t>(image.id)].cost + n;
-        if (n < change_count && rebuild <= kRebuildPerValue * size + kRebuildSlack) {
-            from = &image;
-            change_count = n;
+        if (n < size && (base == kNone || n < best_.size()) && rebuild <= kRebuildPerValue * size + kRebuildSlack) {
+            base = image.id;
             cost = rebuild;
+            best_.swap(trial_);
         }
     }
 
@@ -66,21 +77,16 @@ int32_t RouteStore::store(const std::vector<int32_t>& columns, const double* val
         nodes_.emplace_back();
     }
     Node& node = nodes_[static_cast<std::size_t>(id)];
-    node.changes.clear();
     node.refs = 1;
-    if (from) {
-        node.base = from->id;
+    node.base = base;
+    node.changes.clear();
+    if (base != kNone) {
+        ++nodes_[static_cast<std::size_t>(base)].refs;
+        node.changes.assign(best_.begin(), best_.end());
         node.cost = cost;
-        ++nodes_[static_cast<std::size_t>(from->id)].refs;
-        node.changes.reserve(change_count);
-        for (const int32_t c : written_)
-            if (changed(*from, c)) node.changes.emplace_back(c, values[c]);
-        for (const int32_t c : from->columns)
-            if (dropped(c)) node.changes.emplace_back(c, 0.0);
     } else {
-        node.base = kNone;
         node.changes.reserve(size);
-        for (const int32_t c : written_)
+        for (const int32_t c : columns)
             if (values[c] != 0.0) node.changes.emplace_back(c, values[c]);
         node.cost = static_cast<uint32_t>(node.changes.size());
     }
@@ -90,8 +96,7 @@ int32_t RouteStore::store(const std::vector<int32_t>& columns, const double* val
     Image& image = last_[kind];
     for (const int32_t c : image.columns) image.values[static_cast<std::size_t>(c)] = 0.0;
     image.columns.clear();
-    for (const int32_t c : written_) {
-        in_scratch_[static_cast<std::size_t>(c)] = 0;
+    for (const int32_t c : columns) {
         if (values[c] == 0.0) continue;
         image.values[static_cast<std::size_t>(c)] = values[c];
         image.columns.push_back(c);

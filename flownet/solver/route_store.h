@@ -15,9 +15,9 @@ public:
     // the same kind: those are the routes one grows from.
     static constexpr int kKinds = 2;
 
-    // Stores the route whose values stand in `values` at `columns` (a row of path values; a zero
-    // value is no part of the route, a column listed twice is taken once) and returns its id,
-    // held once by the caller.
+    // Stores the route whose values stand in `values` at `columns` and returns its id, held once
+    // by the caller. `values` is a row of path values reaching every column a route was stored at
+    // (zero outside `columns`); a zero value is no part of the route.
     int32_t store(const std::vector<int32_t>& columns, const double* values, int kind);
     // The caller no longer holds the route (kNone: nothing).
     void release(int32_t id);
@@ -25,7 +25,7 @@ public:
     // `visit` must not store or release routes.
     template <class Visit>
     void visit(int32_t id, Visit&& visit);
-    void clear() { *this = RouteStore{}; }
+    void clear();
     // The (column, value) pairs held for all routes: what the routes take.
     std::size_t held_values() const { return held_; }
 
@@ -52,6 +52,8 @@ private:
     std::vector<double> scratch_;
     std::vector<char> in_scratch_;
     std::vector<int32_t> written_;
+    // The changes from a last route being tried, and from the best one tried.
+    std::vector<std::pair<int32_t, double>> trial_, best_;
 
     void grow_rows(std::size_t columns);
 };

@@ -86,8 +86,10 @@ TEST(RouteStore, EveryRouteReadsBackAsWrittenWhateverFollowsIt) {
     }
     for (size_t j = 0; j < ids.size(); ++j)
         if (live[j]) s.release(ids[j]);
-    // Only the last route of each kind stays (3 values each here): the next is compared with it.
-    EXPECT_EQ(s.held_values(), 6u) << "routes let go keep nothing else";
+    // The last route of each kind stays for the next to be compared with; once empty routes
+    // follow them, nothing let go is kept.
+    for (int kind = 0; kind < RouteStore::kKinds; ++kind) s.release(store(s, {}, kind));
+    EXPECT_EQ(s.held_values(), 0u) << "routes let go keep nothing";
 }
 
 TEST(RouteStore, RoutesGrowingOneFromAnotherTakeTheirGrowthOnly) {
