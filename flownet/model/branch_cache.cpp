@@ -414,9 +414,11 @@ std::vector<BRANCH*>& spare_records() {
 }
 constexpr size_t kSpareRecords = 1024;
 
-void retire_record(BRANCH* r) {
+// A record no one uses into a pool of spare ones (or freed when the pool is full), its texts
+// released.
+template <class Record>
+void to_pool(std::vector<Record*>& pool, Record* r) {
     r->next = r->previous = nullptr;
-    std::vector<BRANCH*>& pool = spare_records();
     if (pool.size() >= kSpareRecords) {
         delete r;
         return;
@@ -426,17 +428,14 @@ void retire_record(BRANCH* r) {
     pool.push_back(r);
 }
 
-// A new record holding the source's values and texts, unlinked. The copy writes every field, so a
-// retired record serves as well as a fresh one.
+// A record holding the source's values and texts, unlinked: a spare one of the pool written over
+// (the copy writes every field, so a spare record serves as well as a fresh one), or a new one.
 void assign_record(BRANCH* target, const BRANCH* source);
-
-BRANCH* copy_record(const BRANCH* source) {
-    std::vector<BRANCH*>& pool = spare_records();
-    BRANCH* copy;
-    // Inside the busy level of the load or store that asks (copy_branch_record would mark the
-    // same level again around the copy).
+template <class Record>
+Record* from_pool(std::vector<Record*>& pool, const BRANCH* source) {
+    Record* copy;
     if (pool.empty()) {
-        copy = new BRANCH(source);
+        copy = new Record(source);
     } else {
         copy = pool.back();
         pool.pop_back();
@@ -445,6 +444,12 @@ BRANCH* copy_record(const BRANCH* source) {
     copy->next = copy->previous = nullptr;
     return copy;
 }
+
+void retire_record(BRANCH* r) { to_pool(spare_records(), r); }
+
+// A new list record holding the source's values and texts, unlinked. Inside the busy level of the
+// load or store that asks (copy_branch_record would mark the same level again around the copy).
+BRANCH* copy_record(const BRANCH* source) { return from_pool(spare_records(), source); }
 
 // The record as copy_branch_record leaves it: loads and stores reuse the records they find
 // instead of making new ones.
@@ -570,32 +575,15 @@ std::vector<KeptRecord*>& spare_kept() {
 
 // A record of the cache of its own: a copy of source, unlinked, held by one entry.
 KeptRecord* kept_copy(const BRANCH* source) {
-    std::vector<KeptRecord*>& pool = spare_kept();
-    KeptRecord* r;
-    if (pool.empty()) {
-        r = new KeptRecord(source);
-    } else {
-        r = pool.back();
-        pool.pop_back();
-        assign_record(r, source);
-        r->users = 1;
-    }
-    r->next = r->previous = nullptr;
+    KeptRecord* r = from_pool(spare_kept(), source);
+    r->users = 1;
     return r;
 }
 
 void hold(KeptRecord* r) { ++r->users; }
 
 void release_kept(KeptRecord* r) {
-    if (--r->users != 0) return;
-    std::vector<KeptRecord*>& pool = spare_kept();
-    if (pool.size() >= kSpareRecords) {
-        delete r;
-        return;
-    }
-    for (int n = 1; n <= 6; ++n)
-        if (OwnedText& text = owned_text(*r, n); text.get()) text = nullptr;
-    pool.push_back(r);
+    if (--r->users == 0) to_pool(spare_kept(), r);
 }
 
 void release_kept(std::vector<KeptRecord*>& records) {
