@@ -6,7 +6,10 @@
 #include "model/params.h"
 #include "model/seams.h"
 
+// The loops are unrolled, so that every id is a constant and its clearing comes down to its
+// field: the rules clear the flows of a record many times in every pass of a network solution.
 void clear_flow_parameters(BRANCH* rec) {
+#pragma GCC unroll 10
     for (int id : {13, 14, 15, 42, 38, 39, 40, 43, 34, 17}) clear_parameter(rec, id, 0);
 }
 
@@ -14,6 +17,7 @@ void clear_saturation_values(BRANCH* rec) {
     // The calculation record's two saturation slots are cleared whatever record is passed.
     set_param(&calc_record, 54, kNotSet);
     set_param(&calc_record, 55, kNotSet);
+#pragma GCC unroll 10
     for (int id : {60, 61, 58, 59, 62, 63, 52, 53, 64, 65}) clear_parameter(rec, id, 0);
 }
 

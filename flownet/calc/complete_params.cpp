@@ -504,8 +504,7 @@ void direct_sonic_limit() {
 
 }  // namespace
 
-int is_pressure_device(const BRANCH* rec) {
-    if (!rec) return 0;
+int pressure_device_of_kind(const BRANCH* rec) {
     switch (rec->kind) {
     case 1200: case 9996:
         return get_param(rec, 125) == 100.0 ? 1 : 0;

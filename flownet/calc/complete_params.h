@@ -2,13 +2,23 @@
 // viscosities and a pipe's K, the thermodynamic state at the other end (steam tables or ideal
 // gas), and the sonic limit of a gas component.
 #pragma once
+#include "model/branch.h"
+
 #include <string>
 
-struct BRANCH;
+// The answer of is_pressure_device for the kinds that can be one.
+int pressure_device_of_kind(const BRANCH* rec);
 
 // 1 for a running pump, a pressure regulator or back-pressure regulator, or a branch head ahead
-// of a positive-displacement pump or set control valve.
-int is_pressure_device(const BRANCH* rec);
+// of a positive-displacement pump or set control valve. Every pass of a component calculation
+// asks it several times, mostly of components of no such kind: those are answered in line.
+inline int is_pressure_device(const BRANCH* rec) {
+    if (!rec) return 0;
+    switch (rec->kind) {
+    case 10: case 1200: case 1300: case 9996: return pressure_device_of_kind(rec);
+    default: return 0;
+    }
+}
 
 // Each sets *changed to 1 when it stores a value; fill_dependent_parameters sets 9999 when a
 // water state lies outside the steam tables.

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 ComponentSolveStateRecord ComponentSolveState;
 
@@ -304,7 +305,8 @@ void mach_numbers(int* changed) {
 
 int solve_in_frame(int with_mach, int* changed, const std::string& fluid) {
     BRANCH* c = C();
-    if (fluid == "CUSTOMGAS") custom_gas_default_k(changed);
+    // Asked in every pass: the lengths are compared first, and most names differ in length.
+    if (std::string_view(fluid) == "CUSTOMGAS") custom_gas_default_k(changed);
     const bool liquid = c->fluid_type == 3;
     if (liquid && has(11) && has(36) && p(11) != p(36) && has(81) &&
         std::fabs(pow4(p(11) / p(36)) + p(81) - 1.0) < 1e-12) {

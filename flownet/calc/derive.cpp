@@ -37,6 +37,7 @@ void DeriveContext::dp_fill() const {
 }
 
 int has_given_flow(const BRANCH* rec) {
+#pragma GCC unroll 8
     for (int id : {13, 14, 15, 38, 39, 40, 34, 17})
         if (rec->status[id] == kStatusGiven) return 1;
     return 0;
@@ -64,6 +65,9 @@ void rule_113(const DeriveContext& c) {
     BRANCH* w = c.w;
     const bool head = w->kind == 10;
     const bool network_open = network_item_count() != 0;
+    // Unrolled, here and below, so that every id is a constant and its clearing comes down to
+    // its field: the solver resets the results of every branch in every pass.
+#pragma GCC unroll 8
     for (int id : {13, 14, 15, 38, 34, 17, 39, 40}) {
         if (c.given(id)) continue;
         c.clear(id);
@@ -130,6 +134,7 @@ void rule_113(const DeriveContext& c) {
 void rule_110(const DeriveContext& c) {
     BRANCH* w = c.w;
     c.derive(113);
+#pragma GCC unroll 9
     for (int id : {13, 14, 15, 34, 17, 38, 39, 40, 44}) {
         if (c.given(id)) continue;
         c.clear(id);

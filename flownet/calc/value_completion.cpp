@@ -298,8 +298,8 @@ void gas_state_rules(const Rules& r, BRANCH* c, const std::string& fluid) {
     if (z == -127.0) C()->status[23] = kStatusComputed;
 }
 
-void standard_flow_rules(const Rules& r, BRANCH* c, const std::string& fluid) {
-    if (fluid == "WATER") return;
+void standard_flow_rules(const Rules& r, BRANCH* c, const std::string& fluid, bool is_water) {
+    if (is_water) return;
     const bool gas_side = c->fluid_type != 3 || r.pass.network_fluid == 1;
     double rho_std = kNotSet;
     auto standard = [&] {
@@ -392,10 +392,11 @@ void reciprocal_rules(const Rules& r) {
     if (!has(29) && has(28)) r.fill(29, p(28) <= 1e-12 ? 1e16 : 1.0 / p(28));
 }
 
-void fluid_state_and_flow_rules(CompletionPass& pass, BRANCH* c, const std::string& fluid) {
+// is_water: the fluid is "WATER", as the calculation found it once for all its passes (nothing in
+// them names another fluid).
+void fluid_state_and_flow_rules(CompletionPass& pass, BRANCH* c, const std::string& fluid, bool is_water) {
     const Rules r{pass};
     const int phase = c->fluid_state_code;
-    const bool is_water = fluid == "WATER";
     if (is_water) water_rules(r, c);
     if (!fluid.empty()) fluid_property_rules(r, c, fluid);
     // Q3
@@ -431,7 +432,7 @@ void fluid_state_and_flow_rules(CompletionPass& pass, BRANCH* c, const std::stri
     }
     gas_state_rules(r, c, fluid);
     if (!has(38) && has(13)) r.fill(38, p(13));   // Q9
-    standard_flow_rules(r, c, fluid);
+    standard_flow_rules(r, c, fluid, is_water);
     if (!has(13) && has(38)) r.fill(13, p(38));   // Q12
     velocity_rules(r, c);
     friction_rules(r, c);
@@ -466,11 +467,12 @@ void calculate_component(BRANCH* rec) {
     ComponentSolveState.zero_drop_flag = 0;
 
     const std::string fluid = ext_file_name_part(c, 1);
+    const bool is_water = fluid == "WATER";
     prepare(c, fluid);
     while (pass.changed == 1 && passes < kMaxPasses) {
         ++passes;
         pass.changed = 0;
-        fluid_state_and_flow_rules(pass, c, fluid);
+        fluid_state_and_flow_rules(pass, c, fluid, is_water);
         run_balance_rules(pass, fluid);
     }
     CompletionState.last_pass_count = passes;
