@@ -192,19 +192,23 @@ namespace {
 // Whether an entry's flow is set and not zero (a NaN is neither set nor stops at the zero test).
 inline bool flowing(double v) { return is_set(v) && v != 0.0; }
 
+#ifdef __SSE2__
+// is_set of two values side by side, with is_set's own comparisons (a NaN is not set).
+inline __m128d set_pair(__m128d v) {
+    const __m128d y = _mm_add_pd(v, _mm_set1_pd(127.0));
+    return _mm_or_pd(_mm_cmpgt_pd(y, _mm_set1_pd(1e-8)), _mm_cmplt_pd(y, _mm_set1_pd(-1e-8)));
+}
+#endif
+
 // Whether the flows of entries from..to-1 are all set and not zero.
 bool all_flowing(int from, int to) {
     const double* f = SolutionTables.loop_flow;
     int n = from;
 #ifdef __SSE2__
-    // Two entries at a time, with is_set's own comparisons.
-    const __m128d offset = _mm_set1_pd(127.0), above = _mm_set1_pd(1e-8), below = _mm_set1_pd(-1e-8);
     const __m128d zero = _mm_setzero_pd();
     for (; n + 2 <= to; n += 2) {
         const __m128d v = _mm_loadu_pd(f + n);
-        const __m128d y = _mm_add_pd(v, offset);
-        const __m128d set = _mm_or_pd(_mm_cmpgt_pd(y, above), _mm_cmplt_pd(y, below));
-        if (_mm_movemask_pd(_mm_and_pd(set, _mm_cmpneq_pd(v, zero))) != 3) return false;
+        if (_mm_movemask_pd(_mm_and_pd(set_pair(v), _mm_cmpneq_pd(v, zero))) != 3) return false;
     }
 #endif
     for (; n < to; ++n)
@@ -260,11 +264,7 @@ int32_t last_unset_solution_entry(int32_t start) {
 #ifdef __SSE2__
     // Eight entries at a time while all of them are set (a run of set entries is the common case
     // deep in a ring); the first block holding an unset entry is looked at one entry at a time.
-    const __m128d offset = _mm_set1_pd(127.0), above = _mm_set1_pd(1e-8), below = _mm_set1_pd(-1e-8);
-    auto set = [&](const double* at) {
-        const __m128d y = _mm_add_pd(_mm_loadu_pd(at), offset);
-        return _mm_or_pd(_mm_cmpgt_pd(y, above), _mm_cmplt_pd(y, below));
-    };
+    auto set = [](const double* at) { return set_pair(_mm_loadu_pd(at)); };
     for (; i >= 7; i -= 8) {
         const __m128d all = _mm_and_pd(_mm_and_pd(set(error + i - 7), set(error + i - 5)),
                                        _mm_and_pd(set(error + i - 3), set(error + i - 1)));
