@@ -16,6 +16,7 @@
 
 #include "fluids/units.h"
 #include "netbuild/network_builder.h"
+#include "platform/memory.h"
 #include "platform/msgbox.h"
 #include "platform/winpath.h"
 #include "shell/services.h"
@@ -88,4 +89,13 @@ BENCHMARK(BM_SolveGrid)->Args({32, 31, 2})->Unit(benchmark::kMillisecond)->Itera
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The programs ask for their heap in large pages first thing; the solutions timed here run as
+// theirs do.
+int main(int argc, char** argv) {
+    plat::prefer_large_pages();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

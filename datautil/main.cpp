@@ -3,10 +3,12 @@
 #include "w_pvutils.h"
 
 #include "platform/app.h"
+#include "platform/memory.h"
 
 #include <string>
 
 int main(int argc, char** argv) {
+    plat::prefer_large_pages();
     plat::init_application(argc, argv, "w_pvutils");
     editors::register_kind_editors();
     // The start argument is the command-line text after the program's name.

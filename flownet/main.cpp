@@ -4,9 +4,11 @@
 #include "shell/startup.h"
 
 #include "platform/app.h"
+#include "platform/memory.h"
 #include "platform/winpath.h"
 
 int main(int argc, char** argv) {
+    plat::prefer_large_pages();
     // A batch run (-Blist) needs no window system: it calculates, stores the reports and ends.
     if (batch_list_argument(argc, argv).empty()) {
         plat::init_application(argc, argv, "pvn4");

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -16,11 +17,21 @@
 #include "model/elements.h"
 #include "model/params.h"
 #include "model/settings.h"
+#include "platform/memory.h"
 #include "platform/msgbox.h"
 #include "platform/seams.h"
 #include "solver/matrix_method.h"
 
-SolutionTablesRecord SolutionTables;
+namespace {
+// The tables are cleared whole at the start of every solution: in large pages that is one trap on
+// first use instead of about three hundred.
+SolutionTablesRecord& make_solution_tables() {
+    static SolutionTablesRecord without_large_pages;
+    void* room = plat::lasting_zeroed_block(sizeof(SolutionTablesRecord));
+    return room ? *new (room) SolutionTablesRecord() : without_large_pages;
+}
+}  // namespace
+SolutionTablesRecord& SolutionTables = make_solution_tables();
 LoopMemberTable LoopMembers;
 SolverControlRecord SolverControl;
 int32_t LoopFlags[kLoopFlagCount];

@@ -58,7 +58,7 @@ struct SolutionTablesRecord {
     // of the entries above a point stop here, not at the table's end.
     int32_t mark_extent;
 };
-extern SolutionTablesRecord SolutionTables;
+extern SolutionTablesRecord& SolutionTables;
 
 // The first entries are always looked at: tests write errors of the first few entries straight
 // into the table, not through set_entry_error.

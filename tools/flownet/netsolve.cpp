@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fluids/units.h"
+#include "platform/memory.h"
 #include "platform/msgbox.h"
 #include "platform/winpath.h"
 #include "shell/services.h"
@@ -34,6 +35,7 @@ void use_installation_folder_beside(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    plat::prefer_large_pages();
     const tool_cli::Spec spec{"netsolve", "[--method sequential|loop|matrix] [--seed N] FILE.NET", {},
                               {"--method", "--seed"}, 1, 1};
     tool_cli::Args args;
