@@ -957,10 +957,11 @@ void leave_moved_branch_current(Entry holder) {
 // The network's own level copy_a moved onto copy_b as a whole, when it holds more entries than
 // level copy_b: the entries of copy_b that copy_a does not hold join copy_a's level, the others
 // go, and the level then stands for copy_b. What results is what moving the entries one by one,
-// newest first, leaves (rename_cached_copy), with a cost in proportion to the smaller level: the
-// solver's tee searches nest hundreds of levels deep, and each search's level, grown by the
-// searches inside it, is moved onto the one below when it ends. False, with nothing done, where
-// the moves would bring copies above copy_b up to date, or a named entry moves too.
+// newest first, leaves (rename_cached_copy), with only the smaller level's entries moved: the
+// larger one's entries are not looked at, only their stamps beside them renumbered. The solver's
+// tee searches nest hundreds of levels deep, and each search's level, grown by the searches
+// inside it, is moved onto the one below when it ends. False, with nothing done, where the moves
+// would bring copies above copy_b up to date, or a named entry moves too.
 bool move_own_level_at_once(int copy_a, int copy_b) {
     BranchCache& c = cache();
     if (copy_a == copy_b || copy_a < 0 || copy_a > kLastCopy || copy_b < 0 || copy_b > kLastCopy) return false;
