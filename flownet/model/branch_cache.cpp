@@ -56,13 +56,20 @@ static_assert(sizeof(KeptRecord) == sizeof(BRANCH), "a kept record is a record's
 
 void release_kept(std::vector<KeptRecord*>& records);
 
+struct Level;
+
 struct BranchCacheEntry {
     int32_t key = 0;
     int32_t number = 0;   // above 0: the working file of branch `number`, copy `copy`
+    // While the entry lies in a level (a working-file slot), the level holds its copy and stamp
+    // (copy_of, stamp_of): a whole level then moves to another copy without a write to each of
+    // its entries. These two keep them while the entry is out of its level, and a named entry's
+    // stamp.
     int32_t copy = 0;
     std::string name;     // any other file: its name
     uint64_t stamp = 0;   // larger is newer
-    size_t level_pos = 0;   // in the slots of its copy
+    Level* level = nullptr;   // the level of a slot, null for a named entry or one out of the cache
+    size_t level_pos = 0;     // in the slots of its level
     SharedDescription* description = nullptr;   // null: every text empty
     // The branch's records, head first, unlinked. A record is shared with every other entry that
     // holds the same values (KeptRecord::users counts them): the solver keeps trial copies of every
@@ -85,6 +92,25 @@ struct BranchCacheEntry {
 using EntryList = std::list<BranchCacheEntry>;
 using Entry = EntryList::iterator;
 
+struct LevelSlot {
+    Entry entry;
+    uint64_t stamp = 0;
+};
+
+struct PlacedEntry {
+    int32_t place;
+    Entry entry;
+};
+
+// The slots of one copy of one key, in no order, each with its stamp: the solver drops and moves
+// whole copy levels, and its tee searches nest hundreds of levels deep, each moved onto the one
+// below when its search ends. A level read for a move needs no look at its entries.
+struct Level {
+    int32_t copy = 0;
+    int32_t place = -1;   // the network's own levels: its place in own_levels; -1 for other keys'
+    std::vector<LevelSlot> slots;
+};
+
 // What names an entry: a working-file slot or a name.
 struct CacheId {
     int32_t number = 0;   // above 0: slot (number, copy)
@@ -92,23 +118,32 @@ struct CacheId {
     std::string name;
 };
 
+constexpr int32_t kLastCopy = 999;
+
 struct BranchCache {
     EntryList entries;
     // Entries dropped, kept with their records for the next new one: the solver makes and drops
     // trial copies of branches thousands of times in a solution.
     EntryList dropped;
-    // The network's own slots (key 0), found by number and copy without hashing: the solver finds
-    // them hundreds of thousands of times in a solution. A branch's copies lie side by side, since
-    // a load looks down through the copies of one branch; the numbers are window numbers (up to
-    // about 10,000) and the copies trial levels (up to about 1,000). Other keys' slots are hashed.
-    std::vector<std::vector<Entry>> own_slots;
+    // The network's own levels (key 0) lie in places; a copy is found at the place it stands in
+    // now, so that moving a level onto another copy moves no entry. Places of dropped levels are
+    // taken again first, so that the places stay as few as the levels held at once.
+    std::vector<std::unique_ptr<Level>> own_levels;
+    std::vector<int32_t> free_places;
+    std::array<int32_t, kLastCopy + 1> place_of_copy = [] {
+        std::array<int32_t, kLastCopy + 1> none{};
+        none.fill(-1);
+        return none;
+    }();
+    // The network's own slots, found by number without hashing: the solver finds them hundreds
+    // of thousands of times in a solution. A branch's copies lie side by side, each with the
+    // place of its level, since a load looks down through the copies of one branch; a branch is
+    // held in a few levels however many there are. The numbers are window numbers (up to about
+    // 10,000). Other keys' slots and levels are hashed.
+    std::vector<std::vector<PlacedEntry>> own_slots;
     std::unordered_map<uint64_t, Entry> by_slot;
     std::map<std::pair<int32_t, std::string>, Entry> by_name;
-    // The slots of each (key, copy), in no order: the solver drops and moves whole copy levels.
-    // The network's own levels (key 0) by copy, the solver's trial levels among them; other keys'
-    // levels hashed.
-    std::vector<std::vector<Entry>> own_levels;
-    std::unordered_map<uint64_t, std::vector<Entry>> levels;
+    std::unordered_map<uint64_t, Level> levels;
     uint64_t next_stamp = 1;
     // The folder and instance number the slots' names are made with.
     bool scheme_set = false;
@@ -170,87 +205,141 @@ uint64_t level_key(int32_t key, int32_t copy) {
 
 // Whether a slot is one of the network's own, kept in own_slots.
 bool own_slot_form(int32_t key, int32_t number, int32_t copy) {
-    return key == 0 && number > 0 && number <= 99999 && copy >= 0 && copy <= 999;
+    return key == 0 && number > 0 && number <= 99999 && copy >= 0 && copy <= kLastCopy;
+}
+
+// An entry's copy and stamp: its level's while it lies in one.
+inline int32_t copy_of(const BranchCacheEntry& e) { return e.level ? e.level->copy : e.copy; }
+inline uint64_t stamp_of(const BranchCacheEntry& e) { return e.level ? e.level->slots[e.level_pos].stamp : e.stamp; }
+inline void set_stamp(BranchCacheEntry& e, uint64_t stamp) {
+    if (e.level) e.level->slots[e.level_pos].stamp = stamp;
+    else e.stamp = stamp;
+}
+
+// The network's own level of a copy (0 to kLastCopy); null when it holds nothing.
+inline Level* own_level(BranchCache& c, int32_t copy) {
+    const int32_t place = c.place_of_copy[static_cast<size_t>(copy)];
+    return place < 0 ? nullptr : c.own_levels[static_cast<size_t>(place)].get();
+}
+
+__attribute__((noinline)) Level& made_own_level(BranchCache& c, int32_t copy) {
+    if (Level* l = own_level(c, copy)) return *l;
+    int32_t place;
+    if (!c.free_places.empty()) {
+        place = c.free_places.back();
+        c.free_places.pop_back();
+    } else {
+        place = static_cast<int32_t>(c.own_levels.size());
+        c.own_levels.push_back(std::make_unique<Level>());
+    }
+    Level& l = *c.own_levels[static_cast<size_t>(place)];
+    l.copy = copy;
+    l.place = place;
+    l.slots.clear();
+    c.place_of_copy[static_cast<size_t>(copy)] = place;
+    return l;
+}
+
+// A level that holds nothing any longer gives its place back.
+void drop_own_level(BranchCache& c, Level& l) {
+    c.place_of_copy[static_cast<size_t>(l.copy)] = -1;
+    l.slots.clear();
+    c.free_places.push_back(l.place);
+}
+
+// The entry a branch holds at a level's place; entries.end() when there is none.
+inline Entry held_at_place(const BranchCache& c, int32_t number, int32_t place) {
+    const auto n = static_cast<size_t>(number);
+    if (n < c.own_slots.size())
+        for (const PlacedEntry& p : c.own_slots[n])
+            if (p.place == place) return p.entry;
+    return const_cast<BranchCache&>(c).entries.end();
 }
 
 // The entry of a network slot (own_slot_form); entries.end() when there is none.
 inline Entry own_slot_entry(BranchCache& c, int32_t number, int32_t copy) {
-    const auto v = static_cast<size_t>(copy), n = static_cast<size_t>(number);
-    if (n < c.own_slots.size()) {
-        const std::vector<Entry>& copies = c.own_slots[n];
-        if (v < copies.size()) return copies[v];
-    }
-    return c.entries.end();
+    const int32_t place = c.place_of_copy[static_cast<size_t>(copy)];
+    return place < 0 ? c.entries.end() : held_at_place(c, number, place);
 }
 
-// The place of a network slot (own_slot_form) in own_slots, made if need be.
-__attribute__((noinline)) Entry& grown_own_slot_place(BranchCache& c, size_t v, size_t n) {
+void hold_at_place(BranchCache& c, int32_t number, int32_t place, Entry e) {
+    const auto n = static_cast<size_t>(number);
     if (n >= c.own_slots.size()) c.own_slots.resize(n + 1);
-    std::vector<Entry>& copies = c.own_slots[n];
-    if (v >= copies.size()) copies.resize(std::max(v + 1, 2 * copies.size()), c.entries.end());
-    return copies[v];
+    std::vector<PlacedEntry>& places = c.own_slots[n];
+    for (PlacedEntry& p : places)
+        if (p.place == place) {
+            p.entry = e;
+            return;
+        }
+    places.push_back({place, e});
 }
 
-inline Entry& own_slot_place(BranchCache& c, int32_t number, int32_t copy) {
-    const auto v = static_cast<size_t>(copy), n = static_cast<size_t>(number);
-    if (n < c.own_slots.size() && v < c.own_slots[n].size()) return c.own_slots[n][v];
-    return grown_own_slot_place(c, v, n);
+void release_place(BranchCache& c, int32_t number, int32_t place) {
+    std::vector<PlacedEntry>& places = c.own_slots[static_cast<size_t>(number)];
+    for (PlacedEntry& p : places)
+        if (p.place == place) {
+            p = places.back();
+            places.pop_back();
+            return;
+        }
 }
 
 // The highest copy below `below` of a network slot's branch that is held, or entries.end().
 Entry highest_own_copy_below(BranchCache& c, int32_t number, int32_t below) {
     const auto n = static_cast<size_t>(number);
-    if (n >= c.own_slots.size()) return c.entries.end();
-    const std::vector<Entry>& copies = c.own_slots[n];
-    for (int32_t v = std::min<int32_t>(below, static_cast<int32_t>(copies.size())) - 1; v >= 0; --v)
-        if (copies[static_cast<size_t>(v)] != c.entries.end()) return copies[static_cast<size_t>(v)];
-    return c.entries.end();
-}
-
-// The slots of level (key, copy), made if need be.
-__attribute__((noinline)) std::vector<Entry>& other_level(BranchCache& c, int32_t key, int32_t copy) {
-    if (key == 0 && copy >= 0 && copy <= 999) {
-        const auto v = static_cast<size_t>(copy);
-        if (v >= c.own_levels.size()) c.own_levels.resize(v + 1);
-        return c.own_levels[v];
+    Entry best = c.entries.end();
+    if (n >= c.own_slots.size()) return best;
+    int32_t best_copy = -1;
+    for (const PlacedEntry& p : c.own_slots[n]) {
+        const int32_t v = c.own_levels[static_cast<size_t>(p.place)]->copy;
+        if (v < below && v > best_copy) {
+            best_copy = v;
+            best = p.entry;
+        }
     }
-    return c.levels[level_key(key, copy)];
+    return best;
 }
 
-inline std::vector<Entry>& level_of(BranchCache& c, int32_t key, int32_t copy) {
-    if (key == 0 && copy >= 0 && static_cast<size_t>(copy) < c.own_levels.size()) return c.own_levels[static_cast<size_t>(copy)];
-    return other_level(c, key, copy);
+// The entry enters a level with the stamp it keeps.
+inline void enter_level(Level& l, Entry e) {
+    e->level = &l;
+    e->level_pos = l.slots.size();
+    l.slots.push_back({e, e->stamp});
+}
+
+// The entry leaves its level, keeping its copy and stamp: the level's last slot takes its place.
+inline void leave_level(Entry e) {
+    Level& l = *e->level;
+    e->copy = l.copy;
+    e->stamp = l.slots[e->level_pos].stamp;
+    const LevelSlot moved = l.slots.back();
+    l.slots[e->level_pos] = moved;
+    moved.entry->level_pos = e->level_pos;
+    l.slots.pop_back();
+    e->level = nullptr;
 }
 
 void index_other_entry(BranchCache& c, Entry e);
 void unindex_other_entry(BranchCache& c, Entry e);
 
-// Entries are indexed and unindexed for every branch of a level the solver moves: the network's
-// own slots in line, the others out of line.
+// Entries are indexed and unindexed for every branch a trial stores: the network's own slots in
+// line, the others out of line. An entry is indexed with the copy and stamp it keeps.
 inline void index_entry(BranchCache& c, Entry e) {
     if (e->number > 0 && own_slot_form(e->key, e->number, e->copy)) {
-        own_slot_place(c, e->number, e->copy) = e;
-        std::vector<Entry>& level = level_of(c, e->key, e->copy);
-        e->level_pos = level.size();
-        level.push_back(e);
+        Level& l = made_own_level(c, e->copy);
+        hold_at_place(c, e->number, l.place, e);
+        enter_level(l, e);
     } else {
         index_other_entry(c, e);
     }
 }
 
-// The entry leaves the slots of its copy level: the level's last slot takes its place.
-inline void leave_level(BranchCache& c, Entry e) {
-    std::vector<Entry>& level = level_of(c, e->key, e->copy);
-    const Entry moved = level.back();
-    level[e->level_pos] = moved;
-    moved->level_pos = e->level_pos;
-    level.pop_back();
-}
-
 inline void unindex_entry(BranchCache& c, Entry e) {
-    if (e->number > 0 && own_slot_form(e->key, e->number, e->copy)) {
-        own_slot_place(c, e->number, e->copy) = c.entries.end();
-        leave_level(c, e);
+    if (e->level && e->level->place >= 0) {
+        Level& l = *e->level;
+        release_place(c, e->number, l.place);
+        leave_level(e);
+        if (l.slots.empty()) drop_own_level(c, l);
     } else {
         unindex_other_entry(c, e);
     }
@@ -259,9 +348,9 @@ inline void unindex_entry(BranchCache& c, Entry e) {
 __attribute__((noinline)) void index_other_entry(BranchCache& c, Entry e) {
     if (e->number > 0) {
         c.by_slot[slot_key(e->key, e->number, e->copy)] = e;
-        std::vector<Entry>& level = level_of(c, e->key, e->copy);
-        e->level_pos = level.size();
-        level.push_back(e);
+        Level& l = c.levels[level_key(e->key, e->copy)];
+        l.copy = e->copy;
+        enter_level(l, e);
     } else {
         c.by_name[{e->key, e->name}] = e;
     }
@@ -269,11 +358,29 @@ __attribute__((noinline)) void index_other_entry(BranchCache& c, Entry e) {
 
 __attribute__((noinline)) void unindex_other_entry(BranchCache& c, Entry e) {
     if (e->number > 0) {
+        leave_level(e);
         c.by_slot.erase(slot_key(e->key, e->number, e->copy));
-        leave_level(c, e);
     } else {
         c.by_name.erase({e->key, e->name});
     }
+}
+
+
+// Every index emptied; the entries keep their copies and stamps.
+void clear_indexes(BranchCache& c) {
+    for (BranchCacheEntry& e : c.entries)
+        if (e.level) {
+            e.copy = e.level->copy;
+            e.stamp = e.level->slots[e.level_pos].stamp;
+            e.level = nullptr;
+        }
+    c.own_slots.clear();
+    c.by_slot.clear();
+    c.by_name.clear();
+    c.own_levels.clear();
+    c.free_places.clear();
+    c.place_of_copy.fill(-1);
+    c.levels.clear();
 }
 
 // The working folder or instance number changed: entries made before keep the names they were
@@ -292,11 +399,7 @@ __attribute__((noinline)) void resync_scheme() {
     if (c.scheme_set && c.instance == BranchFiles.InstanceNumber && c.folder == BranchFiles.working_folder) return;
     std::vector<Entry> all;
     for (Entry e = c.entries.begin(); e != c.entries.end(); ++e) all.push_back(e);
-    c.own_slots.clear();
-    c.by_slot.clear();
-    c.by_name.clear();
-    c.own_levels.clear();
-    c.levels.clear();
+    clear_indexes(c);
     for (Entry e : all)
         if (e->number > 0) {
             e->name = slot_name(c.folder, c.instance, e->number, e->copy);
@@ -344,7 +447,7 @@ std::string name_of(const CacheId& id) {
 std::string entry_name(const BranchCacheEntry& e) {
     if (e.number <= 0) return e.name;
     const BranchCache& c = cache();
-    return slot_name(c.folder, c.instance, e.number, e.copy);
+    return slot_name(c.folder, c.instance, e.number, copy_of(e));
 }
 
 // The entry of an id (after sync_scheme); entries().end() when there is none.
@@ -373,9 +476,15 @@ bool found(Entry e) { return e != cache().entries.end(); }
 
 // The entry goes from the cache; its node is kept for a new entry, and the records no other entry
 // holds go to the spare records, their texts released as destroying them would.
+void discard_entry(Entry e);
 void erase_entry(Entry e) {
+    unindex_entry(cache(), e);
+    discard_entry(e);
+}
+
+// An entry out of every index leaves the cache.
+void discard_entry(Entry e) {
     BranchCache& c = cache();
-    unindex_entry(c, e);
     release_kept(e->records);
     e->name.clear();
     c.dropped.splice(c.dropped.begin(), c.entries, e);
@@ -396,7 +505,7 @@ Entry new_entry(const CacheId& id, int32_t key) {
     return e;
 }
 
-void make_newest(Entry e) { e->stamp = cache().next_stamp++; }
+void make_newest(Entry e) { set_stamp(*e, cache().next_stamp++); }
 
 // The id the next backup copy goes under: the name's extension plus one.
 CacheId next_backup_id(const CacheId& id) {
@@ -799,33 +908,31 @@ bool ends_with_copy(const std::string& name, const std::string& suffix) {
     return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Entries newest first. Each entry's stamp is read once into a run of its own and the run is
-// sorted: a sort that compares the entries themselves reads a level's entries, spread over the
-// heap, about log n times each. Stamps are never equal, so the order is the same either way.
-void sort_newest_first(std::vector<Entry>& entries) {
-    static std::vector<std::pair<uint64_t, Entry>> keyed;   // its storage kept for the next
-    keyed.clear();
-    keyed.reserve(entries.size());
-    for (Entry e : entries) keyed.emplace_back(e->stamp, e);
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (size_t i = 0; i < keyed.size(); ++i) entries[i] = keyed[i].second;
+// The level of copy v of a key; null when it holds nothing.
+Level* level_of_copy(BranchCache& c, int32_t key, int v) {
+    if (v < 0 || v > kLastCopy) return nullptr;
+    if (key == 0) return own_level(c, v);
+    auto level = c.levels.find(level_key(key, v));
+    return level == c.levels.end() ? nullptr : &level->second;
 }
 
-// The entries of a key whose names end with the extension of copy v, newest first.
+// The entries of a key whose names end with the extension of copy v, newest first. A level's
+// stamps lie beside its entries: the order is found without a look at the entries, spread over
+// the heap.
 std::vector<Entry> entries_with_copy(int32_t key, int v) {
     BranchCache& c = cache();
-    std::vector<Entry> out;
-    if (v >= 0 && v <= 999) {
-        if (key == 0) {
-            if (static_cast<size_t>(v) < c.own_levels.size()) out = c.own_levels[static_cast<size_t>(v)];
-        } else if (auto level = c.levels.find(level_key(key, v)); level != c.levels.end()) {
-            out.assign(level->second.begin(), level->second.end());
-        }
-    }
+    static std::vector<std::pair<uint64_t, Entry>> keyed;   // its storage kept for the next
+    keyed.clear();
+    if (const Level* level = level_of_copy(c, key, v))
+        for (const LevelSlot& slot : level->slots) keyed.emplace_back(slot.stamp, slot.entry);
     const std::string suffix = copy_suffix(v);
     for (auto it = c.by_name.lower_bound({key, std::string()}); it != c.by_name.end() && it->first.first == key; ++it)
-        if (ends_with_copy(it->second->name, suffix)) out.push_back(it->second);
-    sort_newest_first(out);
+        if (ends_with_copy(it->second->name, suffix)) keyed.emplace_back(it->second->stamp, it->second);
+    // Stamps are never equal.
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<Entry> out;
+    out.reserve(keyed.size());
+    for (const auto& k : keyed) out.push_back(k.second);
     return out;
 }
 
@@ -835,8 +942,77 @@ std::vector<Entry> entries_of_key(int32_t key) {
     BranchCache& c = cache();
     for (Entry e = c.entries.begin(); e != c.entries.end(); ++e)
         if (e->key == key) out.push_back(e);
-    std::sort(out.begin(), out.end(), [](Entry a, Entry b) { return a->stamp > b->stamp; });
+    std::sort(out.begin(), out.end(), [](Entry a, Entry b) { return stamp_of(*a) > stamp_of(*b); });
     return out;
+}
+
+// The branch last moved by a move of a level is left current, as loading it leaves it.
+void leave_moved_branch_current(Entry holder) {
+    load_entry(0, holder);
+    BRANCH* head = &current_branch_head;
+    if (names_fluid_family(get_ext_file_name_part(head, 1))) set_param(head, 54, BranchFiles.FluidFamilyValue);
+    if (head->next && head->next->next == head->next) head->next = nullptr;
+}
+
+// The network's own level copy_a moved onto copy_b as a whole, when it holds more entries than
+// level copy_b: the entries of copy_b that copy_a does not hold join copy_a's level, the others
+// go, and the level then stands for copy_b. What results is what moving the entries one by one,
+// newest first, leaves (rename_cached_copy), with only the smaller level's entries moved: the
+// larger one's entries are not looked at, only their stamps beside them renumbered. The solver's
+// tee searches nest hundreds of levels deep, and each search's level, grown by the searches
+// inside it, is moved onto the one below when it ends. False, with nothing done, where the moves
+// would bring copies above copy_b up to date, or a named entry moves too.
+bool move_own_level_at_once(int copy_a, int copy_b) {
+    BranchCache& c = cache();
+    if (copy_a == copy_b || copy_a < 0 || copy_a > kLastCopy || copy_b < 0 || copy_b > kLastCopy) return false;
+    Level* from = own_level(c, copy_a);
+    if (!from) return false;
+    Level* onto = own_level(c, copy_b);
+    if (onto && onto->slots.size() >= from->slots.size()) return false;
+    if (onto) {
+        // A branch stored over its copy brings the copies above it up to date, the moved copy
+        // itself aside: a branch both levels hold may have no copy above.
+        const int32_t above = copy_b + 1 == copy_a ? copy_a + 1 : copy_b + 1;
+        if (const Level* held_above = above <= kLastCopy ? own_level(c, above) : nullptr)
+            for (const LevelSlot& slot : onto->slots) {
+                const int32_t n = slot.entry->number;
+                if (found(held_at_place(c, n, from->place)) && found(held_at_place(c, n, held_above->place)))
+                    return false;
+            }
+    }
+    const std::string suffix = copy_suffix(copy_a);
+    for (auto it = c.by_name.lower_bound({0, std::string()}); it != c.by_name.end() && it->first.first == 0; ++it)
+        if (ends_with_copy(it->second->name, suffix)) return false;
+
+    // Each moved entry is made newest in turn, the newest first.
+    static std::vector<std::pair<uint64_t, size_t>> order;   // its storage kept for the next
+    order.clear();
+    for (size_t i = 0; i < from->slots.size(); ++i) order.emplace_back(from->slots[i].stamp, i);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& o : order) from->slots[o.second].stamp = c.next_stamp++;
+    const Entry last = from->slots[order.back().second].entry;
+
+    if (onto) {
+        for (const LevelSlot& slot : onto->slots) {
+            const Entry e = slot.entry;
+            e->copy = onto->copy;
+            e->stamp = slot.stamp;
+            e->level = nullptr;
+            release_place(c, e->number, onto->place);
+            if (found(held_at_place(c, e->number, from->place))) {
+                discard_entry(e);   // written over by the moved copy
+            } else {
+                hold_at_place(c, e->number, from->place, e);
+                enter_level(*from, e);
+            }
+        }
+        drop_own_level(c, *onto);
+    }
+    c.place_of_copy[static_cast<size_t>(copy_a)] = -1;
+    c.place_of_copy[static_cast<size_t>(copy_b)] = from->place;
+    from->copy = copy_b;
+    leave_moved_branch_current(last);
+    return true;
 }
 
 // ---- the same moves on disk, with the cache off ----
@@ -1046,6 +1222,7 @@ void rename_cached_copy(int copy_a, int copy_b, int32_t key) {
         return;
     }
     sync_scheme();
+    if (key == 0 && move_own_level_at_once(copy_a, copy_b)) return;
     const std::string from = copy_suffix(copy_a), to = copy_suffix(copy_b);
     const std::vector<Entry> moving = entries_with_copy(key, copy_a);
     for (size_t i = 0; i < moving.size(); ++i) {
@@ -1092,13 +1269,7 @@ void rename_cached_copy(int copy_a, int copy_b, int32_t key) {
                 id = next;
             }
         }
-        if (i + 1 == moving.size()) {
-            // The branch moved last is left current, as loading and storing it leaves it.
-            load_entry(0, holder);
-            BRANCH* head = &current_branch_head;
-            if (names_fluid_family(get_ext_file_name_part(head, 1))) set_param(head, 54, BranchFiles.FluidFamilyValue);
-            if (head->next && head->next->next == head->next) head->next = nullptr;
-        }
+        if (i + 1 == moving.size()) leave_moved_branch_current(holder);
         // The old name goes (a move onto itself leaves nothing under it).
         if (found(there)) erase_entry(old);
     }
@@ -1140,11 +1311,7 @@ void clear_branch_cache(int32_t key) {
 void reset_branch_cache() {
     BranchCache& c = cache();
     release_kept(loaded_from());
-    c.own_slots.clear();
-    c.by_slot.clear();
-    c.by_name.clear();
-    c.own_levels.clear();
-    c.levels.clear();
+    clear_indexes(c);
     c.entries.clear();
     c.dropped.clear();
     for (BRANCH* r : spare_records()) delete r;

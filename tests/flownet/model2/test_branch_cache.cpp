@@ -6,7 +6,10 @@
 #include "model/params.h"
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -448,4 +451,125 @@ TEST_F(FilesTest, CopiesShareUnchangedRecordsAndKeepTheirOwnChanges) {
     clear_branch_record(&current_branch_head);
     reset_branch_cache();
     EXPECT_EQ(owned_text_balance(), balance);
+}
+
+namespace {
+
+// What the network's own working files hold, by (branch, copy), and their names' order, newest
+// first: the rules of storing and of moving a copy level written out step by step.
+struct WorkingFilesModel {
+    std::map<std::pair<int, int>, double> held;
+    std::vector<std::pair<int, int>> newest_first;
+
+    bool holds(int n, int v) const { return held.count({n, v}) != 0; }
+    void make_newest(int n, int v) {
+        std::erase(newest_first, std::make_pair(n, v));
+        newest_first.insert(newest_first.begin(), {n, v});
+    }
+    void drop(int n, int v) {
+        held.erase({n, v});
+        std::erase(newest_first, std::make_pair(n, v));
+    }
+    // Storing over a held copy brings the held copies above it up to date.
+    void store(int n, int v, double mark) {
+        const bool existed = holds(n, v);
+        held[{n, v}] = mark;
+        make_newest(n, v);
+        for (int w = v + 1; existed && holds(n, w); ++w) {
+            held[{n, w}] = mark;
+            make_newest(n, w);
+        }
+    }
+    // Each copy a, newest first, takes the place of copy b as storing it there would; returns what
+    // the last one moved holds (the branch then current).
+    double move_level(int a, int b) {
+        std::vector<std::pair<int, int>> moving;
+        for (const auto& k : newest_first)
+            if (k.second == a) moving.push_back(k);
+        double last = 0;
+        for (const auto& [n, v] : moving) {
+            const double mark = held[{n, v}];
+            const bool existed = holds(n, b);
+            held[{n, b}] = mark;
+            make_newest(n, b);
+            for (int w = b + 1; existed && holds(n, w); ++w) {
+                if (w != a) held[{n, w}] = mark;
+                make_newest(n, w);
+            }
+            drop(n, a);
+            last = mark;
+        }
+        return last;
+    }
+};
+
+void collect_name(const std::string& name, void* names) { static_cast<std::vector<std::string>*>(names)->push_back(name); }
+
+}  // namespace
+
+// Moving a copy level onto another (the solver's step back to the trial below, and the end of
+// each tee search) leaves every copy, the names' order and the current branch as moving its
+// branches one by one newest first would: whichever level is larger, with the level below
+// empty, with copies between or above that the stores bring up to date, and onto the network's
+// own copy. A branch stored again after the move, and moved again, finds its places.
+TEST_F(FilesTest, CopyLevelMovesLeaveWhatMovingEachBranchInTurnLeaves) {
+    struct Store {
+        int n, v;
+    };
+    const struct {
+        const char* what;
+        std::vector<Store> stores;   // in this order, each marked by its place in the list
+        int from, onto;
+    } kCases[] = {
+        {"larger level onto a smaller one", {{1, 2}, {7, 2}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}}, 3, 2},
+        {"onto an empty level", {{1, 0}, {2, 3}, {1, 3}, {3, 3}}, 3, 2},
+        {"smaller level onto a larger one", {{1, 2}, {2, 2}, {3, 2}, {6, 2}, {3, 3}, {2, 3}}, 3, 2},
+        {"stamps interleaved", {{2, 3}, {1, 2}, {3, 3}, {6, 2}, {1, 3}, {4, 3}, {2, 3}}, 3, 2},
+        {"a held copy above the moved one", {{1, 2}, {1, 4}, {1, 3}, {2, 3}, {3, 3}}, 3, 2},
+        {"a copy above of a branch one level holds", {{1, 2}, {5, 4}, {1, 3}, {2, 3}, {3, 3}, {5, 3}}, 3, 2},
+        {"levels between, one held", {{1, 2}, {1, 3}, {1, 5}, {2, 5}, {3, 5}}, 5, 2},
+        {"levels between, none held", {{1, 2}, {1, 5}, {2, 5}, {3, 5}, {4, 5}}, 5, 2},
+        {"a deep level onto the one below", {{1, 0}, {1, 328}, {2, 329}, {1, 329}, {3, 329}}, 329, 328},
+        {"onto the network's own copy", {{1, 0}, {2, 0}, {3, 1}, {1, 1}, {4, 1}}, 1, 0},
+    };
+    for (const auto& c : kCases) {
+        reset_branch_cache();
+        WorkingFilesModel model;
+        double mark = 0;
+        auto store = [&](int n, int v) {
+            make_current_branch({100});
+            mark_current(++mark);
+            Network.CurrentElement = n;
+            store_branch(n, v);
+            model.store(n, v, mark);
+        };
+        auto check = [&](const std::string& step) {
+            std::vector<std::string> names, expected_names;
+            for_each_cache_name(0, collect_name, &names);
+            for (const auto& [n, v] : model.newest_first) expected_names.push_back(working_file_name(n, v));
+            EXPECT_EQ(names, expected_names) << c.what << step;
+            for (const auto& [k, held] : model.held) {
+                make_current_branch({});
+                Network.CurrentElement = 0;
+                load_branch(k.first, k.second);
+                EXPECT_EQ(current_mark(), held) << c.what << step << " " << k.first << "." << k.second;
+            }
+        };
+        for (const Store& s : c.stores) store(s.n, s.v);
+        make_current_branch({});
+        rename_cached_copy(c.from, c.onto, 0);
+        EXPECT_EQ(current_mark(), model.move_level(c.from, c.onto)) << c.what;
+        check(": moved");
+
+        store(9, c.from);
+        store(1, c.from);
+        make_current_branch({});
+        rename_cached_copy(c.from, c.onto, 0);
+        EXPECT_EQ(current_mark(), model.move_level(c.from, c.onto)) << c.what;
+        remove_branch_backups(c.from, 0);
+        check(": moved again");
+    }
+    release_branch_records(&current_branch_head);
+    clear_branch_record(&current_branch_head);
+    reset_branch_cache();
 }
