@@ -147,14 +147,11 @@ void wire_coupling() {
                         static_cast<float>(diameter), list_flag);
     };
     n.restart_path_terms = [] {
-        auto& q = EquationTables;
-        if (SolverControl.SolveActive == 0 || !q.built) return;
+        if (SolverControl.SolveActive == 0 || !EquationTables.built) return;
         NetworkElement* e = find_element_by_number(Network.CurrentElement);
         const int32_t number = e ? path_number(e, 1) : 0;
         if (number == 0 || number == -9999) return;
-        const int32_t path = number < 0 ? -number : number;
-        if (path > q.PathCount || static_cast<size_t>(path) >= q.PathResistance.size()) return;
-        q.PathResistance[static_cast<size_t>(path)] = 0;
+        restart_path_resistance(number);
     };
     n.reset_solution_state = [](int level, int mode) { reset_solution_state(level, mode); };
     n.clear_error_table = [] {

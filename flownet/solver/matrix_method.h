@@ -102,6 +102,29 @@ struct EquationTablesRecord {
     // steps from a path to the tee at its other end without a search. Made with PathEnds.
     std::vector<int32_t> FromEndsStart, ToEndsStart;
     bool ends_indexed = false;
+    // The route of the marked paths as last walked, kept from one route to the next: the marks
+    // and resistances change by a path or two between the routes of a pass, so a route is walked
+    // again only from the first tee whose paths changed, and the routes are stored as the values
+    // that changed instead of whole.
+    struct MarkedRoute {
+        std::vector<double> row;          // E values, by column: the route as last written
+        // The walk, step by step: the path taken, the tee it was chosen at (0: the reference's
+        // own step), the tee it reached (0: a free end) and where that tee's paths start in
+        // PathEnds.
+        std::vector<int32_t> path, at, reached, reached_start;
+        std::vector<int32_t> step_of;     // E + 1, by path: its step, -1 for a path not walked
+        // Paths whose mark or resistance changed since the last walk, each once.
+        std::vector<int32_t> changed;
+        std::vector<char> is_changed;     // E + 1
+        bool afresh = true;               // walk again from the reference
+        // Per kind of stored route, the columns of `row` that changed since that kind's last
+        // route was stored, each once.
+        std::vector<int32_t> pending[RouteStore::kKinds];
+        std::vector<char> is_pending[RouteStore::kKinds];   // E each
+        // The columns of the junction route the last entry row was taken less.
+        std::vector<int32_t> entry_junction_columns;
+    };
+    MarkedRoute Walk;
     // Step control across the passes of one solution: the largest loop mismatch of the last pass,
     // and the share of the linear correction taken.
     double LastMismatch = -1.0;
@@ -203,6 +226,10 @@ struct ShortRowCheck {
     // rows of one pass held: the routes are kept as their changes from one another.
     std::size_t most_route_values = 0;
     long most_pass_couplings = 0;
+    // Every marked route, walked on from where the last one stood, is also walked afresh from
+    // the reference: the routes compared and the ones that differed in any value.
+    long routes_walked = 0;
+    long routes_apart = 0;
 };
 extern ShortRowCheck ShortRowCheckForTests;
 
@@ -222,3 +249,7 @@ std::vector<double> marked_route_row();
 // Marks (1) or releases (0) a path in PathTouched; nothing outside the table.
 void set_path_touched(int32_t path, int32_t mark);
 int32_t path_touched(int32_t path);
+// Releases every marked path.
+void clear_path_marks();
+// The path's resistance starts again from zero.
+void restart_path_resistance(int32_t path);

@@ -17,6 +17,7 @@ void RouteStore::clear() {
         image.id = kNone;
         image.values.clear();
         image.columns.clear();
+        image.count = 0;
     }
     held_ = 0;
     scratch_.clear();
@@ -31,41 +32,89 @@ void RouteStore::grow_rows(std::size_t columns) {
 }
 
 int32_t RouteStore::store(const std::vector<int32_t>& columns, const double* values, int kind) {
+    // The route differs from the last of its kind at most at its own columns and at that one's.
+    const Image& image = last_[std::clamp(kind, 0, kKinds - 1)];
+    listed_.assign(columns.begin(), columns.end());
+    listed_.insert(listed_.end(), image.columns.begin(), image.columns.end());
+    return store_changes(listed_, values, kind);
+}
+
+int32_t RouteStore::store_changes(const std::vector<int32_t>& changed, const double* values, int kind,
+                                  int other_kind, const std::vector<int32_t>* other_changed) {
     kind = std::clamp(kind, 0, kKinds - 1);
+    other_kind = std::clamp(other_kind, 0, kKinds - 1);
+    if (other_kind == kind) other_changed = nullptr;
     int32_t largest = -1;
-    for (const int32_t c : columns) largest = std::max(largest, c);
+    for (const int32_t c : changed) largest = std::max(largest, c);
+    if (other_changed)
+        for (const int32_t c : *other_changed) largest = std::max(largest, c);
     grow_rows(static_cast<std::size_t>(largest + 1));
 
-    // A zero value is no part of the route: a column without a value in `values` is one the route
-    // does not hold. A column listed twice gives the same change twice, which reads back the same.
-    uint32_t size = 0;
-    for (const int32_t c : columns) size += values[c] != 0.0 ? 1u : 0u;
-    // Its changes from the last route of a kind: the values that differ (a NaN always does), and
-    // the values of that route it no longer holds. The last route of its own kind is the one it
-    // mostly grew from; the other kind's is tried only when that one differs in many values.
-    auto changes_from = [&](const Image& image, std::vector<std::pair<int32_t, double>>& out) {
-        out.clear();
-        for (const int32_t c : columns)
-            if (values[c] != 0.0 && values[c] != image.values[static_cast<std::size_t>(c)]) out.emplace_back(c, values[c]);
-        for (const int32_t c : image.columns)
-            if (values[c] == 0.0) out.emplace_back(c, 0.0);
-    };
+    // The changes from the last route of the kind, which becomes this route as they are found: a
+    // value that differs (a NaN always does) and a value that went. A zero value is no part of a
+    // route; a column listed twice gives no change the second time (a NaN the same one twice,
+    // which reads back the same).
+    Image& image = last_[kind];
+    trial_.clear();
+    for (const int32_t c : changed) {
+        const double v = values[c];
+        double& held = image.values[static_cast<std::size_t>(c)];
+        if (v == 0.0) {
+            if (held == 0.0) continue;
+            trial_.emplace_back(c, 0.0);
+            held = 0.0;
+            --image.count;
+        } else if (v != held) {
+            trial_.emplace_back(c, v);
+            if (held == 0.0) {
+                ++image.count;
+                image.columns.push_back(c);
+            }
+            held = v;
+        }
+    }
+    const uint32_t size = image.count;
+    // Kept as its changes unless those are no fewer than its values, or rebuilding it would read
+    // too many changes.
     int32_t base = kNone;
     uint32_t cost = 0;
-    trial_.clear();
-    best_.clear();
-    for (int k = 0; k < kKinds; ++k) {
-        const Image& image = last_[(kind + k) % kKinds];
-        if (image.id == kNone) continue;
-        if (base != kNone && best_.size() * 4 <= size) break;
-        changes_from(image, trial_);
-        const auto n = static_cast<uint32_t>(trial_.size());
-        const uint32_t rebuild = nodes_[static_cast<std::size_t>(image.id)].cost + n;
-        if (n < size && (base == kNone || n < best_.size()) && rebuild <= kRebuildPerValue * size + kRebuildSlack) {
-            base = image.id;
+    const std::vector<std::pair<int32_t, double>>* changes = &trial_;
+    auto consider = [&](const Image& from, const std::vector<std::pair<int32_t, double>>& found) {
+        if (from.id == kNone) return;
+        const auto n = static_cast<uint32_t>(found.size());
+        const uint32_t rebuild = nodes_[static_cast<std::size_t>(from.id)].cost + n;
+        if (n < size && (base == kNone || n < changes->size()) && rebuild <= kRebuildPerValue * size + kRebuildSlack) {
+            base = from.id;
             cost = rebuild;
-            best_.swap(trial_);
+            changes = &found;
         }
+    };
+    consider(image, trial_);
+    // The other kind's last route, when it may differ less: its changes are found without a
+    // change to it (a column listed twice gives its change twice, which reads back the same).
+    const Image& other = last_[other_kind];
+    if (other_changed && other.id != kNone && (base == kNone || other_changed->size() < trial_.size())) {
+        other_trial_.clear();
+        for (const int32_t c : *other_changed) {
+            const double v = values[c];
+            const double held = other.values[static_cast<std::size_t>(c)];
+            if (v == 0.0 ? held != 0.0 : v != held) other_trial_.emplace_back(c, v == 0.0 ? 0.0 : v);
+        }
+        consider(other, other_trial_);
+    }
+    // The image's list of columns loses those whose values went (and the second listing of one
+    // whose value went and came back) when the route is kept whole, and whenever it has grown
+    // well past the values it holds.
+    if (base == kNone || image.columns.size() > 2 * static_cast<std::size_t>(size) + kRebuildSlack) {
+        std::size_t kept = 0;
+        for (const int32_t c : image.columns) {
+            const auto at = static_cast<std::size_t>(c);
+            if (image.values[at] == 0.0 || in_scratch_[at]) continue;
+            in_scratch_[at] = 1;
+            image.columns[kept++] = c;
+        }
+        image.columns.resize(kept);
+        for (const int32_t c : image.columns) in_scratch_[static_cast<std::size_t>(c)] = 0;
     }
 
     int32_t id;
@@ -82,25 +131,16 @@ int32_t RouteStore::store(const std::vector<int32_t>& columns, const double* val
     node.changes.clear();
     if (base != kNone) {
         ++nodes_[static_cast<std::size_t>(base)].refs;
-        node.changes.assign(best_.begin(), best_.end());
+        node.changes.assign(changes->begin(), changes->end());
         node.cost = cost;
     } else {
         node.changes.reserve(size);
-        for (const int32_t c : columns)
-            if (values[c] != 0.0) node.changes.emplace_back(c, values[c]);
+        for (const int32_t c : image.columns) node.changes.emplace_back(c, image.values[static_cast<std::size_t>(c)]);
         node.cost = static_cast<uint32_t>(node.changes.size());
     }
     held_ += node.changes.size();
 
     // This route is now the one the next of its kind is compared with.
-    Image& image = last_[kind];
-    for (const int32_t c : image.columns) image.values[static_cast<std::size_t>(c)] = 0.0;
-    image.columns.clear();
-    for (const int32_t c : columns) {
-        if (values[c] == 0.0) continue;
-        image.values[static_cast<std::size_t>(c)] = values[c];
-        image.columns.push_back(c);
-    }
     ++node.refs;
     const int32_t replaced = image.id;
     image.id = id;

@@ -11,14 +11,21 @@
 class RouteStore {
 public:
     static constexpr int32_t kNone = -1;
-    // Routes of one kind (entry rows, junction routes) are stored as changes of the last route of
-    // the same kind: those are the routes one grows from.
-    static constexpr int kKinds = 2;
+    // Routes of one kind (entry rows, junction routes, entry rows less a junction's route) are
+    // stored as changes of the last route of the same kind: those are the routes one grows from.
+    static constexpr int kKinds = 3;
 
     // Stores the route whose values stand in `values` at `columns` and returns its id, held once
     // by the caller. `values` is a row of path values reaching every column a route was stored at
     // (zero outside `columns`); a zero value is no part of the route.
     int32_t store(const std::vector<int32_t>& columns, const double* values, int kind);
+    // The same for a route that equals the last route stored of its kind (none: no values) but at
+    // the columns in `changed`, where `values` holds its values; a column may be listed twice.
+    // When `other_changed` is given, the route also equals the last route of `other_kind` but at
+    // those columns (`values` holds them too), and is kept as its changes from whichever of the
+    // two it differs from less. The work follows the columns listed, not the route.
+    int32_t store_changes(const std::vector<int32_t>& changed, const double* values, int kind,
+                          int other_kind = 0, const std::vector<int32_t>* other_changed = nullptr);
     // The caller no longer holds the route (kNone: nothing).
     void release(int32_t id);
     // Hands each nonzero value of the route to visit(column, value), in no particular order.
@@ -37,10 +44,12 @@ private:
         std::vector<std::pair<int32_t, double>> changes;   // (column, value), 0 for no value
     };
     // The last route stored of a kind, value by column: new routes are compared with it.
+    // `columns` lists every column holding a value, and may list columns whose value went since.
     struct Image {
         int32_t id = kNone;
         std::vector<double> values;
         std::vector<int32_t> columns;
+        uint32_t count = 0;   // the values held
     };
     std::vector<Node> nodes_;
     std::vector<int32_t> free_;
@@ -52,8 +61,10 @@ private:
     std::vector<double> scratch_;
     std::vector<char> in_scratch_;
     std::vector<int32_t> written_;
-    // The changes from a last route being tried, and from the best one tried.
-    std::vector<std::pair<int32_t, double>> trial_, best_;
+    // The changes from the last route of the kind being stored, and from the other kind's.
+    std::vector<std::pair<int32_t, double>> trial_, other_trial_;
+    // Columns listed for store(): the route's and the last route's of its kind.
+    std::vector<int32_t> listed_;
 
     void grow_rows(std::size_t columns);
 };

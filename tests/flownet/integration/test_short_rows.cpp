@@ -2,7 +2,8 @@
 // row of the entry it grew from. Differencing rows leaves a linear system's solution as it is, so
 // on drawn rings and grids every pass's corrections from the short rows must equal, within
 // rounding, those from the whole route rows, while the short system holds a few couplings a row
-// where the whole one held a good part of the network in each.
+// where the whole one held a good part of the network in each. The routes themselves are walked
+// on from one another, and each must be the route walked afresh from the reference.
 #include "large_network_drawing.h"
 
 #include "solver/matrix_method.h"
@@ -42,6 +43,9 @@ TEST_F(ShortRouteRows, EveryPassCorrectsAsTheWholeRowsDo) {
         expect_matches(g.d, c.name);
         EXPECT_GT(check.passes, 0) << c.name;
         EXPECT_LE(check.largest_difference, 1e-9) << c.name;
+        // Each route is walked on from the last; walked afresh, every one reads the same.
+        EXPECT_GT(check.routes_walked, 0) << c.name;
+        EXPECT_EQ(check.routes_apart, 0) << c.name << " of " << check.routes_walked;
         const double whole = static_cast<double>(check.full_couplings) / std::max(check.rows, 1L);
         const double short_rows = static_cast<double>(check.short_couplings) / std::max(check.rows, 1L);
         EXPECT_LE(short_rows, sc.most_couplings_a_row) << c.name << ": whole rows " << whole;

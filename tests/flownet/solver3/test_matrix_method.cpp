@@ -235,12 +235,12 @@ TEST_F(MatrixMethodTest, MismatchRowsFollowTheirChainOfPaths) {
         {{1, 2, 3}, 9001, {0, 2, 3, 0}},   // round the loop back to 9001, set from path 1
     };
     // The junction at 9001 was set by the reference path alone.
-    q.PathTouched.assign(q.PathTouched.size(), 0);
+    clear_path_marks();
     set_path_touched(1, 1);
     note_junction_route(9001);
     int entry = 0;
     for (const auto& c : kCases) {
-        q.PathTouched.assign(q.PathTouched.size(), 0);
+        clear_path_marks();
         for (int p : c.touched) set_path_touched(p, 1);
         Network.CurrentElement = c.current;
         copy_path_coefficients(entry);
@@ -250,9 +250,7 @@ TEST_F(MatrixMethodTest, MismatchRowsFollowTheirChainOfPaths) {
     }
     // An entry registered again in the pass holds its new route only: nothing of the junction
     // route it held before (columns 2 and 3) is left.
-    q.PathTouched.assign(q.PathTouched.size(), 0);
-    q.MarkedPaths.clear();
-    q.PathMarkPosition.assign(q.PathMarkPosition.size(), -1);
+    clear_path_marks();
     set_path_touched(1, 1);
     set_path_touched(4, 1);
     Network.CurrentElement = 0;
@@ -270,6 +268,45 @@ TEST_F(MatrixMethodTest, MismatchRowsFollowTheirChainOfPaths) {
     EXPECT_EQ(r2[3], -1.0);
     Network.CurrentElement = 0;
     SolverControl.SolveActive = 0;
+}
+
+// The same two tees. A route is walked on from where the last one stood: each change of a mark or
+// a resistance must leave the route the rule gives from the reference, whether it turns the walk
+// at a tee already passed, ends it early, or leaves it as it was.
+TEST_F(MatrixMethodTest, TheMarkedRouteFollowsEveryChangeOfMarksAndResistances) {
+    tee(9001, 3, 1, 2, -3, -9999);
+    tee(9002, 3, -2, 3, 4, -9999);
+    SolverControl.CalculationsEnabled = 1;
+    build_equation_tables(0, 1);
+    auto& q = EquationTables;
+    ASSERT_EQ(q.PathCount, 4);
+    set_reference_path(1, 9001);
+    for (int p = 1; p <= 4; ++p) q.PathResistance[static_cast<size_t>(p)] = p;
+    struct Step {
+        const char* name;
+        int mark;       // path marked (+) or released (-), 0 none
+        int restart;    // path whose resistance starts again from zero, 0 none
+        std::vector<double> row;
+    };
+    const Step kSteps[] = {
+        {"out against path 3, then path 4", 1, 0, {1, 0, 0, 0}},
+        {"path 3 marked", 3, 0, {1, 0, -3, 0}},
+        {"path 4 marked", 4, 0, {1, 0, -3, 4}},
+        {"path 2 turns the walk at 9001", 2, 0, {1, 2, 3, 4}},
+        {"path 3 released: 2 then 4", -3, 0, {1, 2, 0, 4}},
+        {"path 2 restarted", 0, 2, {1, 0, 0, 4}},
+        {"path 3 again", 3, 0, {1, 0, 3, 4}},
+        {"path 4 released at the walk's end", -4, 0, {1, 0, 3, 0}},
+        {"path 2 released: out against 3 to 9002", -2, 0, {1, 0, -3, 0}},
+        {"the reference released: marked paths as they stand", -1, 0, {0, 0, 3, 0}},
+        {"the reference again", 1, 0, {1, 0, -3, 0}},
+    };
+    for (const Step& st : kSteps) {
+        if (st.mark != 0) set_path_touched(std::abs(st.mark), st.mark > 0 ? 1 : 0);
+        if (st.restart != 0) restart_path_resistance(st.restart);
+        EXPECT_EQ(marked_route_row(), st.row) << st.name;
+    }
+    SolverControl.CalculationsEnabled = 0;
 }
 
 TEST_F(MatrixMethodTest, CoefficientsAreClampedAndScaled) {

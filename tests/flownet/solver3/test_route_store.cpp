@@ -109,4 +109,46 @@ TEST(RouteStore, RoutesGrowingOneFromAnotherTakeTheirGrowthOnly) {
     EXPECT_LE(s.held_values(), 2u * 40u) << "whole routes would hold " << 40 * 41 / 2;
 }
 
+// Routes handed over as the columns that changed since the last route of their kind: values
+// that go and come back, columns listed twice, a NaN, routes let go between. Every route kept
+// must read back whole, and the store must hold no more than routes of changes do.
+TEST(RouteStore, RoutesGivenAsTheirChangesReadBackWhole) {
+    RouteStore s;
+    struct Kept {
+        int32_t id;
+        Route route;
+    };
+    std::vector<Kept> kept;
+    Route route[RouteStore::kKinds];
+    std::vector<double> row(32, 0.0);
+    const double nan = std::nan("");
+    for (int n = 0; n < 300; ++n) {
+        const int kind = n % 7 == 3 ? 1 : n % 11 == 5 ? 2 : 0;
+        Route& r = route[kind];
+        std::vector<int32_t> changed;
+        // One to three columns change: a value set, one gone (zero of either sign), one back.
+        for (int k = 0; k <= n % 3; ++k) {
+            const auto c = static_cast<int32_t>((n * 7 + k * 13) % 24);
+            double v = 1.0 + n + 0.25 * k;
+            if ((n + k) % 5 == 0) v = (n % 2) ? -0.0 : 0.0;
+            if (n % 37 == 36 && k == 0) v = nan;
+            r[c] = v;
+            row[static_cast<size_t>(c)] = v;
+            changed.push_back(c);
+            if (n % 4 == 0) changed.push_back(c);
+        }
+        kept.push_back({s.store_changes(changed, row.data(), kind), r});
+        // Keep one route in eight; let the rest go a few routes later.
+        if (kept.size() > 3 && (n % 8) != 0) {
+            s.release(kept[kept.size() - 4].id);
+            kept.erase(kept.end() - 4);
+        }
+        for (const Kept& k : kept) ASSERT_EQ(read(s, k.id), text(k.route)) << "route " << k.id << " after step " << n;
+    }
+    for (const Kept& k : kept) s.release(k.id);
+    // What is held now is the last route of each kind, kept whole or as changes from a route
+    // the store still holds for it: a few times 24 values, not the 300 routes.
+    EXPECT_LE(s.held_values(), RouteStore::kKinds * (2u * 24u + 64u));
+}
+
 }  // namespace
