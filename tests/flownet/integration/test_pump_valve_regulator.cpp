@@ -103,21 +103,10 @@ Built build_pump_and_check_valve_ring() {
     plan[1].pump = true;   // the pump and the check valve after it in the top branch
     Built built;
     for (const BranchPlan& p : plan) {
-        BranchSpec b;
-        b.name = p.name;
-        b.fluid = water_fluid(60.0, 100.0);
-        b.components.push_back(pipe(6.065, p.lengths[0]));
-        if (p.pump) {
-            b.components.push_back(catalogue_pump("SPLIT6X4", 6.065, 6.065));
-            b.components.push_back(swing_check_valve());
-        }
-        if (p.lengths.size() > 1) b.components.push_back(pipe(6.065, p.lengths[1]));
-        if (p.in.node < 0) b.inlet_pressure = p.in.pressure;
-        if (p.out.node < 0) b.outlet_pressure = p.out.pressure;
-        built.numbers.push_back(add_branch(b, p.col, p.row, p.heading));
-        double total = 0;
-        for (double l : p.lengths) total += l;
-        built.ref.pipes.push_back({p.in, p.out, total, p.pump, p.pump ? 100 * leg_friction() : 0.0});
+        std::vector<ComponentSpec> middle;
+        if (p.pump) middle = {catalogue_pump("SPLIT6X4", 6.065, 6.065), swing_check_valve()};
+        built.numbers.push_back(add_branch(plan_branch(p, middle), p.col, p.row, p.heading));
+        built.ref.pipes.push_back({p.in, p.out, plan_length(p), p.pump, p.pump ? 100 * leg_friction() : 0.0});
     }
     built.ref.nodes = 4;   // the ring's tees
     const PumpCurve pump = catalogue_curve("SPLIT6X4");
@@ -159,20 +148,12 @@ TEST_F(ComponentNetworks, AShutValveOpensTheRingByEveryMethod) {
     Built built;
     Built tree;   // the reference without the shut branch
     for (const BranchPlan& p : plan) {
-        BranchSpec b;
-        b.name = p.name;
-        b.fluid = water_fluid(60.0, 100.0);
-        b.components.push_back(pipe(6.065, p.lengths[0]));
-        if (std::string(p.name) == "Top") b.components.push_back(gate_valve(6.065));
-        if (p.lengths.size() > 1) b.components.push_back(pipe(6.065, p.lengths[1]));
-        if (p.in.node < 0) b.inlet_pressure = p.in.pressure;
-        if (p.out.node < 0) b.outlet_pressure = p.out.pressure;
-        built.numbers.push_back(add_branch(b, p.col, p.row, p.heading));
-        if (std::string(p.name) == "Top") continue;
-        double total = 0;
-        for (double l : p.lengths) total += l;
+        const bool top = std::string(p.name) == "Top";
+        built.numbers.push_back(add_branch(plan_branch(p, top ? std::vector{gate_valve(6.065)} : std::vector<ComponentSpec>{}),
+                                           p.col, p.row, p.heading));
+        if (top) continue;
         tree.numbers.push_back(built.numbers.back());
-        tree.ref.pipes.push_back({p.in, p.out, total, false, 0.0});
+        tree.ref.pipes.push_back({p.in, p.out, plan_length(p), false, 0.0});
     }
     tree.ref.nodes = 4;   // the ring's tees
     join_adjacent_elements();
@@ -315,18 +296,11 @@ TEST_F(ComponentNetworks, ARegulatorAgainstItsFlowKeepsItsOwnKindsText) {
     const std::vector<BranchPlan> plan = four_tee_ring(3.0);
     Built built;
     for (const BranchPlan& p : plan) {
-        BranchSpec b;
-        b.name = p.name;
-        b.fluid = water_fluid(60.0, 100.0);
-        b.components.push_back(pipe(6.065, p.lengths[0]));
-        if (std::string(p.name) == "Left") b.components.push_back(pressure_regulator(95.0));
-        if (p.lengths.size() > 1) b.components.push_back(pipe(6.065, p.lengths[1]));
-        if (p.in.node < 0) b.inlet_pressure = p.in.pressure;
-        if (p.out.node < 0) b.outlet_pressure = p.out.pressure;
-        built.numbers.push_back(add_branch(b, p.col, p.row, p.heading));
-        double total = 0;
-        for (double l : p.lengths) total += l;
-        built.ref.pipes.push_back({p.in, p.out, total, false, 0.0});
+        const bool left = std::string(p.name) == "Left";
+        built.numbers.push_back(add_branch(
+            plan_branch(p, left ? std::vector{pressure_regulator(95.0)} : std::vector<ComponentSpec>{}), p.col, p.row,
+            p.heading));
+        built.ref.pipes.push_back({p.in, p.out, plan_length(p), false, 0.0});
     }
     built.ref.nodes = 4;
     join_adjacent_elements();
