@@ -383,7 +383,7 @@ void describe_named(DescribeWork& w, const std::string& P, const std::string& Z)
     }
     case 1300: {
         const int s = r->sub_kind;
-        const char* base = s == 1 ? "Pressure Regulator" : s == 320 ? "Flow Control Valve" : s == 1310 ? "Back-Pressure Regulator" : nullptr;
+        const char* base = control_valve_text(s);
         if (!base) break;
         if (w.with_text) {
             std::string name = text_of(r, 106);
@@ -486,6 +486,23 @@ std::string orifice_edge_word(int sub_kind) {
 
 bool is_tee_leg_name(const char* name) {
     return name && (std::strcmp(name, "TEE_LEG BCH1-4") == 0 || std::strcmp(name, "TEE_LEG\xDE" "BCH1-4") == 0);
+}
+
+const char* control_valve_text(int sub_kind) {
+    switch (sub_kind) {
+    case 1: return "Pressure Regulator";
+    case 320: return "Flow Control Valve";
+    case 1310: return "Back-Pressure Regulator";
+    default: return nullptr;
+    }
+}
+
+void name_control_valve_by_kind(BRANCH* rec) {
+    if (!rec || rec->kind != 1300 || rec->component_name[0] != '\0') return;
+    const char* text = control_valve_text(rec->sub_kind);
+    if (!text) return;
+    set_param_text(rec, 106, text);
+    rec->status[106] = kStatusGiven;
 }
 
 void subkind_from_description(BRANCH* rec) {

@@ -34,6 +34,13 @@ std::string library_tag(int short_form, int kind);
 std::string orifice_edge_word(int sub_kind);
 void subkind_from_description(BRANCH* rec);
 
+// A control valve's text without a name of the user's ("Pressure Regulator" for sub-kind 1,
+// "Flow Control Valve" for 320, "Back-Pressure Regulator" for 1310); nullptr for another sub-kind.
+const char* control_valve_text(int sub_kind);
+// Stores that text as the description of a control valve that has none, as describing it in its
+// own direction stores it; any other record, and a named valve, are left as they are.
+void name_control_valve_by_kind(BRANCH* rec);
+
 // True for the names that mark a tee-leg item ("TEE_LEG BCH1-4", also with 0xDE for the blank).
 bool is_tee_leg_name(const char* name);
 

@@ -5,6 +5,7 @@
 #include "calc/calc_fields.h"
 #include "calc/calc_seams.h"
 #include "calc/derive.h"
+#include "calc/describe.h"
 #include "calc/friction.h"
 #include "calc/geometry.h"
 #include "calc/orifice.h"
@@ -301,11 +302,9 @@ namespace {
 
 // with_text false leaves the description as it was: the caller turns the record back, and that
 // turn makes the text from scratch (a named component's text takes its name back off the text it
-// finds, whichever of the two it is). A regulator without a name is the exception: the text its
-// turn makes ("Back-Pressure Regulator") is the name it keeps when it is turned back.
+// finds, whichever of the two it is).
 void turn_component(BRANCH* rec, bool with_text) {
     if (!rec) return;
-    if (rec->kind == 1300) with_text = true;
     exchange_end_values(rec);
     change_signs(rec);
     // The Mach numbers belong to their ends. The outlet flow area kept by the component
@@ -340,6 +339,11 @@ void reverse_component(BRANCH* rec) { turn_component(rec, true); }
 
 int reverse_for_calculation() {
     if (calc_record.reverse_flow == 0) return 0;
+    // A control valve's text is its name: without a name of the user's, any description made in
+    // the turned direction (by a derivation during the calculation) would name a pressure
+    // regulator "Back-Pressure Regulator", and the turn back keeps a name. Its own kind's text,
+    // given first, is the name it keeps through both turns.
+    name_control_valve_by_kind(&calc_record);
     turn_component(&calc_record, false);
     return 1;
 }

@@ -2,6 +2,7 @@
 #include "calc2_fixture.h"
 
 #include "calc/calc_fields.h"
+#include "calc/geometry.h"
 #include "calc/reversal.h"
 #include "model/record_fields.h"
 
@@ -297,7 +298,9 @@ TEST_F(ReversalTest, TurningForACalculationAndBackLeavesWhatTwoDescribedTurnsLea
         rec->reverse_flow = 1;
         EXPECT_EQ(reverse_for_calculation(), 1);
         EXPECT_EQ(reverse_if_flagged(1), 1);
-        EXPECT_EQ(get_param_text(rec, 106), described_name);
+        // A regulator without a name is the exception: two turns of the user's leave it named
+        // after the turned kind, the calculation's turn and back after its own (the table below).
+        if (c.kind != 1300 || c.name[0] != '\0') EXPECT_EQ(get_param_text(rec, 106), described_name);
         EXPECT_STREQ(rec->symbol_code, described.symbol_code);
         EXPECT_EQ(rec->symbol_variant, described.symbol_variant);
         EXPECT_EQ(rec->kind, described.kind);
@@ -310,4 +313,60 @@ TEST_F(ReversalTest, TurningForACalculationAndBackLeavesWhatTwoDescribedTurnsLea
         }
     }
     EXPECT_EQ(reverse_for_calculation(), 0);   // a record not flagged is left as it is
+}
+
+// A regulator's text after the calculation has turned it against its flow and back is the text
+// of its own kind, whatever was described while it was turned (each derivation of the
+// calculation ends with a description of the record): a regulator without a name of the user's
+// is called what it is, a named one keeps its name. A regulator the user turns with the branch
+// is the other kind from then on, and one without a name is called that kind.
+TEST_F(ReversalTest, ARegulatorIsCalledByItsOwnKindAfterTheCalculationsTurns) {
+    enum class Turn { Calculation, CalculationDescribedBetween, Users };
+    struct Case {
+        int16_t sub_kind;
+        const char* name;
+        Turn turn;
+        int16_t want_sub_kind;
+        const char* want_text;
+        const char* want_code;
+        int16_t want_symbol;
+    };
+    const Case cases[] = {
+        {1, "", Turn::Calculation, 1, "Pressure Regulator", "PCV", 54},
+        {1310, "", Turn::Calculation, 1310, "Back-Pressure Regulator", "BPCV", 55},
+        {1, "", Turn::CalculationDescribedBetween, 1, "Pressure Regulator", "PCV", 54},
+        {1310, "", Turn::CalculationDescribedBetween, 1310, "Back-Pressure Regulator", "BPCV", 55},
+        {1, "PRV-7 Supply", Turn::CalculationDescribedBetween, 1, "PRV-7 Supply", "PCV", 54},
+        {1310, "BPRV-2", Turn::CalculationDescribedBetween, 1310, "BPRV-2", "BPCV", 55},
+        {1, "Pressure Regulator", Turn::Calculation, 1, "Pressure Regulator", "PCV", 54},
+        {1, "", Turn::Users, 1310, "Back-Pressure Regulator", "BPCV", 55},
+        {1310, "", Turn::Users, 1, "Pressure Regulator", "PCV", 54},
+        {1, "PRV-7 Supply", Turn::Users, 1310, "PRV-7 Supply", "BPCV", 55},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sub_kind << " \"" << c.name << "\" turn " << static_cast<int>(c.turn));
+        BRANCH* rec = calc(1300, c.sub_kind);
+        set_param_text(rec, 106, c.name);
+        give(rec, 11, 4.026);
+        give(rec, 163, 90.0);
+        give(rec, 13, -500.0);
+        give(rec, 1, 100.0);
+        rec->opening = 100.0;
+        rec->fluid_type = 3;
+        rec->reverse_flow = 1;
+        if (c.turn == Turn::Users) {
+            reverse_component(rec);
+        } else {
+            ASSERT_EQ(reverse_for_calculation(), 1);
+            EXPECT_NE(rec->sub_kind, c.sub_kind) << "turned, the regulator is the other kind";
+            if (c.turn == Turn::CalculationDescribedBetween) describe_component(rec, 0);
+            ASSERT_EQ(reverse_if_flagged(1), 1);
+        }
+        EXPECT_EQ(rec->sub_kind, c.want_sub_kind);
+        EXPECT_STREQ(get_param_text(rec, 106), c.want_text);
+        EXPECT_EQ(rec->status[106], kStatusGiven);
+        EXPECT_STREQ(rec->symbol_code, c.want_code);
+        EXPECT_EQ(rec->symbol_variant, c.want_symbol);
+        if (c.turn != Turn::Users) EXPECT_EQ(get_param(rec, 13), -500.0) << "turned back with its flow";
+    }
 }

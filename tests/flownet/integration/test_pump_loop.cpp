@@ -62,18 +62,10 @@ PumpRing build_pump_ring(double scale, const char* pump_branch) {
     Built built;
     for (BranchPlan p : plan) {
         p.pump = std::string(p.name) == pump_branch;
-        BranchSpec b;
-        b.name = p.name;
-        b.fluid = water_fluid(60.0, 100.0);
-        b.components.push_back(pipe(6.065, p.lengths[0]));
-        if (p.pump) b.components.push_back(catalogue_pump("SPLIT6X4", 6.065, 6.065));
-        if (p.lengths.size() > 1) b.components.push_back(pipe(6.065, p.lengths[1]));
-        if (p.in.node < 0) b.inlet_pressure = p.in.pressure;
-        if (p.out.node < 0) b.outlet_pressure = p.out.pressure;
-        built.numbers.push_back(add_branch(b, p.col, p.row, p.heading));
-        double total = 0;
-        for (double l : p.lengths) total += l;
-        built.ref.pipes.push_back({p.in, p.out, total, p.pump});
+        std::vector<ComponentSpec> middle;
+        if (p.pump) middle.push_back(catalogue_pump("SPLIT6X4", 6.065, 6.065));
+        built.numbers.push_back(add_branch(plan_branch(p, middle), p.col, p.row, p.heading));
+        built.ref.pipes.push_back({p.in, p.out, plan_length(p), p.pump});
     }
     built.ref.nodes = 4;   // the ring's tees
     const PumpCurve pump = catalogue_curve("SPLIT6X4");

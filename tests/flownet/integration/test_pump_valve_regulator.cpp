@@ -103,21 +103,10 @@ Built build_pump_and_check_valve_ring() {
     plan[1].pump = true;   // the pump and the check valve after it in the top branch
     Built built;
     for (const BranchPlan& p : plan) {
-        BranchSpec b;
-        b.name = p.name;
-        b.fluid = water_fluid(60.0, 100.0);
-        b.components.push_back(pipe(6.065, p.lengths[0]));
-        if (p.pump) {
-            b.components.push_back(catalogue_pump("SPLIT6X4", 6.065, 6.065));
-            b.components.push_back(swing_check_valve());
-        }
-        if (p.lengths.size() > 1) b.components.push_back(pipe(6.065, p.lengths[1]));
-        if (p.in.node < 0) b.inlet_pressure = p.in.pressure;
-        if (p.out.node < 0) b.outlet_pressure = p.out.pressure;
-        built.numbers.push_back(add_branch(b, p.col, p.row, p.heading));
-        double total = 0;
-        for (double l : p.lengths) total += l;
-        built.ref.pipes.push_back({p.in, p.out, total, p.pump, p.pump ? 100 * leg_friction() : 0.0});
+        std::vector<ComponentSpec> middle;
+        if (p.pump) middle = {catalogue_pump("SPLIT6X4", 6.065, 6.065), swing_check_valve()};
+        built.numbers.push_back(add_branch(plan_branch(p, middle), p.col, p.row, p.heading));
+        built.ref.pipes.push_back({p.in, p.out, plan_length(p), p.pump, p.pump ? 100 * leg_friction() : 0.0});
     }
     built.ref.nodes = 4;   // the ring's tees
     const PumpCurve pump = catalogue_curve("SPLIT6X4");
@@ -159,20 +148,12 @@ TEST_F(ComponentNetworks, AShutValveOpensTheRingByEveryMethod) {
     Built built;
     Built tree;   // the reference without the shut branch
     for (const BranchPlan& p : plan) {
-        BranchSpec b;
-        b.name = p.name;
-        b.fluid = water_fluid(60.0, 100.0);
-        b.components.push_back(pipe(6.065, p.lengths[0]));
-        if (std::string(p.name) == "Top") b.components.push_back(gate_valve(6.065));
-        if (p.lengths.size() > 1) b.components.push_back(pipe(6.065, p.lengths[1]));
-        if (p.in.node < 0) b.inlet_pressure = p.in.pressure;
-        if (p.out.node < 0) b.outlet_pressure = p.out.pressure;
-        built.numbers.push_back(add_branch(b, p.col, p.row, p.heading));
-        if (std::string(p.name) == "Top") continue;
-        double total = 0;
-        for (double l : p.lengths) total += l;
+        const bool top = std::string(p.name) == "Top";
+        built.numbers.push_back(add_branch(plan_branch(p, top ? std::vector{gate_valve(6.065)} : std::vector<ComponentSpec>{}),
+                                           p.col, p.row, p.heading));
+        if (top) continue;
         tree.numbers.push_back(built.numbers.back());
-        tree.ref.pipes.push_back({p.in, p.out, total, false, 0.0});
+        tree.ref.pipes.push_back({p.in, p.out, plan_length(p), false, 0.0});
     }
     tree.ref.nodes = 4;   // the ring's tees
     join_adjacent_elements();
@@ -303,6 +284,56 @@ TEST_F(ComponentNetworks, APumpForcedBackwardIsReportedWithItsError) {
             EXPECT_EQ(NetworkCoupling.error_code, 50);
         }
     }
+}
+
+// The ring of four tees with a pressure regulator in its left branch, whose flow runs against
+// the branch's drawn direction (from the supply's tee down to the lowest delivery), written by
+// another program that leaves the regulator's description empty. The calculation turns the
+// regulator against its flow and back; a regulator against its flow passes nothing. After the
+// solution it is the pressure regulator the user drew, called by its own kind.
+TEST_F(ComponentNetworks, ARegulatorAgainstItsFlowKeepsItsOwnKindsText) {
+    begin_built_network();
+    const std::vector<BranchPlan> plan = four_tee_ring(3.0);
+    Built built;
+    for (const BranchPlan& p : plan) {
+        const bool left = std::string(p.name) == "Left";
+        built.numbers.push_back(add_branch(
+            plan_branch(p, left ? std::vector{pressure_regulator(95.0)} : std::vector<ComponentSpec>{}), p.col, p.row,
+            p.heading));
+        built.ref.pipes.push_back({p.in, p.out, plan_length(p), false, 0.0});
+    }
+    built.ref.nodes = 4;
+    join_adjacent_elements();
+    ASSERT_TRUE(built_network_faults().empty());
+    ASSERT_LT(built.ref.solve()[4], 0.0) << "the left branch's flow runs against its drawing";
+    const int32_t left = built.numbers[4];
+    auto regulator = [] {
+        for (BRANCH* k = current_branch_head.next; k && k != &current_branch_head && k->kind != 10; k = k->next)
+            if (k->kind == 1300) return k;
+        return static_cast<BRANCH*>(nullptr);
+    };
+    Network.CurrentElement = 0;
+    load_branch(left, 0);
+    ASSERT_NE(regulator(), nullptr);
+    set_param_text(regulator(), 106, "");
+    regulator()->status[106] = kStatusNotSet;
+    Network.CurrentElement = left;
+    store_branch(left, 0);
+    const std::string file = "C:\\PVN4TEMP\\REGRING.NET";
+    ASSERT_TRUE(save_network_file(0, 1, file));
+
+    HarnessResult r;
+    const std::vector<double> got = netsolve_flows(file, built, HarnessMethod::Sequential, &r);
+    EXPECT_EQ(got[4], 1e-12) << "the regulator against its flow passes nothing";
+    // The regulator as the branch's working file holds it after the solution: what its data
+    // dialog, the reports and a save show.
+    Network.CurrentElement = 0;
+    load_branch(left, 0);
+    BRANCH* solved = regulator();
+    ASSERT_NE(solved, nullptr);
+    EXPECT_EQ(solved->sub_kind, 1);
+    EXPECT_STREQ(get_param_text(solved, 106), "Pressure Regulator");
+    EXPECT_STREQ(solved->symbol_code, "PCV");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -186,6 +187,27 @@ inline std::vector<BranchPlan> four_tee_ring(double scale) {
         {"Out 2", {100}, 3, 4, Heading::South, leg(2, 10), free_end(86.0)},
         {"Out 3", {120}, 1, 4, Heading::South, leg(3, 10), free_end(80.0)},
     };
+}
+
+// A plan's branch as the editor and the data dialogs leave it: water at 60 degF, its pipes of
+// 6 in schedule 40 with `middle` between the first and the second, and the pressures of its free
+// ends given.
+inline BranchSpec plan_branch(const BranchPlan& p, std::vector<ComponentSpec> middle = {}) {
+    BranchSpec b;
+    b.name = p.name;
+    b.fluid = water_fluid(60.0, 100.0);
+    b.components.push_back(pipe(6.065, p.lengths[0]));
+    for (ComponentSpec& c : middle) b.components.push_back(std::move(c));
+    if (p.lengths.size() > 1) b.components.push_back(pipe(6.065, p.lengths[1]));
+    if (p.in.node < 0) b.inlet_pressure = p.in.pressure;
+    if (p.out.node < 0) b.outlet_pressure = p.out.pressure;
+    return b;
+}
+// The feet of pipe in a plan's branch.
+inline double plan_length(const BranchPlan& p) {
+    double total = 0;
+    for (double l : p.lengths) total += l;
+    return total;
 }
 
 // A network built into the open workspace with its reference: the element numbers in the order
