@@ -57,6 +57,10 @@ void check_duplicate_numbers(int32_t n) {
     const NetworkElement* e = &Network.first;
     for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)
         if (e->number == n) ++count;
+    report_duplicate_numbers(n, count);
+}
+
+void report_duplicate_numbers(int32_t n, int count) {
     if (count <= 1) return;
     char buf[256];
     if (n < 9000)
