@@ -134,15 +134,21 @@ NetworkElement* indexed_by_number(int32_t number) {
 
 namespace {
 uint64_t g_ring_version = 1;
+uint64_t g_leg_values_version = 1;
 }
 
 void element_ring_changed() {
     g_index.valid = false;
     ElementNumbers.valid = false;
     ++g_ring_version;
+    ++g_leg_values_version;
 }
 
 uint64_t element_ring_version() { return g_ring_version; }
+
+void element_leg_values_changed() { ++g_leg_values_version; }
+
+uint64_t element_leg_values_version() { return g_leg_values_version; }
 
 void reset_network() {
     (void)g_ring_ready;

@@ -114,6 +114,12 @@ void element_ring_changed();
 // A number that changes with every call of element_ring_changed: keepers of lists made from the
 // ring make them again when it differs from the one they were made at.
 uint64_t element_ring_version();
+// Code that writes an element's leg values (the solver's path numbers) calls this afterwards;
+// element_ring_changed counts as such a write as well.
+void element_leg_values_changed();
+// A number that changes with every call of element_leg_values_changed: keepers of indexes made
+// from the leg values make them again when it differs from the one they were made at.
+uint64_t element_leg_values_version();
 int element_number_exists(int32_t number);
 int number_in_chain(int32_t number, const NetworkElement* first, int16_t count);
 int is_open_end_number(int32_t a, int32_t b);

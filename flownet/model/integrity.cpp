@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 ReversalState Reversal;
@@ -57,6 +59,10 @@ void check_duplicate_numbers(int32_t n) {
     const NetworkElement* e = &Network.first;
     for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)
         if (e->number == n) ++count;
+    report_duplicate_numbers(n, count);
+}
+
+void report_duplicate_numbers(int32_t n, int count) {
     if (count <= 1) return;
     char buf[256];
     if (n < 9000)
@@ -108,23 +114,43 @@ void check_hidden_specified_values(int32_t n) {
     error_box(buf);
 }
 
+namespace {
+// The first branch or tee of the ring with another one after it on the same spot, and the first
+// such other one (nulls when no two share a spot). The elements are sorted by spot in one walk of
+// the ring: a look from each element along the rest of the ring grew with the square of the
+// network on every file opened.
+std::pair<NetworkElement*, NetworkElement*> first_overlap() {
+    struct Spot {
+        NetworkElement* first;
+        int position;
+        NetworkElement* second;
+    };
+    std::unordered_map<uint32_t, Spot> spots;
+    int position = 0;
+    for (NetworkElement* e = &Network.first; e; ++position) {
+        if (e->kind < 8) {
+            const uint32_t at = static_cast<uint32_t>(static_cast<uint16_t>(e->x)) << 16 | static_cast<uint16_t>(e->y);
+            Spot& spot = spots.try_emplace(at, Spot{e, position, nullptr}).first->second;
+            // Only an element among the counted ones looks for others after it.
+            if (spot.first != e && !spot.second && spot.position < Network.ElementCount) spot.second = e;
+        }
+        e = e->next;
+        if (e == &Network.first) break;
+    }
+    const Spot* earliest = nullptr;
+    for (const auto& [at, spot] : spots)
+        if (spot.second && (!earliest || spot.position < earliest->position)) earliest = &spot;
+    if (!earliest) return {nullptr, nullptr};
+    return {earliest->first, earliest->second};
+}
+}  // namespace
+
 void check_overlapping_items() {
     if (ViewState.BlockMode == 9) return;
     // One overlapping pair at a time is found, then merged once the walk is over: the merge
     // deletes one of the two elements, and the walk must not step on from a deleted one.
     for (int rounds = 0; rounds < 100000; ++rounds) {
-        NetworkElement* first = nullptr;
-        NetworkElement* second = nullptr;
-        NetworkElement* p = &Network.first;
-        for (int i = 0; i < Network.ElementCount && p && !first; ++i, p = p->next) {
-            if (p->kind >= 8) continue;
-            for (NetworkElement* q = p->next; q && q != &Network.first; q = q->next) {
-                if (q->kind >= 8 || q->x != p->x || q->y != p->y) continue;
-                first = p;
-                second = q;
-                break;
-            }
-        }
+        const auto [first, second] = first_overlap();
         if (!first) break;
         error_box("Error - " + describe(first->number) + "and " + describe(second->number) +
                   "overlap (one is on top of the other).  The software will attempt to fix the problem.  If "

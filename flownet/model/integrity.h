@@ -12,6 +12,9 @@ struct BRANCH;
 struct NetworkElement;
 
 void check_duplicate_numbers(int32_t number);
+// The same message for a number known to be carried by `count` elements of the ring (none for
+// one or none): a check of many numbers counts them all in one look at the ring.
+void report_duplicate_numbers(int32_t number, int count);
 int has_specified_end_value(const BRANCH* rec, int side);
 int specified_value_hidden(int32_t kind, int32_t number, int32_t link);
 void check_hidden_specified_values(int32_t number);

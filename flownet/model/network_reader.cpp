@@ -24,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -145,12 +147,6 @@ bool parse_network_file(const std::vector<uint8_t>& bytes, NetworkFileLayout& pf
 }
 
 namespace {
-
-bool added_number_exists(const std::vector<NetworkElement*>& added, int32_t number) {
-    for (const NetworkElement* e : added)
-        if (e->number == number) return true;
-    return false;
-}
 
 void unlink_added(std::vector<NetworkElement*>& added, bool was_empty) {
     for (auto it = added.rbegin(); it != added.rend(); ++it) {
@@ -318,13 +314,16 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
         SpecifiedNodeValues.clear();
     }
     std::vector<NetworkElement*> added;
+    // The numbers of the elements added, each a look-up: a file's numbers are checked against
+    // those read before them, and its branch files against the elements read.
+    std::unordered_set<int32_t> added_numbers;
     int16_t skipped_all = 0, skipped_tees = 0, skipped_other = 0;
     uint32_t& options = ProgramSettings.ProgramOptions;
     for (size_t i = 0; i < pf.elements.size(); ++i) {
         const NetworkFileElement& pe = pf.elements[i];
         NetworkElement tmp{};
         element_from_file_record(pe.record, tmp, 0, Network.ElementCount, bo, to, lo, xo, dx, dy);
-        if (i > 0 && added_number_exists(added, tmp.number)) {
+        if (i > 0 && added_numbers.count(tmp.number)) {
             ++skipped_all;
             if (tmp.kind >= 3 && tmp.kind <= 7) ++skipped_tees;
             else if (tmp.kind > 8) ++skipped_other;
@@ -350,6 +349,7 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
         }
         element_ring_changed();
         added.push_back(e);
+        added_numbers.insert(e->number);
 
         if (added.size() == 1) {
             e->texts[1] = static_cast<char*>(std::calloc(kDescriptionBlockSize, 1));
@@ -444,7 +444,7 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
     for (const NetworkFileEmbedded& ef : pf.embedded) {
         const int32_t n = element_number_offset(ef.number, bo ? *bo : 0, to ? *to : 0, lo ? *lo : 0, xo ? *xo : 0);
         if (n <= 0) continue;
-        if (!first_added || !number_in_chain(n, first_added, added_count)) continue;
+        if (!first_added || !added_numbers.count(n)) continue;
         if (first_embedded == 0) first_embedded = n;
         const std::string file = working_file_name(n);
         remove_branch_file(file, 0);
@@ -469,10 +469,15 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
     }
     BranchFiles.BranchFileCount = files_read;
 
-    // Checks of every element read.
+    // Checks of every element read; the ring's numbers are counted once for all of them.
+    std::unordered_map<int32_t, int> carrying;
+    {
+        const NetworkElement* e = &Network.first;
+        for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next) ++carrying[e->number];
+    }
     for (NetworkElement* e : added) {
         e->generation() = BranchFiles.load_counter;
-        if (e->kind < 8) check_duplicate_numbers(e->number);
+        if (e->kind < 8) report_duplicate_numbers(e->number, carrying[e->number]);
         const int32_t n = e->number;
         if (e->kind >= 3 && e->kind <= 7) {
             if (!working_file_exists(n)) {

@@ -210,6 +210,7 @@ void rebuild_element_legs(NetworkElement& e) {
         e.leg_values[leg] = 0;
         if (kHasLeg[kind][leg]) e.end_points[leg] = points[leg];
     }
+    element_leg_values_changed();
 }
 
 RotateResult rotate_element(NetworkElement* e, bool reverse) {

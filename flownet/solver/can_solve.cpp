@@ -210,7 +210,7 @@ int branch_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_
     if (csmode == 0 || s.visit_level < 1) {
         s.visit_level = (csmode == -6 || csmode == -7) ? w.SolveLevel : mode + 1;
         note_visit_mark(e, s);
-        if (csmode > 0) path_number(e, 1) = csmode;
+        if (csmode > 0) set_path_number(e, 1, csmode);
     } else if (!(csmode > 0 && w.FirstPathClosed)) {
         return f.leave(csmode == -1 || csmode == -2 ? 1 : 0, 2);
     }
@@ -379,7 +379,7 @@ int tee_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_t f
             w.FirstPathOpen = w.FirstPathClosed = 0;
             for (int k = 1; k <= 4; ++k)
                 if (leads_back(k)) {
-                    path_number(e, k) = w.PathSign;
+                    set_path_number(e, k, w.PathSign);
                     break;
                 }
             return f.leave(1, 21);
@@ -398,7 +398,7 @@ int tee_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_t f
     if (csmode > 0)
         for (int k = 1; k <= 4; ++k)
             if (leads_back(k) && path_number(e, k) == 0) {
-                path_number(e, k) = w.PathSign * csmode;
+                set_path_number(e, k, w.PathSign * csmode);
                 break;
             }
     make_current(number, 0);
@@ -519,7 +519,7 @@ int tee_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_t f
             if (csmode > 0) return f.leave(0, 29);
         }
         if (link > 0 && given && csmode == 0) ++w.extra;
-        if (csmode > 0 && path_number(e, k) == 0) path_number(e, k) = ++*counter;
+        if (csmode > 0 && path_number(e, k) == 0) set_path_number(e, k, ++*counter);
         if (link <= 0) continue;
         WalkSlot.end_type[lvl] = e->reversed == 1 ? 2 : 1;
         int32_t n = -1, leg = -1;

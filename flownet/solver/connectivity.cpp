@@ -142,7 +142,10 @@ void reset_element_marks(NetworkElement* e, int32_t level, int32_t type) {
         const bool tee = e->kind >= 3 && e->kind <= 7;
         switch (type) {
         case 1:
-            for (int k = 1; k <= 4; ++k) path_number(e, k) = partner_element(e, k) = partner_leg(e, k) = 0;
+            for (int k = 1; k <= 4; ++k) {
+                set_path_number(e, k, 0);
+                partner_element(e, k) = partner_leg(e, k) = 0;
+            }
             s.solution_value = 0; s.end_flags[0] = s.end_flags[1] = 0; s.calculated_level = 0;
             if (tee) {
                 s.tee_flag = 0;
@@ -177,7 +180,12 @@ void reset_element_marks(NetworkElement* e, int32_t level, int32_t type) {
         case 6: s.redraw_counter = 0; break;
         case 7: s.visit_level = 0; s.pass_number = 0; break;
         case 8: if (s.level_field >= level) s.level_field = 0; break;
-        case 9: for (int k = 1; k <= 4; ++k) path_number(e, k) = partner_element(e, k) = partner_leg(e, k) = 0; break;
+        case 9:
+            for (int k = 1; k <= 4; ++k) {
+                set_path_number(e, k, 0);
+                partner_element(e, k) = partner_leg(e, k) = 0;
+            }
+            break;
         case 10: case 12: s.visit_level = 0; break;
         case 11: s.second_value = -127; break;
         default: break;
@@ -281,9 +289,9 @@ int renumber_path(int32_t old, int32_t now, double pass) {
         if (e->kind > 7 || element_solution(e).pass_number != pass) return;
         const int legs = e->kind <= 2 ? 1 : 4;
         for (int k = 1; k <= legs; ++k) {
-            int32_t& p = path_number(e, k);
+            const int32_t p = path_number(e, k);
             if (p != 0 && std::abs(p) == std::abs(old)) {
-                p = now * (p / old);
+                set_path_number(e, k, now * (p / old));
                 changed = 1;
             }
         }
@@ -304,9 +312,9 @@ void record_partners(NetworkElement* tee, int leg, NetworkElement* other, int ot
 // X takes the negative of `number`, and every element of the pass that carried X's old number
 // is renumbered.
 int take_negative(NetworkElement* tee, int leg, int32_t number) {
-    int32_t& x = path_number(tee, leg);
-    const int32_t old = x;
-    x = -number;
+    const int32_t old = path_number(tee, leg);
+    set_path_number(tee, leg, -number);
+    const int32_t x = path_number(tee, leg);
     return renumber_path(old, x, element_solution(tee).pass_number) | (old != x ? 1 : 0);
 }
 
@@ -318,7 +326,7 @@ int merge_tee_paths(NetworkElement* t, NetworkElement* u, const int legs[3], con
     for (int r = 0; r < 3; ++r) {
         const int dry = kDry[r][0], x = kDry[r][1], y = kDry[r][2];
         if (std::fabs(flows[dry]) >= 2e-10 || std::abs(number(x)) == std::abs(number(y))) continue;
-        path_number(t, legs[dry]) = 0;
+        set_path_number(t, legs[dry], 0);
         const bool x_smaller = std::abs(number(x)) < std::abs(number(y));
         const int taker = x_smaller ? x : y, giver = x_smaller ? y : x;
         if (r == 0 && taker == 1) record_partners(t, legs[1], t, legs[0], -flows[0]);

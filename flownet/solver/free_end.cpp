@@ -1,9 +1,9 @@
 // Free-end balance and tee flow propagation.
 #include "solver/free_end.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -46,15 +46,13 @@ void close_entry(int entry, int copy) {
 // The tees and crosses of the ring in ring order, each with the element a look-up by its number
 // finds, made again when the ring changes: a tee flow is handed round the tees of its group on
 // every leg solution, and the ring holds twice as many other elements. A tee no look-up finds is
-// left out (it is never handed a flow), and the path numbers of the others are reached in one
-// step each: the whole list is looked through on every hand-round.
+// left out (it is never handed a flow).
 struct RingTee {
     int32_t number;
     NetworkElement* element;   // the first element of the ring carrying the number
     NetworkElement* in_ring;   // the tee itself, whose group is asked
 };
 struct RingTees {
-    std::vector<const int32_t*> legs;   // element->leg_values of each tee below, in the same order
     std::vector<RingTee> tees;
 };
 std::shared_ptr<const RingTees> ring_tees() {
@@ -69,13 +67,50 @@ std::shared_ptr<const RingTees> ring_tees() {
             NetworkElement* const found = find_element(e->number, 0);
             if (!found) continue;
             made->tees.push_back({e->number, found, e});
-            made->legs.push_back(found->leg_values);
         }
         list = std::move(made);
         version = element_ring_version();
         count = Network.ElementCount;
     }
     return list;
+}
+
+// The legs of the ring's tees by the magnitude of their path numbers: a flow is handed round on
+// every leg solution to the few legs on its path, and a look through every tee for them cost more
+// than the rest of the hand-round on a large network. Made again when the tee list is made again
+// or any path number changes; within one magnitude the legs stand in ring order, then leg order,
+// the order the hand-round gives them their flows in.
+struct PathLeg {
+    int32_t magnitude;
+    uint32_t tee;   // the position in the ring's tee list
+    int32_t leg;    // 1 to 4
+    bool operator<(const PathLeg& o) const { return magnitude < o.magnitude; }
+};
+struct PathLegIndex {
+    std::shared_ptr<const RingTees> ring;
+    std::vector<PathLeg> legs;
+};
+const PathLegIndex& path_leg_index() {
+    static PathLegIndex index;
+    static uint64_t version = 0;
+    std::shared_ptr<const RingTees> ring = ring_tees();
+    if (index.ring != ring || version != element_leg_values_version()) {
+        index.legs.clear();
+        for (size_t k = 0; k < ring->tees.size(); ++k)
+            for (int j = 1; j <= 4; ++j)
+                if (const int32_t q = path_number(ring->tees[k].element, j); q != 0)
+                    index.legs.push_back({std::abs(q), static_cast<uint32_t>(k), j});
+        // Stable: the ring and leg order stays within each magnitude.
+        std::stable_sort(index.legs.begin(), index.legs.end());
+        index.ring = std::move(ring);
+        version = element_leg_values_version();
+    }
+    return index;
+}
+
+std::pair<const PathLeg*, const PathLeg*> legs_with_magnitude(const PathLegIndex& index, int32_t magnitude) {
+    const PathLeg* const first = index.legs.data();
+    return std::equal_range(first, first + index.legs.size(), PathLeg{magnitude, 0, 0});
 }
 
 }  // namespace
@@ -131,6 +166,14 @@ void exchange_node_values(int copy, int32_t n, int c, double w) {
     load_branch(previous, copy);
 }
 
+std::vector<TeeLegOnPath> tee_legs_on_path(int32_t magnitude) {
+    std::vector<TeeLegOnPath> legs;
+    const PathLegIndex& index = path_leg_index();
+    for (auto [at, end] = legs_with_magnitude(index, magnitude); at != end; ++at)
+        legs.push_back({index.ring->tees[at->tee].number, at->leg});
+    return legs;
+}
+
 int propagate_tee_flow(int origin, int32_t t, int c, int copy, double w) {
     return propagate_tee_flow_known(KnownCopy{}, nullptr, origin, t, c, copy, w);
 }
@@ -148,45 +191,54 @@ int propagate_tee_flow_known(const KnownCopy& arriving, KnownCopy* left, int /*o
     KnownCopy known = arriving.stored && arriving.holds(t, copy) ? arriving : store_known(t, copy);
     const int32_t p = path_number(tee, c);
 
-    // Every leg of the group on the same path, in the direction of its path number.
-    // Each tee is looked up by its number once (loading and storing legs does not change the ring).
+    // Every leg of the group on the same path, in the direction of its path number. A tee's group
+    // is asked once, at its first leg on the path (a group depends on the tee alone).
     if (p != 0) {
-        const std::shared_ptr<const RingTees> ring = ring_tees();
-        // Most legs of the ring lie on other paths: a tee is looked at further only when one of
-        // its path numbers has the magnitude of p, and only then is its group asked (a group
-        // depends on the tee alone, so asking it later picks the same tees in the same order).
         const int32_t magnitude = std::abs(p);
-        using Legs4 = int32_t __attribute__((vector_size(16)));
-        static_assert(sizeof(Legs4) == sizeof(NetworkElement::leg_values));
-        const Legs4 plus = {magnitude, magnitude, magnitude, magnitude};
-        const Legs4 minus = -plus;
-        const size_t tee_count = ring->legs.size();
-        const int32_t* const* const legs_of = ring->legs.data();
-        for (size_t k = 0; k < tee_count; ++k) {
-            // The four path numbers compared side by side with +|p| and -|p|.
-            Legs4 legs;
-            std::memcpy(&legs, legs_of[k], sizeof legs);
-            const Legs4 hits = (legs == plus) | (legs == minus);
-            uint64_t halves[2];
-            std::memcpy(halves, &hits, sizeof halves);
-            if ((halves[0] | halves[1]) == 0) continue;
-            const RingTee& r = ring->tees[k];
-            if (static_cast<int32_t>(group_number(r.in_ring)) != group) continue;
-            const int32_t number = r.number;
-            NetworkElement* const other = r.element;
-            for (int j = 1; j <= 4; ++j) {
-                const int32_t q = path_number(other, j);
-                if (std::abs(q) != magnitude || (number == t && j == c)) continue;
-                known = KnownCopy{};
-                load_branch(number, copy);
-                BRANCH* item = branch_item(j);
-                if (!item || is_set(get_param(item, 13))) continue;
-                const double flow = q == p ? w : -w;
-                set_param(item, 13, flow);
-                solver_seams().derive_dependent_parameters(item, 13);
-                set_param(item, 38, flow);
-                store_branch(number, copy);
+        auto give = [&](const RingTee& r, int j) {
+            const int32_t q = path_number(r.element, j);
+            if (std::abs(q) != magnitude || (r.number == t && j == c)) return;
+            known = KnownCopy{};
+            load_branch(r.number, copy);
+            BRANCH* item = branch_item(j);
+            if (!item || is_set(get_param(item, 13))) return;
+            const double flow = q == p ? w : -w;
+            set_param(item, 13, flow);
+            solver_seams().derive_dependent_parameters(item, 13);
+            set_param(item, 38, flow);
+            store_branch(r.number, copy);
+        };
+        auto on_path = [&](const RingTee& r) {
+            for (int j = 1; j <= 4; ++j)
+                if (std::abs(path_number(r.element, j)) == magnitude) return true;
+            return false;
+        };
+        const PathLegIndex& index = path_leg_index();
+        const std::shared_ptr<const RingTees> ring = index.ring;
+        const uint64_t version = element_leg_values_version();
+        auto [at, end] = legs_with_magnitude(index, magnitude);
+        size_t asked = SIZE_MAX;
+        bool in_group = false;
+        for (; at != end; ++at) {
+            const PathLeg here = *at;   // the index is made again once a path number changes
+            const RingTee& r = ring->tees[here.tee];
+            if (here.tee != asked) {
+                asked = here.tee;
+                in_group = static_cast<int32_t>(group_number(r.in_ring)) == group;
             }
+            if (!in_group) continue;
+            give(r, here.leg);
+            if (element_leg_values_version() == version) continue;
+            // Loads, stores and the derived values leave the path numbers as they are; should one
+            // change all the same, the legs still to come are looked for tee by tee, as the
+            // index would have listed them had it been made again.
+            for (int j = here.leg + 1; j <= 4; ++j) give(r, j);
+            for (size_t k = here.tee + 1; k < ring->tees.size(); ++k) {
+                const RingTee& o = ring->tees[k];
+                if (!on_path(o) || static_cast<int32_t>(group_number(o.in_ring)) != group) continue;
+                for (int j = 1; j <= 4; ++j) give(o, j);
+            }
+            break;
         }
     }
 

@@ -3,6 +3,7 @@
 // to the other legs on the same branch path and to the leg's partner element.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "solver/working_copy.h"
 
@@ -10,6 +11,16 @@
 // and, when exactly one open end still lacks its flow, gives that end the closing flow (a branch
 // that receives it is calculated at once). The current branch is current again afterwards.
 void exchange_node_values(int copy, int32_t n, int c, double w);
+
+// The legs whose path number has the given magnitude, of every tee and cross of the ring that a
+// look-up by its number finds (the legs of the element found), in ring order and leg order 1 to
+// 4: the legs a flow on that path is handed round to, in the order it reaches them.
+struct TeeLegOnPath {
+    int32_t tee;
+    int leg;
+    bool operator==(const TeeLegOnPath&) const = default;
+};
+std::vector<TeeLegOnPath> tee_legs_on_path(int32_t magnitude);
 
 // Gives flow w of leg c of tee t to every leg of a tee of the same group on the same path (with
 // the sign of the path direction), and -w to the leg's partner element, which is then solved in

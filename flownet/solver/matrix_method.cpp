@@ -226,11 +226,11 @@ void build_equation_tables(int32_t, int32_t pass) {
     for_each_network_element([&](NetworkElement* e) {
         if (element_solution(e).pass_number == 0 || !in_pass(e)) return;
         if (is_tee_kind(e->kind)) {
-            for (int leg = 1; leg <= 4; ++leg) path_number(e, leg) = dense(path_number(e, leg));
+            for (int leg = 1; leg <= 4; ++leg) set_path_number(e, leg, dense(path_number(e, leg)));
             register_tee_equation(e->number, 1, e->kind, path_number(e, 1), path_number(e, 2), path_number(e, 3),
                                   path_number(e, 4));
         } else if (e->kind == 1 || e->kind == 2) {
-            path_number(e, 1) = dense(path_number(e, 1));
+            set_path_number(e, 1, dense(path_number(e, 1)));
         }
     });
     const int32_t E = paths;

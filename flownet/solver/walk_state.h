@@ -146,7 +146,15 @@ inline ElementSolution& element_solution(const NetworkElement* e) {
 // The signed path number of a leg (1 to 4; a branch uses the first), kept in the element's leg
 // values so that it travels with the network.
 inline int element_leg_index(int leg) { return leg < 1 ? 0 : leg > 4 ? 3 : leg - 1; }
-inline int32_t& path_number(NetworkElement* e, int leg) { return e->leg_values[element_leg_index(leg)]; }
+inline int32_t path_number(const NetworkElement* e, int leg) { return e->leg_values[element_leg_index(leg)]; }
+// Every write of a path number goes through here: the legs of a path are found through an index
+// made from the path numbers, made again after a change.
+inline void set_path_number(NetworkElement* e, int leg, int32_t value) {
+    int32_t& p = e->leg_values[element_leg_index(leg)];
+    if (p == value) return;
+    p = value;
+    element_leg_values_changed();
+}
 inline int32_t& partner_element(NetworkElement* e, int leg) { return e->leg_first[element_leg_index(leg)]; }
 inline int32_t& partner_leg(NetworkElement* e, int leg) { return e->leg_second[element_leg_index(leg)]; }
 

@@ -146,6 +146,22 @@ TEST_F(FilesTest, OverlappingTeesMergeIntoTheOneWithHardware) {
     EXPECT_EQ(boxes->count(), 0u);
 }
 
+// Several overlaps are reported one pair at a time: first the earliest element of the list that
+// has another after it on its spot, with the first such other one; a connecting line on a spot is
+// no overlap.
+TEST_F(FilesTest, OverlapsAreReportedFromTheEarliestElementOn) {
+    struct Placed { int32_t kind, number; int16_t x; };
+    for (const Placed& p : {Placed{1, 1, 0}, Placed{1, 2, 100}, Placed{1, 3, 100}, Placed{11, 10001, 200},
+                            Placed{1, 4, 0}, Placed{1, 5, 200}, Placed{1, 6, 0}})
+        add_element(p.kind, p.number, p.x, 0);
+    check_overlapping_items();
+    std::vector<std::string> pairs;
+    for (const std::string& t : box_texts(*boxes)) pairs.push_back(t.substr(0, t.find(" overlap")));
+    EXPECT_EQ(pairs, (std::vector<std::string>{"Error - Branch 1 and Branch 4", "Error - Branch 1 and Branch 6",
+                                               "Error - Branch 2 and Branch 3"}));
+    EXPECT_EQ(Network.ElementCount, 4);
+}
+
 TEST_F(FilesTest, BrokenConnectionsAreRepairedOrTheLineDeleted) {
     NetworkElement* b = append_network_element(1, 1);
     NetworkElement* tee = append_network_element(3, 9999);

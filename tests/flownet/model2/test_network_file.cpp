@@ -493,3 +493,30 @@ TEST_F(FilesTest, BenchmarkRunOpensEachHardwareSetAndReports) {
     EXPECT_EQ(boxes->log().back().caption, "Benchmark results");
     EXPECT_EQ(boxes->log().back().text.rfind("Benchmarking is done for ", 0), 0u) << boxes->log().back().text;
 }
+
+// A block read into a network that already holds some of its numbers: every branch and tee read
+// whose number the network now holds twice is reported once, in the order of the file, and the
+// branch files of the block go to the elements read, the network's own files staying as they were.
+TEST_F(FilesTest, AMergedBlockReportsEveryNumberItShares) {
+    const char* kTail = "  If this problem is not corrected, any solutions may be incorrect.";
+    add_element(1, 1, 0, 0);
+    add_element(1, 2, 100, 0);
+    add_element(3, 9999, 200, 0);
+    add_element(3, 9998, 300, 0);
+    ASSERT_TRUE(save_network_file(0, 1, kNet));
+    start_afresh();
+    add_element(1, 2, 0, 300);
+    add_element(1, 7, 100, 300);
+    add_element(3, 9998, 200, 300);
+    boxes->clear_log();
+    int32_t zero = 0;
+    ASSERT_EQ(open_network_file(0, 0, kNet, 0, &zero, &zero, &zero, &zero, 0, 0), 1);
+    EXPECT_EQ(Network.ElementCount, 7);
+    char tee[16];
+    tee_label(9998, tee);
+    EXPECT_EQ(box_texts(*boxes), (std::vector<std::string>{
+                                     std::string("ERROR -- There are 2 branches numbered 2.") + kTail,
+                                     std::string("ERROR -- There are 2 tees labeled ") + tee + "." + kTail}));
+    EXPECT_EQ(mark_of(1), 1.0);
+    EXPECT_EQ(mark_of(7), 7.0);
+}

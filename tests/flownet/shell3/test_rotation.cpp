@@ -124,8 +124,8 @@ TEST_F(LinkValueNotes, SmallestMagnitudeWithTheSignOfTheNoter) {
         ASSERT_EQ(three, 3);
         NetworkElement* t = find_element_by_number(tee);
         t->number = 9001;
-        path_number(find_element_by_number(3), 1) = 7;
-        for (int leg = 1; leg <= 4; ++leg) path_number(t, leg) = -7;   // the same link, seen from the tee
+        set_path_number(find_element_by_number(3), 1, 7);
+        for (int leg = 1; leg <= 4; ++leg) set_path_number(t, leg, -7);   // the same link, seen from the tee
         clear_remembered_loop_flows();
         EquationTables.built = true;
         EquationTables.PathCount = c.paths;

@@ -207,7 +207,7 @@ class LoopStepTest : public SolverTest {};
 TEST_F(LoopStepTest, RememberedFlowIsUsedOnceWithTheTrialSign) {
     add_element(1, 1, {0, -1, 2, -1});
     add_element(1, 2, {1, -1, 0, -1});
-    path_number(find_element_by_number(1), 1) = 4;
+    set_path_number(find_element_by_number(1), 1, 4);
     load(1);
     clear_remembered_loop_flows();
     remember_loop_flow(-4, 300.0);
@@ -222,7 +222,7 @@ TEST_F(LoopStepTest, RememberedFlowIsUsedOnceWithTheTrialSign) {
 TEST_F(LoopStepTest, PumpOnlyLoopTurnsTheTrialFlow) {
     add_element(1, 1, {0, -1, 2, -1});
     add_element(1, 2, {1, -1, 0, -1});
-    path_number(find_element_by_number(1), 1) = 3;
+    set_path_number(find_element_by_number(1), 1, 3);
     load(1);
     clear_remembered_loop_flows();
     set_loop_flag(3, 2);

@@ -90,12 +90,12 @@ TEST_F(ConnectivityTest, DryTeeLegMergesTheOtherTwoPaths) {
     add_element(1, 3, {9999, -1, 0, -1});
     NetworkElement* tee = find_element_by_number(9999);
     for (int i : {1, 2, 3, 9999}) element_solution(find_element_by_number(i)).pass_number = 1;
-    path_number(find_element_by_number(1), 1) = 1;
-    path_number(tee, 1) = -1;
-    path_number(tee, 2) = 2;
-    path_number(tee, 3) = 3;
-    path_number(find_element_by_number(2), 1) = 2;
-    path_number(find_element_by_number(3), 1) = 3;
+    set_path_number(find_element_by_number(1), 1, 1);
+    set_path_number(tee, 1, -1);
+    set_path_number(tee, 2, 2);
+    set_path_number(tee, 3, 3);
+    set_path_number(find_element_by_number(2), 1, 2);
+    set_path_number(find_element_by_number(3), 1, 3);
     load(9999);
     set_param(branch_item(1), 13, 100.0);
     set_param(branch_item(2), 13, -100.0);
@@ -121,10 +121,10 @@ TEST_F(MergeTest, TeesSharingTwoPathsJoinTheThird) {
     for (NetworkElement* e : {t, u, b}) element_solution(e).pass_number = 1;
     const int32_t t_paths[3] = {5, 2, 3}, u_paths[3] = {2, 3, 1};
     for (int k = 1; k <= 3; ++k) {
-        path_number(t, k) = t_paths[k - 1];
-        path_number(u, k) = u_paths[k - 1];
+        set_path_number(t, k, t_paths[k - 1]);
+        set_path_number(u, k, u_paths[k - 1]);
     }
-    path_number(b, 1) = -5;
+    set_path_number(b, 1, -5);
     for (int32_t n : {9999, 9998}) {
         load(n);
         for (int k = 1; k <= 3; ++k) set_param(branch_item(k), 13, 10.0 * k);

@@ -208,11 +208,11 @@ TEST_F(TeeLegTest, LegFlowTravelsAlongItsPathWithinTheGroup) {
     NetworkElement* b = add_element(3, 9998, {0, 0, 0, -1});
     NetworkElement* other = add_element(3, 9997, {0, 0, 0, -1});
     NetworkElement* partner = add_element(3, 9996, {0, 0, 0, -1});
-    path_number(a, 2) = 4;
-    path_number(b, 1) = -4;
-    path_number(b, 3) = 4;
-    path_number(other, 1) = 4;   // another group
-    path_number(partner, 1) = 9;
+    set_path_number(a, 2, 4);
+    set_path_number(b, 1, -4);
+    set_path_number(b, 3, 4);
+    set_path_number(other, 1, 4);   // another group
+    set_path_number(partner, 1, 9);
     partner_element(a, 2) = 9996;
     partner_leg(a, 2) = 1;
     leg_seams().group_number = [](const NetworkElement* e) { return e->number == 9997 ? 1.0 : 0.0; };
@@ -238,8 +238,8 @@ TEST_F(TeeLegTest, LegFlowTravelsAlongItsPathWithinTheGroup) {
     // A leg without a path number gives nothing to the path.
     load(9998);
     set_param(branch_item(2), 13, -127.0);
-    path_number(b, 2) = 0;
-    path_number(a, 3) = 0;
+    set_path_number(b, 2, 0);
+    set_path_number(a, 3, 0);
     propagate_tee_flow(0, 9999, 3, 0, 80.0);
     load(9998);
     EXPECT_EQ(get_param(branch_item(2), 13), -127.0);

@@ -27,10 +27,10 @@ protected:
     // A tee (element 9001) with path numbers on its legs, in registration pass 1.
     NetworkElement* tee(int32_t number, int32_t kind, int32_t p1, int32_t p2, int32_t p3, int32_t p4) {
         NetworkElement* e = add_element(kind, number, {1, 1, 1, kind == 7 ? 1 : -1});
-        path_number(e, 1) = p1;
-        path_number(e, 2) = p2;
-        path_number(e, 3) = p3;
-        path_number(e, 4) = p4;
+        set_path_number(e, 1, p1);
+        set_path_number(e, 2, p2);
+        set_path_number(e, 3, p3);
+        set_path_number(e, 4, p4);
         element_solution(e).pass_number = 1;
         return e;
     }
@@ -84,7 +84,7 @@ TEST_F(MatrixMethodTest, BuildKeepsTheTeeRowsAndRenumbersDensely) {
     tee(9001, 3, 2, -5, 9, -9999);
     tee(9002, 3, -2, 5, 12, -9999);
     NetworkElement* b = add_element(1, 1, {9001, -1, 9002, -1});
-    path_number(b, 1) = 5;
+    set_path_number(b, 1, 5);
     element_solution(b).pass_number = 1;
     Network.ElementCount = static_cast<int16_t>(Network.ElementCount);
     SolverControl.CalculationsEnabled = 1;
@@ -125,7 +125,7 @@ TEST_F(MatrixMethodTest, TeeRowsOfAnElementFollowItsRegistrations) {
     tee(9001, 3, 2, -5, 9, -9999);
     tee(9002, 3, -2, 5, 12, -9999);
     NetworkElement* b = add_element(1, 1, {9001, -1, 9002, -1});
-    path_number(b, 1) = 5;
+    set_path_number(b, 1, 5);
     element_solution(b).pass_number = 1;
     SolverControl.CalculationsEnabled = 1;
     build_equation_tables(0, 1);
