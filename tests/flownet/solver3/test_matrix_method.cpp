@@ -34,6 +34,16 @@ protected:
         element_solution(e).pass_number = 1;
         return e;
     }
+    // Two tees: the reference path 1 runs into 9001, path 2 from 9001 to 9002, path 3 back from
+    // 9002 to 9001 and path 4 from 9002 to a free end; path p's resistance is p.
+    void two_tees() {
+        tee(9001, 3, 1, 2, -3, -9999);
+        tee(9002, 3, -2, 3, 4, -9999);
+        SolverControl.CalculationsEnabled = 1;
+        build_equation_tables(0, 1);
+        set_reference_path(1, 9001);
+        for (int p = 1; p <= 4; ++p) EquationTables.PathResistance[static_cast<size_t>(p)] = p;
+    }
 };
 
 TEST_F(MatrixMethodTest, NonzeroSumKeepsTheSignOfATinySum) {
@@ -215,14 +225,9 @@ TEST_F(MatrixMethodTest, AJunctionRowTakesWhatItsLegsMassesLeaveOver) {
 // that calculated it, positive along a path's direction and negative against it; a junction row
 // is the difference between the route that reached the junction and the route that set it.
 TEST_F(MatrixMethodTest, MismatchRowsFollowTheirChainOfPaths) {
-    tee(9001, 3, 1, 2, -3, -9999);
-    tee(9002, 3, -2, 3, 4, -9999);
-    SolverControl.CalculationsEnabled = 1;
-    build_equation_tables(0, 1);
+    two_tees();
     auto& q = EquationTables;
     ASSERT_EQ(q.PathCount, 4);
-    set_reference_path(1, 9001);
-    for (int p = 1; p <= 4; ++p) q.PathResistance[static_cast<size_t>(p)] = p;
     SolverControl.SolveActive = 1;
     struct Case {
         std::vector<int> touched;
@@ -274,14 +279,9 @@ TEST_F(MatrixMethodTest, MismatchRowsFollowTheirChainOfPaths) {
 // a resistance must leave the route the rule gives from the reference, whether it turns the walk
 // at a tee already passed, ends it early, or leaves it as it was.
 TEST_F(MatrixMethodTest, TheMarkedRouteFollowsEveryChangeOfMarksAndResistances) {
-    tee(9001, 3, 1, 2, -3, -9999);
-    tee(9002, 3, -2, 3, 4, -9999);
-    SolverControl.CalculationsEnabled = 1;
-    build_equation_tables(0, 1);
+    two_tees();
     auto& q = EquationTables;
     ASSERT_EQ(q.PathCount, 4);
-    set_reference_path(1, 9001);
-    for (int p = 1; p <= 4; ++p) q.PathResistance[static_cast<size_t>(p)] = p;
     struct Step {
         const char* name;
         int mark;       // path marked (+) or released (-), 0 none
