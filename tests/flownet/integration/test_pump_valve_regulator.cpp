@@ -376,4 +376,33 @@ TEST_F(ComponentNetworks, ARingSolvedWithItsRegulatorShutIsSavedAndOpenedAgain) 
     }
 }
 
+// A branch holding a value the reader refuses (here a pipe length beyond any the program keeps,
+// as another program could leave it) is no file to save: the save says what is wrong, and the
+// user's good file stays as it was and opens.
+TEST_F(ComponentNetworks, ASaveThatWouldNotOpenAgainLeavesTheGoodFile) {
+    const std::string file = "C:\\PVN4TEMP\\REGRING.NET";
+    const Built built = build_regulator_ring(file);
+    const auto good = plat::read_whole_file(file);
+    ASSERT_TRUE(good);
+    const int32_t left = built.numbers[4];
+    Network.CurrentElement = 0;
+    load_branch(left, 0);
+    BRANCH* pipe = current_branch_head.next;
+    ASSERT_EQ(pipe->kind, 100);
+    set_param(pipe, 80, 4.43e24);
+    Network.CurrentElement = left;
+    store_branch(left, 0);
+    boxes->clear_log();
+    EXPECT_FALSE(save_network_file(0, 1, file));
+    ASSERT_EQ(boxes->log().size(), 1u);
+    EXPECT_EQ(boxes->log()[0].text, "The network cannot be saved as '" + file + "': the hardware of branch " +
+                                        std::to_string(left) +
+                                        " is damaged (the length of component 1 (4.43e+24) is out of range). "
+                                        "Nothing was written.");
+    EXPECT_EQ(plat::read_whole_file(file), good);
+    begin_built_network();
+    int32_t zero = 0;
+    EXPECT_EQ(open_network_file(0, 1, file, 0, &zero, &zero, &zero, &zero, 0, 0), 1);
+}
+
 }  // namespace
