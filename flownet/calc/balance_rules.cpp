@@ -5,6 +5,7 @@
 #include "calc/completion_rules.h"
 #include "calc/component_solve.h"
 #include "calc/derive.h"
+#include "calc/geometry.h"
 #include "calc/orifice.h"
 #include "calc/resistance.h"
 #include "calc/value_completion.h"
@@ -114,8 +115,8 @@ void resistance_forms(CompletionPass& pass, BRANCH* c) {
     }
     if (!has(81) && has(83) && geometry)
         fill(pass, 81, pow4(p(11)) / (p(83) * p(83)) * (890.64 - 385.62 * p(46)) + 1.0 - pow4(p(11) / p(36)));
-    if (!has(80) && has(11) && has(81) && has(87)) fill(pass, 80, (p(11) / 12.0) * p(81) / p(87));
-    if (!has(95) && has(81) && has(87)) fill(pass, 95, p(81) / p(87));
+    if (!has(80) && has(11) && has(81) && has(87)) fill(pass, 80, length_from_resistance((p(11) / 12.0) * p(81) / p(87)));
+    if (!has(95) && has(81) && has(87)) fill(pass, 95, length_from_resistance(p(81) / p(87)));
     if (c->kind != 10 && !has(81) && has(95) && has(87)) fill(pass, 81, p(95) * p(87));
 }
 

@@ -13,6 +13,7 @@
 #include "model/settings.h"
 #include "platform/msgbox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -297,8 +298,8 @@ double derive_valve(BRANCH* r, double ft, DescribeWork& w) {
     }
     put(r, 81, k);
     complete_resistance_forms(r);
-    put(r, 95, k / ft);
-    put(r, 80, d * (k / ft) / 12.0);
+    put(r, 95, length_from_resistance(k / ft));
+    put(r, 80, length_from_resistance(d * (k / ft) / 12.0));
     return k;
 }
 
@@ -609,6 +610,11 @@ double bend_resistance_multiplier(double x) {
     return kNotSet;
 }
 
+double length_from_resistance(double length) {
+    constexpr double kLongest = 1e19;
+    return std::isfinite(length) ? std::clamp(length, -kLongest, kLongest) : length;
+}
+
 void complete_resistance_forms(BRANCH* r) {
     const double f = p(r, 87), id = p(r, 11);
     if (r->kind == 100) {
@@ -616,13 +622,13 @@ void complete_resistance_forms(BRANCH* r) {
         put(r, 81, is_set(length) && is_set(f) && is_set(id) ? f * 12.0 * length / id : kNotSet);
     } else {
         const double k = p(r, 81);
-        put(r, 80, is_set(id) && is_set(k) && is_set(f) ? id * k / (12.0 * f) : kNotSet);
+        put(r, 80, is_set(id) && is_set(k) && is_set(f) ? length_from_resistance(id * k / (12.0 * f)) : kNotSet);
         if (given(r, 80)) r->status[80] = kStatusComputed;
     }
     const double k = p(r, 81);
     put(r, 83, is_set(k) && is_set(id) ? 29.85 * id * id / std::sqrt(k) : kNotSet);
     if (given(r, 83)) r->status[83] = kStatusComputed;
-    put(r, 95, is_set(k) && is_set(f) ? k / f : kNotSet);
+    put(r, 95, is_set(k) && is_set(f) ? length_from_resistance(k / f) : kNotSet);
     if (given(r, 95)) r->status[95] = kStatusComputed;
 }
 

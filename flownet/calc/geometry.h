@@ -29,3 +29,8 @@ double bend_resistance_multiplier(double r_over_d);
 
 // Derives K, length, Cv and L/D of a record from one another.
 void complete_resistance_forms(BRANCH* rec);
+
+// An equivalent length or L/D worked out from a K factor. A component that passes nothing (shut,
+// or a regulator that meets no flow) has a K no length stands for: its lengths stop at 1e19, the
+// largest quantity a record holds, so that a network saved after its solution opens again.
+double length_from_resistance(double length);

@@ -370,10 +370,23 @@ bool save_network_file(int slot, int user_save, const std::string& name) {
         const std::string folder = plat::path_folder_part(name);
         plat::remove_dead_temporaries(folder.empty() ? "." : folder, name.substr(folder.size()));
     }
+    // A file the program would refuse to open replaces nothing: the user's last good file stays,
+    // and the message names what the network holds that no file may.
+    NetworkFileLayout layout;
+    std::string refused;
+    if (!parse_network_file(w.data(), layout))
+        refused = layout.damage.empty() ? std::string("its items do not hold together") : layout.damage;
+    else
+        refused = embedded_file_damage(w.data(), layout);
     plat::AtomicSave save;
-    bool ok = save.begin(name) && save.write(w.data()) && save.commit();
+    bool ok = refused.empty() && save.begin(name) && save.write(w.data()) && save.commit();
     if (!ok) {
-        if (user_save) plat::message_box(nullptr, kNetworkSaveFailedText, "Error", plat::MB_OK | plat::MB_ICONERROR);
+        if (user_save) {
+            const std::string text = refused.empty() ? std::string(kNetworkSaveFailedText)
+                                                     : "The network cannot be saved as '" + name + "': " + refused +
+                                                           ". Nothing was written.";
+            plat::message_box(nullptr, text, "Error", plat::MB_OK | plat::MB_ICONERROR);
+        }
         // Nothing was saved: every branch stays modified.
         for (const std::string& file : g_cleared_modified) {
             cache_load_branch(0, file, 0);

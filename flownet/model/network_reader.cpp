@@ -231,22 +231,24 @@ bool embedded_branch_readable(const uint8_t* data, size_t length) {
     return ok;
 }
 
-// The damaged-file message for a file whose embedded branch or tee file the reader refuses.
-std::string damaged_embedded_text(const std::string& name, int32_t number) {
-    std::string item;
-    if (number >= 9000) {
-        char label[32] = {};
-        tee_label(number, label);
-        item = std::string("tee ") + label;
-    } else {
-        item = "branch " + std::to_string(number);
-    }
-    const std::string& why = branch_file_damage();
-    return "The file '" + name + "' is damaged and cannot be read: the hardware of " + item + " is damaged" +
-           (why.empty() ? "." : " (" + why + ").");
-}
-
 }  // namespace
+
+std::string embedded_file_damage(const std::vector<uint8_t>& bytes, const NetworkFileLayout& layout) {
+    for (const NetworkFileEmbedded& ef : layout.embedded) {
+        if (embedded_branch_readable(bytes.data() + ef.offset, static_cast<size_t>(ef.length))) continue;
+        std::string item;
+        if (ef.number >= 9000) {
+            char label[32] = {};
+            tee_label(ef.number, label);
+            item = std::string("tee ") + label;
+        } else {
+            item = "branch " + std::to_string(ef.number);
+        }
+        const std::string& why = branch_file_damage();
+        return "the hardware of " + item + " is damaged" + (why.empty() ? "" : " (" + why + ")");
+    }
+    return {};
+}
 
 int open_network_file(int slot, int user_flag, const std::string& name, int measure, int32_t* bo, int32_t* to,
                       int32_t* lo, int32_t* xo, int16_t dx, int16_t dy) {
@@ -268,9 +270,9 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
     }
     // A branch or tee the branch reader refuses would be opened short of its components.
     if (!measure) {
-        for (const NetworkFileEmbedded& ef : pf.embedded) {
-            if (embedded_branch_readable(bytes->data() + ef.offset, static_cast<size_t>(ef.length))) continue;
-            error_box(damaged_embedded_text(name, ef.number));
+        const std::string damage = embedded_file_damage(*bytes, pf);
+        if (!damage.empty()) {
+            error_box("The file '" + name + "' is damaged and cannot be read: " + damage + ".");
             return 0;
         }
     }

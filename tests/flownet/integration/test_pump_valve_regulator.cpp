@@ -286,12 +286,17 @@ TEST_F(ComponentNetworks, APumpForcedBackwardIsReportedWithItsError) {
     }
 }
 
+// The pressure regulator of the current branch's working file.
+BRANCH* ring_regulator() {
+    for (BRANCH* k = current_branch_head.next; k && k != &current_branch_head && k->kind != 10; k = k->next)
+        if (k->kind == 1300) return k;
+    return nullptr;
+}
+
 // The ring of four tees with a pressure regulator in its left branch, whose flow runs against
 // the branch's drawn direction (from the supply's tee down to the lowest delivery), written by
-// another program that leaves the regulator's description empty. The calculation turns the
-// regulator against its flow and back; a regulator against its flow passes nothing. After the
-// solution it is the pressure regulator the user drew, called by its own kind.
-TEST_F(ComponentNetworks, ARegulatorAgainstItsFlowKeepsItsOwnKindsText) {
+// another program that leaves the regulator's description empty; saved as `file`.
+Built build_regulator_ring(const std::string& file) {
     begin_built_network();
     const std::vector<BranchPlan> plan = four_tee_ring(3.0);
     Built built;
@@ -304,23 +309,32 @@ TEST_F(ComponentNetworks, ARegulatorAgainstItsFlowKeepsItsOwnKindsText) {
     }
     built.ref.nodes = 4;
     join_adjacent_elements();
-    ASSERT_TRUE(built_network_faults().empty());
-    ASSERT_LT(built.ref.solve()[4], 0.0) << "the left branch's flow runs against its drawing";
+    EXPECT_TRUE(built_network_faults().empty());
     const int32_t left = built.numbers[4];
-    auto regulator = [] {
-        for (BRANCH* k = current_branch_head.next; k && k != &current_branch_head && k->kind != 10; k = k->next)
-            if (k->kind == 1300) return k;
-        return static_cast<BRANCH*>(nullptr);
-    };
     Network.CurrentElement = 0;
     load_branch(left, 0);
-    ASSERT_NE(regulator(), nullptr);
-    set_param_text(regulator(), 106, "");
-    regulator()->status[106] = kStatusNotSet;
+    BRANCH* regulator = ring_regulator();
+    EXPECT_NE(regulator, nullptr);
+    if (regulator) {
+        set_param_text(regulator, 106, "");
+        regulator->status[106] = kStatusNotSet;
+    }
     Network.CurrentElement = left;
     store_branch(left, 0);
+    EXPECT_TRUE(save_network_file(0, 1, file));
+    return built;
+}
+
+// The calculation turns the regulator against its flow and back; a regulator against its flow
+// passes nothing. After the solution it is the pressure regulator the user drew, called by its
+// own kind.
+TEST_F(ComponentNetworks, ARegulatorAgainstItsFlowKeepsItsOwnKindsText) {
     const std::string file = "C:\\PVN4TEMP\\REGRING.NET";
-    ASSERT_TRUE(save_network_file(0, 1, file));
+    const Built built = build_regulator_ring(file);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_LT(built.ref.solve()[4], 0.0) << "the left branch's flow runs against its drawing";
+    const int32_t left = built.numbers[4];
+    auto regulator = ring_regulator;
 
     HarnessResult r;
     const std::vector<double> got = netsolve_flows(file, built, HarnessMethod::Sequential, &r);
@@ -334,6 +348,61 @@ TEST_F(ComponentNetworks, ARegulatorAgainstItsFlowKeepsItsOwnKindsText) {
     EXPECT_EQ(solved->sub_kind, 1);
     EXPECT_STREQ(get_param_text(solved, 106), "Pressure Regulator");
     EXPECT_STREQ(solved->symbol_code, "PCV");
+}
+
+// What the solution leaves in the ring is saved and opened again as the user does, File Save
+// then File Open, by each method (the ring does not converge with the regulator shut against
+// its flow): the file the program writes is one it reads.
+TEST_F(ComponentNetworks, ARingSolvedWithItsRegulatorShutIsSavedAndOpenedAgain) {
+    for (const HarnessMethod m : {HarnessMethod::Sequential, HarnessMethod::Matrix, HarnessMethod::SingleLoop}) {
+        SCOPED_TRACE(static_cast<int>(m));
+        const std::string file = "C:\\PVN4TEMP\\REGRING.NET";
+        const Built built = build_regulator_ring(file);
+        HarnessResult r;
+        netsolve_flows(file, built, m, &r);
+        const std::string saved = "C:\\PVN4TEMP\\REGSAVED.NET";
+        const int elements = Network.ElementCount;
+        boxes->clear_log();
+        ASSERT_TRUE(save_network_file(0, 1, saved));
+        EXPECT_TRUE(boxes->log().empty()) << boxes->log()[0].text;
+        begin_built_network();
+        int32_t zero = 0;
+        ASSERT_EQ(open_network_file(0, 1, saved, 0, &zero, &zero, &zero, &zero, 0, 0), 1)
+            << (boxes->log().empty() ? "" : boxes->log().back().text);
+        EXPECT_EQ(Network.ElementCount, elements);
+        Network.CurrentElement = 0;
+        load_branch(built.numbers[4], 0);
+        EXPECT_NE(ring_regulator(), nullptr) << "the regulator's branch opens whole";
+    }
+}
+
+// A branch holding a value the reader refuses (here a pipe length beyond any the program keeps,
+// as another program could leave it) is no file to save: the save says what is wrong, and the
+// user's good file stays as it was and opens.
+TEST_F(ComponentNetworks, ASaveThatWouldNotOpenAgainLeavesTheGoodFile) {
+    const std::string file = "C:\\PVN4TEMP\\REGRING.NET";
+    const Built built = build_regulator_ring(file);
+    const auto good = plat::read_whole_file(file);
+    ASSERT_TRUE(good);
+    const int32_t left = built.numbers[4];
+    Network.CurrentElement = 0;
+    load_branch(left, 0);
+    BRANCH* pipe = current_branch_head.next;
+    ASSERT_EQ(pipe->kind, 100);
+    set_param(pipe, 80, 4.43e24);
+    Network.CurrentElement = left;
+    store_branch(left, 0);
+    boxes->clear_log();
+    EXPECT_FALSE(save_network_file(0, 1, file));
+    ASSERT_EQ(boxes->log().size(), 1u);
+    EXPECT_EQ(boxes->log()[0].text, "The network cannot be saved as '" + file + "': the hardware of branch " +
+                                        std::to_string(left) +
+                                        " is damaged (the length of component 1 (4.43e+24) is out of range). "
+                                        "Nothing was written.");
+    EXPECT_EQ(plat::read_whole_file(file), good);
+    begin_built_network();
+    int32_t zero = 0;
+    EXPECT_EQ(open_network_file(0, 1, file, 0, &zero, &zero, &zero, &zero, 0, 0), 1);
 }
 
 }  // namespace
