@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 namespace plat {
+namespace {
+constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+}  // namespace
 
 void prefer_large_pages() {
     // The stretch reserved is address space only: a page counts towards the program's memory when
     // it is first written.
     constexpr std::size_t kReserve = std::size_t{256} << 20;
-    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
     char* const before = static_cast<char*>(sbrk(0));
     if (before == reinterpret_cast<char*>(-1)) return;
     // Blocks up to 32 MB from the heap (a route row or a factorisation made each pass would
@@ -51,7 +53,6 @@ void prefer_large_pages() {
 }
 
 void* lasting_zeroed_block(std::size_t bytes) {
-    constexpr std::size_t kLargePage = std::size_t{2} << 20;
     const std::size_t size = (bytes + kLargePage - 1) / kLargePage * kLargePage;
     // Mapped one large page over, so that the block can start on a large page's boundary.
     void* const mapped = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
