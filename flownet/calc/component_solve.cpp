@@ -5,6 +5,7 @@
 #include "calc/blocked.h"
 #include "calc/complete_params.h"
 #include "calc/friction.h"
+#include "calc/geometry.h"
 #include "calc/orifice.h"
 #include "calc/reversal.h"
 #include "fluids/fluid_seams.h"
@@ -383,6 +384,7 @@ int solve_component(BRANCH* rec, int with_mach, int* changed, const std::string&
 }
 
 void report_component_nonconvergence(int which) {
+    make_stale_description(&current_record);
     const char* name = get_param_text(&current_record, 106);
     char text[512];
     if (which == 0) {

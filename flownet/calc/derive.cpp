@@ -8,6 +8,7 @@
 #include "calc/clearing.h"
 #include "calc/derive_rules.h"
 #include "calc/geometry.h"
+#include "calc/network_coupling.h"
 #include "fluids/pipe_specs.h"
 #include "model/diag_log.h"
 #include "model/elements.h"
@@ -629,5 +630,6 @@ void derive_dependent_parameters(BRANCH* rec, int id, int nested) {
     if (nested != 0) return;
     if (c.fluid_state_end != 0) c.w->fluid_type = own_flow_type;
     copy_branch_record(rec, c.w);
-    describe_component(rec, 0);
+    if (network_solution_active()) derive_described_values_text_later(rec);
+    else describe_component(rec, 0);
 }

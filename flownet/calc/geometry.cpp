@@ -10,6 +10,7 @@
 #include "model/ext_file_name.h"
 #include "model/params.h"
 #include "model/record_fields.h"
+#include "model/seams.h"
 #include "model/settings.h"
 #include "platform/msgbox.h"
 
@@ -110,8 +111,20 @@ void derive_pipe(BRANCH* r) {
     relative_roughness_and_surface(r, p(r, 11));
 }
 
+// False when the conduit's shape lacks a dimension it needs: the conduit then has no text.
+bool conduit_shape_complete(const BRANCH* r) {
+    const double H = p(r, 144), W = p(r, 145), base1 = p(r, 146), base2 = p(r, 147);
+    switch (r->sub_kind) {
+    case 2: return is_set(W) && is_set(H);
+    case 3: return is_set(base1) && is_set(H);
+    case 4: return is_set(base1) && is_set(base2) && is_set(W) && is_set(H);
+    default: return exactly_unset(base1) || (is_set(W) && is_set(H));
+    }
+}
+
 // Returns false when the shape misses a dimension it needs.
 bool derive_conduit(BRANCH* r) {
+    if (!conduit_shape_complete(r)) return false;
     const double H = p(r, 144);
     double W = p(r, 145), h = p(r, 148);
     double a1 = 0.0, a2 = 0.0;
@@ -127,16 +140,13 @@ bool derive_conduit(BRANCH* r) {
     };
     switch (r->sub_kind) {
     case 2:
-        if (!is_set(W) || !is_set(H)) return false;
         a1 = a2 = kRightAngle;
         break;
     case 3:
         W = 0.0;
-        if (!is_set(base1) || !is_set(H)) return false;
         a1 = a2 = (kPi - base1 * kPi / 180.0) / 2.0;
         break;
     case 4:
-        if (!is_set(base1) || !is_set(base2) || !is_set(W) || !is_set(H)) return false;
         a1 = kPi - base1 * kPi / 180.0;
         a2 = kPi - base2 * kPi / 180.0;
         break;
@@ -167,7 +177,6 @@ bool derive_conduit(BRANCH* r) {
             put(r, 41, 100.0 * A / A_full);
         }
     } else {
-        if (!is_set(W) || !is_set(H)) return false;
         const double cot = 1.0 / std::tan(a1) + 1.0 / std::tan(a2);
         A_full = W * H + 0.5 * H * H * cot;
         if (exactly_unset(h)) {
@@ -634,8 +643,28 @@ void complete_resistance_forms(BRANCH* r) {
 
 namespace {
 
-int16_t describe(BRANCH* r, int short_form, bool with_text) {
+// The text of a record whose values the derivation left as they stand: what the derivation had
+// worked out for the text besides the values (the size texts, a valve's reduced seat, a conduit's
+// complete shape) is read back from them.
+void make_text_of_derived(DescribeWork& w, double d2) {
+    BRANCH* r = w.rec;
+    r->description_stale = 0;
+    if (r->kind == 10) return;
+    determine_size_text(w, d2);
+    if (r->kind == 500 || r->kind == 600) determine_end_texts(w);
+    if (r->kind == 200) w.reduced_seat = is_set(p(r, 72));
+    if (r->kind == 100 && r->sub_kind != 100) w.conduit_complete = conduit_shape_complete(r);
+    build_description(w);
+    store_description(w);
+}
+
+// What a description works out: the values and the text, the values alone, or the text alone
+// from values derived already.
+enum class Describe { ValuesAndText, Values, Text };
+
+int16_t describe(BRANCH* r, int short_form, Describe what) {
     if (!r) return -127;
+    const bool with_text = what != Describe::Values;
     // The description is worked out in the texts the last one used: every component calculation
     // describes its component. (A description made while this one is built takes texts of its
     // own.)
@@ -664,6 +693,10 @@ int16_t describe(BRANCH* r, int short_form, bool with_text) {
     w.rec = r;
     w.short_form = short_form;
     w.with_text = with_text;
+    if (what == Describe::Text) {
+        make_text_of_derived(w, p(r, 36));
+        return w.symbol;
+    }
     double k = kNotSet;
     const int kind = r->kind;
     const double ft = friction_factor(kind, p(r, 11), kNotSet);
@@ -675,6 +708,8 @@ int16_t describe(BRANCH* r, int short_form, bool with_text) {
         r->symbol_variant = w.symbol;
         return w.symbol;
     }
+
+    if (what == Describe::ValuesAndText) r->description_stale = 0;
 
     if (kind != 10 && kind != 300 && kind != 500 && kind != 600 && !(kind >= 9994 && kind <= 9998))
         put(r, 36, p(r, 11));
@@ -738,6 +773,22 @@ int16_t describe(BRANCH* r, int short_form, bool with_text) {
 
 }  // namespace
 
-int16_t describe_component(BRANCH* r, int short_form) { return describe(r, short_form, true); }
+int16_t describe_component(BRANCH* r, int short_form) { return describe(r, short_form, Describe::ValuesAndText); }
 
-int16_t derive_described_values(BRANCH* r) { return describe(r, 0, false); }
+int16_t derive_described_values(BRANCH* r) { return describe(r, 0, Describe::Values); }
+
+int16_t derive_described_values_text_later(BRANCH* r) {
+    static const bool maker_given = (set_stale_description_maker(make_stale_description), true);
+    (void)maker_given;
+    const int16_t symbol = describe(r, 0, Describe::Values);
+    // A branch head has no text of its own. The status is the one the text takes when it is made.
+    if (r && r->kind != 10) {
+        r->description_stale = 1;
+        r->status[106] = kStatusGiven;
+    }
+    return symbol;
+}
+
+void make_stale_description(BRANCH* r) {
+    if (r && r->description_stale) describe(r, 0, Describe::Text);
+}

@@ -23,6 +23,14 @@ int16_t describe_component(BRANCH* rec, int short_form);
 // is made again before anyone reads it (a component turned against its flow for its calculation
 // and turned back after).
 int16_t derive_described_values(BRANCH* rec);
+// The same in a network solution, whose passes derive a component many times over and read its
+// text seldom: the record is marked (description_stale) for its text to be made where it is read
+// (make_stale_description), from the values it then holds.
+int16_t derive_described_values_text_later(BRANCH* rec);
+// Makes the description text of a record so marked, and what making it writes (the nominal size
+// and schedule of a given diameter), without deriving its values again; nothing for a record
+// whose text is current.
+void make_stale_description(BRANCH* rec);
 
 // The multiple of fT of a 90-degree bend of relative radius r/d (1 to 20); -127 outside.
 double bend_resistance_multiplier(double r_over_d);

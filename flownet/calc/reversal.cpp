@@ -8,6 +8,7 @@
 #include "calc/describe.h"
 #include "calc/friction.h"
 #include "calc/geometry.h"
+#include "calc/network_coupling.h"
 #include "calc/orifice.h"
 #include "calc/resistance.h"
 #include "fluids/units.h"
@@ -302,7 +303,8 @@ namespace {
 
 // with_text false leaves the description as it was: the caller turns the record back, and that
 // turn makes the text from scratch (a named component's text takes its name back off the text it
-// finds, whichever of the two it is).
+// finds, whichever of the two it is). In a network solution the turn back too leaves the text to
+// be made where it is read.
 void turn_component(BRANCH* rec, bool with_text) {
     if (!rec) return;
     exchange_end_values(rec);
@@ -322,8 +324,9 @@ void turn_component(BRANCH* rec, bool with_text) {
     if (NetworkElement* e = find_element(current_branch_number(), 0))
         if (fluid_node_mark(*e) != 0 && e->fluid_state_end != 0) e->fluid_state_end = 3 - e->fluid_state_end;
     adjust_reversed_component(rec);
-    if (with_text) describe_component(rec, 0);
-    else derive_described_values(rec);
+    if (!with_text) derive_described_values(rec);
+    else if (network_solution_active()) derive_described_values_text_later(rec);
+    else describe_component(rec, 0);
     int changed = 0;
     switch (rec->kind) {
     case 9997: flow_dependent_resistance(&changed); break;

@@ -66,6 +66,7 @@ std::string text_after(const char* text, const char* marker, const char* stop) {
 }
 
 void read_reducer_texts(BRANCH* c) {
+    make_stale_description(c);
     const char* desc = c->component_name;
     std::string in = g_seams.diameter_to_nps(c, get_param(c, 11));
     if (in.empty()) in = text_after(desc, ", ", " ");

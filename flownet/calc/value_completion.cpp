@@ -53,6 +53,13 @@ double from_cfs(double x) { return convert_units(6, 0, 4, x, 1); }
 double cfm(double q) { return convert_units(6, 4, 1, q, 1); }
 double from_cfm(double x) { return convert_units(6, 1, 4, x, 1); }
 
+// The copies of the record into the calculation record and back, inside the calculation's own
+// busy level: a busy level of the copy's own, opened and closed within it, would change nothing,
+// and each copy would pay for two calls through the seams.
+void take_whole_record(BRANCH* to, const BRANCH* from) {
+    if (to != from) static_cast<BRANCH_DATA&>(*to) = static_cast<const BRANCH_DATA&>(*from);
+}
+
 bool tee_leg_item(const BRANCH* rec) {
     const char* name = rec->component_name;
     if (std::strncmp(name, "TEE_LEG", 7) != 0) return false;
@@ -307,16 +314,22 @@ void standard_flow_rules(const Rules& r, BRANCH* c, const std::string& fluid, bo
         return ok(rho_std) && rho_std != 0.0;
     };
     // Q10
-    if (gas_side && !has(34) && has(14) && has(3) && standard() && ok(cfm(p(14)))) r.fill(34, cfm(p(14)) * p(3) / rho_std);
+    if (gas_side && !has(34) && has(14) && has(3) && standard()) {
+        const double q = cfm(p(14));
+        if (ok(q)) r.fill(34, q * p(3) / rho_std);
+    }
     if (!has(14) && has(34) && has(3) && p(3) != 0.0 && standard()) {
         const double q = from_cfm(p(34) / (p(3) / rho_std));
         if (ok(q)) r.fill(14, q);
     }
     // Q11
-    if (gas_side && has(39) && has(28) && standard() && ok(cfm(p(39)))) {
-        const double v = cfm(p(39)) * p(28) / rho_std;
-        if (!has(17)) r.fill(17, v);
-        else if (!has(34)) r.fill(34, v);
+    if (gas_side && has(39) && has(28) && standard()) {
+        const double q = cfm(p(39));
+        if (ok(q)) {
+            const double v = q * p(28) / rho_std;
+            if (!has(17)) r.fill(17, v);
+            else if (!has(34)) r.fill(34, v);
+        }
     }
     if (!has(39) && has(28) && p(28) != 0.0) {
         if (has(17) && standard()) {
@@ -343,14 +356,20 @@ void velocity_rules(const Rules& r, BRANCH* c) {
         }
     }
     const double a = ComponentCalcState.outlet_flow_area;
-    if (!has(15) && has(14) && has(70) && ok(cfs(p(14)))) {
-        r.fill(15, cfs(p(14)) / (p(70) / 144.0));
-        put(42, kNotSet);
+    if (!has(15) && has(14) && has(70)) {
+        const double q = cfs(p(14));
+        if (ok(q)) {
+            r.fill(15, q / (p(70) / 144.0));
+            put(42, kNotSet);
+        }
     }
     if (!has(14) && has(70) && has(15) && ok(from_cfs(1.0))) r.fill(14, from_cfs(p(70) / 144.0 * p(15)));
-    if (!has(40) && has(39) && ok(a) && ok(cfs(p(39)))) {
-        r.fill(40, cfs(p(39)) / (a / 144.0));
-        put(43, kNotSet);
+    if (!has(40) && has(39) && ok(a)) {
+        const double q = cfs(p(39));
+        if (ok(q)) {
+            r.fill(40, q / (a / 144.0));
+            put(43, kNotSet);
+        }
     }
     if (!has(39) && has(40) && ok(a) && ok(from_cfs(1.0))) r.fill(39, from_cfs(a / 144.0 * p(40)));
 }
@@ -456,7 +475,7 @@ void calculate_component(BRANCH* rec) {
     if (!rec) return;
     auto& ms = model_seams();
     const int previous_busy = ms.begin_busy ? ms.begin_busy(500) : 0;
-    copy_branch_record(&calc_record, rec);
+    take_whole_record(&calc_record, rec);
     BRANCH* c = C();
     CompletionPass pass;
     pass.changed = 1;
@@ -466,7 +485,7 @@ void calculate_component(BRANCH* rec) {
     ComponentCalcState.outlet_flow_area = kNotSet;
     ComponentSolveState.zero_drop_flag = 0;
 
-    const std::string fluid = ext_file_name_part(c, 1);
+    const std::string fluid = ext_file_name_part_held(c, 1);
     const bool is_water = fluid == "WATER";
     prepare(c, fluid);
     while (pass.changed == 1 && passes < kMaxPasses) {
@@ -476,6 +495,6 @@ void calculate_component(BRANCH* rec) {
         run_balance_rules(pass, fluid);
     }
     CompletionState.last_pass_count = passes;
-    copy_branch_record(rec, c);
+    take_whole_record(rec, c);
     if (ms.end_busy) ms.end_busy(previous_busy);
 }

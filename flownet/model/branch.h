@@ -172,6 +172,11 @@ struct BRANCH_DATA {
     char symbol_code[kSymbolCodeWidth];
     double opening;
     int16_t count;
+    // Set when the values were derived in a network solution without the description text: the
+    // text is made where it is read (a written file, a log line, a message, and for everything the
+    // solution leaves as it ends), from the values as they stand. In the space the next field's
+    // alignment leaves, so the record keeps its size.
+    uint8_t description_stale;
     double control_block[kControlBlockSize];
     double outlet_standard_flow;
     int16_t option_code;

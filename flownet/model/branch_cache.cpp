@@ -12,6 +12,7 @@
 #include "model/elements.h"
 #include "model/ext_file_name.h"
 #include "model/file_state.h"
+#include "model/packed_record.h"
 #include "model/params.h"
 #include "model/record_copy.h"
 #include "model/seams.h"
@@ -24,9 +25,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <map>
+#include <new>
 #include <optional>
 #include <memory>
 #include <unordered_map>
@@ -36,23 +39,25 @@
 
 namespace {
 
-// A branch's six description texts as an entry keeps them. Entries that hold the same texts share
-// one block (the copies of a branch the solver keeps, often every branch of a network): a block
-// per entry made the cache hundreds of kilobytes larger and each load and store move a cold one.
+// A branch's six description texts as an entry keeps them: the block as far as its last byte that
+// is not zero, the rest being zeros (most of a block is the long description's unused room, and a
+// network of thousands of named branches kept a whole block for each). Entries that hold the same
+// texts share one (the copies of a branch the solver keeps, often every branch of a network): a
+// block per entry made the cache hundreds of kilobytes larger and each load and store move a cold
+// one.
 struct SharedDescription {
-    alignas(64) std::array<char, 1000> bytes{};
     uint32_t users = 0;
+    uint32_t length = 0;   // the bytes held
+    char* bytes() { return reinterpret_cast<char*>(this + 1); }
+    const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
 void release_description(SharedDescription*& d);
 
-// A record of the cache: shared by every entry that holds the same values, and written over in
-// place only while a single entry holds it. The count lies in the record's tail padding.
-struct KeptRecord : BRANCH {
-    explicit KeptRecord(const BRANCH* source) : BRANCH(source) {}
-    uint32_t users = 1;   // the entries that hold it, and the list's loaded-from places
-};
-static_assert(sizeof(KeptRecord) == sizeof(BRANCH), "a kept record is a record's size");
+// A record of the cache, packed: shared by every entry that holds the same values, and written
+// over in place only while a single entry holds it. Its users are the entries that hold it and
+// the list's loaded-from places.
+using KeptRecord = packed::Record;
 
 void release_kept(std::vector<KeptRecord*>& records);
 
@@ -523,10 +528,10 @@ std::vector<BRANCH*>& spare_records() {
 }
 constexpr size_t kSpareRecords = 1024;
 
-// A record no one uses into a pool of spare ones (or freed when the pool is full), its texts
-// released.
-template <class Record>
-void to_pool(std::vector<Record*>& pool, Record* r) {
+// A list record no one uses into the pool of spare ones (or freed when the pool is full), its
+// texts released.
+void retire_record(BRANCH* r) {
+    std::vector<BRANCH*>& pool = spare_records();
     r->next = r->previous = nullptr;
     if (pool.size() >= kSpareRecords) {
         delete r;
@@ -537,34 +542,14 @@ void to_pool(std::vector<Record*>& pool, Record* r) {
     pool.push_back(r);
 }
 
-// A record holding the source's values and texts, unlinked: a spare one of the pool written over
-// (the copy writes every field, so a spare record serves as well as a fresh one), or a new one.
-void assign_record(BRANCH* target, const BRANCH* source);
-template <class Record>
-Record* from_pool(std::vector<Record*>& pool, const BRANCH* source) {
-    Record* copy;
-    if (pool.empty()) {
-        copy = new Record(source);
-    } else {
-        copy = pool.back();
-        pool.pop_back();
-        assign_record(copy, source);
-    }
-    copy->next = copy->previous = nullptr;
-    return copy;
-}
-
-void retire_record(BRANCH* r) { to_pool(spare_records(), r); }
-
-// A new list record holding the source's values and texts, unlinked. Inside the busy level of the
-// load or store that asks (copy_branch_record would mark the same level again around the copy).
-BRANCH* copy_record(const BRANCH* source) { return from_pool(spare_records(), source); }
-
-// The record as copy_branch_record leaves it: loads and stores reuse the records they find
-// instead of making new ones.
-void assign_record(BRANCH* target, const BRANCH* source) {
-    if (target == source) return;
-    static_cast<BRANCH_DATA&>(*target) = static_cast<const BRANCH_DATA&>(*source);
+// A list record for a load to write over: a spare one of the pool (a load writes every field, so
+// a spare record serves as well as a fresh one), or a new one.
+BRANCH* spare_record() {
+    std::vector<BRANCH*>& pool = spare_records();
+    if (pool.empty()) return new BRANCH;
+    BRANCH* r = pool.back();
+    pool.pop_back();
+    return r;
 }
 
 // The records of a list after its head, as far as a store follows them, and the heap records
@@ -592,26 +577,45 @@ static_assert(sizeof(BranchDescriptionTexts) == 1000 && offsetof(BranchDescripti
                   offsetof(BranchDescriptionTexts, revision_date) == 980,
               "the description block is the six texts in order");
 
-// Blocks no entry uses, kept for the next new one, and the block last saved or restored (the one
-// a store that follows a load most likely finds the texts in).
-std::vector<SharedDescription*>& unused_descriptions() {
-    // Never destroyed: entries destroyed at exit still return their blocks to it.
-    static auto* pool = new std::vector<SharedDescription*>;
-    return *pool;
-}
+// The block last saved or restored (the one a store that follows a load most likely finds the
+// texts in).
 SharedDescription* g_last_description = nullptr;
 
 void release_description(SharedDescription*& d) {
     if (!d) return;
     if (--d->users == 0) {
         if (g_last_description == d) g_last_description = nullptr;
-        unused_descriptions().push_back(d);
+        d->~SharedDescription();
+        std::free(d);
     }
     d = nullptr;
 }
 
+const char* current_description_bytes() { return reinterpret_cast<const char*>(&BranchDescription); }
+
+// Whether the bytes of the block from `from` on are all zero.
+bool zeros_from(const char* block, size_t from) {
+    static constexpr char kZeros[kDescriptionBlockBytes] = {};
+    return std::memcmp(block + from, kZeros, kDescriptionBlockBytes - from) == 0;
+}
+
+// The current block's length up to its last byte that is not zero.
+size_t current_description_length() {
+    const char* block = current_description_bytes();
+    size_t n = kDescriptionBlockBytes;
+    while (n >= 8) {
+        uint64_t word;
+        std::memcpy(&word, block + n - 8, sizeof word);
+        if (word != 0) break;
+        n -= 8;
+    }
+    while (n > 0 && block[n - 1] == 0) --n;
+    return n;
+}
+
 bool holds_current_description(const SharedDescription* d) {
-    return d && same_description_block(d->bytes.data(), &BranchDescription);
+    return d && std::memcmp(d->bytes(), current_description_bytes(), d->length) == 0 &&
+           zeros_from(current_description_bytes(), d->length);
 }
 
 // The current texts into the entry: kept as they are when the entry holds them already, shared
@@ -628,24 +632,26 @@ void save_description(SharedDescription*& held) {
         ++held->users;
         return;
     }
-    if (!held || held->users > 1) {
+    // A block of the entry's own is written over where it has the room; else a new one is made.
+    const size_t length = current_description_length();
+    if (!held || held->users > 1 || held->length < length) {
         release_description(held);
-        std::vector<SharedDescription*>& pool = unused_descriptions();
-        if (pool.empty()) {
-            held = new SharedDescription;
-        } else {
-            held = pool.back();
-            pool.pop_back();
-        }
+        void* block = std::malloc(sizeof(SharedDescription) + length);
+        if (!block) throw std::bad_alloc();
+        held = new (block) SharedDescription;
         held->users = 1;
     }
-    copy_description_block(held->bytes.data(), &BranchDescription);
+    // A shorter text written over a longer one: the bytes beyond it are held as zeros.
+    std::memcpy(held->bytes(), current_description_bytes(), held->length > length ? held->length : length);
+    held->length = static_cast<uint32_t>(held->length > length ? held->length : length);
     g_last_description = held;
 }
 
 void restore_description(SharedDescription* held) {
-    static const SharedDescription empty;
-    copy_description_block(&BranchDescription, (held ? held : &empty)->bytes.data());
+    auto* block = reinterpret_cast<char*>(&BranchDescription);
+    const size_t length = held ? held->length : 0;
+    if (length) std::memcpy(block, held->bytes(), length);
+    std::memset(block + length, 0, kDescriptionBlockBytes - length);
     if (held) g_last_description = held;
 }
 
@@ -675,24 +681,10 @@ struct CopyBusy {
 
 // ---- the entries' records, shared among the copies that hold the same values ----
 
-// Kept records no entry holds any longer, for the next new one.
-std::vector<KeptRecord*>& spare_kept() {
-    // Never destroyed: entries destroyed at exit still return their records to it.
-    static auto* pool = new std::vector<KeptRecord*>;
-    return *pool;
-}
-
-// A record of the cache of its own: a copy of source, unlinked, held by one entry.
-KeptRecord* kept_copy(const BRANCH* source) {
-    KeptRecord* r = from_pool(spare_kept(), source);
-    r->users = 1;
-    return r;
-}
-
 void hold(KeptRecord* r) { ++r->users; }
 
 void release_kept(KeptRecord* r) {
-    if (--r->users == 0) to_pool(spare_kept(), r);
+    if (--r->users == 0) packed::destroy(r);
 }
 
 void release_kept(std::vector<KeptRecord*>& records) {
@@ -708,6 +700,49 @@ std::vector<KeptRecord*>& loaded_from() {
     // Never destroyed: entries destroyed at exit may still be released after it.
     static auto* records = new std::vector<KeptRecord*>;
     return *records;
+}
+
+// Whole copies of the kept records lately loaded or stored, each in the slot its record's serial
+// number names: a load of a record found here is a copy, not an unpack, and a store compares a
+// list record with the record it came from in one pass of wide reads, packing only the records
+// that changed. The solver loads and stores the same few branches again and again; the slots are
+// few, so that a large network's records are not all kept whole once more.
+struct ImageSlot {
+    uint64_t serial = 0;   // 0: empty
+    BRANCH* image = nullptr;
+};
+constexpr size_t kImageSlots = 512;
+
+std::array<ImageSlot, kImageSlots>& image_slots() {
+    // Never destroyed, as the records they copy.
+    static auto* slots = new std::array<ImageSlot, kImageSlots>;
+    return *slots;
+}
+
+inline const BRANCH* image_of(const KeptRecord& r) {
+    const ImageSlot& slot = image_slots()[r.serial % kImageSlots];
+    return slot.serial == r.serial ? slot.image : nullptr;
+}
+
+// The values as the image of the kept record that holds them, unlinked.
+void set_image(const KeptRecord& r, const BRANCH& values) {
+    ImageSlot& slot = image_slots()[r.serial % kImageSlots];
+    if (!slot.image) slot.image = new BRANCH;
+    static_cast<BRANCH_DATA&>(*slot.image) = values;
+    slot.image->next = slot.image->previous = nullptr;
+    slot.serial = r.serial;
+}
+
+// Whether the kept record holds the source's values: compared with its image when it has one
+// (`packed_words` then left as it was), else with the source packed into `words` (packed_words
+// then set).
+bool kept_same(const KeptRecord& r, const BRANCH& source, packed::Words& words, bool& packed_words) {
+    if (const BRANCH* image = image_of(r)) return same_branch_values(*image, source);
+    if (!packed_words) {
+        packed::pack(source, words);
+        packed_words = true;
+    }
+    return packed::same(r, words, source);
 }
 
 void remember_origins(const std::vector<KeptRecord*>& records) {
@@ -726,10 +761,10 @@ std::vector<const BRANCH*>& stored_list() {
 
 // The current branch into an entry. A record the entry holds already with the same values is kept
 // as it is; one the list was loaded from with the same values is shared; else the entry's own
-// record is written over, or, when other entries share it, a record of its own is made. (Comparing
-// costs about what a copy does, but a store of a branch that did not change then writes nothing,
-// and the copies of a branch hold its records once.) With family_set the gas family's value is
-// already in the head (a working-file write sets it just before).
+// record is written over, or, when other entries share it, a record of its own is made. (Each list
+// record is packed once and compared in its packed form, so a store of a branch that did not
+// change writes nothing, and the copies of a branch hold its records once.) With family_set the
+// gas family's value is already in the head (a working-file write sets it just before).
 void store_current_into(Entry entry, bool family_set = false) {
     BRANCH* head = &current_branch_head;
     CopyBusy busy;
@@ -748,21 +783,26 @@ void store_current_into(Entry entry, bool family_set = false) {
 
     std::vector<KeptRecord*>& records = entry->records;
     const std::vector<KeptRecord*>& origins = loaded_from();
+    static auto* words = new packed::Words;   // its room kept for the next record
     for (size_t i = 0; i < list.size(); ++i) {
         const BRANCH* source = list[i];
         KeptRecord* held = i < records.size() ? records[i] : nullptr;
-        if (held && same_branch_values(*held, *source)) continue;
+        bool packed_words = false;
+        if (held && kept_same(*held, *source, *words, packed_words)) continue;
         KeptRecord* origin = i < origins.size() ? origins[i] : nullptr;
         KeptRecord* kept;
-        if (origin && origin != held && same_branch_values(*origin, *source)) {
+        if (origin && origin != held && kept_same(*origin, *source, *words, packed_words)) {
             hold(origin);
             kept = origin;
-        } else if (held && held->users == 1) {
-            assign_record(held, source);
-            held->next = held->previous = nullptr;
-            continue;
         } else {
-            kept = kept_copy(source);
+            if (!packed_words) packed::pack(*source, *words);
+            if (held && held->users == 1) {
+                packed::rewrite(records[i], *words, *source);
+                set_image(*records[i], *source);
+                continue;
+            }
+            kept = packed::made(*words, *source, held ? held : origin);
+            set_image(*kept, *source);
         }
         if (held) {
             release_kept(held);
@@ -786,9 +826,23 @@ void load_entry(int append, Entry it) {
     const std::vector<KeptRecord*>& records = it->records;
     CopyBusy busy;
     BRANCH* after = head;
-    // Appended records sit after others: the list's places then match no entry's.
+    // Appended records sit after others: the list's places then match no entry's. A place whose
+    // origin stays the same keeps its image.
+    // The records to be unpacked are asked from memory together, not one after another.
+    for (const KeptRecord* r : records)
+        if (!image_of(*r)) packed::prefetch(*r);
     if (!append) remember_origins(records);
     else release_kept(loaded_from());
+    // Record i of the entry into a list record: copied from its image, or unpacked and the image
+    // made from it.
+    auto load_record = [&](size_t i, BRANCH& target) {
+        if (const BRANCH* image = image_of(*records[i])) {
+            static_cast<BRANCH_DATA&>(target) = *image;
+        } else {
+            packed::unpack(*records[i], target);
+            set_image(*records[i], target);
+        }
+    };
     // What releasing the list would free is written over instead, in order, each record read for
     // its successor before it is.
     BRANCH* spare = nullptr;
@@ -796,7 +850,7 @@ void load_entry(int append, Entry it) {
         spare = first_releasable(head);
         head->next = head->previous = nullptr;
         busy.begin();
-        assign_record(head, records.front());
+        load_record(0, *head);
         head->next = head->previous = nullptr;
         if (it->names_family) {
             BranchFiles.FluidFamilyValue = get_param(head, 54);
@@ -814,18 +868,15 @@ void load_entry(int append, Entry it) {
     }
     BRANCH* last = after;
     for (size_t i = 1; i < records.size(); ++i) {
-        const BRANCH* r = records[i];
         BRANCH* copy;
+        busy.begin();
         if (spare) {
             copy = spare;
             spare = next_releasable(head, spare);
-            busy.begin();
-            assign_record(copy, r);
-            copy->next = copy->previous = nullptr;
         } else {
-            busy.begin();
-            copy = copy_record(r);
+            copy = spare_record();
         }
+        load_record(i, *copy);
         last->next = copy;
         copy->previous = last;
         last = copy;
@@ -1293,7 +1344,11 @@ void cache_copy_record(BRANCH* rec, const std::string& name, int32_t key) {
     if (!found(it) || !rec || it->records.empty()) return;
     BRANCH* next = rec->next;
     BRANCH* previous = rec->previous;
-    copy_branch_record(rec, it->records.front());
+    {
+        CopyBusy busy;
+        busy.begin();
+        packed::unpack(*it->records.front(), *rec);
+    }
     rec->next = next;
     rec->previous = previous;
 }
@@ -1316,8 +1371,10 @@ void reset_branch_cache() {
     c.dropped.clear();
     for (BRANCH* r : spare_records()) delete r;
     spare_records().clear();
-    for (KeptRecord* r : spare_kept()) delete r;
-    spare_kept().clear();
+    for (ImageSlot& slot : image_slots()) {
+        delete slot.image;
+        slot = ImageSlot{};
+    }
 }
 
 int cache_entry_count(int32_t key) {
@@ -1325,6 +1382,42 @@ int cache_entry_count(int32_t key) {
     for (const auto& e : cache().entries)
         if (e.key == key) ++n;
     return n;
+}
+
+void make_stale_cache_descriptions() {
+    sync_scheme();
+    // A kept record is never written over while entries share it: each one with a stale text is
+    // replaced by a record with its text made, once for all the entries that share it. The records
+    // looked at are held until the end, so none is freed and its address taken by a new one while
+    // the map still names it.
+    std::unordered_map<KeptRecord*, KeptRecord*> made_current;
+    static auto* words = new packed::Words;
+    BRANCH work;
+    for (auto& e : cache().entries)
+        for (KeptRecord*& r : e.records) {
+            auto it = made_current.find(r);
+            if (it == made_current.end()) {
+                hold(r);
+                if (const BRANCH* image = image_of(*r)) static_cast<BRANCH_DATA&>(work) = *image;
+                else packed::unpack(*r, work);
+                work.next = work.previous = nullptr;
+                KeptRecord* current = r;
+                if (work.description_stale) {
+                    make_stale_description_of(&work);
+                    packed::pack(work, *words);
+                    current = packed::made(*words, work, r);
+                    set_image(*current, work);
+                    current->users = 0;   // counted below, one for each entry that takes it
+                }
+                it = made_current.emplace(r, current).first;
+            }
+            if (it->second == r) continue;
+            KeptRecord* old = r;
+            r = it->second;
+            hold(r);
+            release_kept(old);
+        }
+    for (auto& [old, current] : made_current) release_kept(old);
 }
 
 int cache_record_count() {

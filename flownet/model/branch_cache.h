@@ -33,6 +33,10 @@ void cache_copy_record(BRANCH* rec, const std::string& name, int32_t key);
 void clear_branch_cache(int32_t key);
 // Empties the whole cache (start of a test, end of the run).
 void reset_branch_cache();
+// Makes the stale description texts of every record the cache holds current (a record shared by
+// several entries once, for all of them): a network solution leaves its records' texts to be made
+// where they are read, and makes those it leaves in the cache as it ends.
+void make_stale_cache_descriptions();
 // Names of the entries of a key, newest first (for tests and the file-count check).
 int cache_entry_count(int32_t key);
 // The records the entries of every key hold, each shared record counted once (for tests).

@@ -687,6 +687,7 @@ bool read_branch_file_from_disk(const std::string& name, int keep_orientation, i
 std::vector<uint8_t> branch_file_bytes() {
     plat::ByteWriter w;
     w.u32(4);
+    make_stale_descriptions(&current_branch_head);
     BRANCH* rec = &current_branch_head;
     const BRANCH* first = rec;
     int guard = 0;

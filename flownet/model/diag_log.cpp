@@ -146,6 +146,7 @@ void dump_branch(const char* /*branch_file_name*/, int32_t branch_number) {
     ++BenchmarkRun.branches_dumped;
 
     BRANCH* head = &current_branch_head;
+    make_stale_descriptions(head);
     int changes = 0;
     const std::string heading = "Branch " + std::to_string(branch_number) + " Type " + branch_summary_line(head);
     run_log.write_text(heading + "\n\n");

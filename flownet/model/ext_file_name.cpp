@@ -139,11 +139,14 @@ const char* get_ext_file_name_part(BRANCH* rec, int part) {
     return read_part(rec, part);
 }
 
-bool fluid_file_names_family(BRANCH* rec) {
+const std::string& ext_file_name_part_held(BRANCH* rec, int part) {
     // A damaged extended name is reported, and the report belongs inside the read's own scope.
-    if (!rec || is_damaged(rec->owned_text_4)) return names_fluid_family(get_ext_file_name_part(rec, 1));
-    return names_fluid_family(read_part(rec, 1));
+    if (!rec || is_damaged(rec->owned_text_4)) return ext_file_name_part(rec, part);
+    read_part(rec, part);
+    return g_result;
 }
+
+bool fluid_file_names_family(BRANCH* rec) { return names_fluid_family(ext_file_name_part_held(rec, 1).c_str()); }
 
 bool read_record_names_fluid_family(const BRANCH* rec) {
     if (!rec) return false;

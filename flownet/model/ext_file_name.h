@@ -14,9 +14,12 @@ const char* get_ext_file_name_part(BRANCH* rec, int part);
 const std::string& ext_file_name_part(BRANCH* rec, int part);
 void set_ext_file_name_part(BRANCH* rec, int part, const char* name);
 
-// names_fluid_family(get_ext_file_name_part(rec, 1)) for the branch loads and stores, which hold
-// a busy level of their own around it: the read's own busy scope would change nothing there and
-// is left out, unless the extended name is damaged and has to be reported.
+// ext_file_name_part for a caller that holds a busy level of its own around the read (the branch
+// loads and stores, the component calculation): the read's own busy scope would change nothing
+// there and is left out, unless the extended name is damaged and has to be reported.
+const std::string& ext_file_name_part_held(BRANCH* rec, int part);
+// names_fluid_family(get_ext_file_name_part(rec, 1)) for the branch loads and stores, read as
+// ext_file_name_part_held reads.
 bool fluid_file_names_family(BRANCH* rec);
 // fluid_file_names_family of a record whose texts a read has already ended, upper-cased and found
 // sound, without touching the record or the read's result.

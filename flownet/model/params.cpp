@@ -142,7 +142,10 @@ void set_param_text(BRANCH* rec, int id, const char* text) {
     switch (id) {
     case 88: set_fixed_text(rec->nominal_size, kNominalSizeWidth, text); break;
     case 89: set_fixed_text(rec->schedule, kScheduleWidth, text); break;
-    case 106: case 109: set_fixed_text(rec->component_name, kComponentNameWidth, text); break;
+    case 106: case 109:
+        set_fixed_text(rec->component_name, kComponentNameWidth, text);
+        rec->description_stale = 0;   // the text written is the one it keeps
+        break;
     case 107: set_fixed_text(rec->material_name, kMaterialNameWidth, text); break;
     case 108: set_fixed_text(rec->surface_condition, kSurfaceConditionWidth, text); break;
     case 116: set_fixed_text(rec->custom_fluid_name, kCustomFluidNameWidth, text); break;

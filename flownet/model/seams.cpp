@@ -50,6 +50,24 @@ ModelSeams& model_seams_detail::first_use() {
 
 void reset_model_seams() { install_defaults(model_seams()); }
 
+namespace {
+void (*g_stale_description_maker)(BRANCH*) = nullptr;
+}  // namespace
+
+void set_stale_description_maker(void (*make)(BRANCH* rec)) { g_stale_description_maker = make; }
+
+void make_stale_description_of(BRANCH* rec) {
+    if (rec && rec->description_stale && g_stale_description_maker) g_stale_description_maker(rec);
+}
+
+void make_stale_descriptions(BRANCH* head) {
+    void (*const make)(BRANCH*) = g_stale_description_maker;
+    if (!head || !make) return;
+    int guard = 0;
+    for (BRANCH* r = head->next; r && r != head && r->kind != 10 && ++guard <= 1000000; r = r->next)
+        if (r->description_stale) make(r);
+}
+
 int default_busy_level() { return g_busy_level; }
 
 void default_clear_parameter(BRANCH* rec, int id, int keep_given_head) {

@@ -46,6 +46,17 @@ inline ModelSeams& model_seams() {
 }
 void reset_model_seams();
 
+// What makes the description text of a record whose values a network solution derived without
+// it (description_stale): the calculations, which mark such records, give it before they mark the
+// first, so a marked record always finds it. Not one of the seams above: a test that puts back
+// the defaults still has records marked.
+void set_stale_description_maker(void (*make)(BRANCH* rec));
+
+// Makes the stale description text of rec current, and those of the records of head's list:
+// before anything reads them (a written file, a log line, a message).
+void make_stale_description_of(BRANCH* rec);
+void make_stale_descriptions(BRANCH* head);
+
 // Holds the busy level at level for as long as it lives, then restores the previous one. A seam
 // that is not installed leaves the level alone.
 class BusyScope {

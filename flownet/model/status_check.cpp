@@ -6,6 +6,7 @@
 #include "model/ext_file_name.h"
 #include "model/file_state.h"
 #include "model/params.h"
+#include "model/seams.h"
 #include "model/settings.h"
 
 #include "platform/msgbox.h"
@@ -133,6 +134,7 @@ void branch_status_check() {
             c.two_phase = true;
         if (set_exact(p2) && p2 < 1e-12 && !c.absolute_zero) {
             c.absolute_zero = true;
+            make_stale_descriptions(head);
             const std::string name(r->component_name, strnlen(r->component_name, sizeof r->component_name));
             zero_place = name.empty() ? "component " + std::to_string(position) : name;
         }

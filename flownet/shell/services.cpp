@@ -154,9 +154,7 @@ void wire_coupling() {
         restart_path_resistance(number);
     };
     n.reset_solution_state = [](int level, int mode) { reset_solution_state(level, mode); };
-    n.clear_error_table = [] {
-        for (double& e : SolutionTables.error) e = kNotSet;
-    };
+    n.clear_error_table = [] { free_every_entry_error(); };
     n.reset_element_stamp = [] { NetworkCoupling.element_stamp = -1; };
     n.set_current_tee_leg = [](int leg) { SolverControl.CurrentLeg = leg; };
     n.mark_document_modified = [] { BranchFiles.NetworkModified = 1; };

@@ -69,7 +69,7 @@ static int register_pressure_end(BRANCH* record, int end) {
     const bool eight = i >= 0 && i < kSolutionEntries && SolutionTables.state[i] == 8;
     if ((i != SolverControl.ReworkEntry || SolverControl.ReworkEntry < 0) && !eight) return 1;
     if (i >= 0 && i < kSolutionEntries) {
-        SolutionTables.error[i] = kNotSet;
+        free_entry_error(i);
         put_entry_state(i, 8);
     }
     SolverControl.ReworkLevel = 9999;

@@ -197,6 +197,11 @@ void reset_element_marks(NetworkElement* e, int32_t level, int32_t type) {
 // they change is the junction state of a tee. They come at every trial of every path, so they
 // visit the tees instead of the whole ring.
 bool tees_only(const SolutionReset& r) { return r.level >= 1 && (r.type == 2 || r.type == 8); }
+// Whether a reset changes visit levels alone. Every element whose visit level is set is on the
+// visit list (see note_visit_mark), so these resets visit the listed elements instead of the
+// whole ring: the search for the reference clears the visit levels after every branch it walks
+// from, which on a large network came to hundreds of walks of the ring a pass.
+bool visits_only(const SolutionReset& r) { return r.type == 3 || r.type == 10 || r.type == 12; }
 
 // The tees and crosses of the ring in ring order, made again when the ring changes.
 const std::vector<NetworkElement*>& ring_tee_elements() {
@@ -259,7 +264,7 @@ void reset_solution_states(std::initializer_list<SolutionReset> resets) {
             continue;
         }
         walk = true;
-        if (!tees_only(r)) whole_ring = true;
+        if (!tees_only(r) && !visits_only(r)) whole_ring = true;
     }
     if (!walk) return;
     auto reset = [&](NetworkElement* e) {
@@ -272,11 +277,12 @@ void reset_solution_states(std::initializer_list<SolutionReset> resets) {
     }
     // Above level 0, types 2 and 8 find every element's own marks at their start values (see
     // tees_only): what they change is the junction of a ring tee whose junction pressure is set,
-    // and the junction list holds every such tee.
+    // and the junction list holds every such tee. The visit levels are marks of their own.
     for (const SolutionReset& r : resets) {
-        if (r.type != 2) continue;
+        if (visits_only(r)) clear_visit_levels(r.type == 3, r.level);
+        if (r.type != 2 || !tees_only(r)) continue;
         const JunctionReset context{r.level, &ring_tee_numbers()};
-        for_each_listed_junction(reset_listed_junction, &context);
+        for_each_listed_junction(r.level, reset_listed_junction, &context);
     }
 }
 

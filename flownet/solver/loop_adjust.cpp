@@ -86,14 +86,14 @@ void apply_correction(int32_t first, int32_t c, int32_t end) {
         t.loop_correction[j] = -change;
         if (j == 0) {
             if (end == 1) {
-                t.loop_flow[0] -= change;
+                set_loop_flow(0, t.loop_flow[0] - change);
                 LoopAdjust.reversed_end = 1;
             } else {
-                t.loop_flow[0] += change;
+                set_loop_flow(0, t.loop_flow[0] + change);
                 LoopAdjust.reversed_end = 0;
             }
         } else {
-            t.loop_flow[j] += change;
+            set_loop_flow(j, t.loop_flow[j] + change);
         }
     }
 }
@@ -230,8 +230,8 @@ void halve_solution_steps() {
     for (int32_t i = 0; i <= last; ++i) {
         if (i > 0 && !is_set(t.loop_flow[i])) break;
         if (!was_corrected(i)) continue;
-        if (i == 0 && LoopAdjust.reversed_end) t.loop_flow[0] -= t.loop_correction[0];
-        else t.loop_flow[i] += t.loop_correction[i];
+        if (i == 0 && LoopAdjust.reversed_end) set_loop_flow(0, t.loop_flow[0] - t.loop_correction[0]);
+        else set_loop_flow(i, t.loop_flow[i] + t.loop_correction[i]);
     }
 }
 

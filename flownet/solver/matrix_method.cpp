@@ -773,18 +773,32 @@ int find_group(std::vector<int>& parent, int r) {
 }
 }  // namespace
 
-bool pin_known_reference_path(std::vector<SystemRow>& rows, std::vector<double>& b, int32_t path, int N) {
-    N = std::min({N, static_cast<int>(rows.size()), static_cast<int>(b.size())});
-    if (path < 1 || path > N || !(loop_flag(path) & 1)) return false;
+namespace {
+// The columns some row holds.
+std::vector<char> held_columns(const std::vector<SystemRow>& rows, int N) {
     std::vector<char> held(static_cast<size_t>(N), 0);
     for (int r = 0; r < N; ++r)
         for (const auto& [c, v] : rows[static_cast<size_t>(r)])
             if (c < N && std::fabs(v) > 1e-19) held[static_cast<size_t>(c)] = 1;
+    return held;
+}
+
+// The column the reference row pins, given the columns the rows hold (-1: none).
+int reference_pin_column(const std::vector<char>& held, int32_t path, int N) {
+    if (path < 1 || path > N || !(loop_flag(path) & 1)) return -1;
     // The reference path's own column first; when a free row pinned it already, the first other
     // known path that no row holds.
     int column = held[static_cast<size_t>(path - 1)] ? -1 : path - 1;
     for (int c = 0; c < N && column < 0; ++c)
         if ((loop_flag(c + 1) & 1) && !held[static_cast<size_t>(c)]) column = c;
+    return column;
+}
+}  // namespace
+
+bool pin_known_reference_path(std::vector<SystemRow>& rows, std::vector<double>& b, int32_t path, int N) {
+    N = std::min({N, static_cast<int>(rows.size()), static_cast<int>(b.size())});
+    if (path < 1 || path > N || !(loop_flag(path) & 1)) return false;
+    const int column = reference_pin_column(held_columns(rows, N), path, N);
     if (column < 0) return false;
     rows[0].assign(1, {column, 2.0});
     b[0] = 1e-12;
@@ -795,24 +809,29 @@ int pin_known_flows_in_closed_junction_groups(std::vector<SystemRow>& rows, std:
                                               const std::vector<char>& continuity, int N) {
     N = std::min({N, static_cast<int>(rows.size()), static_cast<int>(b.size())});
     if (N <= 0 || continuity.size() < static_cast<size_t>(N)) return 0;
+    return pin_closed_junction_groups(rows, b, continuity, N, held_columns(rows, N));
+}
+
+int pin_closed_junction_groups(std::vector<SystemRow>& rows, std::vector<double>& b, const std::vector<char>& continuity,
+                               int N, const std::vector<char>& held) {
+    N = std::min({N, static_cast<int>(rows.size()), static_cast<int>(b.size()), static_cast<int>(held.size())});
+    if (N <= 0 || continuity.size() < static_cast<size_t>(N)) return 0;
     // The columns no row holds: paths whose flows are known (given on a branch, or the supply's
     // that the given deliveries fix) and that no free row was left to pin.
-    std::vector<int> rows_of_column(static_cast<size_t>(N), 0);
+    std::vector<int> unpinned;
+    for (int c = 0; c < N; ++c)
+        if (!held[static_cast<size_t>(c)]) unpinned.push_back(c);
+    if (unpinned.empty()) return 0;
     std::vector<int> first_row(static_cast<size_t>(N), -1), second_row(static_cast<size_t>(N), -1);
     for (int r = 0; r < N; ++r) {
+        if (!continuity[static_cast<size_t>(r)]) continue;
         for (const auto& [c, v] : rows[static_cast<size_t>(r)]) {
             if (c >= N || !(std::fabs(v) > 1e-19)) continue;
-            ++rows_of_column[static_cast<size_t>(c)];
-            if (!continuity[static_cast<size_t>(r)]) continue;
             if (first_row[static_cast<size_t>(c)] < 0) first_row[static_cast<size_t>(c)] = r;
             else if (second_row[static_cast<size_t>(c)] < 0) second_row[static_cast<size_t>(c)] = r;
             else second_row[static_cast<size_t>(c)] = N;   // a third junction: taken as open
         }
     }
-    std::vector<int> unpinned;
-    for (int c = 0; c < N; ++c)
-        if (rows_of_column[static_cast<size_t>(c)] == 0) unpinned.push_back(c);
-    if (unpinned.empty()) return 0;
     // Junctions joined by paths of unknown flow form groups. A group that no unknown flow enters
     // or leaves from outside it balances by the known flows alone: the sum of its continuity rows
     // holds no unknown, so one of them repeats the others and its place goes to a known flow.
@@ -898,6 +917,18 @@ void walk_difference(const SystemRow& row, const SystemRow& other, Take&& take) 
     }
 }
 
+// Hands consider(p) the rows row r may have grown from, in the order they are tried: the rows just
+// above first (a route registered after the one it extends), then the rows the one above grew
+// from (a route that branches off further back), until the fewest couplings left (`best`) are few
+// enough.
+template <class Consider>
+void try_rows_grown_from(int r, const std::vector<int>& grew_from, const size_t& best, Consider&& consider) {
+    for (int p = r - 1; p >= std::max(r - kGrewFromTries, 0) && best > kShortRow; --p) consider(p);
+    int p = r > 0 ? grew_from[static_cast<size_t>(r - 1)] : -1;
+    for (int k = 0; k < kGrewFromTries && p >= 0 && best > kShortRow; ++k, p = grew_from[static_cast<size_t>(p)])
+        consider(p);
+}
+
 // The couplings of `row` less `other`, counted up to `limit` (at least 1).
 size_t difference_size(const SystemRow& row, const SystemRow& other, size_t limit) {
     size_t n = 0;
@@ -959,14 +990,7 @@ int shorten_route_rows(const std::vector<SystemRow>& rows, const std::vector<dou
             const size_t n = difference_size(row, other, best);
             if (n < best && n > 0) best = n, from = p;
         };
-        if (usable[static_cast<size_t>(r)]) {
-            // The rows just above first (a route registered after the one it extends), then the
-            // rows the one above grew from (a route that branches off further back).
-            for (int p = r - 1; p >= std::max(r - kGrewFromTries, 0) && best > kShortRow; --p) consider(p);
-            int p = r > 0 ? grew_from[static_cast<size_t>(r - 1)] : -1;
-            for (int k = 0; k < kGrewFromTries && p >= 0 && best > kShortRow; ++k, p = grew_from[static_cast<size_t>(p)])
-                consider(p);
-        }
+        if (usable[static_cast<size_t>(r)]) try_rows_grown_from(r, grew_from, best, consider);
         grew_from[static_cast<size_t>(r)] = from;
         if (from < 0) {
             out = row;
@@ -984,6 +1008,162 @@ int shorten_route_rows(const std::vector<SystemRow>& rows, const std::vector<dou
     }
     return shortened;
 }
+
+namespace {
+// A route's value as an entry's row holds it: taken twice, negated, in single precision.
+double route_coefficient(double v) {
+    if (v == 0.0) return 0.0;
+    double a = 0.0;
+    a = a - 2.0 * static_cast<float>(v);
+    return static_cast<float>(a);
+}
+
+// One value's part of a row's fingerprint, which is the sum of its values' parts: a route row's
+// fingerprint follows from its route's changes, and equals a gathered row's of the same values.
+uint64_t value_print(int32_t c, double v) {
+    uint64_t x = 0;
+    std::memcpy(&x, &v, sizeof x);
+    x ^= (static_cast<uint64_t>(static_cast<uint32_t>(c)) + 1) * 0x9E3779B97F4A7C15ull;
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    return x;
+}
+
+// Two rows' values at a column are the same: no value in either (a zero of either sign), or the
+// same bits.
+bool same_coefficient(double a, double b) { return (a == 0.0 && b == 0.0) || std::memcmp(&a, &b, sizeof a) == 0; }
+
+// What a row's values come to, added and taken away value by value.
+struct RowCounts {
+    uint64_t print = 0;     // the fingerprint of its nonzero values
+    long nans = 0;
+    long kept = 0;          // values conditioning keeps (above 1e-20, or not a number)
+    long nonfinite = 0;     // of those, the infinite ones and those not a number
+    long large = 0;         // values of at least the empty-row limit, or not a number
+    void count(int32_t c, double v, double limit, int sign) {
+        if (v == 0.0) return;
+        const uint64_t part = value_print(c, v);
+        print = sign > 0 ? print + part : print - part;
+        const bool kept_value = !(std::fabs(v) <= 1e-20);
+        nans += sign * (std::isnan(v) ? 1 : 0);
+        kept += sign * (kept_value ? 1 : 0);
+        nonfinite += sign * (kept_value && !std::isfinite(v) ? 1 : 0);
+        large += sign * (!(std::fabs(v) < limit) ? 1 : 0);
+    }
+};
+
+// An entry's row as its route, the square term on its own column, and what its values come to.
+struct RouteRow {
+    int32_t route = RouteStore::kNone;   // none: the row stands whole in the system's rows
+    int32_t own = -1;                    // the column of the square term, or none
+    double square = 0.0;
+    double own_value = 0.0;              // the row's value at `own`
+    RowCounts counts;
+};
+
+// The values (below column n) of one route at a time, moved from route to route along the
+// changes between them, with what their coefficients come to: the route rows of a pass are
+// read one after another, each a few changes from the last.
+class RouteSweep {
+public:
+    struct Apart {
+        int32_t column;
+        double here, there;   // the row at the sweep's route, and the other row
+    };
+
+    void start(RouteStore& routes, int n, double limit) {
+        routes_ = &routes;
+        n_ = n;
+        limit_ = limit;
+        at_ = RouteStore::kNone;
+        values_.assign(static_cast<size_t>(n), 0.0);
+        other_.assign(static_cast<size_t>(n), 0.0);
+        listed_.assign(static_cast<size_t>(n), 0);
+        counts_ = RowCounts{};
+    }
+    // Moves to `route`, handing moved(column) each column whose value changed.
+    template <class Moved>
+    void move_to(int32_t route, Moved&& moved) {
+        routes_->walk_between(at_, route, [&](int32_t c, double v) {
+            if (c >= n_) return;
+            double& held = values_[static_cast<size_t>(c)];
+            if (std::memcmp(&held, &v, sizeof v) == 0) return;
+            counts_.count(c, route_coefficient(held), limit_, -1);
+            held = v;
+            counts_.count(c, route_coefficient(v), limit_, 1);
+            moved(c);
+        });
+        at_ = route;
+    }
+    // The row of the route reached, with the square term at `own` (none: -1).
+    RouteRow row(int32_t own, double square) const {
+        RouteRow r;
+        r.route = at_;
+        r.counts = counts_;
+        if (own >= 0 && own < n_) {
+            r.own = own;
+            r.square = square;
+            double a = route_coefficient(values_[static_cast<size_t>(own)]);
+            r.counts.count(own, a, limit_, -1);
+            a += a > 0 ? square : -square;
+            r.own_value = a;
+            r.counts.count(own, a, limit_, 1);
+        }
+        return r;
+    }
+    // Row `here` (of the route reached) at column c.
+    double value(const RouteRow& here, int32_t c) const {
+        return c == here.own ? here.own_value : route_coefficient(values_[static_cast<size_t>(c)]);
+    }
+    // The columns where row `here` (of the route reached) and route row `there` may differ, in
+    // column order, with both rows' values; they hold the same values everywhere else.
+    const std::vector<Apart>& apart(const RouteRow& here, const RouteRow& there) {
+        apart_.clear();
+        columns_.clear();
+        routes_->walk_between(at_, there.route, [&](int32_t c, double v) {
+            if (c >= n_) return;
+            other_[static_cast<size_t>(c)] = v;
+            listed_[static_cast<size_t>(c)] = 1;
+            columns_.push_back(c);
+        });
+        for (const int32_t own : {here.own, there.own}) {
+            if (own < 0 || listed_[static_cast<size_t>(own)]) continue;
+            other_[static_cast<size_t>(own)] = values_[static_cast<size_t>(own)];
+            listed_[static_cast<size_t>(own)] = 1;
+            columns_.push_back(own);
+        }
+        std::sort(columns_.begin(), columns_.end());
+        for (const int32_t c : columns_) {
+            const auto at = static_cast<size_t>(c);
+            const double theirs = c == there.own ? there.own_value : route_coefficient(other_[at]);
+            apart_.push_back({c, value(here, c), theirs});
+            other_[at] = 0.0;
+            listed_[at] = 0;
+        }
+        return apart_;
+    }
+
+private:
+    RouteStore* routes_ = nullptr;
+    int n_ = 0;
+    double limit_ = 0.0;
+    int32_t at_ = RouteStore::kNone;
+    std::vector<double> values_, other_;
+    std::vector<char> listed_;
+    std::vector<int32_t> columns_;
+    std::vector<Apart> apart_;
+    RowCounts counts_;
+};
+
+// Kept from pass to pass for its storage.
+RouteSweep& route_sweep() {
+    static RouteSweep sweep;
+    return sweep;
+}
+}  // namespace
 
 void solve_simultaneous(int sign) {
     auto& q = EquationTables;
@@ -1071,12 +1251,9 @@ void solve_simultaneous(int sign) {
     // Coefficient rows. The row being made is gathered in `acc` (zero outside the columns in
     // `acc_columns`) and kept, when it is done, as its nonzero values in column order.
     int f = N;
+    // The fingerprints of the kept rows: the sum of one print per value, so a route row's follows
+    // from the changes of its route and equals a gathered row's with the same values.
     std::vector<uint64_t> prints(static_cast<size_t>(N), 0);
-    // A second fingerprint of the kept rows: the first keeps the sign bits of a row's values in
-    // its top bit alone, so rows differing only in signs (the +-1 tee coefficients) share it. Two
-    // kept rows with equal values have equal second fingerprints, so it only spares comparisons.
-    std::vector<uint64_t> mixes(static_cast<size_t>(N), 0);
-    std::vector<char> kept(static_cast<size_t>(N), 0);
     // Which kept rows are junction continuity rows.
     std::vector<char> continuity(static_cast<size_t>(N), 0);
     // The kept rows by fingerprint (open addressing, -1 empty): a new row is compared only with
@@ -1119,10 +1296,9 @@ void solve_simultaneous(int sign) {
         });
         for (const int32_t c : acc_columns) acc[static_cast<size_t>(c)] = static_cast<float>(acc[static_cast<size_t>(c)]);
     };
-    // The row being made, as its nonzero values in column order, into rows[R]; `acc` is cleared.
-    auto take_row = [&](int R) {
+    // The row being made, as its nonzero values in column order, into `out`; `acc` is cleared.
+    auto take_row_into = [&](SystemRow& out) {
         order_columns();
-        std::vector<std::pair<int32_t, double>>& out = rows[static_cast<size_t>(R)];
         out.clear();
         // Room for the row's values and no more: a route row reaches a good part of a large
         // network, and rows grown a value at a time held up to twice their values.
@@ -1141,12 +1317,78 @@ void solve_simultaneous(int sign) {
         acc_columns.clear();
         columns_ordered = true;
     };
+    auto take_row = [&](int R) { take_row_into(rows[static_cast<size_t>(R)]); };
     auto same_values = [](const std::vector<std::pair<int32_t, double>>& a, const std::vector<std::pair<int32_t, double>>& b) {
         if (a.size() != b.size()) return false;
         for (size_t k = 0; k < a.size(); ++k)
             if (a[k].first != b[k].first || std::memcmp(&a[k].second, &b[k].second, sizeof(double)) != 0) return false;
         return true;
     };
+    // An entry's row is its route's (each value taken twice, negated, in single precision) with
+    // the square term on its own path. Such a row is not written out: its values, counts and the
+    // columns where it differs from another route row follow from the routes' changes (`sweep`
+    // holds the values of the route reached last), and it is gathered whole only for a reader
+    // that needs it so.
+    std::vector<RouteRow> forms(static_cast<size_t>(N));
+    const double empty_row_limit = N * 1e-12;
+    RouteSweep& sweep = route_sweep();
+    sweep.start(q.Routes, N, empty_row_limit);
+    SystemRow scratch_row, other_row;
+    // The whole row of a route row, as gathered before conditioning.
+    auto gather_route_row = [&](const RouteRow& form, SystemRow& out) {
+        subtract_twice([&](auto&& visit) {
+            q.Routes.visit(form.route, [&](int32_t c, double v) {
+                if (c < N) visit(c, v);
+            });
+        });
+        if (form.own >= 0) {
+            touch(form.own);
+            double& a = acc[static_cast<size_t>(form.own)];
+            a += a > 0 ? form.square : -form.square;
+        }
+        take_row_into(out);
+    };
+    // An earlier row as gathered, before conditioning.
+    auto whole_row_before_conditioning = [&](int r) -> const SystemRow& {
+        const RouteRow& form = forms[static_cast<size_t>(r)];
+        if (form.route == RouteStore::kNone) return rows[static_cast<size_t>(r)];
+        gather_route_row(form, other_row);
+        return other_row;
+    };
+    auto condition = [](SystemRow& row) {
+        row.erase(std::remove_if(row.begin(), row.end(), [](const auto& e) { return std::fabs(e.second) <= 1e-20; }),
+                  row.end());
+    };
+    // Row r as conditioning leaves it, whole (route rows gathered into `into`).
+    auto whole_row = [&](int r, SystemRow& into) -> const SystemRow& {
+        const RouteRow& form = forms[static_cast<size_t>(r)];
+        if (form.route == RouteStore::kNone) return rows[static_cast<size_t>(r)];
+        gather_route_row(form, into);
+        condition(into);
+        return into;
+    };
+    // Every route row written out whole, for the readers of whole rows.
+    auto make_whole_rows = [&] {
+        for (int r = 0; r < N; ++r) {
+            RouteRow& form = forms[static_cast<size_t>(r)];
+            if (form.route == RouteStore::kNone) continue;
+            gather_route_row(form, rows[static_cast<size_t>(r)]);
+            condition(rows[static_cast<size_t>(r)]);
+            form.route = RouteStore::kNone;
+        }
+    };
+    // The columns some kept row holds (a value above 1e-19), and those some row other than the
+    // first holds: the pinned columns are the ones no row holds.
+    std::vector<char> held_any(static_cast<size_t>(N), 0), held_past_first(static_cast<size_t>(N), 0);
+    auto mark_held = [&](int R, int32_t c, double v) {
+        if (!(std::fabs(v) > 1e-19)) return;
+        held_any[static_cast<size_t>(c)] = 1;
+        if (R > 0) held_past_first[static_cast<size_t>(c)] = 1;
+    };
+    // The columns whose route values moved since the last route row kept, each once.
+    std::vector<int32_t> moved;
+    std::vector<char> is_moved(static_cast<size_t>(N), 0);
+    int last_route_row = -1;
     {
         int R = D;
         const int shift = L < K ? L - K : 0;
@@ -1156,16 +1398,70 @@ void solve_simultaneous(int sign) {
             if (entry_position && !set_entry) continue;
             const int j = i - skipped;
             bool continuity_row = false;
-            if (set_entry) {
-                // An entry never written has no route (RouteStore::kNone).
-                if (i < static_cast<int>(q.EntryRoute.size()) && q.EntryRoute[static_cast<size_t>(i)] != RouteStore::kNone) {
-                    subtract_twice([&](auto&& visit) {
-                        q.Routes.visit(q.EntryRoute[static_cast<size_t>(i)], [&](int32_t c, double v) {
-                            if (c < N) visit(c, v);
-                        });
-                    });
+            // An entry never written has no route (RouteStore::kNone): its row holds the square
+            // term at most, and is gathered below.
+            if (set_entry && i < static_cast<int>(q.EntryRoute.size()) &&
+                q.EntryRoute[static_cast<size_t>(i)] != RouteStore::kNone) {
+                int32_t own = -1;
+                double square = 0;
+                if (is_set(t.loop_flow[i]) && (t.state[i] == 0 || t.state[i] == 1) && t.branch_number[i] != 0 &&
+                    mag(t.group_id[i]) <= N + 1) {
+                    const int32_t path = mag(t.group_id[i]);
+                    if (path >= 1 && path <= N && path <= E) {
+                        own = path - 1;
+                        square = q.PathSquareTerm[static_cast<size_t>(path)];
+                    }
                 }
-            } else if ((!is_set(t.loop_flow[i]) || j >= K) && tail_free(j + shift)) {
+                sweep.move_to(q.EntryRoute[static_cast<size_t>(i)], [&](int32_t c) {
+                    if (is_moved[static_cast<size_t>(c)]) return;
+                    is_moved[static_cast<size_t>(c)] = 1;
+                    moved.push_back(c);
+                });
+                const RouteRow form = sweep.row(own, square);
+                // Only rows with the same fingerprint can be equal; those are compared in full.
+                bool repeated = false;
+                for (size_t h = slot_of(form.counts.print); !repeated && form.counts.nans == 0 && slots[h] >= 0;
+                     h = (h + 1) & slot_mask) {
+                    const int r = slots[h];
+                    if (prints[static_cast<size_t>(r)] != form.counts.print) continue;
+                    const RouteRow& other = forms[static_cast<size_t>(r)];
+                    if (other.route != RouteStore::kNone) {
+                        repeated = true;
+                        for (const RouteSweep::Apart& a : sweep.apart(form, other))
+                            if (!same_coefficient(a.here, a.there)) repeated = false;
+                    } else {
+                        gather_route_row(form, scratch_row);
+                        repeated = same_values(rows[static_cast<size_t>(r)], scratch_row);
+                    }
+                }
+                if (repeated) continue;
+                forms[static_cast<size_t>(R)] = form;
+                // The row's storage goes: a route row is not written out.
+                if (rows[static_cast<size_t>(R)].capacity() > 16) SystemRow().swap(rows[static_cast<size_t>(R)]);
+                prints[static_cast<size_t>(R)] = form.counts.print;
+                continuity[static_cast<size_t>(R)] = 0;
+                size_t h = slot_of(form.counts.print);
+                while (slots[h] >= 0) h = (h + 1) & slot_mask;
+                slots[h] = R;
+                // A column this row holds that the last route row kept did not hold moved since, or
+                // is one of the two rows' own columns; the first route row, and the first after
+                // row 0, are looked at whole.
+                if (last_route_row <= 0) {
+                    gather_route_row(form, scratch_row);
+                    for (const auto& [c, v] : scratch_row) mark_held(R, c, v);
+                } else {
+                    const RouteRow& last = forms[static_cast<size_t>(last_route_row)];
+                    for (const int32_t c : moved) mark_held(R, c, sweep.value(form, c));
+                    if (last.own >= 0) mark_held(R, last.own, sweep.value(form, last.own));
+                    if (form.own >= 0) mark_held(R, form.own, sweep.value(form, form.own));
+                }
+                for (const int32_t c : moved) is_moved[static_cast<size_t>(c)] = 0;
+                moved.clear();
+                last_route_row = R;
+                ++R;
+                continue;
+            }
+            if (!set_entry && (!is_set(t.loop_flow[i]) || j >= K) && tail_free(j + shift)) {
                 const auto k = static_cast<size_t>(j + shift);
                 subtract_twice([&](auto&& visit) {
                     for (size_t n = 0; n < q.CoefficientColumns[k].size(); ++n)
@@ -1194,37 +1490,24 @@ void solve_simultaneous(int sign) {
                 // Only rows with the same fingerprint can be equal; those are compared in full. A
                 // row's zeros (of either sign) are left out, so two rows without a NaN are equal
                 // value for value exactly when their nonzero values are equal bit for bit.
-                order_columns();
-                bool holds_nan = false, all_zero = true;
-                uint64_t print = 1469598103934665603ull, mix = 0;
-                for (const int32_t c : acc_columns) {
-                    const double v = acc[static_cast<size_t>(c)];
-                    holds_nan |= std::isnan(v);
-                    if (v == 0.0) continue;
-                    all_zero = false;
-                    uint64_t bits = 0;
-                    std::memcpy(&bits, &v, sizeof bits);
-                    const uint64_t column = static_cast<uint64_t>(c);
-                    print = (print ^ bits ^ column) * 1099511628211ull;
-                    mix = (mix ^ bits ^ (column << 40)) * 0x9E3779B97F4A7C15ull;
-                    mix ^= mix >> 32;
-                }
-                // The rows above the first kept one were never written: fingerprint 0, all zeros.
-                bool repeated = D > 0 && R > 0 && print == 0 && all_zero && !holds_nan;
                 // The candidate is taken into rows[R] to be compared; a repeated one is dropped.
                 take_row(R);
                 const std::vector<std::pair<int32_t, double>>& mine = rows[static_cast<size_t>(R)];
+                RowCounts counts;
+                for (const auto& [c, v] : mine) counts.count(c, v, empty_row_limit, 1);
+                const uint64_t print = counts.print;
+                const bool holds_nan = counts.nans > 0;
+                bool repeated = false;
                 for (size_t h = slot_of(print); !repeated && slots[h] >= 0; h = (h + 1) & slot_mask) {
                     const int r = slots[h];
-                    if (prints[static_cast<size_t>(r)] != print || mixes[static_cast<size_t>(r)] != mix) continue;
-                    repeated = !holds_nan && same_values(rows[static_cast<size_t>(r)], mine);
+                    if (prints[static_cast<size_t>(r)] != print) continue;
+                    repeated = !holds_nan && same_values(whole_row_before_conditioning(r), mine);
                 }
                 if (repeated) {
                     rows[static_cast<size_t>(R)].clear();
                 } else {
+                    for (const auto& [c, v] : mine) mark_held(R, c, v);
                     prints[static_cast<size_t>(R)] = print;
-                    mixes[static_cast<size_t>(R)] = mix;
-                    kept[static_cast<size_t>(R)] = 1;
                     continuity[static_cast<size_t>(R)] = continuity_row ? 1 : 0;
                     size_t h = slot_of(print);
                     while (slots[h] >= 0) h = (h + 1) & slot_mask;
@@ -1234,7 +1517,10 @@ void solve_simultaneous(int sign) {
             }
         }
         // A row still being gathered when the rows ran out stays in the system as it is.
-        if (R < N && !acc_columns.empty()) take_row(R);
+        if (R < N && !acc_columns.empty()) {
+            take_row(R);
+            for (const auto& [c, v] : rows[static_cast<size_t>(R)]) mark_held(R, c, v);
+        }
     }
 
     // Right-hand sides of the tee rows.
@@ -1251,11 +1537,8 @@ void solve_simultaneous(int sign) {
 
     // Conditioning. A coefficient of at most 1e-20 is no coupling: it stays out of the
     // factorisation, which finds its pivots among the couplings that are there.
-    for (int r = 0; r < N; ++r) {
-        auto& row = rows[static_cast<size_t>(r)];
-        row.erase(std::remove_if(row.begin(), row.end(), [](const auto& e) { return std::fabs(e.second) <= 1e-20; }),
-                  row.end());
-    }
+    // A route row leaves those values out wherever it is read.
+    for (int r = 0; r < N; ++r) condition(rows[static_cast<size_t>(r)]);
     for (auto& x : s.b)
         if (std::fabs(x) < 1e-12) x = 1e-12;
     // A row that can pin its column (a right-hand side below 1e-12, which only a NaN escapes
@@ -1265,15 +1548,20 @@ void solve_simultaneous(int sign) {
     for (int i = std::max(K - 1, 0); i < N && !conditioned_dense; ++i)
         conditioned_dense = !(std::fabs(s.b[static_cast<size_t>(i)]) >= 1e-12);
     for (int r = 0; r < N && !conditioned_dense; ++r) {
+        // The sum, taken in column order, reaches the limit at a value of at least the limit (and
+        // never falls below it at a NaN).
+        if (forms[static_cast<size_t>(r)].route != RouteStore::kNone && forms[static_cast<size_t>(r)].counts.large > 0)
+            continue;
         double sum = 0;
-        const double limit = N * 1e-12;
-        for (const auto& [c, v] : rows[static_cast<size_t>(r)]) {
+        const double limit = empty_row_limit;
+        for (const auto& [c, v] : whole_row(r, scratch_row)) {
             sum += std::fabs(v);
             if (sum >= limit) break;
         }
         conditioned_dense = sum < limit;
     }
     if (conditioned_dense) {
+        make_whole_rows();
         make_dense();
         pin_fixed_columns(s, K, N);
         if (L != K || has_empty_row(s, N)) {
@@ -1307,19 +1595,147 @@ void solve_simultaneous(int sign) {
                 if (std::fabs(values[c]) > 1e-20) row.emplace_back(c, values[c]);
         }
     }
-    if (D == 0 && is_set(t.error[0])) pin_known_reference_path(rows, s.b, mag(t.group_id[0]), N);
-    pin_known_flows_in_closed_junction_groups(rows, s.b, continuity, N);
+    if (conditioned_dense) {
+        if (D == 0 && is_set(t.error[0])) pin_known_reference_path(rows, s.b, mag(t.group_id[0]), N);
+        pin_known_flows_in_closed_junction_groups(rows, s.b, continuity, N);
+    } else {
+        // The same pins from the columns the rows hold, as the rows were made: the first row, once
+        // pinned, holds its pinned column alone.
+        const std::vector<char>* held = &held_any;
+        const int column = D == 0 && is_set(t.error[0]) ? reference_pin_column(held_any, mag(t.group_id[0]), N) : -1;
+        if (column >= 0) {
+            forms[0].route = RouteStore::kNone;
+            rows[0].assign(1, {column, 2.0});
+            s.b[0] = 1e-12;
+            held_past_first[static_cast<size_t>(column)] = 1;
+            held = &held_past_first;
+        }
+        pin_closed_junction_groups(rows, s.b, continuity, N, *held);
+    }
     // The solution, from the couplings there are.
     pump_solver_messages(0);
     std::vector<double> solution;
-    const int shortened = shorten_route_rows(rows, s.b, N, q.ShortRows, q.ShortRightHandSides);
-    SparseSolveStatus status = shortened > 0 ? sparse_solve_rows(N, q.ShortRows, q.ShortRightHandSides, solution)
-                                             : sparse_solve_rows(N, rows, s.b, solution);
+    // Each row of more than a few couplings less the row above it (or one that row grew from) that
+    // leaves the fewest, as shorten_route_rows writes them from the whole rows; two route rows
+    // are differenced along the changes between their routes.
+    auto shorten_rows = [&]() -> int {
+        std::vector<SystemRow>& short_rows = q.ShortRows;
+        std::vector<double>& short_b = q.ShortRightHandSides;
+        const std::vector<double>& b = s.b;
+        if (short_rows.size() < static_cast<size_t>(N)) short_rows.resize(static_cast<size_t>(N));
+        short_b.assign(b.begin(), b.begin() + N);
+        std::vector<int> grew_from(static_cast<size_t>(N), -1);
+        std::vector<char> usable(static_cast<size_t>(N), 0);
+        std::vector<size_t> sizes(static_cast<size_t>(N), 0);
+        for (int r = 0; r < N; ++r) {
+            const RouteRow& form = forms[static_cast<size_t>(r)];
+            const bool finite_b = std::isfinite(b[static_cast<size_t>(r)]);
+            if (form.route != RouteStore::kNone) {
+                sizes[static_cast<size_t>(r)] = static_cast<size_t>(form.counts.kept);
+                usable[static_cast<size_t>(r)] = sizes[static_cast<size_t>(r)] > kShortRow && form.counts.nonfinite == 0 && finite_b;
+            } else {
+                const SystemRow& row = rows[static_cast<size_t>(r)];
+                sizes[static_cast<size_t>(r)] = row.size();
+                usable[static_cast<size_t>(r)] = row.size() > kShortRow && finite_values(row) && finite_b;
+            }
+        }
+        sweep.start(q.Routes, N, empty_row_limit);
+        auto kept_value = [](double v) { return std::fabs(v) <= 1e-20 ? 0.0 : v; };
+        int shortened = 0;
+        for (int r = 0; r < N; ++r) {
+            const RouteRow& form = forms[static_cast<size_t>(r)];
+            const bool routed = form.route != RouteStore::kNone;
+            if (routed) sweep.move_to(form.route, [](int32_t) {});
+            bool gathered = false;
+            auto whole_of_r = [&]() -> const SystemRow& {
+                if (!routed) return rows[static_cast<size_t>(r)];
+                if (!gathered) whole_row(r, scratch_row);
+                gathered = true;
+                return scratch_row;
+            };
+            size_t best = sizes[static_cast<size_t>(r)];
+            int from = -1;
+            auto consider = [&](int p) {
+                if (p < 0 || p >= r || !usable[static_cast<size_t>(p)]) return;
+                const size_t mine = sizes[static_cast<size_t>(r)], theirs = sizes[static_cast<size_t>(p)];
+                const size_t apart = mine > theirs ? mine - theirs : theirs - mine;
+                if (apart >= best) return;
+                size_t n = 0;
+                if (routed && forms[static_cast<size_t>(p)].route != RouteStore::kNone) {
+                    for (const RouteSweep::Apart& a : sweep.apart(form, forms[static_cast<size_t>(p)]))
+                        if (kept_value(a.here) != kept_value(a.there)) ++n;
+                } else {
+                    const SystemRow& row = whole_of_r();
+                    n = difference_size(row, whole_row(p, other_row), best);
+                }
+                if (n < best && n > 0) best = n, from = p;
+            };
+            if (usable[static_cast<size_t>(r)]) try_rows_grown_from(r, grew_from, best, consider);
+            grew_from[static_cast<size_t>(r)] = from;
+            SystemRow& out = short_rows[static_cast<size_t>(r)];
+            if (from < 0) {
+                out = whole_of_r();
+                continue;
+            }
+            out.clear();
+            out.reserve(best);
+            if (routed && forms[static_cast<size_t>(from)].route != RouteStore::kNone) {
+                for (const RouteSweep::Apart& a : sweep.apart(form, forms[static_cast<size_t>(from)])) {
+                    const double here = kept_value(a.here), there = kept_value(a.there);
+                    if (here != 0.0 && there != 0.0) {
+                        const double v = here - there;
+                        if (v != 0.0) out.emplace_back(a.column, v);
+                    } else if (here != 0.0) {
+                        out.emplace_back(a.column, here);
+                    } else if (there != 0.0) {
+                        out.emplace_back(a.column, -there);
+                    }
+                }
+            } else {
+                const SystemRow& row = whole_of_r();
+                walk_difference(row, whole_row(from, other_row), [&](int32_t c, double v) {
+                    out.emplace_back(c, v);
+                    return true;
+                });
+            }
+            short_b[static_cast<size_t>(r)] = b[static_cast<size_t>(r)] - b[static_cast<size_t>(from)];
+            ++shortened;
+        }
+        return shortened;
+    };
+    const int shortened = shorten_rows();
+    ShortRowCheck& check = ShortRowCheckForTests;
+    if (check.on) {
+        // The short system from the routes against the one made from the whole rows.
+        make_whole_rows();
+        std::vector<SystemRow> whole_short;
+        std::vector<double> whole_short_b;
+        const int whole_shortened = shorten_route_rows(rows, s.b, N, whole_short, whole_short_b);
+        bool same = whole_shortened == shortened;
+        for (int r = 0; r < N && same; ++r)
+            same = same_values(whole_short[static_cast<size_t>(r)], q.ShortRows[static_cast<size_t>(r)]) &&
+                   std::memcmp(&whole_short_b[static_cast<size_t>(r)], &q.ShortRightHandSides[static_cast<size_t>(r)],
+                               sizeof(double)) == 0;
+        ++check.systems_compared;
+        if (!same) ++check.systems_apart;
+    }
+    SparseSolveStatus status = SparseSolveStatus::singular;
+    if (shortened > 0) {
+        status = sparse_solve_rows(N, q.ShortRows, q.ShortRightHandSides, solution);
+    } else {
+        make_whole_rows();
+        status = sparse_solve_rows(N, rows, s.b, solution);
+    }
     // The whole rows are the same system: a short system refused for a singular one has met a
     // pivot that rounding took away, and the whole rows are tried as they stood.
-    if (shortened > 0 && status == SparseSolveStatus::singular) status = sparse_solve_rows(N, rows, s.b, solution);
-    else if (shortened > 0 && status == SparseSolveStatus::solved && ShortRowCheckForTests.on) compare_with_whole_rows(rows, s.b, N, solution);
+    if (shortened > 0 && status == SparseSolveStatus::singular) {
+        make_whole_rows();
+        status = sparse_solve_rows(N, rows, s.b, solution);
+    } else if (shortened > 0 && status == SparseSolveStatus::solved && check.on) {
+        compare_with_whole_rows(rows, s.b, N, solution);
+    }
     if (status == SparseSolveStatus::singular && N <= std::numeric_limits<int16_t>::max()) {
+        make_whole_rows();
         make_dense();
         // A guard only: the known flows are pinned above, so a system the sparse LU refuses has
         // lost a row some other way. The dense elimination with every missing coupling raised to
@@ -1410,8 +1826,8 @@ void solve_simultaneous(int sign) {
                                  q.PathTo[static_cast<size_t>(own)] == t.element_number[i] &&
                                  q.PathFrom[static_cast<size_t>(own)] != t.element_number[i];
             if ((i == 0 && sign == 1) || against)
-                t.loop_flow[i] = nonzero_sum(static_cast<float>(old), static_cast<float>(correction));
-            else t.loop_flow[i] = nonzero_sum(static_cast<float>(old), static_cast<float>(-correction));
+                set_loop_flow(i, nonzero_sum(static_cast<float>(old), static_cast<float>(correction)));
+            else set_loop_flow(i, nonzero_sum(static_cast<float>(old), static_cast<float>(-correction)));
             if (code == 3 && std::fabs(x) > (passes / 100) * tol()) not_converged = true;
             const double change = old != 0 ? std::fabs(correction / old) : 0.0;
             const bool changed = t.loop_flow[i] != old;

@@ -203,6 +203,10 @@ bool pin_known_reference_path(std::vector<SystemRow>& rows, std::vector<double>&
 // correction of a known flow's path that no row holds. Returns the number of paths pinned.
 int pin_known_flows_in_closed_junction_groups(std::vector<SystemRow>& rows, std::vector<double>& b,
                                               const std::vector<char>& continuity, int N);
+// The same, given the columns the rows hold (a value above 1e-19) instead of a look along every
+// row: only the continuity rows are read.
+int pin_closed_junction_groups(std::vector<SystemRow>& rows, std::vector<double>& b, const std::vector<char>& continuity,
+                               int N, const std::vector<char>& held);
 // An entry's route row runs from the reference to the entry, and repeats the route of the entry
 // it grew from: on a ring or grid the system held a good part of the network in every row, and
 // its factors far more. Subtracting from a row (right-hand side included) another row of the
@@ -230,6 +234,11 @@ struct ShortRowCheck {
     // the reference: the routes compared and the ones that differed in any value.
     long routes_walked = 0;
     long routes_apart = 0;
+    // Every pass's short system, made from the routes' changes, is also made by shorten_route_rows
+    // from the whole rows gathered apart: the systems compared and the ones that differed in
+    // any column or value.
+    long systems_compared = 0;
+    long systems_apart = 0;
 };
 extern ShortRowCheck ShortRowCheckForTests;
 

@@ -18,10 +18,12 @@
 #include "model/elements.h"
 #include "model/network_services.h"
 #include "model/params.h"
+#include "model/seams.h"
 #include "model/settings.h"
 #include "platform/msgbox.h"
 #include "platform/seams.h"
 #include "calc/branch_solver.h"
+#include "calc/geometry.h"
 #include "solver/branch_predicates.h"
 #include "solver/calc_entry.h"
 #include "solver/can_solve.h"
@@ -682,6 +684,18 @@ void mark_loop_flags(int32_t pass) {
     }
 }
 
+namespace {
+// A solution derives its components without their description texts, which are made where they are
+// read: those of the records it leaves in the cache, the current list and the calculation's
+// records are made as it ends, before the user is told how it ended.
+void make_texts_left_stale() {
+    make_stale_cache_descriptions();
+    make_stale_descriptions(&current_branch_head);
+    make_stale_description(&calc_record);
+    make_stale_description(&current_record);
+}
+}  // namespace
+
 int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, int32_t start_branch,
                       int32_t neighbour, int32_t link_a, int32_t link_b) {
     auto& t = SolutionTables;
@@ -713,6 +727,13 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     NetworkElement* ref_element = find_element_by_number(ref.branch);
 
     ++sc.SolveActive;
+    // However the outermost solution ends, the texts it left to be made are made before anything
+    // after it reads them.
+    struct TextsMadeAtEnd {
+        ~TextsMadeAtEnd() {
+            if (SolverControl.SolveActive == 0) make_texts_left_stale();
+        }
+    } texts_made_at_end;
     reset_solution_state(level, 0);
     sc.TeeRootSolution = 0;
 
@@ -861,11 +882,12 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             }
             if (is_set(t.loop_flow[0]) && t.state[0] != 5 && t.state[0] != 2) guess = t.loop_flow[0];
             t.state[0] = 0;
-            t.loop_flow[0] = guess;
+            set_loop_flow(0, guess);
         }
         // Every row of every entry cleared, all of its words; entry 0 a member of each loop.
         for (int i = 1; i < kSolutionEntries; ++i) {
-            t.error[i] = t.first_error[i] = t.value[i] = t.reference_value[i] = kNotSet;
+            free_entry_error(i);
+            t.first_error[i] = t.value[i] = t.reference_value[i] = kNotSet;
             t.state[i] = 0;
             t.entry_tag[i] = 0;
             t.branch_number[i] = 0;
@@ -879,7 +901,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         {
             auto& f = FreeEndFlowTable;
             double sum = 0;
-            for (int i = 0; i < kFreeEndEntries; ++i) {
+            for (int i = 0; i < f.count && i < kFreeEndEntries; ++i) {
                 if (f.copy[i] >= trial) {
                     if (is_set(f.flow[i])) --f.flow_count;
                     f.copy[i] = -1;
@@ -910,7 +932,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         t.largest_error = 0;
         if (status_dialog) ds.show_progress(0);
         reset_solution_states({{level, 2}, {trial, 8}});
-        t.error[0] = kNotSet;
+        free_entry_error(0);
         t.first_error[0] = 0;
         if (t.state[0] != 5 && t.state[0] != 8) t.state[0] = 0;
         sc.BranchCalcCount = 0;
@@ -925,7 +947,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         // flow, and held below a sonic limit noted for the path.
         float f = static_cast<float>(guess);
         if (f < 0 && ref_element && (loop_flag(path_number(ref_element, 1)) & 2)) f = 500.0f;
-        t.loop_flow[0] = f;
+        set_loop_flow(0, f);
         if (matrix && ref_element) {
             // A trial beyond the flow at which a gas line of the reference path reached its sonic
             // limit cannot be passed: the limit noted for the path replaces it, once. (Corrected
@@ -934,7 +956,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             const float limited = take_remembered_loop_flow(path_number(ref_element, 1), f);
             if (limited != f) {
                 f = limited;
-                t.loop_flow[0] = f;
+                set_loop_flow(0, f);
             }
         }
         make_current(ref.branch, trial);
@@ -1063,7 +1085,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             ds.match_ends(search, &state, limit, trial, exponent);
             guess = search.x[0];
             if (single_now && !is_set(t.loop_correction[0]) && (t.state[0] == 2 || t.state[0] == 3))
-                t.loop_flow[0] = guess;
+                set_loop_flow(0, guess);
         }
         // The pass on the progress gauge (the Single Loop method counts its passes on its own scale).
         if (status_dialog) {
@@ -1200,6 +1222,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     // The outermost solution tells the user how it ended, clears its entries and warns of
     // branches left in error.
     if (sc.SolveActive == 0) {
+        make_texts_left_stale();
         show_solve_buttons();
         if (!sc.StopRequest) {
             t.largest_error = final_largest;
@@ -1208,7 +1231,8 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             if (searches_exhausted) report_pass_not_finished();
         }
         for (int i = 0; i < kSolutionEntries; ++i) {
-            t.error[i] = t.first_error[i] = kNotSet;
+            free_entry_error(i);
+            t.first_error[i] = kNotSet;
             t.state[i] = 0;
         }
         sc.RepeatSolution = 1;

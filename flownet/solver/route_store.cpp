@@ -56,16 +56,19 @@ int32_t RouteStore::store_changes(const std::vector<int32_t>& changed, const dou
     // which reads back the same).
     Image& image = last_[kind];
     trial_.clear();
+    trial_before_.clear();
     for (const int32_t c : changed) {
         const double v = values[c];
         double& held = image.values[static_cast<std::size_t>(c)];
         if (v == 0.0) {
             if (held == 0.0) continue;
             trial_.emplace_back(c, 0.0);
+            trial_before_.push_back(held);
             held = 0.0;
             --image.count;
         } else if (v != held) {
             trial_.emplace_back(c, v);
+            trial_before_.push_back(held);
             if (held == 0.0) {
                 ++image.count;
                 image.columns.push_back(c);
@@ -79,7 +82,9 @@ int32_t RouteStore::store_changes(const std::vector<int32_t>& changed, const dou
     int32_t base = kNone;
     uint32_t cost = 0;
     const std::vector<std::pair<int32_t, double>>* changes = &trial_;
-    auto consider = [&](const Image& from, const std::vector<std::pair<int32_t, double>>& found) {
+    const std::vector<double>* befores = &trial_before_;
+    auto consider = [&](const Image& from, const std::vector<std::pair<int32_t, double>>& found,
+                        const std::vector<double>& found_before) {
         if (from.id == kNone) return;
         const auto n = static_cast<uint32_t>(found.size());
         const uint32_t rebuild = nodes_[static_cast<std::size_t>(from.id)].cost + n;
@@ -87,20 +92,25 @@ int32_t RouteStore::store_changes(const std::vector<int32_t>& changed, const dou
             base = from.id;
             cost = rebuild;
             changes = &found;
+            befores = &found_before;
         }
     };
-    consider(image, trial_);
+    consider(image, trial_, trial_before_);
     // The other kind's last route, when it may differ less: its changes are found without a
     // change to it (a column listed twice gives its change twice, which reads back the same).
     const Image& other = last_[other_kind];
     if (other_changed && other.id != kNone && (base == kNone || other_changed->size() < trial_.size())) {
         other_trial_.clear();
+        other_trial_before_.clear();
         for (const int32_t c : *other_changed) {
             const double v = values[c];
             const double held = other.values[static_cast<std::size_t>(c)];
-            if (v == 0.0 ? held != 0.0 : v != held) other_trial_.emplace_back(c, v == 0.0 ? 0.0 : v);
+            if (v == 0.0 ? held != 0.0 : v != held) {
+                other_trial_.emplace_back(c, v == 0.0 ? 0.0 : v);
+                other_trial_before_.push_back(held);
+            }
         }
-        consider(other, other_trial_);
+        consider(other, other_trial_, other_trial_before_);
     }
     // The image's list of columns loses those whose values went (and the second listing of one
     // whose value went and came back) when the route is kept whole, and whenever it has grown
@@ -129,14 +139,19 @@ int32_t RouteStore::store_changes(const std::vector<int32_t>& changed, const dou
     node.refs = 1;
     node.base = base;
     node.changes.clear();
+    node.before.clear();
     if (base != kNone) {
         ++nodes_[static_cast<std::size_t>(base)].refs;
         node.changes.assign(changes->begin(), changes->end());
+        node.before.assign(befores->begin(), befores->end());
         node.cost = cost;
+        node.depth = nodes_[static_cast<std::size_t>(base)].depth + 1;
     } else {
         node.changes.reserve(size);
         for (const int32_t c : image.columns) node.changes.emplace_back(c, image.values[static_cast<std::size_t>(c)]);
+        node.before.assign(node.changes.size(), 0.0);
         node.cost = static_cast<uint32_t>(node.changes.size());
+        node.depth = 0;
     }
     held_ += node.changes.size();
 
@@ -155,6 +170,7 @@ void RouteStore::release(int32_t id) {
         const int32_t base = node.base;
         held_ -= node.changes.size();
         std::vector<std::pair<int32_t, double>>().swap(node.changes);
+        std::vector<double>().swap(node.before);
         node.base = kNone;
         node.cost = 0;
         free_.push_back(id);

@@ -32,6 +32,13 @@ public:
     // `visit` must not store or release routes.
     template <class Visit>
     void visit(int32_t id, Visit&& visit);
+    // Hands visit(column, value in `to`) for every column at which route `from` and route `to`
+    // may differ (kNone: the empty route), each column once, in no particular order; a column not
+    // handed over holds the same value in both. The work follows the changes between the two
+    // routes, not the routes: a row of values that holds `from` becomes `to` by these alone.
+    // `visit` must not store or release routes.
+    template <class Visit>
+    void walk_between(int32_t from, int32_t to, Visit&& visit);
     void clear();
     // The (column, value) pairs held for all routes: what the routes take.
     std::size_t held_values() const { return held_; }
@@ -41,7 +48,11 @@ private:
         int32_t base = kNone;   // the route this one changes, or none: its changes are the route
         int32_t refs = 0;       // holders: the callers, the routes built on it, the last images
         uint32_t cost = 0;      // changes read to rebuild the route (its own and its bases')
+        int32_t depth = 0;      // routes between it and its root
         std::vector<std::pair<int32_t, double>> changes;   // (column, value), 0 for no value
+        // Beside each change, the value the base held there (0 for a root's): a route is left
+        // for its base by these, so two routes are compared along the changes between them.
+        std::vector<double> before;
     };
     // The last route stored of a kind, value by column: new routes are compared with it.
     // `columns` lists every column holding a value, and may list columns whose value went since.
@@ -63,6 +74,7 @@ private:
     std::vector<int32_t> written_;
     // The changes from the last route of the kind being stored, and from the other kind's.
     std::vector<std::pair<int32_t, double>> trial_, other_trial_;
+    std::vector<double> trial_before_, other_trial_before_;
     // Columns listed for store(): the route's and the last route's of its kind.
     std::vector<int32_t> listed_;
 
@@ -90,5 +102,45 @@ void RouteStore::visit(int32_t id, Visit&& visit) {
         scratch_[at] = 0.0;
         in_scratch_[at] = 0;
         if (v != 0.0) visit(c, v);
+    }
+}
+
+template <class Visit>
+void RouteStore::walk_between(int32_t from, int32_t to, Visit&& visit) {
+    auto valid = [&](int32_t n) { return n >= 0 && static_cast<std::size_t>(n) < nodes_.size(); };
+    if (!valid(from)) from = kNone;
+    if (!valid(to)) to = kNone;
+    auto depth = [&](int32_t n) { return n == kNone ? -1 : nodes_[static_cast<std::size_t>(n)].depth; };
+    // Up from both routes to the one they share: on the way up from `to` the first change of a
+    // column met is its value in `to`; on the way up from `from` the last one met gives, by the
+    // value its base held, the shared route's value, which is `to`'s where no change of `to`'s
+    // side names the column. Flag 1: listed; flag 2: `to`'s value found.
+    written_.clear();
+    while (from != to) {
+        const bool up_from = depth(from) >= depth(to);
+        const Node& node = nodes_[static_cast<std::size_t>(up_from ? from : to)];
+        // A node's later change of a column is its value there, its first the value it found:
+        // read from the last.
+        for (std::size_t k = node.changes.size(); k-- > 0;) {
+            const auto at = static_cast<std::size_t>(node.changes[k].first);
+            char& flags = in_scratch_[at];
+            if (!flags) written_.push_back(node.changes[k].first);
+            flags = static_cast<char>(flags | 1);
+            if (flags & 2) continue;
+            if (up_from) {
+                scratch_[at] = node.before[k];
+            } else {
+                scratch_[at] = node.changes[k].second;
+                flags = static_cast<char>(flags | 2);
+            }
+        }
+        (up_from ? from : to) = node.base;
+    }
+    for (const int32_t c : written_) {
+        const auto at = static_cast<std::size_t>(c);
+        const double v = scratch_[at];
+        scratch_[at] = 0.0;
+        in_scratch_[at] = 0;
+        visit(c, v);
     }
 }

@@ -3,10 +3,12 @@
 #include "solver/solution_tables.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -51,6 +53,19 @@ void refuse_loop_flag(int32_t path) {
     SolverControl.StopRequest = 1;
 }
 
+// The set bits of entries from..end-1 cleared (a bit is set only below the error extent).
+void clear_set_bits(int32_t from, int32_t end) {
+    uint64_t* bits = SolutionTables.set_errors;
+    while (from < end && from % 64 != 0) {
+        bits[from / 64] &= ~(uint64_t{1} << (from % 64));
+        ++from;
+    }
+    if (from >= end) return;
+    const int32_t whole_end = end / 64 * 64;
+    if (from < whole_end) std::fill(bits + from / 64, bits + whole_end / 64, uint64_t{0});
+    for (int32_t i = std::max(from, whole_end); i < end; ++i) bits[i / 64] &= ~(uint64_t{1} << (i % 64));
+}
+
 // Entries from `from` on free. A set error (and so a set first error) lies below the extent: the
 // errors above it are free already, and only the states are cleared over the whole table. Every
 // search frees the entries above its own, so this runs thousands of times in a pass.
@@ -61,6 +76,7 @@ void free_entries(int32_t from, bool whole_table = false) {
     const int32_t end = whole_table ? kSolutionEntries : std::max(from, error_scan_end());
     std::fill(t.error + from, t.error + end, kNotSet);
     std::fill(t.first_error + from, t.first_error + end, kNotSet);
+    clear_set_bits(from, end);
     if (from < t.error_extent) t.error_extent = from;
     const int32_t marked = whole_table ? kSolutionEntries : std::max(from, mark_scan_end());
     std::memset(t.state + from, 0, static_cast<size_t>(marked - from) * sizeof t.state[0]);
@@ -100,11 +116,8 @@ void clear_loop_flags() {
 void reset_solution_tables() {
     std::memset(&SolutionTables, 0, sizeof SolutionTables);
     free_entries(0, true);
-    for (int i = 0; i < kSolutionEntries; ++i) {
-        SolutionTables.loop_flow[i] = kNotSet;
-        SolutionTables.loop_status[i] = kNotSet;
-        SolutionTables.value[i] = kNotSet;
-    }
+    unset_loop_flows_and_statuses();
+    std::fill(std::begin(SolutionTables.value), std::end(SolutionTables.value), kNotSet);
     SolutionTables.loop_correction[0] = kNotSet;
     SolutionTables.previous_largest_error = kNotSet;
     SolverControl = SolverControlRecord{};
@@ -150,10 +163,7 @@ void start_solution_statistics(double reference_diameter, double reference_densi
     t.stall_error_sum = 0;
     t.largest_error = 0;
     t.previous_largest_error = kNotSet;
-    for (int i = 0; i < kSolutionEntries; ++i) {
-        t.loop_flow[i] = kNotSet;
-        t.loop_status[i] = kNotSet;
-    }
+    unset_loop_flows_and_statuses();
 }
 
 int32_t register_end_mismatch(int end, BRANCH* record, int32_t start, double mismatch, int32_t tag) {
@@ -203,28 +213,21 @@ namespace {
 // Whether an entry's flow is set and not zero (a NaN is neither set nor stops at the zero test).
 inline bool flowing(double v) { return is_set(v) && v != 0.0; }
 
-#ifdef __SSE2__
-// is_set of two values side by side, with is_set's own comparisons (a NaN is not set).
-inline __m128d set_pair(__m128d v) {
-    const __m128d y = _mm_add_pd(v, _mm_set1_pd(127.0));
-    return _mm_or_pd(_mm_cmpgt_pd(y, _mm_set1_pd(1e-8)), _mm_cmplt_pd(y, _mm_set1_pd(-1e-8)));
-}
-#endif
-
-// Whether the flows of entries from..to-1 are all set and not zero.
-bool all_flowing(int from, int to) {
-    const double* f = SolutionTables.loop_flow;
-    int n = from;
-#ifdef __SSE2__
-    const __m128d zero = _mm_setzero_pd();
-    for (; n + 2 <= to; n += 2) {
-        const __m128d v = _mm_loadu_pd(f + n);
-        if (_mm_movemask_pd(_mm_and_pd(set_pair(v), _mm_cmpneq_pd(v, zero))) != 3) return false;
+// The first entry whose flow is not set or zero (the table's size when every entry flows). Only
+// the entries whose flowing bit is clear are read: a flow written straight into the table, as
+// tests do, has no bit.
+int32_t leading_flowing_run() {
+    const auto& t = SolutionTables;
+    for (int w = 0; w < kErrorWords; ++w) {
+        uint64_t maybe_not = ~t.flowing_entries[w];
+        while (maybe_not != 0) {
+            const int32_t entry = w * 64 + std::countr_zero(maybe_not);
+            if (entry >= kSolutionEntries) return kSolutionEntries;
+            if (!flowing(t.loop_flow[entry])) return entry;
+            maybe_not &= maybe_not - 1;
+        }
     }
-#endif
-    for (; n < to; ++n)
-        if (!flowing(f[n])) return false;
-    return true;
+    return kSolutionEntries;
 }
 }  // namespace
 
@@ -239,11 +242,7 @@ int32_t is_specified_value_element(int32_t path_number) {
     auto found = [&](int i) {
         return std::abs(t.entry_tag[i]) == magnitude && (any || t.branch_number[i] == Network.CurrentElement);
     };
-    // The first entry so tagged decides: it counts when every entry up to it flows, and when one
-    // does not, every later entry lies beyond the leading run as well. The tags are looked at
-    // first, and only the flows up to the entry found; an entry that does not flow at the start of
-    // a group ends the look, since nothing after it can count.
-    auto decide = [&](int j) { return all_flowing(0, j + 1) ? 1 : 0; };
+    const int32_t run = leading_flowing_run();
     int i = 0;
 #ifdef __SSE2__
     // Eight tags at a time; |tag| == magnitude is tag == magnitude or tag == -magnitude while the
@@ -251,43 +250,50 @@ int32_t is_specified_value_element(int32_t path_number) {
     if (magnitude <= 32767) {
         const __m128i plus = _mm_set1_epi16(static_cast<int16_t>(magnitude));
         const __m128i minus = _mm_set1_epi16(static_cast<int16_t>(-magnitude));
-        for (; i + 8 <= kSolutionEntries; i += 8) {
-            if (!flowing(t.loop_flow[i])) return 0;
+        for (; i + 8 <= run; i += 8) {
             const __m128i tags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.entry_tag + i));
             if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(tags, plus), _mm_cmpeq_epi16(tags, minus))) == 0)
                 continue;
             for (int j = i; j < i + 8; ++j)
-                if (found(j)) return decide(j);
+                if (found(j)) return 1;
         }
     }
 #endif
-    for (; i < kSolutionEntries; ++i) {
-        if (!flowing(t.loop_flow[i])) return 0;
-        if (found(i)) return decide(i);
-    }
+    for (; i < run; ++i)
+        if (found(i)) return 1;
     return 0;
 }
 
 int32_t last_unset_solution_entry(int32_t start) {
     if (start >= kSolutionEntries) start = kSolutionEntries - 1;
-    const double* error = SolutionTables.error;
-    int32_t i = start;
-#ifdef __SSE2__
-    // Eight entries at a time while all of them are set (a run of set entries is the common case
-    // deep in a ring); the first block holding an unset entry is looked at one entry at a time.
-    auto set = [](const double* at) { return set_pair(_mm_loadu_pd(at)); };
-    for (; i >= 7; i -= 8) {
-        const __m128d all = _mm_and_pd(_mm_and_pd(set(error + i - 7), set(error + i - 5)),
-                                       _mm_and_pd(set(error + i - 3), set(error + i - 1)));
-        if (_mm_movemask_pd(all) != 3) break;
+    const auto& t = SolutionTables;
+    // Word by word down from the start: only an entry whose set bit is clear may be free, and its
+    // error decides (an error written straight into the table, as tests do, has no bit).
+    for (int32_t i = start; i >= 0; i = i / 64 * 64 - 1) {
+        const int w = i / 64;
+        const int top = i % 64;
+        uint64_t maybe_free = ~t.set_errors[w] & (top == 63 ? ~uint64_t{0} : (uint64_t{1} << (top + 1)) - 1);
+        while (maybe_free != 0) {
+            const int b = 63 - std::countl_zero(maybe_free);
+            const int32_t entry = w * 64 + b;
+            if (!is_set(t.error[entry])) return entry;
+            maybe_free &= ~(uint64_t{1} << b);
+        }
     }
-#endif
-    for (; i >= 0; --i)
-        if (!is_set(error[i])) return i;
     return 0;
 }
 
 void clear_solution_entries() { free_entries(SolverControl.CurrentEntry); }
+void unset_loop_flows_and_statuses() {
+    auto& t = SolutionTables;
+    std::fill(std::begin(t.loop_flow), std::end(t.loop_flow), kNotSet);
+    std::fill(std::begin(t.loop_status), std::end(t.loop_status), kNotSet);
+    std::fill(std::begin(t.flowing_entries), std::end(t.flowing_entries), uint64_t{0});
+}
+void free_every_entry_error() {
+    std::fill(std::begin(SolutionTables.error), std::end(SolutionTables.error), kNotSet);
+    std::fill(std::begin(SolutionTables.set_errors), std::end(SolutionTables.set_errors), uint64_t{0});
+}
 void clear_entry_marks_from(int32_t from) {
     if (from < 0) from = 0;
     if (from >= kSolutionEntries) return;
@@ -454,10 +460,7 @@ void set_member_in_free_rows(int32_t member, bool on) {
 
 void start_solution_tables() {
     auto& t = SolutionTables;
-    for (int i = 0; i < kSolutionEntries; ++i) {
-        t.loop_flow[i] = kNotSet;
-        t.loop_status[i] = kNotSet;
-    }
+    unset_loop_flows_and_statuses();
     t.largest_error = 0;
     t.previous_largest_error = kNotSet;
     t.correction_entry = t.previous_correction_entry = 0;

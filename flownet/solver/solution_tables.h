@@ -12,6 +12,7 @@ struct BRANCH;
 constexpr int kSolutionEntries = 9000;
 constexpr int kLoopMemberWords = (kSolutionEntries + 15) / 16;   // one bit per entry
 constexpr int kLoopFlagCount = kSolutionEntries;
+constexpr int kErrorWords = (kSolutionEntries + 63) / 64;   // one bit per entry
 
 struct SolutionTablesRecord {
     double error[kSolutionEntries];
@@ -57,23 +58,53 @@ struct SolutionTablesRecord {
     // Likewise no entry from here on holds a non-zero state or tag: freeing and clearing the marks
     // of the entries above a point stop here, not at the table's end.
     int32_t mark_extent;
+    // Bit i % 64 of word i / 64: entry i's error was set through set_entry_error and has not been
+    // freed since, so it is set. The look for the last free entry below a point reads the errors
+    // of the entries whose bit is clear only: deep in a large network nearly every entry below
+    // the current one is set, and that look came on every tee leg.
+    uint64_t set_errors[kErrorWords];
+    // Likewise bit i: entry i's loop flow was written through set_loop_flow, and it is set and not
+    // zero. The look for a path's own entry among the leading flowing entries reads only the
+    // flows whose bit is clear.
+    uint64_t flowing_entries[kErrorWords];
 };
 extern SolutionTablesRecord& SolutionTables;
 
 // The first entries are always looked at: tests write errors of the first few entries straight
 // into the table, not through set_entry_error.
 constexpr int32_t kErrorsAlwaysLooked = 64;
-// An entry's error; every error the solver sets goes through here, so that error_extent holds.
+// An entry's error; every error the solver sets goes through here, so that error_extent and the
+// set bits hold (a value that leaves the entry free, is_set's test, clears its bit).
 inline void set_entry_error(int32_t entry, double value) {
-    SolutionTables.error[entry] = value;
-    if (entry >= SolutionTables.error_extent) SolutionTables.error_extent = entry + 1;
-    if (entry >= SolutionTables.mark_extent) SolutionTables.mark_extent = entry + 1;
+    auto& t = SolutionTables;
+    t.error[entry] = value;
+    if (entry >= t.error_extent) t.error_extent = entry + 1;
+    if (entry >= t.mark_extent) t.mark_extent = entry + 1;
+    const uint64_t bit = uint64_t{1} << (entry % 64);
+    const double y = value + 127.0;
+    if (y > 1e-8 || y < -1e-8) t.set_errors[entry / 64] |= bit;
+    else t.set_errors[entry / 64] &= ~bit;
+}
+// An entry's error freed: every free the solver makes of one entry goes through here.
+inline void free_entry_error(int32_t entry) {
+    SolutionTables.error[entry] = -127.0;
+    SolutionTables.set_errors[entry / 64] &= ~(uint64_t{1} << (entry % 64));
 }
 // An entry's state; every non-zero state the solver sets goes through here or set_entry_state,
 // so that mark_extent holds (an entry's tag is set only with its error).
 inline void put_entry_state(int32_t entry, int16_t state) {
     SolutionTables.state[entry] = state;
     if (entry >= SolutionTables.mark_extent) SolutionTables.mark_extent = entry + 1;
+}
+// An entry's loop flow; every loop flow the solver writes goes through here, so that the flowing
+// bits hold (flowing: set, is_set's test, and not zero; a NaN is neither).
+inline void set_loop_flow(int32_t entry, double value) {
+    auto& t = SolutionTables;
+    t.loop_flow[entry] = value;
+    const uint64_t bit = uint64_t{1} << (entry % 64);
+    const double y = value + 127.0;
+    if ((y > 1e-8 || y < -1e-8) && value != 0.0) t.flowing_entries[entry / 64] |= bit;
+    else t.flowing_entries[entry / 64] &= ~bit;
 }
 // One past the last entry that may hold a set error.
 inline int32_t error_scan_end() {
@@ -161,6 +192,10 @@ int32_t register_end_mismatch(int end, BRANCH* record, int32_t start, double mis
 int32_t is_specified_value_element(int32_t path_number);
 int32_t last_unset_solution_entry(int32_t start);
 void clear_solution_entries();
+// Every entry's error freed, and nothing else of the entries changed.
+void free_every_entry_error();
+// Every entry's loop flow and loop status not set (a solution's start).
+void unset_loop_flows_and_statuses();
 // Entries from `from` to the table's end free again (error and first_error -127, state 0).
 void clear_solution_entries_from(int32_t from);
 // The same, and their entry tags 0.

@@ -310,12 +310,13 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
         sc.TeeRootSolution = 1;
         outer = true;
         reset_solution_state(C, 11);
-        t.error[0] = kNotSet;
+        free_entry_error(0);
         start_solution_statistics(get_param(legrec, 11), get_param(legrec, 3), 1);
         WalkState.PathSign = 1;
         t.total_passes = 0;
         clear_all_members();
-        t.error[1] = t.first_error[1] = kNotSet;
+        free_entry_error(1);
+        t.first_error[1] = kNotSet;
         t.state[1] = -127;
     }
     // The first trial and the bracket.
@@ -369,7 +370,8 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             sc.FlowDirection = 0;
             t.derivative_sum_now = 0;
             clear_all_members();
-            t.error[0] = t.first_error[0] = kNotSet;
+            free_entry_error(0);
+            t.first_error[0] = kNotSet;
             t.state[0] = -127;
             t.entry_tag[0] = -127;
             t.branch_number[0] = -127;
@@ -418,21 +420,22 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                 // Every row loses all its words, then names entry 1 as a member of every loop.
                 reset_loop_members(2);
                 tee_marks(tee).junction_pressure = static_cast<float>(P0);
-                t.error[0] = kNotSet;
+                free_entry_error(0);
             }
             sc.CurrentEntry = e;
-            if (!is_set(t.loop_flow[e])) t.loop_flow[e] = x0;
+            if (!is_set(t.loop_flow[e])) set_loop_flow(e, x0);
             else x0 = t.loop_flow[e];
-            if (solution_method_matrix()) t.loop_flow[e] = x0;
+            if (solution_method_matrix()) set_loop_flow(e, x0);
             reset_solution_states({{N, 2}, {N, 8}});
-            t.error[e] = kNotSet;
+            free_entry_error(e);
             // A loop that closes on a tee met before this path registers its mismatch in an entry
             // below this one (an outer search's). Each trial walks the loop again and registers it
             // anew; left from the last trial, it would stop this trial at the first tee beyond.
             if (sequential())
                 for (int32_t i = 0; i < e && i < 64; ++i)
                     if ((L.free_below >> i) & 1u) {
-                        t.error[i] = t.first_error[i] = kNotSet;
+                        free_entry_error(i);
+                        t.first_error[i] = kNotSet;
                         if (t.state[i] != 8) t.state[i] = 0;
                     }
             sc.BranchCalcCount = L.saved_count;
@@ -440,7 +443,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             if (sequential()) {
                 auto& f = FreeEndFlowTable;
                 double sum = 0;
-                for (int i = 0; i < kFreeEndEntries; ++i) {
+                for (int i = 0; i < f.count && i < kFreeEndEntries; ++i) {
                     if (f.copy[i] >= N) {
                         if (is_set(f.flow[i])) --f.flow_count;
                         f.copy[i] = -1;
@@ -456,7 +459,8 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             if (t.state[e] != 5 && t.state[e] != 8) t.state[e] = 0;
             if (solution_method_single_loop() && root)
                 for (int i = 2; i < kSolutionEntries; ++i) {
-                    t.error[i] = t.first_error[i] = t.value[i] = t.reference_value[i] = kNotSet;
+                    free_entry_error(i);
+                    t.first_error[i] = t.value[i] = t.reference_value[i] = kNotSet;
                     t.state[i] = 0;
                 }
             if (N - 1 >= sc.ReworkLevel) sc.ReworkLevel = 9999;
@@ -470,7 +474,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             store_branch(tee, N);
             if (BRANCH* r = branch_item(leg)) {
                 t.value[e] = P0;
-                t.loop_flow[e] = -get_param(r, 13);
+                set_loop_flow(e, -get_param(r, 13));
                 t.loop_velocity[e] = get_param(r, 40);
                 t.density[e] = get_param(legrec, 3);
                 if (root) {
@@ -549,7 +553,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                 } else {
                     P = MAXLOOP;
                 }
-                t.loop_flow[e] = x0;
+                set_loop_flow(e, x0);
                 continue;
             }
             if (solution_method_matrix()) P = MAXLOOP;
@@ -606,7 +610,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                         if (std::fabs(t.error[1]) < T) outer = false;
                     } else if (solution_method_single_loop() &&
                                (t.state[e] == 2 || t.state[e] == 3 || t.state[e] == 5)) {
-                        t.loop_flow[e] = x0;
+                        set_loop_flow(e, x0);
                         const double r1 = L.h.residual[1], r2 = L.h.residual[2], r3 = L.h.residual[3];
                         const bool still = std::fabs((r1 - r2) / (std::fabs(r2) + 1e-12)) < solution_tolerance() &&
                                            std::fabs((r2 - r3) / (std::fabs(r3) + 1e-12)) < solution_tolerance();
@@ -618,7 +622,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                             if (g >= 0 && g < kSolutionEntries) {
                                 put_entry_state(g, t.state[e]);
                                 sc.ReworkLevel = g;
-                                for (int32_t k = g; k <= e && k < kSolutionEntries; ++k) t.loop_flow[k] = kNotSet;
+                                for (int32_t k = g; k <= e && k < kSolutionEntries; ++k) set_loop_flow(k, kNotSet);
                             }
                             --sc.CurrentEntry;
                             leave();
@@ -639,7 +643,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                 // through a pump) that pressure rises with the flow, the step runs the wrong way,
                 // and once the miss passes the end's own pressure it doubles the flow every pass.
                 // Where the loop corrections move this flow, it stays the flow just tried.
-                if (!loop_moves_flow) t.loop_flow[e] = x0;
+                if (!loop_moves_flow) set_loop_flow(e, x0);
             }
             if (is_set(t.error[e]))
                 t.loop_status[e] = t.error[e] == 0 ? 0 : std::log10(std::fabs(t.error[e]) / T);

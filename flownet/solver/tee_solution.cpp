@@ -124,9 +124,32 @@ void tee_flow_sum(int32_t element, int leg, int kind) {
 }
 
 namespace {
-std::vector<std::pair<int32_t, TeeMarks*>>& junction_list() {
-    static std::vector<std::pair<int32_t, TeeMarks*>> list;
-    return list;
+using ListedJunction = std::pair<int32_t, TeeMarks*>;
+// Copies from here on share the last settled list (their resets look at each mark's copy again).
+constexpr int32_t kSettledLists = 64;
+struct JunctionLists {
+    std::vector<ListedJunction> fresh;
+    std::vector<ListedJunction> settled[kSettledLists];
+};
+JunctionLists& junction_lists() {
+    static JunctionLists lists;
+    return lists;
+}
+int32_t settled_list_of(int32_t copy) { return copy < 0 ? 0 : copy >= kSettledLists ? kSettledLists - 1 : copy; }
+
+void settle(const ListedJunction& j) {
+    auto& list = junction_lists().settled[settled_list_of(j.second->junction_copy)];
+    j.second->settled_list = settled_list_of(j.second->junction_copy);
+    j.second->settled_at = static_cast<int32_t>(list.size());
+    list.push_back(j);
+}
+void unsettle(TeeMarks& m) {
+    auto& list = junction_lists().settled[m.settled_list];
+    const ListedJunction last = list.back();
+    list[static_cast<size_t>(m.settled_at)] = last;
+    last.second->settled_at = m.settled_at;
+    list.pop_back();
+    m.settled_list = -1;
 }
 }  // namespace
 
@@ -134,25 +157,53 @@ TeeMarks& tee_marks(int32_t element) {
     TeeMarks& m = marks()[element];
     if (!m.listed) {
         m.listed = true;
-        junction_list().emplace_back(element, &m);
+        junction_lists().fresh.emplace_back(element, &m);
+    } else if (m.settled_list >= 0) {
+        unsettle(m);
+        junction_lists().fresh.emplace_back(element, &m);
     }
     return m;
 }
-void for_each_listed_junction(void (*reset)(int32_t element, TeeMarks& marks, const void* context),
+void for_each_listed_junction(int32_t from_copy, void (*reset)(int32_t element, TeeMarks& marks, const void* context),
                               const void* context) {
-    auto& list = junction_list();
-    size_t kept = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
-        TeeMarks& m = *list[i].second;
-        reset(list[i].first, m, context);
-        if (is_set(m.junction_pressure)) list[kept++] = list[i];
-        else m.listed = false;
-    }
-    list.resize(kept);
+    JunctionLists& lists = junction_lists();
+    // Each list is taken whole before it is walked, and a mark the walk leaves set is settled
+    // anew on the list of its copy. The settled lists come first: a mark settled from the fresh
+    // list is not seen twice.
+    std::vector<ListedJunction> walked;
+    auto walk = [&](std::vector<ListedJunction>& list) {
+        walked.clear();
+        walked.swap(list);
+        for (const ListedJunction& j : walked) {
+            j.second->settled_list = -1;
+            reset(j.first, *j.second, context);
+            if (is_set(j.second->junction_pressure)) settle(j);
+            else j.second->listed = false;
+        }
+        walked.clear();
+        if (list.empty()) list.swap(walked);   // keeps the room
+    };
+    for (int32_t k = settled_list_of(from_copy); k < kSettledLists; ++k)
+        if (!lists.settled[k].empty()) walk(lists.settled[k]);
+    walk(lists.fresh);
+}
+std::vector<int32_t> junctions_listed_from(int32_t from_copy) {
+    const JunctionLists& lists = junction_lists();
+    std::vector<int32_t> tees;
+    for (const ListedJunction& j : lists.fresh) tees.push_back(j.first);
+    for (int32_t k = settled_list_of(from_copy); k < kSettledLists; ++k)
+        for (const ListedJunction& j : lists.settled[k]) tees.push_back(j.first);
+    return tees;
+}
+const TeeMarks* peek_tee_marks(int32_t element) {
+    const auto found = marks().find(element);
+    return found == marks().end() ? nullptr : &found->second;
 }
 void reset_tee_marks() {
     marks().clear();
-    junction_list().clear();
+    JunctionLists& lists = junction_lists();
+    lists.fresh.clear();
+    for (auto& list : lists.settled) list.clear();
     RedrawDepth = 0;
 }
 void clear_tee_junctions() {

@@ -7,6 +7,7 @@
 #include "solver/walk_state.h"
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "solver/working_copy.h"
 
@@ -23,18 +24,27 @@ struct TeeMarks {
     int32_t last_exchange_copy = 0, first_exchange_copy = 0;
     double velocity_sum = 0;
     double path_split = -127;          // the trial of the last path search through the tee
-    bool listed = false;               // on the junction list (see for_each_listed_junction)
+    bool listed = false;               // on the junction lists (see for_each_listed_junction)
+    int32_t settled_list = -1;         // the settled list it is on, -1 on the fresh list
+    int32_t settled_at = 0;            // its place there
 };
-// The marks of a tee, made on first use. Every mark handed out goes on the junction list.
+// The marks of a tee, made on first use. Every mark handed out goes on the fresh junction list.
 TeeMarks& tee_marks(int32_t element);
-// The junction list holds every mark whose junction pressure may be set: a mark joins it when
-// tee_marks hands it out, and leaves it only here, when its junction pressure is found unset
-// after `reset` has seen it. A junction pressure is therefore written through a fresh
-// tee_marks call, never through a reference kept across a reset. The trial resets walk this
-// list instead of every tee of the ring: a tee whose junction pressure is unset gives them
-// nothing to clear.
-void for_each_listed_junction(void (*reset)(int32_t element, TeeMarks& marks, const void* context),
+// The junction lists hold every mark whose junction pressure may be set: a mark joins the fresh
+// list when tee_marks hands it out, and leaves the lists only here, when its junction pressure is
+// found unset after `reset` has seen it. A mark `reset` leaves with its junction pressure set is
+// settled on the list of its junction copy, and goes back to the fresh list when tee_marks hands
+// it out again. A junction pressure and its copy are therefore written through a fresh tee_marks
+// call, never through a reference kept across a reset. The trial resets walk these lists instead
+// of every tee of the ring, and only the settled lists of copies from `from_copy` on: a tee whose
+// junction pressure is unset, or was set at a copy below the one reset, gives them nothing to
+// clear, and a trial resets the junctions of the copies above the one it runs at.
+void for_each_listed_junction(int32_t from_copy, void (*reset)(int32_t element, TeeMarks& marks, const void* context),
                               const void* context);
+// The tees a reset from the copy given would visit, and the marks of a tee as they stand (null
+// when none were made), without handing them out (tests).
+std::vector<int32_t> junctions_listed_from(int32_t from_copy);
+const TeeMarks* peek_tee_marks(int32_t element);
 // Matrix method: counts a tee's legs with flows and, for kind 1 with every leg counted, sets the
 // tee's continuity right-hand side to -2 times the sum of the leg flows.
 void tee_flow_sum(int32_t element, int leg, int kind);

@@ -131,6 +131,14 @@ void clear_visit_marks() {
     list.resize(kept);
 }
 
+void clear_visit_levels(bool above_only, int32_t level) {
+    for (const VisitMark& m : visit_list()) {
+        int32_t& visit = m.marks->visit_level;
+        if (visit == 0 || (above_only && visit <= level)) continue;
+        if (find_element_by_number(m.number)) visit = 0;
+    }
+}
+
 void reset_element_solutions() {
     visit_list().clear();
     ElementSolutionIndex = ElementSolutionBlocks{};
@@ -164,7 +172,11 @@ int free_end_entry(int32_t element, int32_t leg) {
 
 void clear_free_end_table(bool numbers_too) {
     auto& t = FreeEndFlowTable;
-    for (int i = 0; i < kFreeEndEntries; ++i) {
+    // Nothing reads an entry from the count on (an entry is written whole when it is appended):
+    // only the entries in use are cleared, and a small network touches a few lines of the table
+    // instead of every page of it.
+    const int used = std::clamp(static_cast<int>(t.count), 0, kFreeEndEntries);
+    for (int i = 0; i < used; ++i) {
         if (numbers_too) t.element[i] = 0;
         t.flow[i] = -127.0;
     }

@@ -126,6 +126,9 @@ void reset_element_solutions();
 void note_visit_mark(const NetworkElement* e, ElementSolution& s);
 // Both marks back to 0 on every element of the ring, as a walk of the ring clearing them would.
 void clear_visit_marks();
+// The visit level alone back to 0 on every element of the ring (above_only: where it is above
+// `level`), as a walk of the ring would leave it; the elements stay listed.
+void clear_visit_levels(bool above_only, int32_t level);
 // The marks in blocks of 256 numbers that never move once made; element_solution finds a made
 // block's marks without a call.
 struct ElementSolutionBlocks {
@@ -158,6 +161,8 @@ inline void set_path_number(NetworkElement* e, int leg, int32_t value) {
 inline int32_t& partner_element(NetworkElement* e, int leg) { return e->leg_first[element_leg_index(leg)]; }
 inline int32_t& partner_leg(NetworkElement* e, int leg) { return e->leg_second[element_leg_index(leg)]; }
 
+// The free ends met by the walk, in the order met: entries from count on are not in use, and
+// nothing reads them (an entry is written whole when it is appended).
 struct FreeEndFlowTableRecord {
     int16_t count = 0;
     int16_t flow_count = 0;

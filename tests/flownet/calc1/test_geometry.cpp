@@ -9,6 +9,7 @@
 #include "fluids/units.h"
 #include "model/ext_file_name.h"
 #include "model/params.h"
+#include "model/record_copy.h"
 #include "model/record_fields.h"
 #include "platform/winfile.h"
 #include "platform/winpath.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -422,4 +424,131 @@ TEST_F(GeometryTest, ValveReducerAndNamedComponentTexts) {
     describe_component(graded.get(), 0);
     EXPECT_EQ(std::string(get_param_text(graded.get(), 106)), "Reducer, 4.000 X 3.000\" X 30 ");
     EXPECT_STREQ(type_code(graded.get()), "FRG");
+}
+
+// A network solution derives its components' values in every pass and leaves their texts to be
+// made where they are read. Whatever reads them then (the branch's store, a saved file, a report)
+// must find the text each pass's full description would have left, and the record otherwise as it
+// was: for every kind, two passes of the values and then the text against two full descriptions.
+TEST_F(GeometryTest, ATextMadeWhereItIsReadIsTheTextOfTheDerivation) {
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<BRANCH>()> make;
+    };
+    auto with = [this](int16_t kind, int16_t sub, std::function<void(BRANCH*)> set = nullptr) {
+        return [this, kind, sub, set] {
+            auto r = component(kind, sub);
+            if (set) set(r.get());
+            return r;
+        };
+    };
+    auto pipe = [this](bool id_given, bool od_given, const char* nps, const char* schedule, int16_t count) {
+        return [=, this] {
+            auto r = component(100, 100, 4.026);
+            r->status[11] = id_given ? kStatusGiven : kStatusComputed;
+            set_param(r.get(), 66, 4.5);
+            if (od_given) r->status[66] = kStatusGiven;
+            set_param_text(r.get(), 88, nps);
+            set_param_text(r.get(), 89, schedule);
+            set_param(r.get(), 80, 100.0);
+            r->count = count;
+            return r;
+        };
+    };
+    auto conduit = [this](int16_t sub, double height, double width, double base, double filled) {
+        return [=, this] {
+            auto r = component(100, sub, -127);
+            r->status[11] = kStatusNotSet;
+            set_param(r.get(), 144, height);
+            set_param(r.get(), 145, width);
+            set_param(r.get(), 146, base);
+            set_param(r.get(), 148, filled);
+            return r;
+        };
+    };
+    auto named = [](const char* name, int16_t count = 1) {
+        return [=](BRANCH* r) {
+            set_param_text(r, 106, name);
+            r->count = count;
+        };
+    };
+    const Case cases[] = {
+        {"pipe by size and schedule", pipe(false, false, "4", "40", 1)},
+        {"pipe of a custom diameter, three of them", pipe(true, false, "", "40", 3)},
+        {"pipe by outside diameter and class", pipe(false, true, "4", "XS", 1)},
+        {"circular conduit part full", conduit(1, 4.0, -127, -127, 2.0)},
+        {"rectangular conduit without a width", conduit(2, 4.0, -127, -127, -127)},
+        {"triangular conduit", conduit(3, 2.0, 7.0, 90.0, -127)},
+        {"gate valve", with(200, 11)},
+        {"gate valve with a reduced seat", with(200, 11, [](BRANCH* r) {
+             set_param(r, 72, 0.8);
+             r->status[72] = kStatusGiven;
+         })},
+        {"globe valve, two", with(200, 22, [](BRANCH* r) { r->count = 2; })},
+        {"swing check valve", with(200, 81)},
+        {"tilt disc check valve", with(200, 92)},
+        {"flow orifice", with(300, 320, [](BRANCH* r) {
+             set_param(r, 104, 1.0);
+             r->status[104] = kStatusGiven;
+         })},
+        {"nozzle", with(400, 0, [](BRANCH* r) {
+             set_param(r, 72, 0.5);
+             r->status[72] = kStatusGiven;
+         })},
+        {"sudden reducer without a text", with(500, 0, [](BRANCH* r) { set_param(r, 36, 1.5); })},
+        {"graded reducer with an old text", with(500, 0, [](BRANCH* r) {
+             set_param(r, 36, 1.5);
+             set_param(r, 73, kPi / 6.0);
+             r->status[73] = kStatusGiven;
+             set_param_text(r, 106, "Reducer, sud");
+         })},
+        {"enlarger", with(600, 0, [](BRANCH* r) { set_param(r, 36, 3.0); })},
+        {"smooth bend", with(700, 0, [](BRANCH* r) {
+             set_param(r, 75, 90.0);
+             set_param(r, 74, 1.5);
+         })},
+        {"mitre bend", with(700, 1, [](BRANCH* r) { set_param(r, 75, 45.0); })},
+        {"close return", with(700, 2)},
+        {"elbow", with(800, 3)},
+        {"tee through the run", with(900, 1)},
+        {"tee through the branch, two", with(900, 2, [](BRANCH* r) { r->count = 2; })},
+        {"projecting entrance", with(1000, 0)},
+        {"rounded entrance", with(1010, 2)},
+        {"exit", with(1100, 1)},
+        {"custom pump without a name", with(1200, 1200)},
+        {"custom pump named", with(1200, 1210, named("P-1"))},
+        {"pressure regulator without a name", with(1300, 1)},
+        {"back-pressure regulator named", with(1300, 1310, named("BPR-2"))},
+        {"flow control valve without a name", with(1300, 320)},
+        {"size-dependent component, two", with(9994, 0, named("[2] Valve X", 2))},
+        {"parameter-dependent component", with(9995, 0, named("Damper"))},
+        {"library pump without a name", with(9996, 0)},
+        {"flow-dependent component", with(9997, 0, named("Flow Thing"))},
+        {"constant component, three", with(9998, 0, named("[3] Strainer", 3))},
+        {"constant component without a name", with(9998, 0)},
+        {"tee-leg item", with(9999, 0, named("TEE_LEG\xDE" "BCH1-4"))},
+        {"custom component of a given K", with(9999, 0, [](BRANCH* r) {
+             set_param(r, 81, 4.0);
+             r->status[81] = kStatusGiven;
+         })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto described = c.make();
+        auto derived = c.make();
+        const std::string before = get_param_text(derived.get(), 106);
+        for (int pass = 0; pass < 2; ++pass) {
+            describe_component(described.get(), 0);
+            derive_described_values_text_later(derived.get());
+        }
+        EXPECT_EQ(derived->description_stale, 1);
+        EXPECT_EQ(std::string(get_param_text(derived.get(), 106)), before);
+        make_stale_description(derived.get());
+        EXPECT_EQ(derived->description_stale, 0);
+        EXPECT_EQ(std::string(get_param_text(derived.get(), 106)), std::string(get_param_text(described.get(), 106)));
+        EXPECT_TRUE(same_branch_values(*derived, *described));
+        // Read again, the text stays as it is.
+        make_stale_description(derived.get());
+        EXPECT_TRUE(same_branch_values(*derived, *described));
+    }
 }

@@ -307,4 +307,47 @@ TEST_F(ValueCompletion, CopyBackKeepsLinksAndTexts) {
     EXPECT_STREQ(get_ext_file_name_part(rec.get(), 1), "CLIQUID");
 }
 
+// The record goes into the calculation record and comes back whole, its heap texts too: a name
+// too long for its field (in the extended file name) and a description, each the record's own
+// copy, never shared with the calculation record; and the calculation of the next record starts
+// from that record alone.
+TEST_F(ValueCompletion, TheRecordComesBackWithItsOwnTexts) {
+    struct Case { const char* what; const char* spec; const char* description; };
+    const Case kCases[] = {
+        {"long specification name and description", "A LONG PIPE SPECIFICATION.SPC", "Gate valve, flanged"},
+        {"long specification name only", "A LONG PIPE SPECIFICATION.SPC", nullptr},
+        {"description only", "SHORT.SPC", "Gate valve, flanged"},
+        {"no heap texts", "SHORT.SPC", nullptr},
+    };
+    auto results_of = [](BRANCH* r) { return std::vector<double>{get_param(r, 92), get_param(r, 91), get_param(r, 14)}; };
+    auto plain = liquid_valve();
+    give(plain.get(), 81, 2.0);
+    give(plain.get(), 15, 10.0);
+    calculate_component(plain.get());
+    const std::vector<double> expected = results_of(plain.get());
+    for (const Case& c : kCases) {
+        auto rec = liquid_valve();
+        set_ext_file_name_part(rec.get(), 3, c.spec);
+        if (c.description) rec->owned_text_1 = duplicate_owned_text(c.description);
+        give(rec.get(), 81, 2.0);
+        give(rec.get(), 15, 10.0);
+        calculate_component(rec.get());
+        EXPECT_EQ(results_of(rec.get()), expected) << c.what;
+        for (int n : {1, 4})
+            if (owned_text(*rec, n)) EXPECT_NE(owned_text(*rec, n).get(), owned_text(calc_record, n).get()) << c.what;
+        EXPECT_STREQ(get_ext_file_name_part(rec.get(), 3), c.spec) << c.what;
+        EXPECT_STREQ(get_ext_file_name_part(rec.get(), 1), "CLIQUID") << c.what;
+        if (c.description) EXPECT_STREQ(rec->owned_text_1, c.description) << c.what;
+        else EXPECT_EQ(rec->owned_text_1, nullptr) << c.what;
+    }
+    // A record without texts after one with them takes none from the calculation record.
+    auto bare = liquid_valve();
+    give(bare.get(), 81, 2.0);
+    give(bare.get(), 15, 10.0);
+    calculate_component(bare.get());
+    EXPECT_EQ(bare->owned_text_1, nullptr);
+    EXPECT_EQ(bare->owned_text_4, nullptr);
+    EXPECT_EQ(results_of(bare.get()), expected);
+}
+
 }  // namespace

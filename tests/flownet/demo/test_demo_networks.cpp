@@ -11,9 +11,13 @@
 #include "shell/shell_state.h"
 #include "solver/harness.h"
 #include "platform/winfile.h"
+#include "platform/winpath.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -276,6 +280,77 @@ TEST_F(DemoNetworks, EveryMethodSolvesEachDemoOrSaysItDidNot) {
             } else {
                 EXPECT_TRUE(told) << d.name << ", " << m.name << ": did not converge without saying so";
             }
+        }
+}
+
+}  // namespace
+
+namespace {
+
+// The solution derives its components in every pass and makes their texts where they are read.
+// Each demo is opened with the texts of its sized components left empty (as a network written by
+// another program may leave them) and solved: after the solution, the texts a dialog reads from a
+// branch, and those of the network saved and opened again, are the ones the passes' descriptions
+// left, component for component: the demo's own, but where the solution leaves others (below).
+// The named components keep their names throughout.
+TEST_F(DemoNetworks, TextsReadAfterASolutionAreTheOnesItsPassesMade) {
+    using Texts = std::map<int32_t, std::vector<std::string>>;
+    // A branch whose components the solution does not derive keeps the emptied texts; the
+    // Sequential method leaves two steam branches turned, described in the turned direction, and
+    // an air branch's pipe without its given diameter.
+    struct Left {
+        const char* what;
+        int32_t branch;
+        std::vector<std::string> texts;
+    };
+    const Left left[] = {
+        {"COOLING.NET, Matrix", 9, {"", "", "", "", "", ""}},
+        {"COOLING.NET, Sequential", 9, {"", "", "", "", "", ""}},
+        {"STEAM.NET, Matrix", 1, {"", "", ""}},
+        {"STEAM.NET, Sequential", 1, {"[2] Elbow, \" 90  Thr/SW", "Pipe, NPS , sched , 50.00 ft", "Gate valve"}},
+        {"STEAM.NET, Sequential", 4,
+         {"Gate valve", "[2] Elbow, \" 90  Thr/SW", "Pipe, NPS , sched , 80.00 ft", "Enlarger, 3.068 X 6.065\" X 30 "}},
+        {"AIR.NET, Matrix", 7, {"", ""}},
+        {"AIR.NET, Sequential", 3, {"Pipe, NPS , sched , 120.00 ft"}},
+        {"AIR.NET, Sequential", 7, {"", ""}},
+    };
+    auto named_kind = [](int kind) { return kind == 1200 || kind == 1300 || (kind >= 9994 && kind <= 9999); };
+    auto read_texts = [&]() {
+        Texts texts;
+        for (NetworkElement* e : elements()) {
+            if (e->kind > 7) continue;
+            make_current(e->number);
+            for (BRANCH* r : components()) texts[e->number].push_back(get_param_text(r, 106));
+        }
+        return texts;
+    };
+    for (const DemoCase& c : kDemos)
+        for (HarnessMethod method : {HarnessMethod::Matrix, HarnessMethod::Sequential}) {
+            const std::string what = std::string(c.file) + (method == HarnessMethod::Matrix ? ", Matrix" : ", Sequential");
+            ASSERT_TRUE(open_network(demo_path(c.file))) << what;
+            Texts expected = read_texts();
+            for (const Left& l : left)
+                if (what == l.what) expected[l.branch] = l.texts;
+            int emptied = 0;
+            for (NetworkElement* e : elements()) {
+                if (e->kind > 7) continue;
+                make_current(e->number);
+                for (BRANCH* r : components())
+                    if (!named_kind(r->kind)) {
+                        set_param_text(r, 106, "");
+                        ++emptied;
+                    }
+                store_branch(e->number, 0);
+            }
+            ASSERT_GT(emptied, 0) << what;
+            std::FILE* out = std::tmpfile();
+            solve_loaded_network(method, out);
+            std::fclose(out);
+            EXPECT_EQ(read_texts(), expected) << what << ", read from the branches";
+            const std::string saved = "C:\\PVN4TEMP\\TEXTS.NET";
+            ASSERT_TRUE(save_network_file(0, 1, saved)) << what;
+            ASSERT_TRUE(open_network(plat::to_host_path(saved))) << what;
+            EXPECT_EQ(read_texts(), expected) << what << ", saved and opened again";
         }
 }
 

@@ -1,9 +1,11 @@
 // The Matrix method solves each pass's system from short route rows: every entry's row less the
-// row of the entry it grew from. Differencing rows leaves a linear system's solution as it is, so
-// on drawn rings and grids every pass's corrections from the short rows must equal, within
-// rounding, those from the whole route rows, while the short system holds a few couplings a row
-// where the whole one held a good part of the network in each. The routes themselves are walked
-// on from one another, and each must be the route walked afresh from the reference.
+// row of the entry it grew from, made from the changes between their routes without the whole
+// rows. Differencing rows leaves a linear system's solution as it is, so on drawn rings and grids
+// every pass's short system must be the one made from the whole rows gathered apart, value for
+// value, its corrections must equal, within rounding, those from the whole route rows, and it
+// holds a few couplings a row where the whole one held a good part of the network in each. The
+// routes themselves are walked on from one another, and each must be the route walked afresh
+// from the reference.
 #include "large_network_drawing.h"
 
 #include "solver/matrix_method.h"
@@ -23,6 +25,7 @@ const ShortRowCase kCases[] = {
     {{"ring of 100 equal pipes, one supply, deliveries to 90 psia", false, 100, false, false, false, 90.0}, 5.0, 0.2},
     {{"ring of 100 mixed pipes, two supplies, tee friction, deliveries to 90 psia", false, 100, true, true, true, 90.0}, 5.0, 0.2},
     {{"10x10 grid of equal pipes, one supply, a delivery to 90 psia", true, 10, false, false, false, 90.0}, 6.0, 0.75},
+    {{"10x10 grid of mixed pipes, two supplies, tee friction, given deliveries", true, 10, true, true, true}, 6.0, 0.75},
 };
 
 TEST_F(ShortRouteRows, EveryPassCorrectsAsTheWholeRowsDo) {
@@ -43,6 +46,10 @@ TEST_F(ShortRouteRows, EveryPassCorrectsAsTheWholeRowsDo) {
         expect_matches(g.d, c.name);
         EXPECT_GT(check.passes, 0) << c.name;
         EXPECT_LE(check.largest_difference, 1e-9) << c.name;
+        // The short system made from the routes' changes is, value for value, the one made from
+        // the whole rows.
+        EXPECT_GT(check.systems_compared, 0) << c.name;
+        EXPECT_EQ(check.systems_apart, 0) << c.name << " of " << check.systems_compared;
         // Each route is walked on from the last; walked afresh, every one reads the same.
         EXPECT_GT(check.routes_walked, 0) << c.name;
         EXPECT_EQ(check.routes_apart, 0) << c.name << " of " << check.routes_walked;

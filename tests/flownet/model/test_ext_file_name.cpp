@@ -4,6 +4,8 @@
 #include "model/ext_file_name.h"
 #include "model/params.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -157,9 +159,10 @@ TEST_F(ModelTest, TheExtendedNameIsHandledAtBusyLevel5000) {
     EXPECT_EQ(restored, (std::vector<int>{3, 3}));
 }
 
-// Loads and stores ask whether the fluid is a gas family's without the read's busy scope: the
-// answer, the shared result and what the read does to the record must be the read's own, and a
-// damaged extended name is still reported from inside a busy scope.
+// Loads and stores ask whether the fluid is a gas family's, and the component calculation reads
+// the fluid name, without the read's busy scope: the answer, the shared result and what the read
+// does to the record must be the read's own, and a damaged extended name is still reported from
+// inside a busy scope.
 TEST_F(ModelTest, TheFamilyCheckOfLoadsAndStoresIsTheFluidRead) {
     struct Case { const char* fluid; const char* extended; bool family; const char* read; bool damaged; };
     const Case kCases[] = {
@@ -194,6 +197,20 @@ TEST_F(ModelTest, TheFamilyCheckOfLoadsAndStoresIsTheFluidRead) {
         if (c.extended && !c.damaged) {
             for (const char* p = rec->owned_text_4; *p; ++p) EXPECT_FALSE(*p >= 'a' && *p <= 'z') << c.extended;
         }
+
+        // The read of a caller that holds a busy level of its own.
+        get_ext_file_name_part(other.get(), 3);
+        auto held = fresh_record();
+        set_fixed_text(held->fluid_file, kFluidFileWidth, c.fluid);
+        if (c.extended) held->owned_text_4 = duplicate_owned_text(c.extended);
+        levels.clear();
+        boxes->clear_log();
+        EXPECT_EQ(ext_file_name_part_held(held.get(), 1), c.read) << c.fluid << " " << extended(*held);
+        EXPECT_EQ(ext_file_name_part_held(other.get(), 3), "OTHER.SPC");
+        EXPECT_EQ(ext_file_name_part_held(held.get(), 1), c.read) << c.fluid;
+        EXPECT_EQ(boxes->count(), c.damaged ? 1u : 0u) << c.fluid;
+        EXPECT_EQ(levels.size(), c.damaged ? 1u : 0u) << c.fluid;
+        EXPECT_STREQ(extended(*held), extended(*rec)) << c.fluid;
     }
     // The same name read again, after a shorter and a longer one, reads whole.
     auto rec = fresh_record();
@@ -205,6 +222,24 @@ TEST_F(ModelTest, TheFamilyCheckOfLoadsAndStoresIsTheFluidRead) {
     set_fixed_text(rec->fluid_file, kFluidFileWidth, "WATES");
     EXPECT_STREQ(get_ext_file_name_part(rec.get(), 1), "WATES");
     EXPECT_STREQ(get_ext_file_name_part(rec.get(), 4), "");
+
+    // A short field read one after another, each against what the read before it left: equal,
+    // shorter, longer, the same start, empty, and a field filled to its end without its NUL
+    // (read as far as its width allows).
+    const std::string full(kFluidFileWidth, 'A');
+    const std::string cut(kFluidFileWidth - 1, 'A');
+    struct Read { std::string field; std::string expect; };
+    const Read kReads[] = {
+        {"WATER", "WATER"}, {"WATER", "WATER"}, {"WAT", "WAT"},       {"WATER", "WATER"},
+        {"WATERS", "WATERS"}, {"WATES", "WATES"}, {"", ""},           {"", ""},
+        {full, cut},        {full, cut},        {cut + "B", cut},     {"AAAA", "AAAA"},
+    };
+    for (const Read& r : kReads) {
+        std::memset(rec->fluid_file, 0, kFluidFileWidth);
+        std::memcpy(rec->fluid_file, r.field.data(), std::min(r.field.size(), size_t{kFluidFileWidth}));
+        EXPECT_EQ(ext_file_name_part_held(rec.get(), 1), r.expect) << r.field;
+        EXPECT_EQ(rec->fluid_file[kFluidFileWidth - 1], '\0') << r.field;
+    }
 }
 
 TEST_F(ModelTest, ACopiedRecordChangesOnlyItsOwnTexts) {

@@ -297,6 +297,15 @@ TEST_F(FilesTest, EachEntryKeepsTheDescriptionItWasStoredWith) {
     for (const auto& c : kCases) EXPECT_EQ(loaded(c.n, c.copy), c.texts) << c.n << "." << c.copy;
     // Loading leaves the texts of the entries as they were.
     for (const auto& c : kCases) EXPECT_EQ(loaded(c.n, c.copy), c.texts) << c.n << "." << c.copy;
+    // Short texts stored over long ones in the same entry leave nothing of the long ones.
+    describe("Epsilon", "31.12.99");
+    set_fixed_text(BranchDescription.description, 800, "a long description");
+    store_branch(6);
+    describe("Eta", "");
+    const BranchDescriptionTexts expected = BranchDescription;
+    store_branch(6);
+    loaded(6, 0);
+    EXPECT_EQ(std::memcmp(&BranchDescription, &expected, sizeof expected), 0);
     reset_branch_description();
 }
 

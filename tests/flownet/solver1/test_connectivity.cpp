@@ -68,7 +68,12 @@ TEST_F(ConnectivityTest, TeeLegItemsCarryTheirEquivalentLengths) {
 }
 
 TEST_F(ConnectivityTest, ResetTypeThreeClearsOnlyDeeperVisits) {
-    for (int i = 1; i <= 5; ++i) element_solution(add_element(1, i, {0, -1, 0, -1})).visit_level = i;
+    // Marked as the walks mark them: each element marked is listed.
+    for (int i = 1; i <= 5; ++i) {
+        NetworkElement* e = add_element(1, i, {0, -1, 0, -1});
+        element_solution(e).visit_level = i;
+        note_visit_mark(e, element_solution(e));
+    }
     reset_solution_state(2, 3);
     for (int i = 1; i <= 5; ++i)
         EXPECT_EQ(element_solution(find_element_by_number(i)).visit_level, i <= 2 ? i : 0) << i;

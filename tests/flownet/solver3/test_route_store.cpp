@@ -151,4 +151,64 @@ TEST(RouteStore, RoutesGivenAsTheirChangesReadBackWhole) {
     EXPECT_LE(s.held_values(), RouteStore::kKinds * (2u * 24u + 64u));
 }
 
+// Two routes are compared along the changes between them: a row holding one route becomes the
+// other by the values handed over, each column once, whichever routes were stored, let go or
+// kept whole between them (the empty route included).
+TEST(RouteStore, ARowHoldingOneRouteBecomesAnotherByTheChangesBetweenThem) {
+    RouteStore s;
+    struct Kept {
+        int32_t id;
+        Route route;
+    };
+    std::vector<Kept> kept = {{RouteStore::kNone, {}}};
+    Route route[RouteStore::kKinds];
+    const double nan = std::nan("");
+    std::vector<int32_t> every;
+    for (int32_t c = 0; c < 28; ++c) every.push_back(c);
+    for (int n = 0; n < 100; ++n) {
+        // Routes of kind 1 grow from the last of kind 0, the solver's junction routes from its
+        // entry routes, and may be kept as their changes from it.
+        const int kind = n % 5 == 2 ? 1 : n % 13 == 6 ? 2 : 0;
+        Route r = kind == 1 ? route[0] : route[kind];
+        std::vector<int32_t> changed;
+        // Now and then a route far from the last, kept whole; else one to three columns change.
+        const int changes = n % 29 == 28 ? 20 : 1 + n % 3;
+        for (int k = 0; k < changes; ++k) {
+            const auto c = static_cast<int32_t>((n * 5 + k * 11) % 28);
+            double v = 0.5 + n - 0.125 * k;
+            if ((n + k) % 6 == 0) v = (k % 2) ? -0.0 : 0.0;
+            if (n % 31 == 30 && k == 0) v = nan;
+            r[c] = v;
+            changed.push_back(c);
+            if (n % 3 == 0) changed.push_back(c);
+        }
+        std::vector<double> row(32, 0.0);
+        for (const auto& [c, v] : r) row[static_cast<size_t>(c)] = v;
+        const int32_t id = kind == 1 ? s.store_changes(every, row.data(), 1, 0, &changed)
+                                     : s.store_changes(changed, row.data(), kind);
+        route[kind] = r;
+        kept.push_back({id, r});
+        // Let one route in three go a few routes later.
+        if (kept.size() > 5 && n % 3 == 1) {
+            s.release(kept[kept.size() - 4].id);
+            kept.erase(kept.end() - 4);
+        }
+    }
+    for (const Kept& from : kept)
+        for (const Kept& to : kept) {
+            Route held;
+            for (int32_t c = 0; c < 32; ++c) held[c] = 0.0;
+            s.visit(from.id, [&](int32_t c, double v) { held[c] = v; });
+            std::map<int32_t, int> handed;
+            s.walk_between(from.id, to.id, [&](int32_t c, double v) {
+                held[c] = v;
+                ++handed[c];
+            });
+            for (const auto& [c, times] : handed) EXPECT_EQ(times, 1) << "column " << c << " handed over twice";
+            EXPECT_EQ(text(held), text(to.route)) << "route " << from.id << " to route " << to.id;
+            if (from.id == to.id) EXPECT_TRUE(handed.empty());
+        }
+    for (const Kept& k : kept) s.release(k.id);
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 // solution's junction check leg against leg.
 #include "../solver1/solver_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "solver/stagnation.h"
 #include "solver/tee_solution.h"
@@ -128,6 +130,52 @@ TEST_F(TeeSolutionTest, JunctionCheckRegistersTheDisagreeingLeg) {
         }
         reset_network();
         reset_branch_files_state();
+    }
+}
+
+// A trial's junction reset walks the tees whose junctions were set at its copy or above: a tee
+// left set at a lower copy is passed over, and one set again at another copy after its junction
+// was cleared is found at that copy.
+TEST_F(TeeSolutionTest, JunctionResetsFindEveryJunctionSetAtTheirCopyOrAbove) {
+    auto listed_from = [](int32_t copy, int32_t tee) {
+        const std::vector<int32_t> tees = junctions_listed_from(copy);
+        return std::find(tees.begin(), tees.end(), tee) != tees.end();
+    };
+    auto keep_all = [](int32_t, TeeMarks&, const void*) {};
+    auto set_junction = [](int32_t tee, double pressure, int32_t copy) {
+        tee_marks(tee).junction_pressure = pressure;
+        tee_marks(tee).junction_copy = copy;
+    };
+    set_junction(7, 100.0, 2);
+    set_junction(8, 100.0, 70);   // beyond the lists kept one a copy
+    for_each_listed_junction(1, keep_all, nullptr);
+    EXPECT_TRUE(listed_from(2, 7));
+    EXPECT_FALSE(listed_from(3, 7));
+    EXPECT_TRUE(listed_from(70, 8));
+    EXPECT_TRUE(listed_from(200, 8));
+    struct Case {
+        const char* name;
+        void (*clear)();
+    };
+    const Case cases[] = {
+        {"cleared for a new solution state", [] { clear_tee_junctions(); }},
+        {"set again while set", [] {}},
+        {"reset by a trial at its copy",
+         [] {
+             for_each_listed_junction(2, [](int32_t, TeeMarks& m, const void*) { m.junction_pressure = kNotSet; },
+                                      nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        set_junction(7, 100.0, 2);
+        for_each_listed_junction(1, keep_all, nullptr);
+        c.clear();
+        set_junction(7, 90.0, 5);
+        EXPECT_TRUE(listed_from(5, 7)) << c.name;
+        EXPECT_TRUE(listed_from(3, 7)) << c.name;
+        for_each_listed_junction(1, keep_all, nullptr);
+        EXPECT_TRUE(listed_from(5, 7)) << c.name;
+        EXPECT_FALSE(listed_from(6, 7)) << c.name;
     }
 }
 

@@ -3,31 +3,20 @@
 // method's solution, after a branch is deleted and the network solved again, and after the solved
 // network is saved and opened again (its path numbers read from the file), the index must give the
 // legs a look at every tee of the ring gives, in the same order.
-#include "../demo/demo_fixture.h"
+#include "changing_networks.h"
 
-#include "model/network_services.h"
-#include "platform/winpath.h"
 #include "solver/free_end.h"
 #include "solver/tee_solution.h"
 #include "solver/walk_state.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Looped networks written by the independent checking kit from the file format alone: those of
-// the verdict tests, and beside this test a 4 by 4 grid (tee friction on, a supply, two given
-// deliveries and a delivery to a pressure), whose solutions renumber its paths as they merge them.
-std::string kit_network(const char* name) {
-    const std::filesystem::path here(pvn_test::test_dir());
-    return std::filesystem::exists(here / name) ? (here / name).string() : (here / ".." / "verdict" / name).string();
-}
 
 // The legs with the magnitude, of every tee and cross in ring order (the legs of the element a
 // look-up by the tee's number finds), legs 1 to 4.
@@ -49,18 +38,6 @@ std::string text(const std::vector<TeeLegOnPath>& legs) {
     for (const TeeLegOnPath& l : legs) s += " " + std::to_string(l.tee) + "/" + std::to_string(l.leg);
     return s.empty() ? " none" : s;
 }
-
-struct PathLegCase {
-    const char* file;
-    int32_t deleted;   // a branch of a loop, deleted after the first solution
-    bool sequential;   // also by the Sequential method (seconds a solution on the grid)
-};
-const PathLegCase kCases[] = {
-    {"LADDER.NET", 9, true},
-    {"TWOLOOP.NET", 5, true},
-    {"BRIDGE.NET", 4, true},
-    {"GRID16.NET", 12, false},
-};
 
 class PathLegs : public DemoTest {
 protected:
@@ -113,29 +90,18 @@ protected:
 };
 
 TEST_F(PathLegs, TheIndexGivesTheLegsOfEveryTeeInRingOrder) {
-    for (const PathLegCase& c : kCases)
+    for (const ChangingNetwork& c : kChangingNetworks)
         for (const NamedMethod& m : kSolutionMethods) {
             if (m.method == HarnessMethod::Sequential && !c.sequential) continue;
             const std::string what = std::string(c.file) + " by " + m.name;
             const long rounds_before = hand_rounds;
-            ASSERT_TRUE(open_network(kit_network(c.file))) << what;
-            stage = what + ", opened";
-            check_every_path("before the solution");
-            solve(m.method);
-
-            stage = what + ", branch " + std::to_string(c.deleted) + " deleted";
-            ASSERT_NE(find_element(c.deleted, 0), nullptr) << what;
-            delete_branch(c.deleted);
-            check_every_path("before the solution");
-            solve(m.method);
-
-            stage = what + ", saved and opened again";
-            const std::string saved = "C:\\PVN4TEMP\\PATHLEGS.NET";
-            ASSERT_TRUE(save_network_file(0, 1, saved)) << what;
-            ASSERT_TRUE(open_network(plat::to_host_path(saved))) << what;
-            check_every_path("before the solution");
-            solve(m.method);
-
+            solve_while_changing(
+                c, what,
+                [&](const std::string& next) {
+                    stage = next;
+                    check_every_path("before the solution");
+                },
+                [&] { solve(m.method); });
             EXPECT_GT(hand_rounds, rounds_before) << what << ": no tee flow was handed round";
         }
     EXPECT_TRUE(mismatches.empty()) << mismatches.front();

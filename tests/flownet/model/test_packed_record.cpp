@@ -1,0 +1,179 @@
+// The branch cache's kept records: packed as the words that differ from their kind's pattern, and
+// unpacked into list records that hold exactly what was packed.
+#include "model_fixture.h"
+
+#include "model/packed_record.h"
+#include "model/params.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A record cleared as the program clears one, of the given kind, linked to a neighbour.
+std::unique_ptr<BRANCH> cleared_record(int16_t kind) {
+    auto rec = std::make_unique<BRANCH>();
+    clear_branch_record(rec.get());
+    rec->kind = kind;
+    static BRANCH neighbour;
+    rec->next = rec->previous = &neighbour;
+    return rec;
+}
+
+// A record with a value set in every group of words, texts, odd padding bytes and links.
+std::unique_ptr<BRANCH> busy_record(int16_t kind, double value) {
+    auto rec = cleared_record(kind);
+    for (int id = 0; id <= 153; ++id) set_param(rec.get(), id, value + id);
+    std::memset(rec->status, kStatusGiven, sizeof rec->status);
+    set_fixed_text(rec->component_name, kComponentNameWidth, "GATE VALVE");
+    set_fixed_text(rec->fluid_file, kFluidFileWidth, "WATER");
+    set_fixed_text(rec->library_file, kLibraryFileWidth, "VALVES.LIB");
+    rec->control_block[kControlBlockSize - 1] = value;
+    rec->opening = value;
+    rec->owned_text_1 = duplicate_owned_text("parameter description");
+    rec->owned_text_6 = duplicate_owned_text("six");
+    return rec;
+}
+
+// Every byte of the plain part the same but the links, and the texts the same by their contents.
+bool same_values(const BRANCH& a, const BRANCH& b) {
+    const auto* p = reinterpret_cast<const char*>(static_cast<const BRANCH_DATA*>(&a));
+    const auto* q = reinterpret_cast<const char*>(static_cast<const BRANCH_DATA*>(&b));
+    const size_t links = offsetof(BRANCH_DATA, next), after = offsetof(BRANCH_DATA, previous) + sizeof(BRANCH*);
+    if (std::memcmp(p, q, links) != 0 || std::memcmp(p + after, q + after, offsetof(BRANCH_DATA, owned_text_1) - after))
+        return false;
+    for (int n = 1; n <= 6; ++n) {
+        const char* ta = owned_text(const_cast<BRANCH&>(a), n);
+        const char* tb = owned_text(const_cast<BRANCH&>(b), n);
+        if ((ta == nullptr) != (tb == nullptr) || (ta && std::strcmp(ta, tb) != 0)) return false;
+    }
+    return true;
+}
+
+struct Kept {
+    packed::Record* record = nullptr;
+    ~Kept() {
+        if (record) packed::destroy(record);
+    }
+};
+
+// The record kept and unpacked again into a record that held other values and texts.
+std::unique_ptr<BRANCH> round_trip(const BRANCH& source, packed::Words& words, Kept& kept) {
+    packed::pack(source, words);
+    kept.record = packed::made(words, source);
+    auto back = busy_record(static_cast<int16_t>(source.kind + 1), -3.0);
+    back->owned_text_2 = duplicate_owned_text("left over");
+    packed::unpack(*kept.record, *back);
+    return back;
+}
+
+class PackedRecordTest : public ModelTest {};
+
+TEST_F(PackedRecordTest, KeptRecordsUnpackToWhatWasPackedAndHoldOnlyTheWordsThatDiffer) {
+    // Kinds of their own, so that the first record of each becomes its pattern here.
+    for (int width : {2, 1, 0}) {
+        SCOPED_TRACE("moves of width " + std::to_string(width));
+        const int before = packed::set_moves(width);
+        const int16_t kind = static_cast<int16_t>(30000 + width);
+        auto first = cleared_record(kind);
+        auto one_value = cleared_record(kind);
+        one_value->inlet_pressure = 88.0;
+        one_value->status[7] = kStatusComputed;   // in the same word as six other status bytes
+        auto busy = busy_record(kind, 1.5);
+        // Bytes no field names (the padding after a short field) travel too.
+        constexpr size_t kPadding = offsetof(BRANCH_DATA, schedule) + kScheduleWidth;
+        static_assert(kPadding < offsetof(BRANCH_DATA, outside_diameter));
+        reinterpret_cast<char*>(static_cast<BRANCH_DATA*>(busy.get()))[kPadding] = 'x';
+        const struct {
+            const char* name;
+            const BRANCH* record;
+            int words;   // -1: not counted
+        } kCases[] = {
+            {"the pattern itself", first.get(), 0},
+            {"one value and one status byte", one_value.get(), 2},
+            {"every group set, texts and padding", busy.get(), -1},
+        };
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(c.name);
+            packed::Words words;
+            Kept kept;
+            auto back = round_trip(*c.record, words, kept);
+            EXPECT_TRUE(same_values(*back, *c.record));
+            EXPECT_EQ(back->next, nullptr);
+            EXPECT_EQ(back->previous, nullptr);
+            if (c.words >= 0) EXPECT_EQ(kept.record->count, c.words);
+            EXPECT_TRUE(packed::same(*kept.record, words, *c.record));
+        }
+        packed::set_moves(before);
+    }
+}
+
+TEST_F(PackedRecordTest, EveryWidthOfMovesKeepsTheSameWords) {
+    auto busy = busy_record(30003, 2.5);
+    busy->next = busy->previous = busy.get();
+    packed::Words first;
+    const int before = packed::set_moves(0);
+    packed::pack(*busy, first);
+    for (int width : {1, 2}) {
+        SCOPED_TRACE("moves of width " + std::to_string(width));
+        packed::set_moves(width);
+        packed::Words words;
+        packed::pack(*busy, words);
+        ASSERT_EQ(words.count, first.count);
+        EXPECT_EQ(std::memcmp(words.mask, first.mask, sizeof words.mask), 0);
+        EXPECT_EQ(std::memcmp(words.words, first.words, words.count * sizeof(uint64_t)), 0);
+    }
+    packed::set_moves(before);
+}
+
+TEST_F(PackedRecordTest, RecordsCompareByValueForEveryKindAndAfterARewrite) {
+    const long balance = owned_text_balance();
+    // More kinds than have patterns of their own: the later ones share one.
+    for (int16_t kind = 31000; kind < 31100; kind += 1) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        auto a = busy_record(kind, 4.0);
+        auto b = busy_record(kind, 4.0);
+        auto c = busy_record(kind, 4.0);
+        c->outlet_velocity = 9.0;
+        packed::Words wa, wb, wc;
+        Kept kept;
+        auto back = round_trip(*a, wa, kept);
+        EXPECT_TRUE(same_values(*back, *a));
+        packed::pack(*b, wb);
+        packed::pack(*c, wc);
+        EXPECT_TRUE(packed::same(*kept.record, wb, *b));
+        EXPECT_FALSE(packed::same(*kept.record, wc, *c));
+        b->owned_text_6 = "other";
+        EXPECT_FALSE(packed::same(*kept.record, wb, *b));
+    }
+    // A record written over with more words than its block holds moves to a larger one and keeps
+    // its users; with fewer it stays where it is.
+    auto small = cleared_record(31200);
+    auto large = busy_record(31200, 6.0);
+    packed::Words ws, wl;
+    Kept kept;
+    packed::pack(*small, ws);
+    kept.record = packed::made(ws, *small);
+    kept.record->users = 3;
+    packed::pack(*large, wl);
+    packed::rewrite(kept.record, wl, *large);
+    EXPECT_EQ(kept.record->users, 3u);
+    EXPECT_TRUE(packed::same(*kept.record, wl, *large));
+    const packed::Record* where = kept.record;
+    packed::rewrite(kept.record, ws, *small);
+    EXPECT_EQ(kept.record, where);
+    auto back = busy_record(1, 0.0);
+    packed::unpack(*kept.record, *back);
+    EXPECT_TRUE(same_values(*back, *small));
+    packed::destroy(kept.record);
+    kept.record = nullptr;
+    small.reset();
+    large.reset();
+    back.reset();
+    EXPECT_EQ(owned_text_balance(), balance);
+}
+
+}  // namespace
