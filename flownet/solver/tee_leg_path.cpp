@@ -260,6 +260,10 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                 lower_walk_depth();
                 return;
             }
+            // Nothing below reads the leg's copy, and the calculation can walk on round the network
+            // through every tee beyond: it is not held while that runs.
+            work.reset();
+            legrec = nullptr;
             const double w13 = get_param(head(), 13), p26 = get_param(head(), 26);
             if (m == 1 || C == 0 || missing_fluid_state(head())) {
                 if (m == 0 && solution_method_matrix()) ps.mark_leg_coefficient(tee, leg, 2);
@@ -355,6 +359,11 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
         lower = -1000 * std::fabs(x0);
         upper = 1000 * std::fabs(x0);
     }
+    // The trials nest a search for every tee met beyond this one: from here on the leg is read from
+    // its few values, not held whole.
+    const TeeLegState leg_state = tee_leg_state(legrec);
+    work.reset();
+    legrec = nullptr;
     int32_t e = L.entry;
     // What the last pass of the loop below leaves known for the final return.
     KnownCopy at_end;
@@ -380,10 +389,10 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
         // outlet pressure and the flow exponent (2, or from the gas's heat-capacity ratio under the
         // adiabatic method) are taken; the current entry becomes the search's.
         clear_entry_marks_from(std::max(sc.CurrentEntry, 0));
-        L.leg_outlet_pressure = get_param(legrec, 26);
+        L.leg_outlet_pressure = leg_state.outlet_pressure;
         L.exponent = 2.0;
         if (cls != 3 && ProgramSettings.gas_method == 1) {
-            const double k = get_param(legrec, 9);
+            const double k = leg_state.specific_heat_ratio;
             if (is_set(k) && k > 0) L.exponent = 2 * k / (k + 1);
         }
         L.widened = 0;
@@ -399,7 +408,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
         t.element_number[e] = static_cast<int16_t>(tee);
         t.group_id[e] = static_cast<int16_t>(te ? std::abs(path_number(te, leg)) : 0);
         t.path_derivative_sum[e] = t.derivative_sum_now;
-        t.diameter[e] = get_param(legrec, 11);
+        t.diameter[e] = leg_state.diameter;
         if (e == 1 && t.loop_correction[0] == 0.0 && sc.TeeRootSolution) t.loop_correction[0] = kNotSet;
         L.free_below = 0;
         for (int32_t i = 0; i < e && i < 64; ++i)
@@ -476,7 +485,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                 t.value[e] = P0;
                 set_loop_flow(e, -get_param(r, 13));
                 t.loop_velocity[e] = get_param(r, 40);
-                t.density[e] = get_param(legrec, 3);
+                t.density[e] = leg_state.density;
                 if (root) {
                     const double v = -get_param(r, 15);
                     t.reference_velocity = v == 0 ? 1e-12 : v;
@@ -496,7 +505,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                 L.third_neighbour_leg = tnl;
                 L.third_flow = third;
                 make_known_current(before_path, tee, N);
-                if (BRANCH* r = branch_item(third_leg)) copy_tee_leg_state(legrec, r);
+                if (BRANCH* r = branch_item(third_leg)) copy_tee_leg_state(leg_state, r);
                 tm.mismatch_bits |= (1 << third_leg) << 4;
                 ps.solve_tee_legs(window, 1, N, tee, third_leg, kNotSet, W38, third, T0, P0);
                 const KnownCopy stored = store_known(tee, N);

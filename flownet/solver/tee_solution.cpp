@@ -277,15 +277,31 @@ int element_flag(int32_t element, int leg) {
 
 int is_end_kind(int code) { return code == 1 || code == 6 || code == 7 ? 1 : 0; }
 
-void copy_tee_leg_state(BRANCH* source, BRANCH* target) {
-    for (int id : {9, 48})
-        if (!is_set(get_param(target, id))) set_param(target, id, get_param(source, id));
-    for (int id : {32, 33, 37}) set_param(target, id, get_param(source, id));
+TeeLegState tee_leg_state(BRANCH* rec) {
+    TeeLegState s;
+    s.density = get_param(rec, 3);
+    s.specific_heat_ratio = get_param(rec, 9);
+    s.diameter = get_param(rec, 11);
+    s.outlet_pressure = get_param(rec, 26);
+    s.outlet_enthalpy = get_param(rec, 32);
+    s.outlet_entropy = get_param(rec, 33);
+    s.outlet_elevation = get_param(rec, 37);
+    s.molecular_weight = get_param(rec, 48);
+    s.flow_class = get_param(rec, 114);
+    s.fluid = ext_file_name_part(rec, 1);
+    return s;
+}
+
+void copy_tee_leg_state(const TeeLegState& source, BRANCH* target) {
+    if (!is_set(get_param(target, 9))) set_param(target, 9, source.specific_heat_ratio);
+    if (!is_set(get_param(target, 48))) set_param(target, 48, source.molecular_weight);
+    set_param(target, 32, source.outlet_enthalpy);
+    set_param(target, 33, source.outlet_entropy);
+    set_param(target, 37, source.outlet_elevation);
     if (!is_set(get_param(target, 114))) {
-        const double c = get_param(source, 114);
+        const double c = source.flow_class;
         set_param_int(target, 114, is_set(c) && static_cast<int>(c) == 3 ? 3 : 2);
-        const std::string fluid = ext_file_name_part(source, 1);
-        if (!fluid.empty()) set_ext_file_name_part(target, 1, fluid.c_str());
+        if (!source.fluid.empty()) set_ext_file_name_part(target, 1, source.fluid.c_str());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "solver/walk_state.h"
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "solver/working_copy.h"
@@ -98,7 +99,24 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t element,
 int solution_error_too_large(int32_t i);
 int element_flag(int32_t element, int leg);
 int is_end_kind(int code);
-void copy_tee_leg_state(BRANCH* source, BRANCH* target);
+// What a path search reads of the leg it starts from once its trials begin, held in place of a
+// whole copy of the record: going round a large ring the searches nest as deep as the ring has
+// tees, and a whole copy (about 1.5 KB) at every level would be most of what a solution holds.
+struct TeeLegState {
+    double density;                // 3
+    double specific_heat_ratio;    // 9
+    double diameter;               // 11
+    double outlet_pressure;        // 26
+    double outlet_enthalpy;        // 32
+    double outlet_entropy;         // 33
+    double outlet_elevation;       // 37
+    double molecular_weight;       // 48
+    double flow_class;             // 114
+    std::string fluid;             // the fluid file name
+};
+TeeLegState tee_leg_state(BRANCH* rec);
+// A third leg met by a search takes the state of the leg the search started from.
+void copy_tee_leg_state(const TeeLegState& source, BRANCH* target);
 void mark_loop_entries(int32_t element);
 void mark_solution_entry(int32_t element, int leg);
 
