@@ -14,7 +14,29 @@ namespace {
 
 using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
-using Factorisation = Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>>;
+// Eigen's LU, its factors given back once a system is solved. What the analysis found for a
+// pattern (the column order and the elimination tree) is kept for the next system of the same
+// pattern; the factors and the permuted copy of the matrix are made afresh by every factorisation.
+// Held until then they were unused through the whole pass that follows, the pass whose walk
+// round a large ring nests deepest (4.5 MB of factor storage at 3000 branches).
+class Factorisation : public Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> {
+public:
+    // The factors' first storage is the matrix's nonzeros times this ratio, grown as the
+    // factorisation needs (storage only: the factors come out the same). Eigen's twenty reserves
+    // several times what a network's systems fill: a ring of 3000 branches (10,800 nonzeros) fills
+    // about 11,000 in L and at most 68,000 in U, where twenty reserves 216,000 of each.
+    Factorisation() { m_perfv.fillfactor = 8; }
+    void release_factors() {
+        m_glu.lusup.resize(0);
+        m_glu.ucol.resize(0);
+        m_glu.lsub.resize(0);
+        m_glu.usub.resize(0);
+        m_mat = NCMatrix();
+        // The factor views point into the storage just given back: no solve until a factorisation
+        // has made them again.
+        m_factorizationIsOk = false;
+    }
+};
 
 // The factorisation of the last system, with the pattern its column order was found for: the
 // passes of one solution mostly couple the same paths, and the order (a third of the
@@ -72,6 +94,7 @@ SparseSolveStatus factorise_and_solve(LastFactorisation& f, const SparseMatrix& 
         solution = lu.solve(rhs);
         solved = lu.info() == Eigen::Success && all_finite(solution);
     }
+    lu.release_factors();
     // A failed factorisation is not built on: the next system is analysed afresh.
     if (!solved) {
         f.analysed = false;
