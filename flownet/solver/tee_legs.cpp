@@ -156,21 +156,41 @@ void copy_leg_values(const BRANCH* source, BRANCH* target, int sb, int tb, doubl
     copy(34 - 17 * sb, 34 - 17 * tb);
 }
 
+double ExchangedLegState::get(int id) const {
+    for (size_t i = 0; i < std::size(kIds); ++i)
+        if (kIds[i] == id) return value[i];
+    return kNotSet;
+}
+
+ExchangedLegState exchanged_leg_state(BRANCH* rec) {
+    ExchangedLegState s;
+    for (size_t i = 0; i < std::size(ExchangedLegState::kIds); ++i) s.value[i] = get_param(rec, ExchangedLegState::kIds[i]);
+    s.flow_class = get_param_int(rec, 114);
+    s.fluid = ext_file_name_part(rec, 1);
+    return s;
+}
+
 int fill_missing_state(int32_t, int mode, BRANCH* exchanged, BRANCH* leg, double T0, double P0, float, int32_t&, int,
                        int32_t&, int) {
     if (!exchanged || !leg) return 0;
-    static const int kStateIds[] = {9, 25, 28, 29, 30, 31, 32, 33, 37, 48};
-    for (int id : kStateIds)
+    fill_missing_state(exchanged_leg_state(exchanged), mode, leg, T0, P0);
+    return 0;
+}
+
+void fill_missing_state(const ExchangedLegState& exchanged, int mode, BRANCH* leg, double T0, double P0) {
+    if (!leg) return;
+    for (size_t i = 0; i < std::size(ExchangedLegState::kIds); ++i) {
+        const int id = ExchangedLegState::kIds[i];
         if (!is_set(get_param(leg, id))) {
-            const double v = get_param(exchanged, id);
+            const double v = exchanged.value[i];
             if (is_set(v)) set_param(leg, id, v);
         }
-    const int cls = get_param_int(exchanged, 114);
+    }
+    const int cls = exchanged.flow_class;
     if (cls != -127) set_param_int(leg, 114, (cls > 5 || cls == 3) ? 3 : 2);
-    if (std::strlen(get_ext_file_name_part(leg, 1)) == 0)
-        set_ext_file_name_part(leg, 1, get_ext_file_name_part(exchanged, 1));
+    if (std::strlen(get_ext_file_name_part(leg, 1)) == 0) set_ext_file_name_part(leg, 1, exchanged.fluid.c_str());
 
-    if (is_set(get_param(leg, 26)) || mode != 0) return 0;
+    if (is_set(get_param(leg, 26)) || mode != 0) return;
     const std::string fluid = ext_file_name_part(leg, 1);
     const double W = get_param(leg, 38);
     double t0 = T0, p0 = P0, Ts = get_param(leg, 25), Ps = get_param(leg, 26);
@@ -179,15 +199,15 @@ int fill_missing_state(int32_t, int mode, BRANCH* exchanged, BRANCH* leg, double
     const double MW = get_param(leg, 48), k = get_param(leg, 9);
     const double D = get_param(leg, 11), rho = get_param(leg, 28);
     if (incompressible(leg)) {
-        set_param(leg, 25, get_param(exchanged, 25));
+        set_param(leg, 25, exchanged.get(25));
         if (can_convert) {
             Ts = get_param(leg, 25);
             convert_stagnation_state(0, 5, fluid.c_str(), Ts, Ps, MW, k, 0.0, W, D, rho, t0, p0, Ts, Ps, density,
                                      viscosity);
             set_param(leg, 26, Ps);
         }
-        set_param(leg, 28, get_param(exchanged, 28));
-        set_param(leg, 30, get_param(exchanged, 30));
+        set_param(leg, 28, exchanged.get(28));
+        set_param(leg, 30, exchanged.get(30));
     } else if (can_convert) {
         convert_stagnation_state(0, 4, fluid.c_str(), Ts, Ps, MW, k, 0.0, W, D, rho, t0, p0, Ts, Ps, density,
                                  viscosity);
@@ -198,5 +218,4 @@ int fill_missing_state(int32_t, int mode, BRANCH* exchanged, BRANCH* leg, double
         set_param(leg, 29, kUnset);
         set_param(leg, 31, kUnset);
     }
-    return 0;
 }

@@ -3,6 +3,8 @@
 // junction's total state.
 #pragma once
 #include <cstdint>
+#include <iterator>
+#include <string>
 
 struct BRANCH;
 
@@ -34,3 +36,16 @@ void copy_leg_values(const BRANCH* source, BRANCH* target, int sb, int tb, doubl
 int fill_missing_state(int32_t element, int mode, BRANCH* exchanged, BRANCH* leg, double T0, double P0,
                        float exchanged_outlet_flow, int32_t& mode_slot, int leg_number, int32_t& junction_leg,
                        int exchanged_leg_number);
+
+// What fill_missing_state reads of the exchanged leg. The tee solution holds this in place of a
+// whole copy of the leg's record through its passes: each pass nests the path solutions of the
+// tee's other legs, and going round a large ring these nest as deep as the ring has tees.
+struct ExchangedLegState {
+    static constexpr int kIds[] = {9, 25, 28, 29, 30, 31, 32, 33, 37, 48};
+    double value[std::size(kIds)] = {};
+    int flow_class = -127;   // id 114
+    std::string fluid;       // the fluid file name
+    double get(int id) const;
+};
+ExchangedLegState exchanged_leg_state(BRANCH* rec);
+void fill_missing_state(const ExchangedLegState& exchanged, int mode, BRANCH* leg, double T0, double P0);

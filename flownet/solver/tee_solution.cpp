@@ -53,6 +53,14 @@ bool sequential() { return !solution_method_matrix() && !solution_method_single_
 void propagate_by_default(int origin, int32_t tee, int leg, int copy, double flow) {
     ::propagate_tee_flow(origin, tee, leg, copy, flow);
 }
+// Named for the same reason: with it in place the tee solution reads the exchanged leg from its
+// few values and need not hold the leg's whole record.
+void fill_missing_by_default(int32_t element, int mode, BRANCH* rec, BRANCH* leg, double T0, double P0, double W,
+                             int32_t* mode_slot, int i, int32_t junction_leg, int g) {
+    int32_t slot = mode_slot ? *mode_slot : mode;
+    ::fill_missing_state(element, mode, rec, leg, T0, P0, static_cast<float>(W), slot, i, junction_leg, g);
+    if (mode_slot) *mode_slot = slot;
+}
 
 // Compressible classes 1 and 2 exchange their meaning across a join as the table of the ends says.
 void take_class(BRANCH* source, BRANCH* target, int from, int to) {
@@ -75,6 +83,9 @@ struct Level {
     char size_text[16];
 };
 LevelSlots<Level> g_levels;
+
+void solve_tee_holding(int copy, int mode, void* origin, int path_flag, BRANCH* rec, std::unique_ptr<BRANCH>* held,
+                       int g);
 }  // namespace
 
 void tee_flow_sum(int32_t element, int leg, int kind) {
@@ -233,12 +244,7 @@ void reset_tee_seams() {
         if (drive) *drive = code;
         return r;
     };
-    s.fill_missing_state = [](int32_t element, int mode, BRANCH* rec, BRANCH* leg, double T0, double P0, double W,
-                              int32_t* mode_slot, int i, int32_t junction_leg, int g) {
-        int32_t slot = mode_slot ? *mode_slot : mode;
-        ::fill_missing_state(element, mode, rec, leg, T0, P0, static_cast<float>(W), slot, i, junction_leg, g);
-        if (mode_slot) *mode_slot = slot;
-    };
+    s.fill_missing_state = &fill_missing_by_default;
     s.calculate_tee_leg_flow = [](int32_t element, int32_t kind, int i, int g, BRANCH* leg) {
         ::calculate_tee_leg_flow(element, kind, i, g, leg);
     };
@@ -437,12 +443,20 @@ int exchange_tee_end_values_known(const KnownCopy& known, int mode, int side, in
         work = std::make_unique<BRANCH>();
         clear_branch_record(work.get());
     }
-    solve_tee(copy, mode, origin, path_flag, number, work.get(), g);
+    solve_tee_holding(copy, mode, origin, path_flag, work.get(), &work, g);
     store_branch(Network.CurrentElement, copy);
     return 1;
 }
 
 void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH* rec, int g) {
+    solve_tee_holding(copy, mode, origin, path_flag, rec, nullptr, g);
+}
+
+namespace {
+// The tee solution from the exchanged leg's record rec; when `held` owns that record, it is given
+// back once only its few values are read.
+void solve_tee_holding(int copy, int mode, void* origin, int path_flag, BRANCH* rec, std::unique_ptr<BRANCH>* held,
+                       int g) {
     auto& t = SolutionTables;
     auto& sc = SolverControl;
     TeeSeams& ts = tee_seams();
@@ -584,6 +598,18 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
             note_junction_route(tee);
         }
     }
+    // From here on the exchanged leg is read only for the state its other legs lack.
+    using Fill = void (*)(int32_t, int, BRANCH*, BRANCH*, double, double, double, int32_t*, int, int32_t, int);
+    const Fill* fill = ts.fill_missing_state.target<Fill>();
+    const bool fill_from_state = rec && fill && *fill == &fill_missing_by_default;
+    ExchangedLegState exchanged;
+    if (fill_from_state) {
+        exchanged = exchanged_leg_state(rec);
+        if (held) {
+            held->reset();
+            rec = nullptr;
+        }
+    }
     // The first leg to solve.
     L.first_leg = 0;
     if (!solution_method_matrix() && mode != 1) {
@@ -611,7 +637,8 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
             ts.calculate_tee_leg_flow(tee, e->kind, i, g, leg);
             const double inflow_before = get_param(leg, 13);
             int32_t mode_slot = L.mode;
-            ts.fill_missing_state(tee, mode, rec, leg, T0, P0, L.outflow, &mode_slot, i, m.junction_leg, g);
+            if (fill_from_state) fill_missing_state(exchanged, mode, leg, T0, P0);
+            else ts.fill_missing_state(tee, mode, rec, leg, T0, P0, L.outflow, &mode_slot, i, m.junction_leg, g);
             L.mode = mode_slot;
             leg = branch_item(i);
             if (!leg) continue;
@@ -753,3 +780,4 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
     }
     leave();
 }
+}  // namespace
