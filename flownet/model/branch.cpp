@@ -65,6 +65,8 @@ constexpr size_t kSlabRecords = 256;
 thread_local char* t_slab_next = nullptr;
 thread_local char* t_slab_end = nullptr;
 thread_local size_t t_slab_records = 0;
+// Records in use: the kept memory of dropped records and slabs is as large as this ever was.
+thread_local long t_live_records = 0;
 
 __attribute__((noinline)) void* record_from_new_slab() {
     t_slab_records = t_slab_records == 0 ? kFirstSlabRecords : std::min(kSlabRecords, 2 * t_slab_records);
@@ -84,6 +86,7 @@ __attribute__((noinline)) void* record_from_new_slab() {
 }  // namespace
 
 void* BRANCH::operator new(std::size_t size) {
+    ++t_live_records;
     if (kKeepDroppedRecords && size == sizeof(BRANCH)) {
         if (DroppedRecord* r = t_dropped_records) {
             t_dropped_records = r->next;
@@ -101,6 +104,7 @@ void* BRANCH::operator new(std::size_t size) {
 
 void BRANCH::operator delete(void* p, std::size_t size) noexcept {
     if (!p) return;
+    --t_live_records;
     if (kKeepDroppedRecords && size == sizeof(BRANCH)) {
         auto* r = static_cast<DroppedRecord*>(p);
         r->next = t_dropped_records;
@@ -430,6 +434,8 @@ OwnedText duplicate_owned_text(const char* text) { return OwnedText::copy_of(tex
 void release_owned_text(OwnedText& text) { text = nullptr; }
 
 long owned_text_balance() { return g_owned_text_balance; }
+
+long live_branch_records() { return t_live_records; }
 
 void set_fixed_text(char* field, int width, const char* text) {
     if (width <= 0) return;

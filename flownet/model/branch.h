@@ -229,6 +229,9 @@ OwnedText duplicate_owned_text(const char* text);   // no text for null
 void release_owned_text(OwnedText& text);           // the text released, null left
 // Texts made less those released: lets tests see a text that was dropped.
 long owned_text_balance();
+// Heap records in use on this thread (made by new, not yet deleted): lets tests see how many a
+// solution holds at once.
+long live_branch_records();
 
 // Copies text into a fixed field of the given width (NUL included), cutting what does not fit.
 void set_fixed_text(char* field, int width, const char* text);
