@@ -57,8 +57,10 @@ bool same_record(const EquationTablesRecord::TeeEquation& t, const int32_t p[4],
 
 void append_path(int32_t value) {
     auto& q = EquationTables;
-    if (q.PathListCount >= static_cast<int32_t>(q.PathList.size())) return;
-    q.PathList[static_cast<size_t>(q.PathListCount++)] = value;
+    if (q.PathListCount >= q.PathListCapacity) return;
+    if (static_cast<size_t>(q.PathListCount) < q.PathList.size()) q.PathList[static_cast<size_t>(q.PathListCount)] = value;
+    else q.PathList.push_back(value);
+    ++q.PathListCount;
     if (value < 0) return;
     if (static_cast<size_t>(value) >= q.ListedValues.size()) q.ListedValues.resize(static_cast<size_t>(value) + 1, 0);
     q.ListedValues[static_cast<size_t>(value)] = 1;
@@ -241,7 +243,8 @@ void build_equation_tables(int32_t, int32_t pass) {
     q.PathTouched.assign(static_cast<size_t>(E) + 1, 0);
     q.PathMarkPosition.assign(static_cast<size_t>(E) + 1, -1);
     q.MarkedPaths.clear();
-    q.PathList.assign(static_cast<size_t>(std::max(E, 1)) * kPathListPerPath, 0);
+    q.PathList.clear();
+    q.PathListCapacity = std::max(E, 1) * kPathListPerPath;
     q.PathListCount = 0;
     q.ListedValues.clear();
     q.CoefficientColumns.assign(static_cast<size_t>(E), std::vector<int32_t>());

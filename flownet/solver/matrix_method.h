@@ -80,8 +80,12 @@ struct EquationTablesRecord {
         EntryRowWritten.resize(e + 1, 0);
     }
     std::vector<double> TeeRightHandSides;       // E + 1, by tee equation (1-based)
-    std::vector<int32_t> PathList;               // E x 100
+    // The listed values, at most PathListCapacity (E x 100): the list grows as values are listed,
+    // since a pass lists a few values a path and the whole allowance of a large network is
+    // megabytes.
+    std::vector<int32_t> PathList;
     int32_t PathListCount = 0;
+    int32_t PathListCapacity = 0;
     // Per value (a path or a tee's element number), 1 while it is in PathList: a flag by value
     // instead of a set whose nodes a pass made and freed one by one.
     std::vector<char> ListedValues;

@@ -72,7 +72,17 @@ struct PathLevel {
     int32_t widened, tee;
     uint64_t free_below;   // entries 0-63 below the path's own that were free when its pass began
 };
+// One slot for each search nested in another: the walk's levels between two searches (the
+// branches and junctions it passes through) take none, and going round a large ring those are
+// most of its levels.
 LevelSlots<PathLevel> g_levels;
+int g_search_depth = 0;
+struct NestedSearch {
+    NestedSearch() { ++g_search_depth; }
+    ~NestedSearch() { --g_search_depth; }
+    NestedSearch(const NestedSearch&) = delete;
+    NestedSearch& operator=(const NestedSearch&) = delete;
+};
 
 // Every membership row of a free entry loses or gains bit `entry`.
 void set_membership(int32_t entry, bool on) { set_member_in_free_rows(entry, on); }
@@ -202,8 +212,8 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
     auto& sc = SolverControl;
     PathSeams& ps = path_seams();
     if (!raise_walk_depth()) return;
-    const int d = walk_slot();
-    PathLevel& L = g_levels[d];
+    const NestedSearch nested;
+    PathLevel& L = g_levels[g_search_depth];
     L = PathLevel{};
     L.h.begin(0, 0);
     L.ep = L.xp = L.eo = L.xo = kNotSet;
