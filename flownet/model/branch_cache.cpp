@@ -768,10 +768,10 @@ std::vector<const BRANCH*>& stored_list() {
 // record is packed once and compared in its packed form, so a store of a branch that did not
 // change writes nothing, and the copies of a branch hold its records once.) With family_set the
 // gas family's value is already in the head (a working-file write sets it just before). With
-// as_loaded the list's records after its head are those the last load wrote, untouched since: they
-// are shared without a look (the head is still compared, the gas family's value being put back
-// into it).
-void store_current_into(Entry entry, bool family_set = false, bool as_loaded = false) {
+// as_kept the list's records after its head are those it was last loaded from or stored into,
+// untouched since: they are shared without a look (the head is still compared, the gas family's
+// value being put back into it).
+void store_current_into(Entry entry, bool family_set = false, bool as_kept = false) {
     BRANCH* head = &current_branch_head;
     CopyBusy busy;
     busy.begin();
@@ -790,14 +790,14 @@ void store_current_into(Entry entry, bool family_set = false, bool as_loaded = f
     std::vector<KeptRecord*>& records = entry->records;
     const std::vector<KeptRecord*>& origins = loaded_from();
     static auto* words = new packed::Words;   // its room kept for the next record
-    const bool loaded_list = as_loaded && origins.size() == list.size();
+    const bool kept_list = as_kept && origins.size() == list.size();
     for (size_t i = 0; i < list.size(); ++i) {
         const BRANCH* source = list[i];
         KeptRecord* held = i < records.size() ? records[i] : nullptr;
         KeptRecord* origin = i < origins.size() ? origins[i] : nullptr;
         bool packed_words = false;
         KeptRecord* kept;
-        if (loaded_list && i > 0) {
+        if (kept_list && i > 0) {
             if (origin == held) continue;
             hold(origin);
             kept = origin;
@@ -907,18 +907,19 @@ void load_entry(int append, Entry it) {
     }
 }
 
-// The current branch stored under an id: what cache_branch_file does with a name. family_set as
-// for store_current_into.
-void cache_branch_file_id(const CacheId& id, int32_t key, int chain, bool family_set = false) {
+// The current branch stored under an id: what cache_branch_file does with a name. family_set and
+// as_kept as for store_current_into.
+void cache_branch_file_id(const CacheId& id, int32_t key, int chain, bool family_set = false, bool as_kept = false) {
     Entry e = find_id(id, key);
     if (found(e)) {
-        store_current_into(e, family_set);
+        store_current_into(e, family_set, as_kept);
         make_newest(e);
+        // The copies above are brought up to date from the list just stored, untouched since.
         const CacheId next = next_backup_id(id);
-        if (found(find_id(next, 0))) cache_branch_file_id(next, key, 1, family_set);
+        if (found(find_id(next, 0))) cache_branch_file_id(next, key, 1, family_set, true);
         return;
     }
-    if (!chain) store_current_into(new_entry(id, key), family_set);
+    if (!chain) store_current_into(new_entry(id, key), family_set, as_kept);
 }
 
 // Loading a working file by id, as load_branch_working_file does by name.

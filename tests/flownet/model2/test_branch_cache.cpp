@@ -499,6 +499,9 @@ TEST_F(FilesTest, CopiesShareUnchangedRecordsAndKeepTheirOwnChanges) {
         {0, 2, 1, 16.0, "units", -1},  // a shorter list
         {2, 2, 2, 17.0, "units", 2},   // a longer one
         {0, 0, 2, 18.0, "units", 0},   // copy 0, and the copies above it with it
+        {1, 0, 0, 19.0, "units", 0},   // the head into copy 0 and the copies above
+        {2, 0, 3, 20.0, "psi", 1},     // a text and a longer list, the same
+        {0, 1, 1, 21.0, nullptr, -1},  // a text dropped and a shorter list into copy 1 and copy 2
     };
     std::vector<std::vector<std::string>> expected(3, original);
     for (const auto& c : kChanges) {
