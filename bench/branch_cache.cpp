@@ -6,6 +6,7 @@
 #include "model/branch.h"
 #include "model/branch_cache.h"
 #include "model/branch_file.h"
+#include "model/elements.h"
 #include "model/file_state.h"
 
 #include <benchmark/benchmark.h>
@@ -54,6 +55,34 @@ void BM_SwitchBranches(benchmark::State& state) {
     reset_branch_files_state();
 }
 BENCHMARK(BM_SwitchBranches)->ArgsProduct({{2, 300}, {5, 50}});
+
+// The solver's trial copies of one branch: a load of a copy not yet made makes it from the copy
+// below, the trial's change is stored into it, and a store into copy 0 brings the copies above up
+// to date. Arguments: components per branch, copies above copy 0.
+void BM_TrialCopies(benchmark::State& state) {
+    reset_branch_files_state();
+    const int components = static_cast<int>(state.range(0));
+    const int above = static_cast<int>(state.range(1));
+    make_branch(components);
+    store_branch(1);
+    for (auto _ : state) {
+        for (int copy = 1; copy <= above; ++copy) {
+            Network.CurrentElement = 0;
+            load_branch(1, copy);
+            current_branch_head.branch_k_factor += 1.0;
+            store_branch(1, copy);
+        }
+        Network.CurrentElement = 0;
+        load_branch(1, 0);
+        current_branch_head.branch_k_factor += 1.0;
+        store_branch(1, 0);
+        remove_branch_backups(1, 0);
+        for (int copy = 2; copy <= above; ++copy) remove_branch_backups(copy, 0);
+    }
+    release_branch_records(&current_branch_head);
+    reset_branch_files_state();
+}
+BENCHMARK(BM_TrialCopies)->ArgsProduct({{5, 50}, {2}});
 
 // Every branch of a network kept at trial copy 1 and moved to copy 2 and back: the cost of one
 // move of the whole level. Argument: branches.

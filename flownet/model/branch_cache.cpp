@@ -747,6 +747,9 @@ bool kept_same(const KeptRecord& r, const BRANCH& source, packed::Words& words, 
 
 void remember_origins(const std::vector<KeptRecord*>& records) {
     std::vector<KeptRecord*>& origins = loaded_from();
+    // A branch stored back unchanged, or loaded again as it was stored, is remembered already:
+    // holding and releasing its records would touch each of them for nothing.
+    if (origins == records) return;
     // Held first: the records may be those remembered already.
     for (KeptRecord* r : records) hold(r);
     release_kept(origins);
@@ -764,8 +767,11 @@ std::vector<const BRANCH*>& stored_list() {
 // record is written over, or, when other entries share it, a record of its own is made. (Each list
 // record is packed once and compared in its packed form, so a store of a branch that did not
 // change writes nothing, and the copies of a branch hold its records once.) With family_set the
-// gas family's value is already in the head (a working-file write sets it just before).
-void store_current_into(Entry entry, bool family_set = false) {
+// gas family's value is already in the head (a working-file write sets it just before). With
+// as_kept the list's records after its head are those it was last loaded from or stored into,
+// untouched since: they are shared without a look (the head is still compared, the gas family's
+// value being put back into it).
+void store_current_into(Entry entry, bool family_set = false, bool as_kept = false) {
     BRANCH* head = &current_branch_head;
     CopyBusy busy;
     busy.begin();
@@ -784,16 +790,25 @@ void store_current_into(Entry entry, bool family_set = false) {
     std::vector<KeptRecord*>& records = entry->records;
     const std::vector<KeptRecord*>& origins = loaded_from();
     static auto* words = new packed::Words;   // its room kept for the next record
+    const bool kept_list = as_kept && origins.size() == list.size();
     for (size_t i = 0; i < list.size(); ++i) {
         const BRANCH* source = list[i];
         KeptRecord* held = i < records.size() ? records[i] : nullptr;
-        bool packed_words = false;
-        if (held && kept_same(*held, *source, *words, packed_words)) continue;
         KeptRecord* origin = i < origins.size() ? origins[i] : nullptr;
+        bool packed_words = false;
         KeptRecord* kept;
-        if (origin && origin != held && kept_same(*origin, *source, *words, packed_words)) {
+        if (kept_list && i > 0) {
+            if (origin == held) continue;
             hold(origin);
             kept = origin;
+        } else if (origin && origin != held && kept_same(*origin, *source, *words, packed_words)) {
+            // Where the entry held another record than the one the list was loaded from, the list
+            // most often still holds what it was loaded from (a trial copy brought up to date from
+            // the copy below it): the origin is looked at first.
+            hold(origin);
+            kept = origin;
+        } else if (held && kept_same(*held, *source, *words, packed_words)) {
+            continue;
         } else {
             if (!packed_words) packed::pack(*source, *words);
             if (held && held->users == 1) {
@@ -892,18 +907,19 @@ void load_entry(int append, Entry it) {
     }
 }
 
-// The current branch stored under an id: what cache_branch_file does with a name. family_set as
-// for store_current_into.
-void cache_branch_file_id(const CacheId& id, int32_t key, int chain, bool family_set = false) {
+// The current branch stored under an id: what cache_branch_file does with a name. family_set and
+// as_kept as for store_current_into.
+void cache_branch_file_id(const CacheId& id, int32_t key, int chain, bool family_set = false, bool as_kept = false) {
     Entry e = find_id(id, key);
     if (found(e)) {
-        store_current_into(e, family_set);
+        store_current_into(e, family_set, as_kept);
         make_newest(e);
+        // The copies above are brought up to date from the list just stored, untouched since.
         const CacheId next = next_backup_id(id);
-        if (found(find_id(next, 0))) cache_branch_file_id(next, key, 1, family_set);
+        if (found(find_id(next, 0))) cache_branch_file_id(next, key, 1, family_set, true);
         return;
     }
-    if (!chain) store_current_into(new_entry(id, key), family_set);
+    if (!chain) store_current_into(new_entry(id, key), family_set, as_kept);
 }
 
 // Loading a working file by id, as load_branch_working_file does by name.
@@ -916,7 +932,7 @@ bool load_working_id(const CacheId& id, int copy) {
     auto take = [&](Entry lower) {
         load_entry(0, lower);
         Entry made = find_id(id, 0);
-        store_current_into(found(made) ? made : new_entry(id, 0));
+        store_current_into(found(made) ? made : new_entry(id, 0), false, true);
         if (found(made)) make_newest(made);
         return true;
     };

@@ -365,6 +365,88 @@ TEST_F(FilesTest, LoadsSeeTheGasFamilyOfTheStoredFluid) {
     clear_branch_record(&current_branch_head);
 }
 
+// A copy a load finds missing is made from the copy below, and the list it leaves current is
+// stored into that copy next, as the solver does with its trial copies: whatever is changed in
+// the list between (a value, a text, a component added or dropped, the head) is kept in the new
+// copy and never reaches the copy below; nothing changed, the copy holds no records of its own.
+TEST_F(FilesTest, ACopyMadeByALoadKeepsTheChangesStoredIntoIt) {
+    // Per record, head first: kind, the inlet pressure and text 2.
+    auto values_of_current = [] {
+        std::vector<std::string> values;
+        for (BRANCH* r = &current_branch_head; r;) {
+            values.push_back(std::to_string(r->kind) + ":" + std::to_string(r->inlet_pressure) + ":" +
+                             (r->owned_text_2.get() ? r->owned_text_2.get() : "-"));
+            r = r->next == &current_branch_head ? nullptr : r->next;
+        }
+        return values;
+    };
+    auto load = [](int32_t n, int copy) {
+        make_current_branch({});
+        BranchFiles.FluidFamilyValue = -127.0;
+        Network.CurrentElement = 0;
+        load_branch(n, copy);
+    };
+    enum class Change { none, value, text, text_dropped, added, dropped, head };
+    const Change kChanges[] = {Change::none,  Change::value,   Change::text, Change::text_dropped,
+                               Change::added, Change::dropped, Change::head};
+    const long balance = owned_text_balance();
+    int32_t n = 30;
+    for (Change change : kChanges) {
+        ++n;
+        make_current_branch({100, 200, 300});
+        set_ext_file_name_part(&current_branch_head, 1, "NGAS.FAM");
+        for (BRANCH* r : components()) r->owned_text_2 = duplicate_owned_text("units");
+        BranchFiles.FluidFamilyValue = 18.5;
+        store_branch(n, 0);
+        load(n, 0);
+        const std::vector<std::string> original = values_of_current();
+        const int records = cache_record_count();
+
+        load(n, 1);   // copy 1 is made from copy 0
+        EXPECT_EQ(values_of_current(), original) << static_cast<int>(change);
+        EXPECT_EQ(BranchFiles.FluidFamilyValue, 18.5) << static_cast<int>(change);
+        std::vector<BRANCH*> list = components();
+        switch (change) {
+        case Change::none: break;
+        case Change::value: list[1]->inlet_pressure = 21.0; break;
+        case Change::text: list[2]->owned_text_2 = "psi"; break;
+        case Change::text_dropped: list[0]->owned_text_2 = nullptr; break;
+        case Change::added: {
+            BRANCH* r = new BRANCH;
+            init_record(r, 1);
+            clear_branch_record(r);
+            r->kind = 400;
+            r->previous = list[0];
+            r->next = list[1];
+            list[0]->next = r;
+            list[1]->previous = r;
+            break;
+        }
+        case Change::dropped:
+            list[0]->next = list[2];
+            list[2]->previous = list[0];
+            delete list[1];
+            break;
+        case Change::head: current_branch_head.inlet_pressure = 22.0; break;
+        }
+        const std::vector<std::string> changed = values_of_current();
+        Network.CurrentElement = n;
+        store_branch(n, 1);
+        if (change == Change::none) EXPECT_EQ(cache_record_count(), records);
+
+        load(n, 1);
+        EXPECT_EQ(values_of_current(), changed) << static_cast<int>(change);
+        EXPECT_EQ(BranchFiles.FluidFamilyValue, 18.5) << static_cast<int>(change);
+        load(n, 0);
+        EXPECT_EQ(values_of_current(), original) << static_cast<int>(change);
+        EXPECT_EQ(BranchFiles.FluidFamilyValue, 18.5) << static_cast<int>(change);
+    }
+    release_branch_records(&current_branch_head);
+    clear_branch_record(&current_branch_head);
+    reset_branch_cache();
+    EXPECT_EQ(owned_text_balance(), balance);
+}
+
 // The copies of a branch share the records that hold the same values. A change stored into one
 // copy (the head, a component, a text, a shorter or longer list; over a record only it holds or
 // one it shares) reaches no copy below it, a load gives back what was stored, and copies made
@@ -409,6 +491,7 @@ TEST_F(FilesTest, CopiesShareUnchangedRecordsAndKeepTheirOwnChanges) {
         int grow;           // components added (above 0) or dropped (below 0) at the end
     } kChanges[] = {
         {0, 2, 1, 11.0, "units", 0},   // copy 2 shares what copies 0 and 1 hold
+        {0, 2, 1, 11.0, "units", 0},   // what copy 2 holds already, not what the list came from
         {2, 2, 1, 12.0, "units", 0},   // the record copy 2 now holds alone
         {1, 2, 0, 13.0, "units", 0},   // the head
         {0, 1, 3, 14.0, "psi", 0},     // a text changed; copy 2 follows copy 1
@@ -416,6 +499,9 @@ TEST_F(FilesTest, CopiesShareUnchangedRecordsAndKeepTheirOwnChanges) {
         {0, 2, 1, 16.0, "units", -1},  // a shorter list
         {2, 2, 2, 17.0, "units", 2},   // a longer one
         {0, 0, 2, 18.0, "units", 0},   // copy 0, and the copies above it with it
+        {1, 0, 0, 19.0, "units", 0},   // the head into copy 0 and the copies above
+        {2, 0, 3, 20.0, "psi", 1},     // a text and a longer list, the same
+        {0, 1, 1, 21.0, nullptr, -1},  // a text dropped and a shorter list into copy 1 and copy 2
     };
     std::vector<std::vector<std::string>> expected(3, original);
     for (const auto& c : kChanges) {
