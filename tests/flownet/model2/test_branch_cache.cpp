@@ -17,6 +17,17 @@ namespace {
 void mark_current(double v) { current_branch_head.inlet_temperature = v; }
 double current_mark() { return current_branch_head.inlet_temperature; }
 
+// The current list, per record, head first: kind, the inlet pressure and text 2.
+std::vector<std::string> values_of_current() {
+    std::vector<std::string> values;
+    for (BRANCH* r = &current_branch_head; r;) {
+        values.push_back(std::to_string(r->kind) + ":" + std::to_string(r->inlet_pressure) + ":" +
+                         (r->owned_text_2.get() ? r->owned_text_2.get() : "-"));
+        r = r->next == &current_branch_head ? nullptr : r->next;
+    }
+    return values;
+}
+
 }  // namespace
 
 TEST_F(FilesTest, WorkingFileNames) {
@@ -370,16 +381,6 @@ TEST_F(FilesTest, LoadsSeeTheGasFamilyOfTheStoredFluid) {
 // the list between (a value, a text, a component added or dropped, the head) is kept in the new
 // copy and never reaches the copy below; nothing changed, the copy holds no records of its own.
 TEST_F(FilesTest, ACopyMadeByALoadKeepsTheChangesStoredIntoIt) {
-    // Per record, head first: kind, the inlet pressure and text 2.
-    auto values_of_current = [] {
-        std::vector<std::string> values;
-        for (BRANCH* r = &current_branch_head; r;) {
-            values.push_back(std::to_string(r->kind) + ":" + std::to_string(r->inlet_pressure) + ":" +
-                             (r->owned_text_2.get() ? r->owned_text_2.get() : "-"));
-            r = r->next == &current_branch_head ? nullptr : r->next;
-        }
-        return values;
-    };
     auto load = [](int32_t n, int copy) {
         make_current_branch({});
         BranchFiles.FluidFamilyValue = -127.0;
@@ -452,16 +453,6 @@ TEST_F(FilesTest, ACopyMadeByALoadKeepsTheChangesStoredIntoIt) {
 // one it shares) reaches no copy below it, a load gives back what was stored, and copies made
 // from another hold no records of their own until they change.
 TEST_F(FilesTest, CopiesShareUnchangedRecordsAndKeepTheirOwnChanges) {
-    // Per record, head first: kind, the inlet pressure and text 2.
-    auto values_of_current = [] {
-        std::vector<std::string> values;
-        for (BRANCH* r = &current_branch_head; r;) {
-            values.push_back(std::to_string(r->kind) + ":" + std::to_string(r->inlet_pressure) + ":" +
-                             (r->owned_text_2.get() ? r->owned_text_2.get() : "-"));
-            r = r->next == &current_branch_head ? nullptr : r->next;
-        }
-        return values;
-    };
     auto loaded = [&](int copy) {
         make_current_branch({});
         Network.CurrentElement = 0;
