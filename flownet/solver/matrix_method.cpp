@@ -57,10 +57,8 @@ bool same_record(const EquationTablesRecord::TeeEquation& t, const int32_t p[4],
 
 void append_path(int32_t value) {
     auto& q = EquationTables;
-    if (q.PathListCount >= q.PathListCapacity) return;
-    if (static_cast<size_t>(q.PathListCount) < q.PathList.size()) q.PathList[static_cast<size_t>(q.PathListCount)] = value;
-    else q.PathList.push_back(value);
-    ++q.PathListCount;
+    if (q.PathList.size() >= static_cast<size_t>(q.PathListCapacity)) return;
+    q.PathList.push_back(value);
     if (value < 0) return;
     if (static_cast<size_t>(value) >= q.ListedValues.size()) q.ListedValues.resize(static_cast<size_t>(value) + 1, 0);
     q.ListedValues[static_cast<size_t>(value)] = 1;
@@ -74,11 +72,10 @@ bool path_listed(int32_t value) {
 // The listed values' marks go with the list (the marks of the values in it and no others are set).
 void clear_path_list() {
     auto& q = EquationTables;
-    for (int32_t k = 0; k < q.PathListCount; ++k) {
-        const int32_t value = q.PathList[static_cast<size_t>(k)];
+    for (const int32_t value : q.PathList) {
         if (value >= 0 && static_cast<size_t>(value) < q.ListedValues.size()) q.ListedValues[static_cast<size_t>(value)] = 0;
     }
-    q.PathListCount = 0;
+    q.PathList.clear();
 }
 
 // The path count above which a pass's share of its correction follows the mismatches.
@@ -245,7 +242,6 @@ void build_equation_tables(int32_t, int32_t pass) {
     q.MarkedPaths.clear();
     q.PathList.clear();
     q.PathListCapacity = std::max(E, 1) * kPathListPerPath;
-    q.PathListCount = 0;
     q.ListedValues.clear();
     q.CoefficientColumns.assign(static_cast<size_t>(E), std::vector<int32_t>());
     q.CoefficientValues.assign(static_cast<size_t>(E), std::vector<double>());
@@ -560,7 +556,7 @@ void add_matrix_term(int kind, BRANCH* record, int32_t element, int leg, float c
     const bool incompressible = fluid_code(record) == 3;
     if (incompressible) c = c / (q * q + 1e-20f);
     if (list_flag) {
-        if (t.PathListCount == 0 || t.PathList[static_cast<size_t>(t.PathListCount - 1)] != path) append_path(path);
+        if (t.PathList.empty() || t.PathList.back() != path) append_path(path);
         if (is_tee_kind(e->kind) && !path_listed(element)) append_path(element);
     }
     if (kind == 2 || kind == 4) element_solution(e).accumulated_dp += dp;
@@ -572,7 +568,7 @@ void add_matrix_term(int kind, BRANCH* record, int32_t element, int leg, float c
 int32_t matrix_entry_tag(int32_t tag) {
     const auto& q = EquationTables;
     if (!q.built) return tag;
-    if (tag == 0 && q.PathListCount > 0) return q.PathList[static_cast<size_t>(q.PathListCount - 1)];
+    if (tag == 0 && !q.PathList.empty()) return q.PathList.back();
     return tag;
 }
 
@@ -719,7 +715,7 @@ int find_entry_column(int offset, int entry, int* out) {
         }
     }
     if (out) *out = depth;
-    for (int i = 0; i < q.PathListCount; ++i)
+    for (int i = 0; i < static_cast<int>(q.PathList.size()); ++i)
         if (q.PathList[static_cast<size_t>(i)] == branch) return i;
     return 0;
 }
@@ -1177,7 +1173,7 @@ void solve_simultaneous(int sign) {
         return;
     const int D = sc.TeeRootSolution ? 1 : 0;
     int N = 0;
-    for (int i = 0; i < q.PathListCount; ++i) {
+    for (int i = 0; i < static_cast<int>(q.PathList.size()); ++i) {
         const int32_t p = q.PathList[static_cast<size_t>(i)];
         if (p < 9000) N = std::max(N, static_cast<int>(p));
     }

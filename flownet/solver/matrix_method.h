@@ -84,7 +84,6 @@ struct EquationTablesRecord {
     // since a pass lists a few values a path and the whole allowance of a large network is
     // megabytes.
     std::vector<int32_t> PathList;
-    int32_t PathListCount = 0;
     int32_t PathListCapacity = 0;
     // Per value (a path or a tee's element number), 1 while it is in PathList: a flag by value
     // instead of a set whose nodes a pass made and freed one by one.

@@ -170,13 +170,6 @@ ExchangedLegState exchanged_leg_state(BRANCH* rec) {
     return s;
 }
 
-int fill_missing_state(int32_t, int mode, BRANCH* exchanged, BRANCH* leg, double T0, double P0, float, int32_t&, int,
-                       int32_t&, int) {
-    if (!exchanged || !leg) return 0;
-    fill_missing_state(exchanged_leg_state(exchanged), mode, leg, T0, P0);
-    return 0;
-}
-
 void fill_missing_state(const ExchangedLegState& exchanged, int mode, BRANCH* leg, double T0, double P0) {
     if (!leg) return;
     for (size_t i = 0; i < std::size(ExchangedLegState::kIds); ++i) {

@@ -30,13 +30,6 @@ int calculate_tee_leg_flow(int32_t element, int kind, int leg, int exchanged_leg
 // and volumetric flow, velocity (only between equal inside diameters) and standard flow.
 void copy_leg_values(const BRANCH* source, BRANCH* target, int sb, int tb, double factor);
 
-// Gives the leg the fluid state of the exchanged leg that it lacks and, in mode 0 when its
-// centre (outlet) pressure is not set, the static centre state from the junction's total state
-// (T0, P0). Answers 0.
-int fill_missing_state(int32_t element, int mode, BRANCH* exchanged, BRANCH* leg, double T0, double P0,
-                       float exchanged_outlet_flow, int32_t& mode_slot, int leg_number, int32_t& junction_leg,
-                       int exchanged_leg_number);
-
 // What fill_missing_state reads of the exchanged leg. The tee solution holds this in place of a
 // whole copy of the leg's record through its passes: each pass nests the path solutions of the
 // tee's other legs, and going round a large ring these nest as deep as the ring has tees.
@@ -48,4 +41,7 @@ struct ExchangedLegState {
     double get(int id) const;
 };
 ExchangedLegState exchanged_leg_state(BRANCH* rec);
+// Gives the leg the fluid state of the exchanged leg that it lacks and, in mode 0 when its
+// centre (outlet) pressure is not set, the static centre state from the junction's total state
+// (T0, P0).
 void fill_missing_state(const ExchangedLegState& exchanged, int mode, BRANCH* leg, double T0, double P0);

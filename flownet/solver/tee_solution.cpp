@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "calc/branch_change.h"
@@ -52,14 +53,6 @@ bool sequential() { return !solution_method_matrix() && !solution_method_single_
 // own store of the tee left known.
 void propagate_by_default(int origin, int32_t tee, int leg, int copy, double flow) {
     ::propagate_tee_flow(origin, tee, leg, copy, flow);
-}
-// Named for the same reason: with it in place the tee solution reads the exchanged leg from its
-// few values and need not hold the leg's whole record.
-void fill_missing_by_default(int32_t element, int mode, BRANCH* rec, BRANCH* leg, double T0, double P0, double W,
-                             int32_t* mode_slot, int i, int32_t junction_leg, int g) {
-    int32_t slot = mode_slot ? *mode_slot : mode;
-    ::fill_missing_state(element, mode, rec, leg, T0, P0, static_cast<float>(W), slot, i, junction_leg, g);
-    if (mode_slot) *mode_slot = slot;
 }
 
 // Compressible classes 1 and 2 exchange their meaning across a join as the table of the ends says.
@@ -244,7 +237,10 @@ void reset_tee_seams() {
         if (drive) *drive = code;
         return r;
     };
-    s.fill_missing_state = &fill_missing_by_default;
+    s.fill_missing_state = [](int32_t, int mode, const ExchangedLegState* exchanged, BRANCH* leg, double T0,
+                              double P0, double, int32_t*, int, int32_t, int) {
+        if (exchanged) ::fill_missing_state(*exchanged, mode, leg, T0, P0);
+    };
     s.calculate_tee_leg_flow = [](int32_t element, int32_t kind, int i, int g, BRANCH* leg) {
         ::calculate_tee_leg_flow(element, kind, i, g, leg);
     };
@@ -599,11 +595,8 @@ void solve_tee_holding(int copy, int mode, void* origin, int path_flag, BRANCH* 
         }
     }
     // From here on the exchanged leg is read only for the state its other legs lack.
-    using Fill = void (*)(int32_t, int, BRANCH*, BRANCH*, double, double, double, int32_t*, int, int32_t, int);
-    const Fill* fill = ts.fill_missing_state.target<Fill>();
-    const bool fill_from_state = rec && fill && *fill == &fill_missing_by_default;
-    ExchangedLegState exchanged;
-    if (fill_from_state) {
+    std::optional<ExchangedLegState> exchanged;
+    if (rec) {
         exchanged = exchanged_leg_state(rec);
         if (held) {
             held->reset();
@@ -637,8 +630,8 @@ void solve_tee_holding(int copy, int mode, void* origin, int path_flag, BRANCH* 
             ts.calculate_tee_leg_flow(tee, e->kind, i, g, leg);
             const double inflow_before = get_param(leg, 13);
             int32_t mode_slot = L.mode;
-            if (fill_from_state) fill_missing_state(exchanged, mode, leg, T0, P0);
-            else ts.fill_missing_state(tee, mode, rec, leg, T0, P0, L.outflow, &mode_slot, i, m.junction_leg, g);
+            ts.fill_missing_state(tee, mode, exchanged ? &*exchanged : nullptr, leg, T0, P0, L.outflow, &mode_slot, i,
+                                  m.junction_leg, g);
             L.mode = mode_slot;
             leg = branch_item(i);
             if (!leg) continue;

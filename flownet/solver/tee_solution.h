@@ -13,6 +13,7 @@
 #include "solver/working_copy.h"
 
 struct BRANCH;
+struct ExchangedLegState;
 
 // The solver's marks on a tee or cross during a solution, by element number.
 struct TeeMarks {
@@ -60,9 +61,10 @@ struct TeeSeams {
     std::function<int(int* drive, int copy, int mode, BRANCH* source, BRANCH* target, int source_side,
                       int target_side, int32_t path)>
         calculate_tee_leg;
-    // The leg's centre state from the junction's total state.
-    std::function<void(int32_t element, int mode, BRANCH* rec, BRANCH* leg, double T0, double P0, double W,
-                       int32_t* mode_slot, int i, int32_t junction_leg, int g)>
+    // The leg's centre state from the junction's total state; exchanged is null when the tee has
+    // no exchanged leg's record.
+    std::function<void(int32_t element, int mode, const ExchangedLegState* exchanged, BRANCH* leg, double T0,
+                       double P0, double W, int32_t* mode_slot, int i, int32_t junction_leg, int g)>
         fill_missing_state;
     // The leg's flow by mass balance over the tee's legs.
     std::function<void(int32_t element, int32_t kind, int i, int g, BRANCH* leg)> calculate_tee_leg_flow;

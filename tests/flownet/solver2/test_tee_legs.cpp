@@ -124,8 +124,7 @@ TEST_F(TeeLegTest, CentreStateFromTheJunction) {
     set_ext_file_name_part(&exchanged, 1, "WATER");
     set_param(&leg, 38, 36000.0);
     set_param(&leg, 11, 2.0);
-    int32_t slot = 0, junction = 0;
-    fill_missing_state(9999, 0, &exchanged, &leg, 60.0f, 50.0f, 0.0f, slot, 1, junction, 2);
+    fill_missing_state(exchanged_leg_state(&exchanged), 0, &leg, 60.0, 50.0);
     EXPECT_EQ(get_param_int(&leg, 114), 3);
     EXPECT_STREQ(get_ext_file_name_part(&leg, 1), "WATER");
     EXPECT_EQ(get_param(&leg, 48), 18.0);
@@ -138,7 +137,7 @@ TEST_F(TeeLegTest, CentreStateFromTheJunction) {
     init_blank_record(&kept, 1);
     set_param(&kept, 26, 44.0);
     set_param(&kept, 38, 36000.0);
-    fill_missing_state(9999, 0, &exchanged, &kept, 60.0f, 50.0f, 0.0f, slot, 1, junction, 2);
+    fill_missing_state(exchanged_leg_state(&exchanged), 0, &kept, 60.0, 50.0);
     EXPECT_EQ(get_param(&kept, 26), 44.0);
 }
 

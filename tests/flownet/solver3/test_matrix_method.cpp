@@ -325,7 +325,7 @@ TEST_F(MatrixMethodTest, CoefficientsAreClampedAndScaled) {
     EXPECT_FLOAT_EQ(static_cast<float>(q.PathResistance[3]), 1e22f);
     EXPECT_FLOAT_EQ(static_cast<float>(q.PathResistance[1]), 1e-20f);
     EXPECT_EQ(element_solution(t).accumulated_dp, 4.0);   // kinds 2 and 4 only
-    ASSERT_EQ(q.PathListCount, 3);   // path 2, the tee, path 3
+    ASSERT_EQ(q.PathList.size(), 3u);   // path 2, the tee, path 3
     EXPECT_EQ(q.PathList[0], 2);
     EXPECT_EQ(q.PathList[1], 9001);
     EXPECT_EQ(q.PathList[2], 3);
