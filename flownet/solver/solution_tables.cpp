@@ -85,7 +85,8 @@ void list_entry(int32_t entry, int32_t magnitude) {
 // Entries from..end-1 listed under no magnitude.
 void unlist_entries(int32_t from, int32_t end) {
     end = std::min(end, static_cast<int32_t>(g_by_tag.listed.size()));
-    for (int32_t i = from; i < end; ++i) unlist_entry(i);
+    for (int32_t i = from; i < end; ++i)
+        if (g_by_tag.listed[static_cast<size_t>(i)] != 0) unlist_entry(i);
 }
 
 void unlist_every_entry() { g_by_tag = EntriesByTag{}; }
@@ -170,6 +171,14 @@ void put_entry_tag(int32_t entry, int16_t tag) {
     if (e < g_by_tag.listed.size() && g_by_tag.listed[e] == magnitude) return;
     unlist_entry(entry);
     if (magnitude != 0) list_entry(entry, magnitude);
+}
+
+void clear_every_entry_tag() {
+    std::fill(std::begin(SolutionTables.entry_tag), std::end(SolutionTables.entry_tag), int16_t{0});
+    // The room is kept: the lists fill again on the next trial.
+    auto& x = g_by_tag;
+    std::fill(x.first.begin(), x.first.end(), -1);
+    std::fill(x.listed.begin(), x.listed.end(), 0);
 }
 
 void reset_solution_tables() {

@@ -109,6 +109,8 @@ inline void set_loop_flow(int32_t entry, double value) {
 // An entry's tag; every tag the solver writes goes through here, so that the entries of each path
 // magnitude are listed (the look for a path's own entry reads its list, not the table).
 void put_entry_tag(int32_t entry, int16_t tag);
+// Every entry's tag 0.
+void clear_every_entry_tag();
 
 // One past the last entry that may hold a set error.
 inline int32_t error_scan_end() {

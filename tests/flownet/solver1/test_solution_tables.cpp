@@ -376,6 +376,10 @@ TEST_F(EntryTagListsTest, EveryWriterKeepsTheListsAsTheTable) {
              set_loop_flow(kSolutionEntries - 1, 2.0);
              put_entry_tag(kSolutionEntries - 1, 9);
          }},
+        {"every tag cleared for a new trial", [] { clear_every_entry_tag(); }},
+        {"entries registered after the trial's clearing", [&] {
+             for (int32_t i = 0; i < 90; ++i) registered(i, 3 + i % 2, 1 + i % 11)();
+         }},
         {"the whole table reset", [] {
              reset_solution_tables();
              SolverControl.SolveActive = 1;
