@@ -411,7 +411,7 @@ void write_out_member_rows(int32_t through) {
     if (through < from) return;
     // A row written out holds the tail whole: its highest word that names a member is stored.
     int32_t words = m.word_count;
-    for (int w = kLoopMemberWords - 1; w >= words; --w)
+    for (int w = std::min(m.tail_words, kLoopMemberWords) - 1; w >= words; --w)
         if (m.tail[w]) {
             words = w + 1;
             break;
@@ -433,8 +433,9 @@ void make_member_word(int32_t row, int word) {
 void reset_loop_members(uint16_t first_word) {
     auto& m = LoopMembers;
     m.rows_written = 0;
-    std::fill_n(m.tail, kLoopMemberWords, static_cast<uint16_t>(0));
+    std::fill_n(m.tail, std::min(m.tail_words, kLoopMemberWords), static_cast<uint16_t>(0));
     m.tail[0] = first_word;
+    m.tail_words = 1;
 }
 
 namespace {
@@ -481,6 +482,7 @@ void set_member_in_free_rows(int32_t member, bool on) {
     }
     uint16_t& tail = m.tail[word];
     tail = static_cast<uint16_t>(on ? tail | bit : tail & ~bit);
+    if (on && word >= m.tail_words) m.tail_words = word + 1;
     // The rows written out, each by its own error; a word not stored is clear in every row.
     if (word >= m.word_count) {
         if (!on) return;

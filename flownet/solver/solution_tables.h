@@ -137,6 +137,8 @@ struct LoopMemberTable {
     int32_t row_capacity = 0;
     int32_t word_count = 0;
     int32_t rows_written = 0;
+    // No word of the tail from here on names a member.
+    int32_t tail_words = 0;
     uint16_t tail[kLoopMemberWords] = {};
 };
 extern LoopMemberTable LoopMembers;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -401,17 +402,20 @@ TEST_F(EntryTagListsTest, EveryWriterKeepsTheListsAsTheTable) {
 // taken one) takes or gives up the member, as naming it row by row does.
 TEST_F(SolutionTablesTest, MembersInFreeRowsAsRowByRow) {
     constexpr int32_t kRows = 700;
-    std::vector<std::vector<bool>> want(kRows, std::vector<bool>(16, false));
-    auto name_in_free_rows = [&](int32_t member, bool on) {
-        set_member_in_free_rows(member, on);
+    // Members in the first word and in words far beyond the rows named so far.
+    const int32_t members[] = {0, 3, 15, 17, 40, 333, 650, 2000, kSolutionEntries - 1};
+    constexpr size_t kMembers = std::size(members);
+    std::vector<std::vector<bool>> want(kRows, std::vector<bool>(kMembers, false));
+    auto name_in_free_rows = [&](size_t k, bool on) {
+        set_member_in_free_rows(members[k], on);
         for (int32_t r = 0; r < kRows; ++r)
-            if (!is_set(SolutionTables.error[r])) want[static_cast<size_t>(r)][static_cast<size_t>(member)] = on;
+            if (!is_set(SolutionTables.error[r])) want[static_cast<size_t>(r)][k] = on;
     };
     auto check = [&](const std::string& step) {
         for (int32_t r = 0; r < kRows; ++r)
-            for (int32_t member = 0; member < 16; ++member)
-                ASSERT_EQ(is_loop_member(r, member), want[static_cast<size_t>(r)][static_cast<size_t>(member)])
-                    << step << ": row " << r << ", member " << member;
+            for (size_t k = 0; k < kMembers; ++k)
+                ASSERT_EQ(is_loop_member(r, members[k]), want[static_cast<size_t>(r)][k])
+                    << step << ": row " << r << ", member " << members[k];
     };
     struct Step {
         const char* name;
@@ -433,6 +437,7 @@ TEST_F(SolutionTablesTest, MembersInFreeRowsAsRowByRow) {
         {"rows taken again up to 650", [] {
              for (int32_t r = 350; r < 650; ++r) set_entry_error(r, r % 2 ? -0.125 : 0.0);
          }},
+        {"a row far above the rows named so far taken", [] { set_entry_error(690, 0.5); }},
         {"errors written straight into the first rows", [] {
              SolutionTables.error[2] = 0.75;
              SolutionTables.error[0] = 0.5;
@@ -443,14 +448,14 @@ TEST_F(SolutionTablesTest, MembersInFreeRowsAsRowByRow) {
         {"every error freed", [] { free_every_entry_error(); }},
     };
     reset_loop_members(0);
-    int32_t member = 0;
+    size_t k = 0;
     for (const Step& s : steps) {
         s.errors();
-        name_in_free_rows(member % 16, true);
+        name_in_free_rows(k % kMembers, true);
         check(std::string(s.name) + ", member named");
-        name_in_free_rows((member + 5) % 16, false);
+        name_in_free_rows((k + 5) % kMembers, false);
         check(std::string(s.name) + ", member given up");
-        ++member;
+        ++k;
     }
 }
 
