@@ -135,8 +135,16 @@ int register_tee_equation(int32_t element, int mode, int32_t kind, int32_t p1, i
         std::memcpy(rec, p, sizeof rec);
     }
     auto& q = EquationTables;
-    for (int j = 0; j < q.TeeEquationCount; ++j)
-        if (same_record(q.TeeEquationTable[static_cast<size_t>(j)], rec, element)) return j + 1;
+    // A record of the element was registered here, which listed its place under the element: the
+    // first of the element's places that still holds the same legs is the one a look along the
+    // table finds first (a place listed earlier may hold another element's record since).
+    int32_t first = -1;
+    if (const auto listed = q.TeeEquationsOf.find(element); listed != q.TeeEquationsOf.end())
+        for (const int32_t j : listed->second)
+            if (j < q.TeeEquationCount && static_cast<size_t>(j) < q.TeeEquationTable.size() && (first < 0 || j < first) &&
+                same_record(q.TeeEquationTable[static_cast<size_t>(j)], rec, element))
+                first = j;
+    if (first >= 0) return first + 1;
     if (mode != 1) return 0;
     // The table is sized by the count of tees made before registration starts; a record that
     // would not fit is refused instead of written past the table.

@@ -889,11 +889,10 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             free_entry_error(i);
             t.first_error[i] = t.value[i] = t.reference_value[i] = kNotSet;
             t.state[i] = 0;
-            t.entry_tag[i] = 0;
             t.branch_number[i] = 0;
         }
         reset_loop_members(1);
-        t.entry_tag[0] = 0;
+        clear_every_entry_tag();
         t.branch_number[0] = 0;
         t.derivative_sum_now = 0;
         // The free-end flows noted at this trial's level or deeper are forgotten; the others are

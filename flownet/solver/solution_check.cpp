@@ -39,6 +39,33 @@ std::vector<GivenValue>& store() {
     return values;
 }
 
+// The places in the store of each element's branch values (leg 0), in the store's order, sorted by
+// element: a result line asks for its branch's few values instead of reading every given value of
+// the network. Made on the first ask after the store is filled or emptied; nothing else changes
+// which element, leg or end a stored value has.
+std::vector<std::pair<int32_t, uint32_t>>& branch_value_places() {
+    static std::vector<std::pair<int32_t, uint32_t>> places;
+    return places;
+}
+bool g_places_made = false;
+
+void forget_branch_value_places() {
+    branch_value_places().clear();
+    g_places_made = false;
+}
+
+const std::vector<std::pair<int32_t, uint32_t>>& made_branch_value_places() {
+    auto& places = branch_value_places();
+    if (g_places_made) return places;
+    const std::vector<GivenValue>& values = store();
+    places.clear();
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i].leg == 0) places.push_back({values[i].element, static_cast<uint32_t>(i)});
+    std::sort(places.begin(), places.end());
+    g_places_made = true;
+    return places;
+}
+
 bool is_branch(const NetworkElement* e) { return e && (e->kind == 1 || e->kind == 2); }
 bool is_junction(const NetworkElement* e) { return e && e->kind >= 3 && e->kind <= 7; }
 
@@ -78,14 +105,21 @@ const std::vector<GivenValue>& given_values() { return store(); }
 double reached_value(int32_t element, int id) {
     const NetworkElement* e = find_element_by_number(element);
     if (!e) return kNotSet;
-    for (const GivenValue& g : store()) {
-        if (g.element != element || g.leg != 0 || !is_set(g.reached)) continue;
+    const auto& places = made_branch_value_places();
+    const std::vector<GivenValue>& values = store();
+    auto at = std::lower_bound(places.begin(), places.end(), std::pair<int32_t, uint32_t>{element, 0});
+    for (; at != places.end() && at->first == element; ++at) {
+        const GivenValue& g = values[at->second];
+        if (!is_set(g.reached)) continue;
         const int now = e->reversed != g.reversed ? other_end(g.id) : g.id;
         if (now == id) return g.reached;
     }
     return kNotSet;
 }
-void forget_given_values() { store().clear(); }
+void forget_given_values() {
+    store().clear();
+    forget_branch_value_places();
+}
 
 std::vector<GivenValue> network_given_values() {
     std::vector<GivenValue> values;
@@ -126,7 +160,10 @@ std::vector<GivenValue> network_given_values() {
     return values;
 }
 
-void record_given_values() { store() = network_given_values(); }
+void record_given_values() {
+    store() = network_given_values();
+    forget_branch_value_places();
+}
 
 void clear_solution_results(int32_t start) {
     const int32_t remembered = Network.CurrentElement;

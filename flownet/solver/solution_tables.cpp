@@ -41,6 +41,56 @@ int32_t LoopFlags[kLoopFlagCount];
 namespace {
 bool g_loop_flag_refused = false;
 
+// The entries of each tag magnitude, as lists linked through the entries: the look for a path's
+// own entry reads the few entries of its magnitude instead of every leading entry, which grew with
+// the network on every branch and tee leg calculated. Tag 0 is never looked for and not listed.
+struct EntriesByTag {
+    std::vector<int32_t> first;    // per magnitude: its first listed entry, -1 none
+    std::vector<int32_t> next;     // per entry: the next listed entry of its magnitude, -1 none
+    std::vector<int32_t> before;   // per entry: the one before it, -1 when it is the first
+    std::vector<int32_t> listed;   // per entry: the magnitude it is listed under, 0 none
+};
+EntriesByTag g_by_tag;
+
+void unlist_entry(int32_t entry) {
+    auto& x = g_by_tag;
+    if (static_cast<size_t>(entry) >= x.listed.size() || x.listed[static_cast<size_t>(entry)] == 0) return;
+    const auto e = static_cast<size_t>(entry);
+    const int32_t n = x.next[e], b = x.before[e];
+    if (b >= 0) x.next[static_cast<size_t>(b)] = n;
+    else x.first[static_cast<size_t>(x.listed[e])] = n;
+    if (n >= 0) x.before[static_cast<size_t>(n)] = b;
+    x.listed[e] = 0;
+}
+
+void list_entry(int32_t entry, int32_t magnitude) {
+    auto& x = g_by_tag;
+    const auto e = static_cast<size_t>(entry);
+    if (e >= x.listed.size()) {
+        const size_t size = std::min<size_t>(kSolutionEntries, std::max<size_t>(e + 1, 2 * x.listed.size()));
+        x.listed.resize(size, 0);
+        x.next.resize(size, -1);
+        x.before.resize(size, -1);
+    }
+    const auto m = static_cast<size_t>(magnitude);
+    if (m >= x.first.size()) x.first.resize(std::max(m + 1, 2 * x.first.size()), -1);
+    const int32_t head = x.first[m];
+    x.next[e] = head;
+    x.before[e] = -1;
+    if (head >= 0) x.before[static_cast<size_t>(head)] = entry;
+    x.first[m] = entry;
+    x.listed[e] = magnitude;
+}
+
+// Entries from..end-1 listed under no magnitude.
+void unlist_entries(int32_t from, int32_t end) {
+    end = std::min(end, static_cast<int32_t>(g_by_tag.listed.size()));
+    for (int32_t i = from; i < end; ++i)
+        if (g_by_tag.listed[static_cast<size_t>(i)] != 0) unlist_entry(i);
+}
+
+void unlist_every_entry() { g_by_tag = EntriesByTag{}; }
+
 void refuse_loop_flag(int32_t path) {
     if (g_loop_flag_refused) return;
     g_loop_flag_refused = true;
@@ -113,8 +163,27 @@ void clear_loop_flags() {
     g_loop_flag_refused = false;
 }
 
+void put_entry_tag(int32_t entry, int16_t tag) {
+    if (entry < 0 || entry >= kSolutionEntries) return;
+    SolutionTables.entry_tag[entry] = tag;
+    const int32_t magnitude = std::abs(static_cast<int32_t>(tag));
+    const auto e = static_cast<size_t>(entry);
+    if (e < g_by_tag.listed.size() && g_by_tag.listed[e] == magnitude) return;
+    unlist_entry(entry);
+    if (magnitude != 0) list_entry(entry, magnitude);
+}
+
+void clear_every_entry_tag() {
+    std::fill(std::begin(SolutionTables.entry_tag), std::end(SolutionTables.entry_tag), int16_t{0});
+    // The room is kept: the lists fill again on the next trial.
+    auto& x = g_by_tag;
+    std::fill(x.first.begin(), x.first.end(), -1);
+    std::fill(x.listed.begin(), x.listed.end(), 0);
+}
+
 void reset_solution_tables() {
     std::memset(&SolutionTables, 0, sizeof SolutionTables);
+    unlist_every_entry();
     free_entries(0, true);
     unset_loop_flows_and_statuses();
     std::fill(std::begin(SolutionTables.value), std::end(SolutionTables.value), kNotSet);
@@ -136,8 +205,8 @@ static void write_entry(int i, int end, BRANCH* record, int32_t start, double mi
     auto& t = SolutionTables;
     set_entry_error(i, mismatch);
     t.first_error[i] = mismatch;
-    if (solution_method_single_loop()) t.entry_tag[i] = static_cast<int16_t>(start < 0 ? 0 : start);
-    else if (solution_method_matrix()) t.entry_tag[i] = static_cast<int16_t>(matrix_entry_tag(tag));
+    if (solution_method_single_loop()) put_entry_tag(i, static_cast<int16_t>(start < 0 ? 0 : start));
+    else if (solution_method_matrix()) put_entry_tag(i, static_cast<int16_t>(matrix_entry_tag(tag)));
     t.derivative_sum[i] = t.derivative_sum_now;
     const bool outlet = end == 26;
     const double volume = get_param(record, outlet ? 29 : 4);
@@ -237,30 +306,16 @@ int32_t is_specified_value_element(int32_t path_number) {
     // Of the leading entries with a flowing entry (set, not zero), one tagged with the path's
     // magnitude that belongs to the current element, or any so tagged when the path is the
     // reference's own outside a tee-root solution.
-    const int32_t magnitude = std::abs(path_number);
+    const int64_t magnitude = path_number < 0 ? -static_cast<int64_t>(path_number) : path_number;
+    const auto& x = g_by_tag;
+    if (static_cast<uint64_t>(magnitude) >= x.first.size()) return 0;
     const bool any = SolverControl.TeeRootSolution == 0 && magnitude == 1;
-    auto found = [&](int i) {
-        return std::abs(t.entry_tag[i]) == magnitude && (any || t.branch_number[i] == Network.CurrentElement);
-    };
-    const int32_t run = leading_flowing_run();
-    int i = 0;
-#ifdef __SSE2__
-    // Eight tags at a time; |tag| == magnitude is tag == magnitude or tag == -magnitude while the
-    // magnitude fits a tag, which the look below takes over otherwise.
-    if (magnitude <= 32767) {
-        const __m128i plus = _mm_set1_epi16(static_cast<int16_t>(magnitude));
-        const __m128i minus = _mm_set1_epi16(static_cast<int16_t>(-magnitude));
-        for (; i + 8 <= run; i += 8) {
-            const __m128i tags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.entry_tag + i));
-            if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(tags, plus), _mm_cmpeq_epi16(tags, minus))) == 0)
-                continue;
-            for (int j = i; j < i + 8; ++j)
-                if (found(j)) return 1;
-        }
+    int32_t run = -1;   // the leading flowing run, found when an entry of the element is listed
+    for (int32_t i = x.first[static_cast<size_t>(magnitude)]; i >= 0; i = x.next[static_cast<size_t>(i)]) {
+        if (!any && t.branch_number[i] != Network.CurrentElement) continue;
+        if (run < 0) run = leading_flowing_run();
+        if (i < run) return 1;
     }
-#endif
-    for (; i < run; ++i)
-        if (found(i)) return 1;
     return 0;
 }
 
@@ -299,6 +354,7 @@ void clear_entry_marks_from(int32_t from) {
     if (from >= kSolutionEntries) return;
     const int32_t marked = std::max(from, mark_scan_end());
     free_entries(from);
+    unlist_entries(from, marked);
     std::memset(SolutionTables.entry_tag + from, 0, static_cast<size_t>(marked - from) * sizeof SolutionTables.entry_tag[0]);
     if (from < SolutionTables.mark_extent) SolutionTables.mark_extent = from;
 }
@@ -355,7 +411,7 @@ void write_out_member_rows(int32_t through) {
     if (through < from) return;
     // A row written out holds the tail whole: its highest word that names a member is stored.
     int32_t words = m.word_count;
-    for (int w = kLoopMemberWords - 1; w >= words; --w)
+    for (int w = std::min(m.tail_words, kLoopMemberWords) - 1; w >= words; --w)
         if (m.tail[w]) {
             words = w + 1;
             break;
@@ -377,8 +433,9 @@ void make_member_word(int32_t row, int word) {
 void reset_loop_members(uint16_t first_word) {
     auto& m = LoopMembers;
     m.rows_written = 0;
-    std::fill_n(m.tail, kLoopMemberWords, static_cast<uint16_t>(0));
+    std::fill_n(m.tail, std::min(m.tail_words, kLoopMemberWords), static_cast<uint16_t>(0));
     m.tail[0] = first_word;
+    m.tail_words = 1;
 }
 
 namespace {
@@ -425,6 +482,7 @@ void set_member_in_free_rows(int32_t member, bool on) {
     }
     uint16_t& tail = m.tail[word];
     tail = static_cast<uint16_t>(on ? tail | bit : tail & ~bit);
+    if (on && word >= m.tail_words) m.tail_words = word + 1;
     // The rows written out, each by its own error; a word not stored is clear in every row.
     if (word >= m.word_count) {
         if (!on) return;
@@ -432,9 +490,9 @@ void set_member_in_free_rows(int32_t member, bool on) {
     }
     uint16_t* words = m.words.data() + static_cast<size_t>(word) * static_cast<size_t>(m.row_capacity);
     const int32_t rows = m.rows_written;
-    int32_t i = 0;
+    // Rows from..to-1, each by its own error.
+    auto by_error = [&](int32_t i, int32_t to) {
 #ifdef __SSE2__
-    {
         // Eight rows at a time: the taken test of eight errors packed into eight word masks.
         const __m128d offset = _mm_set1_pd(127.0), bound = _mm_set1_pd(1e-8), sign = _mm_set1_pd(-0.0);
         const __m128i bits = _mm_set1_epi16(static_cast<int16_t>(bit));
@@ -442,7 +500,7 @@ void set_member_in_free_rows(int32_t member, bool on) {
             const __m128d y = _mm_andnot_pd(sign, _mm_add_pd(_mm_loadu_pd(t.error + k), offset));
             return _mm_castpd_si128(_mm_cmpgt_pd(y, bound));
         };
-        for (; i + 8 <= rows; i += 8) {
+        for (; i + 8 <= to; i += 8) {
             const __m128i low = _mm_packs_epi32(taken(i), taken(i + 2));
             const __m128i high = _mm_packs_epi32(taken(i + 4), taken(i + 6));
             const __m128i mine = _mm_andnot_si128(_mm_packs_epi32(low, high), bits);
@@ -450,11 +508,29 @@ void set_member_in_free_rows(int32_t member, bool on) {
             const __m128i w = _mm_loadu_si128(at);
             _mm_storeu_si128(at, on ? _mm_or_si128(w, mine) : _mm_andnot_si128(mine, w));
         }
-    }
 #endif
-    for (; i < rows; ++i) {
-        if (row_taken(t.error[i])) continue;
-        words[i] = static_cast<uint16_t>(on ? words[i] | bit : words[i] & ~bit);
+        for (; i < to; ++i) {
+            if (row_taken(t.error[i])) continue;
+            words[i] = static_cast<uint16_t>(on ? words[i] | bit : words[i] & ~bit);
+        }
+    };
+    // A row whose set bit is on is taken; only the others are read, so that the rows below a deep
+    // search, nearly all taken, cost a word of bits for sixty-four (an error written straight into
+    // the table, as tests do, has no bit and is read). A block with many rows to read is read whole.
+    for (int32_t from = 0; from < rows; from += 64) {
+        const int32_t to = std::min(rows, from + 64);
+        uint64_t maybe_free = ~t.set_errors[from / 64];
+        if (to - from < 64) maybe_free &= (uint64_t{1} << (to - from)) - 1;
+        if (maybe_free == 0) continue;
+        if (std::popcount(maybe_free) > 12) {
+            by_error(from, to);
+            continue;
+        }
+        for (; maybe_free != 0; maybe_free &= maybe_free - 1) {
+            const int32_t r = from + std::countr_zero(maybe_free);
+            if (row_taken(t.error[r])) continue;
+            words[r] = static_cast<uint16_t>(on ? words[r] | bit : words[r] & ~bit);
+        }
     }
 }
 

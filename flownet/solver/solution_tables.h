@@ -106,6 +106,12 @@ inline void set_loop_flow(int32_t entry, double value) {
     if ((y > 1e-8 || y < -1e-8) && value != 0.0) t.flowing_entries[entry / 64] |= bit;
     else t.flowing_entries[entry / 64] &= ~bit;
 }
+// An entry's tag; every tag the solver writes goes through here, so that the entries of each path
+// magnitude are listed (the look for a path's own entry reads its list, not the table).
+void put_entry_tag(int32_t entry, int16_t tag);
+// Every entry's tag 0.
+void clear_every_entry_tag();
+
 // One past the last entry that may hold a set error.
 inline int32_t error_scan_end() {
     const int32_t e = SolutionTables.error_extent;
@@ -131,6 +137,8 @@ struct LoopMemberTable {
     int32_t row_capacity = 0;
     int32_t word_count = 0;
     int32_t rows_written = 0;
+    // No word of the tail from here on names a member.
+    int32_t tail_words = 0;
     uint16_t tail[kLoopMemberWords] = {};
 };
 extern LoopMemberTable LoopMembers;

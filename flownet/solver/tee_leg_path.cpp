@@ -392,7 +392,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             free_entry_error(0);
             t.first_error[0] = kNotSet;
             t.state[0] = -127;
-            t.entry_tag[0] = -127;
+            put_entry_tag(0, -127);
             t.branch_number[0] = -127;
         }
         // The search starts clean: the entries from the current one on are cleared, and the leg's

@@ -2,6 +2,10 @@
 #include "solver_fixture.h"
 
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -122,7 +126,7 @@ TEST_F(SolutionTablesTest, ErrorsFarUpTheTableAreFoundAndFreed) {
         set_entry_error(c.taken, 0.25);
         SolutionTables.first_error[c.taken] = 0.25;
         SolutionTables.state[c.taken] = 2;
-        SolutionTables.entry_tag[c.taken] = 9;
+        put_entry_tag(c.taken, 9);
         set_member_in_free_rows(3, true);
         EXPECT_FALSE(is_loop_member(c.taken, 3)) << c.name << ": a taken row keeps its members";
         EXPECT_TRUE(is_loop_member(c.taken - 1, 3)) << c.name;
@@ -185,10 +189,10 @@ TEST_F(SpecifiedValueTest, MatrixEntriesOfThePathOrTheCurrentBranch) {
     for (const auto& c : cases) {
         reset_solution_tables();
         SolutionTables.loop_flow[0] = 100.0;
-        SolutionTables.entry_tag[0] = 3;
+        put_entry_tag(0, 3);
         SolutionTables.branch_number[0] = 7;
         SolutionTables.loop_flow[1] = 50.0;
-        SolutionTables.entry_tag[1] = 1;
+        put_entry_tag(1, 1);
         SolutionTables.branch_number[1] = 9;
         SolverControl.SolveActive = c.active ? 1 : 0;
         SolverControl.TeeRootSolution = c.tee_root;
@@ -230,7 +234,7 @@ TEST_F(SpecifiedValueTest, LooksAtEveryFlowingEntryAndNoFurther) {
         reset_solution_tables();
         for (int k = 0; k < 30; ++k) {
             SolutionTables.loop_flow[k] = 10.0 + k;
-            SolutionTables.entry_tag[k] = static_cast<int16_t>(k % 2 ? -(k + 2) : k + 2);
+            put_entry_tag(k, static_cast<int16_t>(k % 2 ? -(k + 2) : k + 2));
             SolutionTables.branch_number[k] = static_cast<int16_t>(100 + k);
         }
         if (c.stop >= 0) SolutionTables.loop_flow[c.stop] = c.stop_flow;
@@ -243,7 +247,7 @@ TEST_F(SpecifiedValueTest, LooksAtEveryFlowingEntryAndNoFurther) {
     // The largest tag magnitude, and a path magnitude no tag can carry.
     reset_solution_tables();
     SolutionTables.loop_flow[0] = 1.0;
-    SolutionTables.entry_tag[0] = -32768;
+    put_entry_tag(0, -32768);
     SolutionTables.branch_number[0] = 5;
     SolverControl.SolveActive = 1;
     SolverControl.TeeRootSolution = 1;
@@ -277,13 +281,13 @@ TEST_F(SpecifiedValueTest, TaggedEntriesPastTheFlowingRunDoNotCount) {
         reset_solution_tables();
         for (int k = 0; k < kSolutionEntries; ++k) {
             SolutionTables.loop_flow[k] = 1.0 + k;
-            SolutionTables.entry_tag[k] = static_cast<int16_t>(1000 + k);
+            put_entry_tag(k, static_cast<int16_t>(1000 + k));
             SolutionTables.branch_number[k] = 40;
         }
         if (c.gap >= 0) SolutionTables.loop_flow[c.gap] = 0.0;
-        SolutionTables.entry_tag[c.tagged] = -7;
+        put_entry_tag(c.tagged, -7);
         if (c.other >= 0) {
-            SolutionTables.entry_tag[c.other] = 7;
+            put_entry_tag(c.other, 7);
             SolutionTables.branch_number[c.other] = 41;
         }
         SolverControl.SolveActive = 1;
@@ -291,6 +295,167 @@ TEST_F(SpecifiedValueTest, TaggedEntriesPastTheFlowingRunDoNotCount) {
         ProgramSettings.ProgramOptions = kOptionMatrixMethod;
         Network.CurrentElement = 40;
         EXPECT_EQ(is_specified_value_element(7), c.want) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a path's own entry lies among the leading flowing entries, by a look at every entry.
+int32_t specified_by_every_entry(int32_t path) {
+    if (SolverControl.SolveActive == 0 || !solution_method_matrix() || path == 0) return 0;
+    const auto& t = SolutionTables;
+    const int64_t magnitude = path < 0 ? -static_cast<int64_t>(path) : path;
+    const bool any = SolverControl.TeeRootSolution == 0 && magnitude == 1;
+    for (int32_t i = 0; i < kSolutionEntries; ++i) {
+        if (!is_set(t.loop_flow[i]) || t.loop_flow[i] == 0.0) return 0;
+        if (std::abs(t.entry_tag[i]) == magnitude && (any || t.branch_number[i] == Network.CurrentElement)) return 1;
+    }
+    return 0;
+}
+
+class EntryTagListsTest : public SolverTest {
+protected:
+    void SetUp() override {
+        SolverTest::SetUp();
+        SolverControl.SolveActive = 1;
+        ProgramSettings.ProgramOptions = kOptionMatrixMethod;
+        for (int32_t i = 0; i < kEntries; ++i) set_loop_flow(i, 1.0 + i);
+    }
+    // Every path magnitude up to one past the largest used, both signs, for every branch used
+    // and inside and outside a tee-rooted solution, against the look at every entry.
+    void expect_as_every_entry(const std::string& step) {
+        const int32_t remembered = Network.CurrentElement;
+        for (const int32_t tee_root : {0, 1})
+            for (const int32_t current : {3, 4, 5}) {
+                SolverControl.TeeRootSolution = tee_root;
+                Network.CurrentElement = current;
+                for (int32_t m = 1; m <= 40; ++m)
+                    for (const int32_t path : {m, -m})
+                        ASSERT_EQ(is_specified_value_element(path), specified_by_every_entry(path))
+                            << step << ": path " << path << " of branch " << current << ", tee root " << tee_root;
+            }
+        SolverControl.TeeRootSolution = 0;
+        Network.CurrentElement = remembered;
+    }
+    static constexpr int32_t kEntries = 200;
+};
+
+// The entries of each path are kept listed while every writer of the tags changes them: an answer
+// from a list left behind by any of them would differ from the look at every entry.
+TEST_F(EntryTagListsTest, EveryWriterKeepsTheListsAsTheTable) {
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    // Registration by branch b at entry i with path tag.
+    auto registered = [](int32_t i, int32_t b, int32_t tag) {
+        return [=] {
+            Network.CurrentElement = b;
+            free_entry_error(i);
+            register_end_mismatch(1, &current_branch_head, i, 0.25, tag);
+        };
+    };
+    const Step steps[] = {
+        {"entries registered by three branches", [&] {
+             for (int32_t i = 0; i < 150; ++i) registered(i, 3 + i % 3, 1 + i % 37)();
+         }},
+        {"an entry registered again with another path", registered(70, 4, 12)},
+        {"the same entry again with the path it had", registered(70, 4, 12)},
+        {"an entry given the opposite sign", [] { put_entry_tag(71, static_cast<int16_t>(-SolutionTables.entry_tag[71])); }},
+        {"an entry's tag cleared", [] { put_entry_tag(5, 0); }},
+        {"the first entry marked as a search's start", [] { put_entry_tag(0, -127); }},
+        {"the first entry cleared again", [] { put_entry_tag(0, 0); }},
+        {"entries above 100 cleared", [] { clear_entry_marks_from(100); }},
+        {"entries registered again above 100", [&] {
+             for (int32_t i = 100; i < 180; ++i) registered(i, 5, 39 - i % 20)();
+         }},
+        {"a flow stopping the run before them", [] { set_loop_flow(120, 0.0); }},
+        {"entries above 1 cleared", [] { clear_entry_marks_from(1); }},
+        {"a tag far up the table", [] {
+             set_loop_flow(kSolutionEntries - 1, 2.0);
+             put_entry_tag(kSolutionEntries - 1, 9);
+         }},
+        {"every tag cleared for a new trial", [] { clear_every_entry_tag(); }},
+        {"entries registered after the trial's clearing", [&] {
+             for (int32_t i = 0; i < 90; ++i) registered(i, 3 + i % 2, 1 + i % 11)();
+         }},
+        {"the whole table reset", [] {
+             reset_solution_tables();
+             SolverControl.SolveActive = 1;
+         }},
+        {"entries registered after the reset", [&] {
+             for (int32_t i = 0; i < kEntries; ++i) set_loop_flow(i, 1.0 + i);
+             for (int32_t i = 0; i < 60; ++i) registered(i, 4, 1 + i % 7)();
+         }},
+    };
+    expect_as_every_entry("at the start");
+    for (const Step& s : steps) {
+        s.change();
+        expect_as_every_entry(s.name);
+    }
+}
+
+// Rows named in the free rows while errors are set, freed and set again across the table, with
+// blocks where nearly every row is taken and blocks where most are free: every free row (and no
+// taken one) takes or gives up the member, as naming it row by row does.
+TEST_F(SolutionTablesTest, MembersInFreeRowsAsRowByRow) {
+    constexpr int32_t kRows = 700;
+    // Members in the first word and in words far beyond the rows named so far.
+    const int32_t members[] = {0, 3, 15, 17, 40, 333, 650, 2000, kSolutionEntries - 1};
+    constexpr size_t kMembers = std::size(members);
+    std::vector<std::vector<bool>> want(kRows, std::vector<bool>(kMembers, false));
+    auto name_in_free_rows = [&](size_t k, bool on) {
+        set_member_in_free_rows(members[k], on);
+        for (int32_t r = 0; r < kRows; ++r)
+            if (!is_set(SolutionTables.error[r])) want[static_cast<size_t>(r)][k] = on;
+    };
+    auto check = [&](const std::string& step) {
+        for (int32_t r = 0; r < kRows; ++r)
+            for (size_t k = 0; k < kMembers; ++k)
+                ASSERT_EQ(is_loop_member(r, members[k]), want[static_cast<size_t>(r)][k])
+                    << step << ": row " << r << ", member " << members[k];
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> errors;
+    };
+    const Step steps[] = {
+        {"every row free", [] {}},
+        {"every row below 600 taken", [] {
+             for (int32_t r = 0; r < 600; ++r) set_entry_error(r, 0.5);
+         }},
+        {"a few holes in the taken rows", [] {
+             for (int32_t r : {0, 63, 64, 130, 200, 201, 202, 599}) free_entry_error(r);
+         }},
+        {"most of one block free, few of the next", [] {
+             for (int32_t r = 256; r < 310; ++r) free_entry_error(r);
+             for (int32_t r = 320; r < 330; ++r) free_entry_error(r);
+         }},
+        {"rows from 400 freed", [] { clear_solution_entries_from(400); }},
+        {"rows taken again up to 650", [] {
+             for (int32_t r = 350; r < 650; ++r) set_entry_error(r, r % 2 ? -0.125 : 0.0);
+         }},
+        {"a row far above the rows named so far taken", [] { set_entry_error(690, 0.5); }},
+        {"errors written straight into the first rows", [] {
+             SolutionTables.error[2] = 0.75;
+             SolutionTables.error[0] = 0.5;
+             SolutionTables.error[63] = kNotSet;
+         }},
+        {"an error written straight far up, no longer free", [] { SolutionTables.error[300] = 0.5; }},
+        {"a not-a-number error, which is free", [] { set_entry_error(360, std::nan("")); }},
+        {"every error freed", [] { free_every_entry_error(); }},
+    };
+    reset_loop_members(0);
+    size_t k = 0;
+    for (const Step& s : steps) {
+        s.errors();
+        name_in_free_rows(k % kMembers, true);
+        check(std::string(s.name) + ", member named");
+        name_in_free_rows((k + 5) % kMembers, false);
+        check(std::string(s.name) + ", member given up");
+        ++k;
     }
 }
 

@@ -89,6 +89,61 @@ TEST_F(MatrixMethodTest, TeeRecordsAreSortedByMagnitude) {
     }
 }
 
+// A tee's record is found again however the registrations went: by tees in turn, by one tee
+// with several records, and after registration starts again at record 1, where records beyond
+// the count and places that now hold another tee's record are no longer the tee's. The answer is
+// the first record of the tee, within the count, whose legs have the same magnitudes.
+TEST_F(MatrixMethodTest, TeeRecordsAreFoundAsByALookAlongTheTable) {
+    struct Legs { int32_t element, kind, p1, p2, p3, p4; };
+    auto magnitudes = [](std::vector<int32_t> p) {
+        for (int32_t& v : p) v = v == -9999 ? 0 : std::abs(v);
+        std::sort(p.begin(), p.end());
+        return p;
+    };
+    auto by_look_along_the_table = [&](const Legs& l) {
+        const auto& q = EquationTables;
+        const std::vector<int32_t> want = magnitudes({l.p1, l.p2, l.p3, l.p4});
+        for (int32_t j = 0; j < q.TeeEquationCount; ++j) {
+            const auto& t = q.TeeEquationTable[static_cast<size_t>(j)];
+            if (t.element == l.element && magnitudes({t.path[0], t.path[1], t.path[2], t.path[3]}) == want) return j + 1;
+        }
+        return 0;
+    };
+    const Legs all[] = {
+        {9001, 3, 1, -2, 3, -9999}, {9002, 3, 2, 4, -5, -9999}, {9001, 3, -3, 6, 7, -9999},
+        {9003, 7, 1, 2, -6, 8},     {9003, 7, 8, -9999, 9, -9999}, {9002, 3, 1, -2, 3, -9999},
+        {9004, 3, 7, 9, 10, -9999},
+    };
+    struct Step {
+        const char* name;
+        bool restart;                // registration starts again at record 1 first
+        std::vector<int> registered; // indexes into `all`, in order
+    };
+    const Step steps[] = {
+        {"every tee in turn", false, {0, 1, 2, 3, 4}},
+        {"another tee with the legs of the first", false, {5}},
+        {"the same records again", false, {0, 2, 4}},
+        {"registration started again, other tees first", true, {1, 5, 2}},
+        {"the first tee again at a later place", false, {0, 6}},
+        {"started again with one record", true, {3}},
+    };
+    reset_equation_tables();
+    EquationTables.TeeEquationTable.assign(16, {});
+    for (const Step& s : steps) {
+        if (s.restart) EquationTables.TeeEquationCount = 0;
+        for (int k : s.registered) {
+            const Legs& l = all[k];
+            const int32_t before = by_look_along_the_table(l);
+            EXPECT_EQ(register_tee_equation(l.element, 1, l.kind, l.p1, l.p2, l.p3, l.p4), before) << s.name << ", " << k;
+        }
+        for (const Legs& l : all) {
+            // The legs in another order and with other signs name the same record.
+            EXPECT_EQ(register_tee_equation(l.element, 0, l.kind, l.p4, -l.p3, l.p2, l.p1), by_look_along_the_table(l))
+                << s.name << ", tee " << l.element << " legs " << l.p1 << " " << l.p2 << " " << l.p3;
+        }
+    }
+}
+
 // The tables count the tees, allocate, and only then register: the tee rows survive.
 TEST_F(MatrixMethodTest, BuildKeepsTheTeeRowsAndRenumbersDensely) {
     tee(9001, 3, 2, -5, 9, -9999);

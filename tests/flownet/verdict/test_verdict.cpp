@@ -181,4 +181,64 @@ TEST_F(VerdictTest, AStoppedSolutionKeepsTheGivenValues) {
     SolutionSettings.max_iterations = iterations;
 }
 
+
+// What a result line shows for a value the user gave and the solution did not reach, after other
+// networks' given values were recorded and put back in the same run: the reached value of the
+// network recorded last, as a look through every value it recorded finds it, and none once the
+// values are forgotten.
+TEST_F(VerdictTest, ReachedValuesFollowTheValuesRecordedLast) {
+    // A value given at one end of a branch the solution turned round is the other end's now.
+    auto other_end = [](int id) {
+        const int pairs[][2] = {{1, 26}, {13, 38}, {14, 39}, {15, 40}};
+        for (const auto& p : pairs) {
+            if (id == p[0]) return p[1];
+            if (id == p[1]) return p[0];
+        }
+        return id;
+    };
+    auto by_every_value = [&](int32_t branch, int id) {
+        const NetworkElement* e = find_element_by_number(branch);
+        if (!e) return kNotSet;
+        for (const GivenValue& g : given_values()) {
+            if (g.element != branch || g.leg != 0 || !is_set(g.reached)) continue;
+            if ((e->reversed != g.reversed ? other_end(g.id) : g.id) == id) return g.reached;
+        }
+        return kNotSet;
+    };
+    auto expect_as_every_value = [&](const std::string& step) {
+        int shown = 0;
+        for (NetworkElement* e : elements()) {
+            if (e->kind > 2) continue;
+            for (int id : {1, 26, 13, 38, 14, 39, 15, 40}) {
+                const double want = by_every_value(e->number, id);
+                EXPECT_EQ(reached_value(e->number, id), want) << step << ", branch " << e->number << " id " << id;
+                if (is_set(want)) ++shown;
+            }
+        }
+        return shown;
+    };
+    struct Step {
+        const char* file;
+        int missed;   // how many of the branches' given values a solution leaves missed
+    };
+    const Step steps[] = {{"BRIDGE.NET", 99}, {"PARALLEL.NET", 1}, {"LADDER.NET", 99}, {"BRIDGE.NET", 0}};
+    for (const Step& st : steps) {
+        ASSERT_TRUE(open_network(fixture(st.file)));
+        record_given_values();
+        // What a solution that misses values leaves in the branches, before they are put back.
+        int missed = 0;
+        for (const GivenValue& g : given_values()) {
+            if (g.leg != 0 || missed >= st.missed) continue;
+            make_current(g.element);
+            set_param(&current_branch_head, g.id, g.value * 0.75 + 1.0);
+            store_branch(g.element, 0);
+            ++missed;
+        }
+        restore_given_values();
+        EXPECT_EQ(expect_as_every_value(std::string(st.file) + " put back"), missed) << st.file;
+    }
+    forget_given_values();
+    EXPECT_EQ(expect_as_every_value("forgotten"), 0);
+}
+
 }  // namespace
