@@ -97,9 +97,12 @@ struct BranchCacheEntry {
 using EntryList = std::list<BranchCacheEntry>;
 using Entry = EntryList::iterator;
 
+constexpr uint32_t kNoSlot = UINT32_MAX;
+
 struct LevelSlot {
     Entry entry;
     uint64_t stamp = 0;
+    uint32_t newer = kNoSlot, older = kNoSlot;   // its neighbours in stamp order, slot numbers
 };
 
 struct PlacedEntry {
@@ -107,13 +110,21 @@ struct PlacedEntry {
     Entry entry;
 };
 
-// The slots of one copy of one key, in no order, each with its stamp: the solver drops and moves
-// whole copy levels, and its tee searches nest hundreds of levels deep, each moved onto the one
-// below when its search ends. A level read for a move needs no look at its entries.
+// The slots of one copy of one key, each with its stamp: the solver drops and moves whole copy
+// levels, and its tee searches nest hundreds of levels deep, each moved onto the one below when
+// its search ends. A level read for a move needs no look at its entries. The slots lie in no
+// order, but are linked newest to oldest: a move takes the moved level's entries newest first, and
+// sorting a level of thousands of entries by stamp on each move made the moves grow with the
+// square of the network.
 struct Level {
     int32_t copy = 0;
     int32_t place = -1;   // the network's own levels: its place in own_levels; -1 for other keys'
     std::vector<LevelSlot> slots;
+    uint32_t newest = kNoSlot, oldest = kNoSlot;
+    void clear() {
+        slots.clear();
+        newest = oldest = kNoSlot;
+    }
 };
 
 // What names an entry: a working-file slot or a name.
@@ -216,9 +227,63 @@ bool own_slot_form(int32_t key, int32_t number, int32_t copy) {
 // An entry's copy and stamp: its level's while it lies in one.
 inline int32_t copy_of(const BranchCacheEntry& e) { return e.level ? e.level->copy : e.copy; }
 inline uint64_t stamp_of(const BranchCacheEntry& e) { return e.level ? e.level->slots[e.level_pos].stamp : e.stamp; }
-inline void set_stamp(BranchCacheEntry& e, uint64_t stamp) {
-    if (e.level) e.level->slots[e.level_pos].stamp = stamp;
-    else e.stamp = stamp;
+
+// ---- a level's list of slots, newest to oldest ----
+
+inline void unlink_slot(Level& l, uint32_t i) {
+    const LevelSlot& s = l.slots[i];
+    if (s.newer == kNoSlot) l.newest = s.older;
+    else l.slots[s.newer].older = s.older;
+    if (s.older == kNoSlot) l.oldest = s.newer;
+    else l.slots[s.older].newer = s.newer;
+}
+
+inline void link_newest(Level& l, uint32_t i) {
+    LevelSlot& s = l.slots[i];
+    s.newer = kNoSlot;
+    s.older = l.newest;
+    if (l.newest == kNoSlot) l.oldest = i;
+    else l.slots[l.newest].newer = i;
+    l.newest = i;
+}
+
+inline void link_oldest(Level& l, uint32_t i) {
+    LevelSlot& s = l.slots[i];
+    s.older = kNoSlot;
+    s.newer = l.oldest;
+    if (l.oldest == kNoSlot) l.newest = i;
+    else l.slots[l.oldest].older = i;
+    l.oldest = i;
+}
+
+// Slot i into the list where its stamp puts it, looked for from the newest end: an entry enters a
+// level as its newest but when the cache is indexed again.
+inline void link_in_order(Level& l, uint32_t i) {
+    const uint64_t stamp = l.slots[i].stamp;
+    uint32_t older = l.newest;
+    while (older != kNoSlot && l.slots[older].stamp > stamp) older = l.slots[older].older;
+    if (older == l.newest) return link_newest(l, i);
+    if (older == kNoSlot) return link_oldest(l, i);
+    LevelSlot& s = l.slots[i];
+    const uint32_t newer = l.slots[older].newer;
+    s.older = older;
+    s.newer = newer;
+    l.slots[older].newer = i;
+    l.slots[newer].older = i;
+}
+
+// The entry becomes the newest of all.
+inline void set_newest_stamp(BranchCacheEntry& e, uint64_t stamp) {
+    if (Level* l = e.level) {
+        const auto i = static_cast<uint32_t>(e.level_pos);
+        l->slots[i].stamp = stamp;
+        if (l->newest != i) {
+            unlink_slot(*l, i);
+            link_newest(*l, i);
+        }
+    } else {
+        e.stamp = stamp;
+    }
 }
 
 // The network's own level of a copy (0 to kLastCopy); null when it holds nothing.
@@ -240,7 +305,7 @@ __attribute__((noinline)) Level& made_own_level(BranchCache& c, int32_t copy) {
     Level& l = *c.own_levels[static_cast<size_t>(place)];
     l.copy = copy;
     l.place = place;
-    l.slots.clear();
+    l.clear();
     c.place_of_copy[static_cast<size_t>(copy)] = place;
     return l;
 }
@@ -248,7 +313,7 @@ __attribute__((noinline)) Level& made_own_level(BranchCache& c, int32_t copy) {
 // A level that holds nothing any longer gives its place back.
 void drop_own_level(BranchCache& c, Level& l) {
     c.place_of_copy[static_cast<size_t>(l.copy)] = -1;
-    l.slots.clear();
+    l.clear();
     c.free_places.push_back(l.place);
 }
 
@@ -305,21 +370,33 @@ Entry highest_own_copy_below(BranchCache& c, int32_t number, int32_t below) {
     return best;
 }
 
-// The entry enters a level with the stamp it keeps.
-inline void enter_level(Level& l, Entry e) {
+// The entry enters a level with the stamp it keeps, not yet linked; its slot number.
+inline uint32_t add_slot(Level& l, Entry e) {
+    const auto i = static_cast<uint32_t>(l.slots.size());
     e->level = &l;
-    e->level_pos = l.slots.size();
+    e->level_pos = i;
     l.slots.push_back({e, e->stamp});
+    return i;
 }
+
+inline void enter_level(Level& l, Entry e) { link_in_order(l, add_slot(l, e)); }
 
 // The entry leaves its level, keeping its copy and stamp: the level's last slot takes its place.
 inline void leave_level(Entry e) {
     Level& l = *e->level;
+    const auto i = static_cast<uint32_t>(e->level_pos);
     e->copy = l.copy;
-    e->stamp = l.slots[e->level_pos].stamp;
-    const LevelSlot moved = l.slots.back();
-    l.slots[e->level_pos] = moved;
-    moved.entry->level_pos = e->level_pos;
+    e->stamp = l.slots[i].stamp;
+    unlink_slot(l, i);
+    const auto last = static_cast<uint32_t>(l.slots.size() - 1);
+    if (i != last) {
+        const LevelSlot& moved = l.slots[i] = l.slots[last];
+        moved.entry->level_pos = i;
+        if (moved.newer == kNoSlot) l.newest = i;
+        else l.slots[moved.newer].older = i;
+        if (moved.older == kNoSlot) l.oldest = i;
+        else l.slots[moved.older].newer = i;
+    }
     l.slots.pop_back();
     e->level = nullptr;
 }
@@ -405,6 +482,8 @@ __attribute__((noinline)) void resync_scheme() {
     std::vector<Entry> all;
     for (Entry e = c.entries.begin(); e != c.entries.end(); ++e) all.push_back(e);
     clear_indexes(c);
+    // Indexed oldest first, so that each enters its level as the newest.
+    std::sort(all.begin(), all.end(), [](Entry a, Entry b) { return a->stamp < b->stamp; });
     for (Entry e : all)
         if (e->number > 0) {
             e->name = slot_name(c.folder, c.instance, e->number, e->copy);
@@ -510,7 +589,7 @@ Entry new_entry(const CacheId& id, int32_t key) {
     return e;
 }
 
-void make_newest(Entry e) { set_stamp(*e, cache().next_stamp++); }
+void make_newest(Entry e) { set_newest_stamp(*e, cache().next_stamp++); }
 
 // The id the next backup copy goes under: the name's extension plus one.
 CacheId next_backup_id(const CacheId& id) {
@@ -991,12 +1070,15 @@ std::vector<Entry> entries_with_copy(int32_t key, int v) {
     static std::vector<std::pair<uint64_t, Entry>> keyed;   // its storage kept for the next
     keyed.clear();
     if (const Level* level = level_of_copy(c, key, v))
-        for (const LevelSlot& slot : level->slots) keyed.emplace_back(slot.stamp, slot.entry);
+        for (uint32_t i = level->newest; i != kNoSlot; i = level->slots[i].older)
+            keyed.emplace_back(level->slots[i].stamp, level->slots[i].entry);
+    const size_t slots = keyed.size();
     const std::string suffix = copy_suffix(v);
     for (auto it = c.by_name.lower_bound({key, std::string()}); it != c.by_name.end() && it->first.first == key; ++it)
         if (ends_with_copy(it->second->name, suffix)) keyed.emplace_back(it->second->stamp, it->second);
-    // Stamps are never equal.
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Stamps are never equal. The level's slots come in order already.
+    if (keyed.size() > slots)
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<Entry> out;
     out.reserve(keyed.size());
     for (const auto& k : keyed) out.push_back(k.second);
@@ -1051,16 +1133,24 @@ bool move_own_level_at_once(int copy_a, int copy_b) {
     for (auto it = c.by_name.lower_bound({0, std::string()}); it != c.by_name.end() && it->first.first == 0; ++it)
         if (ends_with_copy(it->second->name, suffix)) return false;
 
-    // Each moved entry is made newest in turn, the newest first.
-    static std::vector<std::pair<uint64_t, size_t>> order;   // its storage kept for the next
-    order.clear();
-    for (size_t i = 0; i < from->slots.size(); ++i) order.emplace_back(from->slots[i].stamp, i);
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& o : order) from->slots[o.second].stamp = c.next_stamp++;
-    const Entry last = from->slots[order.back().second].entry;
+    // Each moved entry is made newest in turn, the newest first: the list turns round.
+    for (uint32_t i = from->newest; i != kNoSlot;) {
+        LevelSlot& slot = from->slots[i];
+        slot.stamp = c.next_stamp++;
+        const uint32_t older = slot.older;
+        std::swap(slot.newer, slot.older);
+        i = older;
+    }
+    std::swap(from->newest, from->oldest);
+    const Entry last = from->slots[from->newest].entry;
 
     if (onto) {
-        for (const LevelSlot& slot : onto->slots) {
+        // The entries kept are older than every moved one: they join the level at its oldest end,
+        // in their order.
+        static std::vector<uint32_t> joined;   // an onto slot's place in from's slots; its storage kept
+        joined.assign(onto->slots.size(), kNoSlot);
+        for (size_t j = 0; j < onto->slots.size(); ++j) {
+            const LevelSlot& slot = onto->slots[j];
             const Entry e = slot.entry;
             e->copy = onto->copy;
             e->stamp = slot.stamp;
@@ -1070,9 +1160,11 @@ bool move_own_level_at_once(int copy_a, int copy_b) {
                 discard_entry(e);   // written over by the moved copy
             } else {
                 hold_at_place(c, e->number, from->place, e);
-                enter_level(*from, e);
+                joined[j] = add_slot(*from, e);
             }
         }
+        for (uint32_t j = onto->newest; j != kNoSlot; j = onto->slots[j].older)
+            if (joined[j] != kNoSlot) link_oldest(*from, joined[j]);
         drop_own_level(c, *onto);
     }
     c.place_of_copy[static_cast<size_t>(copy_a)] = -1;
@@ -1309,8 +1401,9 @@ void rename_cached_copy(int copy_a, int copy_b, int32_t key) {
             old->copy = target.copy;
             if (target.number > 0) old->name.clear();
             else old->name = target.name;
+            // Made newest as it enters its new level.
+            old->stamp = cache().next_stamp++;
             index_entry(cache(), old);
-            make_newest(old);
         } else {
             if (there != old) {
                 std::swap(there->records, old->records);
