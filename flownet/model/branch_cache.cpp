@@ -102,7 +102,10 @@ constexpr uint32_t kNoSlot = UINT32_MAX;
 struct LevelSlot {
     Entry entry;
     uint64_t stamp = 0;
-    uint32_t newer = kNoSlot, older = kNoSlot;   // its neighbours in stamp order, slot numbers
+    uint64_t epoch = 0;   // the cache's epoch when the stamp was given
+    // Its neighbours in stamp order, slot numbers: the newer and the older one, or the other way
+    // round in a level turned round.
+    uint32_t link[2] = {kNoSlot, kNoSlot};
 };
 
 struct PlacedEntry {
@@ -113,17 +116,26 @@ struct PlacedEntry {
 // The slots of one copy of one key, each with its stamp: the solver drops and moves whole copy
 // levels, and its tee searches nest hundreds of levels deep, each moved onto the one below when
 // its search ends. A level read for a move needs no look at its entries. The slots lie in no
-// order, but are linked newest to oldest: a move takes the moved level's entries newest first, and
-// sorting a level of thousands of entries by stamp on each move made the moves grow with the
-// square of the network.
+// order, but are linked newest to oldest: a move takes the moved level's entries newest first,
+// and sorting a level of thousands of entries by stamp on each move made the moves grow with the
+// square of the network. A move makes each entry the newest in turn, which turns the order round
+// and renumbers every stamp: the level is turned by a flag, and the new stamps are written only
+// when a stamp's value is read (seldom: the order is the list's), not at each move.
 struct Level {
     int32_t copy = 0;
     int32_t place = -1;   // the network's own levels: its place in own_levels; -1 for other keys'
     std::vector<LevelSlot> slots;
-    uint32_t newest = kNoSlot, oldest = kNoSlot;
+    uint32_t end[2] = {kNoSlot, kNoSlot};   // the newest and the oldest slot, as `link`
+    bool turned = false;                    // link[0] and end[0] lead toward the newest, or if turned the oldest
+    // Not 0: the epoch of a renumbering not yet written. The slots stamped before it take the
+    // stamps from first_stamp on, oldest first, and the others keep theirs.
+    uint64_t renumbered = 0;
+    uint64_t first_stamp = 0;
     void clear() {
         slots.clear();
-        newest = oldest = kNoSlot;
+        end[0] = end[1] = kNoSlot;
+        turned = false;
+        renumbered = 0;
     }
 };
 
@@ -161,6 +173,7 @@ struct BranchCache {
     std::map<std::pair<int32_t, std::string>, Entry> by_name;
     std::unordered_map<uint64_t, Level> levels;
     uint64_t next_stamp = 1;
+    uint64_t epoch = 1;   // one more at each move of a level at once
     // The folder and instance number the slots' names are made with.
     bool scheme_set = false;
     std::string folder;
@@ -224,60 +237,81 @@ bool own_slot_form(int32_t key, int32_t number, int32_t copy) {
     return key == 0 && number > 0 && number <= 99999 && copy >= 0 && copy <= kLastCopy;
 }
 
-// An entry's copy and stamp: its level's while it lies in one.
-inline int32_t copy_of(const BranchCacheEntry& e) { return e.level ? e.level->copy : e.copy; }
-inline uint64_t stamp_of(const BranchCacheEntry& e) { return e.level ? e.level->slots[e.level_pos].stamp : e.stamp; }
-
 // ---- a level's list of slots, newest to oldest ----
 
+inline uint32_t& newer_of(Level& l, uint32_t i) { return l.slots[i].link[l.turned ? 1 : 0]; }
+inline uint32_t& older_of(Level& l, uint32_t i) { return l.slots[i].link[l.turned ? 0 : 1]; }
+inline uint32_t& newest_of(Level& l) { return l.end[l.turned ? 1 : 0]; }
+inline uint32_t& oldest_of(Level& l) { return l.end[l.turned ? 0 : 1]; }
+
+__attribute__((noinline)) void write_renumbering(Level& l) {
+    uint64_t stamp = l.first_stamp;
+    for (uint32_t i = oldest_of(l); i != kNoSlot; i = newer_of(l, i))
+        if (l.slots[i].epoch < l.renumbered) l.slots[i].stamp = stamp++;
+    l.renumbered = 0;
+}
+
+// The level's stamps as they are, for a reader of their values.
+inline void settle(Level& l) {
+    if (l.renumbered) write_renumbering(l);
+}
+
 inline void unlink_slot(Level& l, uint32_t i) {
-    const LevelSlot& s = l.slots[i];
-    if (s.newer == kNoSlot) l.newest = s.older;
-    else l.slots[s.newer].older = s.older;
-    if (s.older == kNoSlot) l.oldest = s.newer;
-    else l.slots[s.older].newer = s.newer;
+    const uint32_t newer = newer_of(l, i), older = older_of(l, i);
+    if (newer == kNoSlot) newest_of(l) = older;
+    else older_of(l, newer) = older;
+    if (older == kNoSlot) oldest_of(l) = newer;
+    else newer_of(l, older) = newer;
 }
 
 inline void link_newest(Level& l, uint32_t i) {
-    LevelSlot& s = l.slots[i];
-    s.newer = kNoSlot;
-    s.older = l.newest;
-    if (l.newest == kNoSlot) l.oldest = i;
-    else l.slots[l.newest].newer = i;
-    l.newest = i;
+    const uint32_t newest = newest_of(l);
+    newer_of(l, i) = kNoSlot;
+    older_of(l, i) = newest;
+    if (newest == kNoSlot) oldest_of(l) = i;
+    else newer_of(l, newest) = i;
+    newest_of(l) = i;
 }
 
 inline void link_oldest(Level& l, uint32_t i) {
-    LevelSlot& s = l.slots[i];
-    s.older = kNoSlot;
-    s.newer = l.oldest;
-    if (l.oldest == kNoSlot) l.newest = i;
-    else l.slots[l.oldest].older = i;
-    l.oldest = i;
+    const uint32_t oldest = oldest_of(l);
+    older_of(l, i) = kNoSlot;
+    newer_of(l, i) = oldest;
+    if (oldest == kNoSlot) newest_of(l) = i;
+    else older_of(l, oldest) = i;
+    oldest_of(l) = i;
 }
 
-// Slot i into the list where its stamp puts it, looked for from the newest end: an entry enters a
-// level as its newest but when the cache is indexed again.
-inline void link_in_order(Level& l, uint32_t i) {
+// Slot i into the settled level's list where its stamp puts it, looked for from the newest end.
+void link_in_order(Level& l, uint32_t i) {
     const uint64_t stamp = l.slots[i].stamp;
-    uint32_t older = l.newest;
-    while (older != kNoSlot && l.slots[older].stamp > stamp) older = l.slots[older].older;
-    if (older == l.newest) return link_newest(l, i);
+    uint32_t older = newest_of(l);
+    while (older != kNoSlot && l.slots[older].stamp > stamp) older = older_of(l, older);
+    if (older == newest_of(l)) return link_newest(l, i);
     if (older == kNoSlot) return link_oldest(l, i);
-    LevelSlot& s = l.slots[i];
-    const uint32_t newer = l.slots[older].newer;
-    s.older = older;
-    s.newer = newer;
-    l.slots[older].newer = i;
-    l.slots[newer].older = i;
+    const uint32_t newer = newer_of(l, older);
+    older_of(l, i) = older;
+    newer_of(l, i) = newer;
+    newer_of(l, older) = i;
+    older_of(l, newer) = i;
+}
+
+// An entry's copy and stamp: its level's while it lies in one.
+inline int32_t copy_of(const BranchCacheEntry& e) { return e.level ? e.level->copy : e.copy; }
+inline uint64_t stamp_of(BranchCacheEntry& e) {
+    if (!e.level) return e.stamp;
+    settle(*e.level);
+    return e.level->slots[e.level_pos].stamp;
 }
 
 // The entry becomes the newest of all.
 inline void set_newest_stamp(BranchCacheEntry& e, uint64_t stamp) {
     if (Level* l = e.level) {
         const auto i = static_cast<uint32_t>(e.level_pos);
-        l->slots[i].stamp = stamp;
-        if (l->newest != i) {
+        LevelSlot& slot = l->slots[i];
+        slot.stamp = stamp;
+        slot.epoch = cache().epoch;
+        if (newest_of(*l) != i) {
             unlink_slot(*l, i);
             link_newest(*l, i);
         }
@@ -375,27 +409,39 @@ inline uint32_t add_slot(Level& l, Entry e) {
     const auto i = static_cast<uint32_t>(l.slots.size());
     e->level = &l;
     e->level_pos = i;
-    l.slots.push_back({e, e->stamp});
+    l.slots.push_back({e, e->stamp, cache().epoch, {kNoSlot, kNoSlot}});
     return i;
 }
 
-inline void enter_level(Level& l, Entry e) { link_in_order(l, add_slot(l, e)); }
+// An entry enters a level most often as the newest of all (a new one, or one moved by itself);
+// when the cache is indexed again, where its stamp puts it.
+inline void enter_level(Level& l, Entry e) {
+    const uint32_t i = add_slot(l, e);
+    if (e->stamp + 1 == cache().next_stamp) {
+        link_newest(l, i);
+    } else {
+        settle(l);
+        link_in_order(l, i);
+    }
+}
 
 // The entry leaves its level, keeping its copy and stamp: the level's last slot takes its place.
 inline void leave_level(Entry e) {
     Level& l = *e->level;
     const auto i = static_cast<uint32_t>(e->level_pos);
+    settle(l);
     e->copy = l.copy;
     e->stamp = l.slots[i].stamp;
     unlink_slot(l, i);
     const auto last = static_cast<uint32_t>(l.slots.size() - 1);
     if (i != last) {
-        const LevelSlot& moved = l.slots[i] = l.slots[last];
-        moved.entry->level_pos = i;
-        if (moved.newer == kNoSlot) l.newest = i;
-        else l.slots[moved.newer].older = i;
-        if (moved.older == kNoSlot) l.oldest = i;
-        else l.slots[moved.older].newer = i;
+        l.slots[i] = l.slots[last];
+        l.slots[i].entry->level_pos = i;
+        const uint32_t newer = newer_of(l, i), older = older_of(l, i);
+        if (newer == kNoSlot) newest_of(l) = i;
+        else older_of(l, newer) = i;
+        if (older == kNoSlot) oldest_of(l) = i;
+        else newer_of(l, older) = i;
     }
     l.slots.pop_back();
     e->level = nullptr;
@@ -450,6 +496,8 @@ __attribute__((noinline)) void unindex_other_entry(BranchCache& c, Entry e) {
 
 // Every index emptied; the entries keep their copies and stamps.
 void clear_indexes(BranchCache& c) {
+    for (const auto& l : c.own_levels) settle(*l);
+    for (auto& [k, l] : c.levels) settle(l);
     for (BranchCacheEntry& e : c.entries)
         if (e.level) {
             e.copy = e.level->copy;
@@ -1069,16 +1117,19 @@ std::vector<Entry> entries_with_copy(int32_t key, int v) {
     BranchCache& c = cache();
     static std::vector<std::pair<uint64_t, Entry>> keyed;   // its storage kept for the next
     keyed.clear();
-    if (const Level* level = level_of_copy(c, key, v))
-        for (uint32_t i = level->newest; i != kNoSlot; i = level->slots[i].older)
-            keyed.emplace_back(level->slots[i].stamp, level->slots[i].entry);
-    const size_t slots = keyed.size();
     const std::string suffix = copy_suffix(v);
     for (auto it = c.by_name.lower_bound({key, std::string()}); it != c.by_name.end() && it->first.first == key; ++it)
         if (ends_with_copy(it->second->name, suffix)) keyed.emplace_back(it->second->stamp, it->second);
-    // Stamps are never equal. The level's slots come in order already.
-    if (keyed.size() > slots)
-        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const bool named = !keyed.empty();
+    // The level's slots come in order already; their stamps are read only to place named entries
+    // among them.
+    if (Level* level = level_of_copy(c, key, v)) {
+        if (named) settle(*level);
+        for (uint32_t i = newest_of(*level); i != kNoSlot; i = older_of(*level, i))
+            keyed.emplace_back(level->slots[i].stamp, level->slots[i].entry);
+    }
+    // Stamps are never equal.
+    if (named) std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<Entry> out;
     out.reserve(keyed.size());
     for (const auto& k : keyed) out.push_back(k.second);
@@ -1133,22 +1184,20 @@ bool move_own_level_at_once(int copy_a, int copy_b) {
     for (auto it = c.by_name.lower_bound({0, std::string()}); it != c.by_name.end() && it->first.first == 0; ++it)
         if (ends_with_copy(it->second->name, suffix)) return false;
 
-    // Each moved entry is made newest in turn, the newest first: the list turns round.
-    for (uint32_t i = from->newest; i != kNoSlot;) {
-        LevelSlot& slot = from->slots[i];
-        slot.stamp = c.next_stamp++;
-        const uint32_t older = slot.older;
-        std::swap(slot.newer, slot.older);
-        i = older;
-    }
-    std::swap(from->newest, from->oldest);
-    const Entry last = from->slots[from->newest].entry;
+    // Each moved entry is made newest in turn, the newest first: the level turns round, its
+    // entries taking the next stamps, and the oldest, moved last, is the newest of all.
+    const Entry last = from->slots[oldest_of(*from)].entry;
+    from->turned = !from->turned;
+    from->renumbered = ++c.epoch;
+    from->first_stamp = c.next_stamp;
+    c.next_stamp += from->slots.size();
 
     if (onto) {
         // The entries kept are older than every moved one: they join the level at its oldest end,
         // in their order.
         static std::vector<uint32_t> joined;   // an onto slot's place in from's slots; its storage kept
         joined.assign(onto->slots.size(), kNoSlot);
+        settle(*onto);
         for (size_t j = 0; j < onto->slots.size(); ++j) {
             const LevelSlot& slot = onto->slots[j];
             const Entry e = slot.entry;
@@ -1163,7 +1212,7 @@ bool move_own_level_at_once(int copy_a, int copy_b) {
                 joined[j] = add_slot(*from, e);
             }
         }
-        for (uint32_t j = onto->newest; j != kNoSlot; j = onto->slots[j].older)
+        for (uint32_t j = newest_of(*onto); j != kNoSlot; j = older_of(*onto, j))
             if (joined[j] != kNoSlot) link_oldest(*from, joined[j]);
         drop_own_level(c, *onto);
     }
