@@ -102,7 +102,7 @@ constexpr uint32_t kNoSlot = UINT32_MAX;
 struct LevelSlot {
     Entry entry;
     uint64_t stamp = 0;
-    uint64_t epoch = 0;   // the cache's epoch when the stamp was given
+    uint64_t epoch = 0;   // the level's `renumbered` when the stamp was given
     // Its neighbours in stamp order, slot numbers: the newer and the older one, or the other way
     // round in a level turned round.
     uint32_t link[2] = {kNoSlot, kNoSlot};
@@ -127,8 +127,9 @@ struct Level {
     std::vector<LevelSlot> slots;
     uint32_t end[2] = {kNoSlot, kNoSlot};   // the newest and the oldest slot, as `link`
     bool turned = false;                    // link[0] and end[0] lead toward the newest, or if turned the oldest
-    // Not 0: the epoch of a renumbering not yet written. The slots stamped before it take the
-    // stamps from first_stamp on, oldest first, and the others keep theirs.
+    // Not 0: the epoch of a renumbering not yet written (the cache's, unique). The slots stamped
+    // before it take the stamps from first_stamp on, oldest first, and those stamped since, their
+    // epoch this one, keep theirs.
     uint64_t renumbered = 0;
     uint64_t first_stamp = 0;
     void clear() {
@@ -247,7 +248,7 @@ inline uint32_t& oldest_of(Level& l) { return l.end[l.turned ? 0 : 1]; }
 __attribute__((noinline)) void write_renumbering(Level& l) {
     uint64_t stamp = l.first_stamp;
     for (uint32_t i = oldest_of(l); i != kNoSlot; i = newer_of(l, i))
-        if (l.slots[i].epoch < l.renumbered) l.slots[i].stamp = stamp++;
+        if (l.slots[i].epoch != l.renumbered) l.slots[i].stamp = stamp++;
     l.renumbered = 0;
 }
 
@@ -310,7 +311,7 @@ inline void set_newest_stamp(BranchCacheEntry& e, uint64_t stamp) {
         const auto i = static_cast<uint32_t>(e.level_pos);
         LevelSlot& slot = l->slots[i];
         slot.stamp = stamp;
-        slot.epoch = cache().epoch;
+        slot.epoch = l->renumbered;
         if (newest_of(*l) != i) {
             unlink_slot(*l, i);
             link_newest(*l, i);
@@ -409,7 +410,7 @@ inline uint32_t add_slot(Level& l, Entry e) {
     const auto i = static_cast<uint32_t>(l.slots.size());
     e->level = &l;
     e->level_pos = i;
-    l.slots.push_back({e, e->stamp, cache().epoch, {kNoSlot, kNoSlot}});
+    l.slots.push_back({e, e->stamp, l.renumbered, {kNoSlot, kNoSlot}});
     return i;
 }
 
@@ -1115,23 +1116,26 @@ Level* level_of_copy(BranchCache& c, int32_t key, int v) {
 // the heap.
 std::vector<Entry> entries_with_copy(int32_t key, int v) {
     BranchCache& c = cache();
-    static std::vector<std::pair<uint64_t, Entry>> keyed;   // its storage kept for the next
-    keyed.clear();
-    const std::string suffix = copy_suffix(v);
-    for (auto it = c.by_name.lower_bound({key, std::string()}); it != c.by_name.end() && it->first.first == key; ++it)
-        if (ends_with_copy(it->second->name, suffix)) keyed.emplace_back(it->second->stamp, it->second);
-    const bool named = !keyed.empty();
-    // The level's slots come in order already; their stamps are read only to place named entries
-    // among them.
-    if (Level* level = level_of_copy(c, key, v)) {
-        if (named) settle(*level);
-        for (uint32_t i = newest_of(*level); i != kNoSlot; i = older_of(*level, i))
-            keyed.emplace_back(level->slots[i].stamp, level->slots[i].entry);
-    }
-    // Stamps are never equal.
-    if (named) std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<Entry> out;
-    out.reserve(keyed.size());
+    Level* level = level_of_copy(c, key, v);
+    // The level's slots come in order already.
+    if (level) {
+        out.reserve(level->slots.size());
+        for (uint32_t i = newest_of(*level); i != kNoSlot; i = older_of(*level, i))
+            out.push_back(level->slots[i].entry);
+    }
+    const std::string suffix = copy_suffix(v);
+    auto named = c.by_name.lower_bound({key, std::string()});
+    for (; named != c.by_name.end() && named->first.first == key; ++named)
+        if (ends_with_copy(named->second->name, suffix)) break;
+    if (named == c.by_name.end() || named->first.first != key) return out;
+    // Named entries of the extension are placed among the slots by their stamps (never equal).
+    std::vector<std::pair<uint64_t, Entry>> keyed;
+    for (Entry e : out) keyed.emplace_back(stamp_of(*e), e);
+    for (; named != c.by_name.end() && named->first.first == key; ++named)
+        if (ends_with_copy(named->second->name, suffix)) keyed.emplace_back(named->second->stamp, named->second);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    out.clear();
     for (const auto& k : keyed) out.push_back(k.second);
     return out;
 }
