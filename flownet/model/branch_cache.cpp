@@ -66,11 +66,13 @@ struct Level;
 struct BranchCacheEntry {
     int32_t key = 0;
     int32_t number = 0;   // above 0: the working file of branch `number`, copy `copy`
-    // While the entry lies in a level (a working-file slot), the level holds its copy and stamp
-    // (copy_of, stamp_of): a whole level then moves to another copy without a write to each of
-    // its entries. These two keep them while the entry is out of its level, and a named entry's
-    // stamp.
+    // While the entry lies in a level (a working-file slot), the level holds its copy (copy_of):
+    // a whole level then moves to another copy without a write to each of its entries. This one
+    // keeps it while the entry is out of its level.
     int32_t copy = 0;
+    // Its level's `renumbered` when the stamp was given (a slot's stamp may wait for its level's
+    // renumbering: stamp_of).
+    uint32_t epoch = 0;
     std::string name;     // any other file: its name
     uint64_t stamp = 0;   // larger is newer
     Level* level = nullptr;   // the level of a slot, null for a named entry or one out of the cache
@@ -101,8 +103,6 @@ constexpr uint32_t kNoSlot = UINT32_MAX;
 
 struct LevelSlot {
     Entry entry;
-    uint64_t stamp = 0;
-    uint64_t epoch = 0;   // the level's `renumbered` when the stamp was given
     // Its neighbours in stamp order, slot numbers: the newer and the older one, or the other way
     // round in a level turned round.
     uint32_t link[2] = {kNoSlot, kNoSlot};
@@ -113,14 +113,14 @@ struct PlacedEntry {
     Entry entry;
 };
 
-// The slots of one copy of one key, each with its stamp: the solver drops and moves whole copy
-// levels, and its tee searches nest hundreds of levels deep, each moved onto the one below when
-// its search ends. A level read for a move needs no look at its entries. The slots lie in no
-// order, but are linked newest to oldest: a move takes the moved level's entries newest first,
-// and sorting a level of thousands of entries by stamp on each move made the moves grow with the
-// square of the network. A move makes each entry the newest in turn, which turns the order round
-// and renumbers every stamp: the level is turned by a flag, and the new stamps are written only
-// when a stamp's value is read (seldom: the order is the list's), not at each move.
+// The slots of one copy of one key: the solver drops and moves whole copy levels, and its tee
+// searches nest hundreds of levels deep, each moved onto the one below when its search ends. A
+// level read for a move needs no look at its entries. The slots lie in no order, but are linked
+// newest to oldest: a move takes the moved level's entries newest first, and sorting a level of
+// thousands of entries by stamp on each move made the moves grow with the square of the network. A
+// move makes each entry the newest in turn, which turns the order round and renumbers every stamp:
+// the level is turned by a flag, and the new stamps are written only when a stamp's value is read
+// (seldom: the order is the list's), not at each move.
 struct Level {
     int32_t copy = 0;
     int32_t place = -1;   // the network's own levels: its place in own_levels; -1 for other keys'
@@ -130,7 +130,7 @@ struct Level {
     // Not 0: the epoch of a renumbering not yet written (the cache's, unique). The slots stamped
     // before it take the stamps from first_stamp on, oldest first, and those stamped since, their
     // epoch this one, keep theirs.
-    uint64_t renumbered = 0;
+    uint32_t renumbered = 0;
     uint64_t first_stamp = 0;
     void clear() {
         slots.clear();
@@ -174,7 +174,7 @@ struct BranchCache {
     std::map<std::pair<int32_t, std::string>, Entry> by_name;
     std::unordered_map<uint64_t, Level> levels;
     uint64_t next_stamp = 1;
-    uint64_t epoch = 1;   // one more at each move of a level at once
+    uint32_t epoch = 0;   // one more at each move of a level at once
     // The folder and instance number the slots' names are made with.
     bool scheme_set = false;
     std::string folder;
@@ -248,7 +248,7 @@ inline uint32_t& oldest_of(Level& l) { return l.end[l.turned ? 0 : 1]; }
 __attribute__((noinline)) void write_renumbering(Level& l) {
     uint64_t stamp = l.first_stamp;
     for (uint32_t i = oldest_of(l); i != kNoSlot; i = newer_of(l, i))
-        if (l.slots[i].epoch != l.renumbered) l.slots[i].stamp = stamp++;
+        if (BranchCacheEntry& e = *l.slots[i].entry; e.epoch != l.renumbered) e.stamp = stamp++;
     l.renumbered = 0;
 }
 
@@ -285,9 +285,9 @@ inline void link_oldest(Level& l, uint32_t i) {
 
 // Slot i into the settled level's list where its stamp puts it, looked for from the newest end.
 void link_in_order(Level& l, uint32_t i) {
-    const uint64_t stamp = l.slots[i].stamp;
+    const uint64_t stamp = l.slots[i].entry->stamp;
     uint32_t older = newest_of(l);
-    while (older != kNoSlot && l.slots[older].stamp > stamp) older = older_of(l, older);
+    while (older != kNoSlot && l.slots[older].entry->stamp > stamp) older = older_of(l, older);
     if (older == newest_of(l)) return link_newest(l, i);
     if (older == kNoSlot) return link_oldest(l, i);
     const uint32_t newer = newer_of(l, older);
@@ -297,27 +297,23 @@ void link_in_order(Level& l, uint32_t i) {
     older_of(l, newer) = i;
 }
 
-// An entry's copy and stamp: its level's while it lies in one.
+// An entry's copy (its level's while it lies in one) and stamp.
 inline int32_t copy_of(const BranchCacheEntry& e) { return e.level ? e.level->copy : e.copy; }
 inline uint64_t stamp_of(BranchCacheEntry& e) {
-    if (!e.level) return e.stamp;
-    settle(*e.level);
-    return e.level->slots[e.level_pos].stamp;
+    if (e.level) settle(*e.level);
+    return e.stamp;
 }
 
 // The entry becomes the newest of all.
 inline void set_newest_stamp(BranchCacheEntry& e, uint64_t stamp) {
+    e.stamp = stamp;
     if (Level* l = e.level) {
         const auto i = static_cast<uint32_t>(e.level_pos);
-        LevelSlot& slot = l->slots[i];
-        slot.stamp = stamp;
-        slot.epoch = l->renumbered;
+        e.epoch = l->renumbered;
         if (newest_of(*l) != i) {
             unlink_slot(*l, i);
             link_newest(*l, i);
         }
-    } else {
-        e.stamp = stamp;
     }
 }
 
@@ -410,7 +406,8 @@ inline uint32_t add_slot(Level& l, Entry e) {
     const auto i = static_cast<uint32_t>(l.slots.size());
     e->level = &l;
     e->level_pos = i;
-    l.slots.push_back({e, e->stamp, l.renumbered, {kNoSlot, kNoSlot}});
+    e->epoch = l.renumbered;
+    l.slots.push_back({e, {kNoSlot, kNoSlot}});
     return i;
 }
 
@@ -432,7 +429,6 @@ inline void leave_level(Entry e) {
     const auto i = static_cast<uint32_t>(e->level_pos);
     settle(l);
     e->copy = l.copy;
-    e->stamp = l.slots[i].stamp;
     unlink_slot(l, i);
     const auto last = static_cast<uint32_t>(l.slots.size() - 1);
     if (i != last) {
@@ -502,7 +498,6 @@ void clear_indexes(BranchCache& c) {
     for (BranchCacheEntry& e : c.entries)
         if (e.level) {
             e.copy = e.level->copy;
-            e.stamp = e.level->slots[e.level_pos].stamp;
             e.level = nullptr;
         }
     c.own_slots.clear();
@@ -1112,8 +1107,8 @@ Level* level_of_copy(BranchCache& c, int32_t key, int v) {
 }
 
 // The entries of a key whose names end with the extension of copy v, newest first. A level's
-// stamps lie beside its entries: the order is found without a look at the entries, spread over
-// the heap.
+// slots are linked in that order: it is found without a look at the entries, spread over the
+// heap, but where named entries are placed among them.
 std::vector<Entry> entries_with_copy(int32_t key, int v) {
     BranchCache& c = cache();
     std::vector<Entry> out;
@@ -1158,14 +1153,22 @@ void leave_moved_branch_current(Entry holder) {
     if (head->next && head->next->next == head->next) head->next = nullptr;
 }
 
+// Every level settled and every entry's epoch forgotten, so that the epochs can count from 1 again.
+void restart_epochs(BranchCache& c) {
+    for (const auto& l : c.own_levels) settle(*l);
+    for (auto& [k, l] : c.levels) settle(l);
+    for (BranchCacheEntry& e : c.entries) e.epoch = 0;
+    c.epoch = 0;
+}
+
 // The network's own level copy_a moved onto copy_b as a whole, when it holds more entries than
-// level copy_b: the entries of copy_b that copy_a does not hold join copy_a's level, the others
-// go, and the level then stands for copy_b. What results is what moving the entries one by one,
-// newest first, leaves (rename_cached_copy), with only the smaller level's entries moved: the
-// larger one's entries are not looked at, only their stamps beside them renumbered. The solver's
-// tee searches nest hundreds of levels deep, and each search's level, grown by the searches
-// inside it, is moved onto the one below when it ends. False, with nothing done, where the moves
-// would bring copies above copy_b up to date, or a named entry moves too.
+// level copy_b: the entries of copy_b that copy_a does not hold join copy_a's level, the others go,
+// and the level then stands for copy_b. What results is what moving the entries one by one, newest
+// first, leaves (rename_cached_copy), with only the smaller level's entries moved: the larger one's
+// entries are not looked at: the level is turned round, its stamps renumbered when read. The
+// solver's tee searches nest hundreds of levels deep, and each search's level, grown by the
+// searches inside it, is moved onto the one below when it ends. False, with nothing done, where the
+// moves would bring copies above copy_b up to date, or a named entry moves too.
 bool move_own_level_at_once(int copy_a, int copy_b) {
     BranchCache& c = cache();
     if (copy_a == copy_b || copy_a < 0 || copy_a > kLastCopy || copy_b < 0 || copy_b > kLastCopy) return false;
@@ -1191,6 +1194,7 @@ bool move_own_level_at_once(int copy_a, int copy_b) {
     // Each moved entry is made newest in turn, the newest first: the level turns round, its
     // entries taking the next stamps, and the oldest, moved last, is the newest of all.
     const Entry last = from->slots[oldest_of(*from)].entry;
+    if (c.epoch == UINT32_MAX) restart_epochs(c);
     from->turned = !from->turned;
     from->renumbered = ++c.epoch;
     from->first_stamp = c.next_stamp;
@@ -1206,7 +1210,6 @@ bool move_own_level_at_once(int copy_a, int copy_b) {
             const LevelSlot& slot = onto->slots[j];
             const Entry e = slot.entry;
             e->copy = onto->copy;
-            e->stamp = slot.stamp;
             e->level = nullptr;
             release_place(c, e->number, onto->place);
             if (found(held_at_place(c, e->number, from->place))) {
