@@ -101,7 +101,7 @@ void BM_RenameCopyLevel(benchmark::State& state) {
     release_branch_records(&current_branch_head);
     reset_branch_files_state();
 }
-BENCHMARK(BM_RenameCopyLevel)->Arg(300);
+BENCHMARK(BM_RenameCopyLevel)->Arg(300)->Arg(3000);
 
 void BM_WriteBranchFileBytes(benchmark::State& state) {
     make_branch(static_cast<int>(state.range(0)));

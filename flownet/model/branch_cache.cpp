@@ -66,11 +66,13 @@ struct Level;
 struct BranchCacheEntry {
     int32_t key = 0;
     int32_t number = 0;   // above 0: the working file of branch `number`, copy `copy`
-    // While the entry lies in a level (a working-file slot), the level holds its copy and stamp
-    // (copy_of, stamp_of): a whole level then moves to another copy without a write to each of
-    // its entries. These two keep them while the entry is out of its level, and a named entry's
-    // stamp.
+    // While the entry lies in a level (a working-file slot), the level holds its copy (copy_of):
+    // a whole level then moves to another copy without a write to each of its entries. This one
+    // keeps it while the entry is out of its level.
     int32_t copy = 0;
+    // Its level's `renumbered` when the stamp was given (a slot's stamp may wait for its level's
+    // renumbering: stamp_of).
+    uint32_t epoch = 0;
     std::string name;     // any other file: its name
     uint64_t stamp = 0;   // larger is newer
     Level* level = nullptr;   // the level of a slot, null for a named entry or one out of the cache
@@ -97,9 +99,13 @@ struct BranchCacheEntry {
 using EntryList = std::list<BranchCacheEntry>;
 using Entry = EntryList::iterator;
 
+constexpr uint32_t kNoSlot = UINT32_MAX;
+
 struct LevelSlot {
     Entry entry;
-    uint64_t stamp = 0;
+    // Its neighbours in stamp order, slot numbers: the newer and the older one, or the other way
+    // round in a level turned round.
+    uint32_t link[2] = {kNoSlot, kNoSlot};
 };
 
 struct PlacedEntry {
@@ -107,13 +113,31 @@ struct PlacedEntry {
     Entry entry;
 };
 
-// The slots of one copy of one key, in no order, each with its stamp: the solver drops and moves
-// whole copy levels, and its tee searches nest hundreds of levels deep, each moved onto the one
-// below when its search ends. A level read for a move needs no look at its entries.
+// The slots of one copy of one key: the solver drops and moves whole copy levels, and its tee
+// searches nest hundreds of levels deep, each moved onto the one below when its search ends. A
+// level read for a move needs no look at its entries. The slots lie in no order, but are linked
+// newest to oldest: a move takes the moved level's entries newest first, and sorting a level of
+// thousands of entries by stamp on each move made the moves grow with the square of the network. A
+// move makes each entry the newest in turn, which turns the order round and renumbers every stamp:
+// the level is turned by a flag, and the new stamps are written only when a stamp's value is read
+// (seldom: the order is the list's), not at each move.
 struct Level {
     int32_t copy = 0;
     int32_t place = -1;   // the network's own levels: its place in own_levels; -1 for other keys'
     std::vector<LevelSlot> slots;
+    uint32_t end[2] = {kNoSlot, kNoSlot};   // the newest and the oldest slot, as `link`
+    bool turned = false;                    // link[0] and end[0] lead toward the newest, or if turned the oldest
+    // Not 0: the epoch of a renumbering not yet written (the cache's, unique). The slots stamped
+    // before it take the stamps from first_stamp on, oldest first, and those stamped since, their
+    // epoch this one, keep theirs.
+    uint32_t renumbered = 0;
+    uint64_t first_stamp = 0;
+    void clear() {
+        slots.clear();
+        end[0] = end[1] = kNoSlot;
+        turned = false;
+        renumbered = 0;
+    }
 };
 
 // What names an entry: a working-file slot or a name.
@@ -150,6 +174,7 @@ struct BranchCache {
     std::map<std::pair<int32_t, std::string>, Entry> by_name;
     std::unordered_map<uint64_t, Level> levels;
     uint64_t next_stamp = 1;
+    uint32_t epoch = 0;   // one more at each move of a level at once
     // The folder and instance number the slots' names are made with.
     bool scheme_set = false;
     std::string folder;
@@ -213,12 +238,83 @@ bool own_slot_form(int32_t key, int32_t number, int32_t copy) {
     return key == 0 && number > 0 && number <= 99999 && copy >= 0 && copy <= kLastCopy;
 }
 
-// An entry's copy and stamp: its level's while it lies in one.
+// ---- a level's list of slots, newest to oldest ----
+
+inline uint32_t& newer_of(Level& l, uint32_t i) { return l.slots[i].link[l.turned ? 1 : 0]; }
+inline uint32_t& older_of(Level& l, uint32_t i) { return l.slots[i].link[l.turned ? 0 : 1]; }
+inline uint32_t& newest_of(Level& l) { return l.end[l.turned ? 1 : 0]; }
+inline uint32_t& oldest_of(Level& l) { return l.end[l.turned ? 0 : 1]; }
+
+__attribute__((noinline)) void write_renumbering(Level& l) {
+    uint64_t stamp = l.first_stamp;
+    for (uint32_t i = oldest_of(l); i != kNoSlot; i = newer_of(l, i))
+        if (BranchCacheEntry& e = *l.slots[i].entry; e.epoch != l.renumbered) e.stamp = stamp++;
+    l.renumbered = 0;
+}
+
+// The level's stamps as they are, for a reader of their values.
+inline void settle(Level& l) {
+    if (l.renumbered) write_renumbering(l);
+}
+
+inline void unlink_slot(Level& l, uint32_t i) {
+    const uint32_t newer = newer_of(l, i), older = older_of(l, i);
+    if (newer == kNoSlot) newest_of(l) = older;
+    else older_of(l, newer) = older;
+    if (older == kNoSlot) oldest_of(l) = newer;
+    else newer_of(l, older) = newer;
+}
+
+inline void link_newest(Level& l, uint32_t i) {
+    const uint32_t newest = newest_of(l);
+    newer_of(l, i) = kNoSlot;
+    older_of(l, i) = newest;
+    if (newest == kNoSlot) oldest_of(l) = i;
+    else newer_of(l, newest) = i;
+    newest_of(l) = i;
+}
+
+inline void link_oldest(Level& l, uint32_t i) {
+    const uint32_t oldest = oldest_of(l);
+    older_of(l, i) = kNoSlot;
+    newer_of(l, i) = oldest;
+    if (oldest == kNoSlot) newest_of(l) = i;
+    else older_of(l, oldest) = i;
+    oldest_of(l) = i;
+}
+
+// Slot i into the settled level's list where its stamp puts it, looked for from the newest end.
+void link_in_order(Level& l, uint32_t i) {
+    const uint64_t stamp = l.slots[i].entry->stamp;
+    uint32_t older = newest_of(l);
+    while (older != kNoSlot && l.slots[older].entry->stamp > stamp) older = older_of(l, older);
+    if (older == newest_of(l)) return link_newest(l, i);
+    if (older == kNoSlot) return link_oldest(l, i);
+    const uint32_t newer = newer_of(l, older);
+    older_of(l, i) = older;
+    newer_of(l, i) = newer;
+    newer_of(l, older) = i;
+    older_of(l, newer) = i;
+}
+
+// An entry's copy (its level's while it lies in one) and stamp.
 inline int32_t copy_of(const BranchCacheEntry& e) { return e.level ? e.level->copy : e.copy; }
-inline uint64_t stamp_of(const BranchCacheEntry& e) { return e.level ? e.level->slots[e.level_pos].stamp : e.stamp; }
-inline void set_stamp(BranchCacheEntry& e, uint64_t stamp) {
-    if (e.level) e.level->slots[e.level_pos].stamp = stamp;
-    else e.stamp = stamp;
+inline uint64_t stamp_of(BranchCacheEntry& e) {
+    if (e.level) settle(*e.level);
+    return e.stamp;
+}
+
+// The entry becomes the newest of all.
+inline void set_newest_stamp(BranchCacheEntry& e, uint64_t stamp) {
+    e.stamp = stamp;
+    if (Level* l = e.level) {
+        const auto i = static_cast<uint32_t>(e.level_pos);
+        e.epoch = l->renumbered;
+        if (newest_of(*l) != i) {
+            unlink_slot(*l, i);
+            link_newest(*l, i);
+        }
+    }
 }
 
 // The network's own level of a copy (0 to kLastCopy); null when it holds nothing.
@@ -240,7 +336,7 @@ __attribute__((noinline)) Level& made_own_level(BranchCache& c, int32_t copy) {
     Level& l = *c.own_levels[static_cast<size_t>(place)];
     l.copy = copy;
     l.place = place;
-    l.slots.clear();
+    l.clear();
     c.place_of_copy[static_cast<size_t>(copy)] = place;
     return l;
 }
@@ -248,7 +344,7 @@ __attribute__((noinline)) Level& made_own_level(BranchCache& c, int32_t copy) {
 // A level that holds nothing any longer gives its place back.
 void drop_own_level(BranchCache& c, Level& l) {
     c.place_of_copy[static_cast<size_t>(l.copy)] = -1;
-    l.slots.clear();
+    l.clear();
     c.free_places.push_back(l.place);
 }
 
@@ -305,21 +401,45 @@ Entry highest_own_copy_below(BranchCache& c, int32_t number, int32_t below) {
     return best;
 }
 
-// The entry enters a level with the stamp it keeps.
-inline void enter_level(Level& l, Entry e) {
+// The entry enters a level with the stamp it keeps, not yet linked; its slot number.
+inline uint32_t add_slot(Level& l, Entry e) {
+    const auto i = static_cast<uint32_t>(l.slots.size());
     e->level = &l;
-    e->level_pos = l.slots.size();
-    l.slots.push_back({e, e->stamp});
+    e->level_pos = i;
+    e->epoch = l.renumbered;
+    l.slots.push_back({e, {kNoSlot, kNoSlot}});
+    return i;
+}
+
+// An entry enters a level most often as the newest of all (a new one, or one moved by itself);
+// when the cache is indexed again, where its stamp puts it.
+inline void enter_level(Level& l, Entry e) {
+    const uint32_t i = add_slot(l, e);
+    if (e->stamp + 1 == cache().next_stamp) {
+        link_newest(l, i);
+    } else {
+        settle(l);
+        link_in_order(l, i);
+    }
 }
 
 // The entry leaves its level, keeping its copy and stamp: the level's last slot takes its place.
 inline void leave_level(Entry e) {
     Level& l = *e->level;
+    const auto i = static_cast<uint32_t>(e->level_pos);
+    settle(l);
     e->copy = l.copy;
-    e->stamp = l.slots[e->level_pos].stamp;
-    const LevelSlot moved = l.slots.back();
-    l.slots[e->level_pos] = moved;
-    moved.entry->level_pos = e->level_pos;
+    unlink_slot(l, i);
+    const auto last = static_cast<uint32_t>(l.slots.size() - 1);
+    if (i != last) {
+        l.slots[i] = l.slots[last];
+        l.slots[i].entry->level_pos = i;
+        const uint32_t newer = newer_of(l, i), older = older_of(l, i);
+        if (newer == kNoSlot) newest_of(l) = i;
+        else older_of(l, newer) = i;
+        if (older == kNoSlot) oldest_of(l) = i;
+        else newer_of(l, older) = i;
+    }
     l.slots.pop_back();
     e->level = nullptr;
 }
@@ -373,10 +493,11 @@ __attribute__((noinline)) void unindex_other_entry(BranchCache& c, Entry e) {
 
 // Every index emptied; the entries keep their copies and stamps.
 void clear_indexes(BranchCache& c) {
+    for (const auto& l : c.own_levels) settle(*l);
+    for (auto& [k, l] : c.levels) settle(l);
     for (BranchCacheEntry& e : c.entries)
         if (e.level) {
             e.copy = e.level->copy;
-            e.stamp = e.level->slots[e.level_pos].stamp;
             e.level = nullptr;
         }
     c.own_slots.clear();
@@ -405,6 +526,8 @@ __attribute__((noinline)) void resync_scheme() {
     std::vector<Entry> all;
     for (Entry e = c.entries.begin(); e != c.entries.end(); ++e) all.push_back(e);
     clear_indexes(c);
+    // Indexed oldest first, so that each enters its level as the newest.
+    std::sort(all.begin(), all.end(), [](Entry a, Entry b) { return a->stamp < b->stamp; });
     for (Entry e : all)
         if (e->number > 0) {
             e->name = slot_name(c.folder, c.instance, e->number, e->copy);
@@ -510,7 +633,7 @@ Entry new_entry(const CacheId& id, int32_t key) {
     return e;
 }
 
-void make_newest(Entry e) { set_stamp(*e, cache().next_stamp++); }
+void make_newest(Entry e) { set_newest_stamp(*e, cache().next_stamp++); }
 
 // The id the next backup copy goes under: the name's extension plus one.
 CacheId next_backup_id(const CacheId& id) {
@@ -984,21 +1107,30 @@ Level* level_of_copy(BranchCache& c, int32_t key, int v) {
 }
 
 // The entries of a key whose names end with the extension of copy v, newest first. A level's
-// stamps lie beside its entries: the order is found without a look at the entries, spread over
-// the heap.
+// slots are linked in that order: it is found without a look at the entries, spread over the
+// heap, but where named entries are placed among them.
 std::vector<Entry> entries_with_copy(int32_t key, int v) {
     BranchCache& c = cache();
-    static std::vector<std::pair<uint64_t, Entry>> keyed;   // its storage kept for the next
-    keyed.clear();
-    if (const Level* level = level_of_copy(c, key, v))
-        for (const LevelSlot& slot : level->slots) keyed.emplace_back(slot.stamp, slot.entry);
-    const std::string suffix = copy_suffix(v);
-    for (auto it = c.by_name.lower_bound({key, std::string()}); it != c.by_name.end() && it->first.first == key; ++it)
-        if (ends_with_copy(it->second->name, suffix)) keyed.emplace_back(it->second->stamp, it->second);
-    // Stamps are never equal.
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<Entry> out;
-    out.reserve(keyed.size());
+    Level* level = level_of_copy(c, key, v);
+    // The level's slots come in order already.
+    if (level) {
+        out.reserve(level->slots.size());
+        for (uint32_t i = newest_of(*level); i != kNoSlot; i = older_of(*level, i))
+            out.push_back(level->slots[i].entry);
+    }
+    const std::string suffix = copy_suffix(v);
+    auto named = c.by_name.lower_bound({key, std::string()});
+    for (; named != c.by_name.end() && named->first.first == key; ++named)
+        if (ends_with_copy(named->second->name, suffix)) break;
+    if (named == c.by_name.end() || named->first.first != key) return out;
+    // Named entries of the extension are placed among the slots by their stamps (never equal).
+    std::vector<std::pair<uint64_t, Entry>> keyed;
+    for (Entry e : out) keyed.emplace_back(stamp_of(*e), e);
+    for (; named != c.by_name.end() && named->first.first == key; ++named)
+        if (ends_with_copy(named->second->name, suffix)) keyed.emplace_back(named->second->stamp, named->second);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    out.clear();
     for (const auto& k : keyed) out.push_back(k.second);
     return out;
 }
@@ -1021,14 +1153,22 @@ void leave_moved_branch_current(Entry holder) {
     if (head->next && head->next->next == head->next) head->next = nullptr;
 }
 
+// Every level settled and every entry's epoch forgotten, so that the epochs can count from 1 again.
+void restart_epochs(BranchCache& c) {
+    for (const auto& l : c.own_levels) settle(*l);
+    for (auto& [k, l] : c.levels) settle(l);
+    for (BranchCacheEntry& e : c.entries) e.epoch = 0;
+    c.epoch = 0;
+}
+
 // The network's own level copy_a moved onto copy_b as a whole, when it holds more entries than
-// level copy_b: the entries of copy_b that copy_a does not hold join copy_a's level, the others
-// go, and the level then stands for copy_b. What results is what moving the entries one by one,
-// newest first, leaves (rename_cached_copy), with only the smaller level's entries moved: the
-// larger one's entries are not looked at, only their stamps beside them renumbered. The solver's
-// tee searches nest hundreds of levels deep, and each search's level, grown by the searches
-// inside it, is moved onto the one below when it ends. False, with nothing done, where the moves
-// would bring copies above copy_b up to date, or a named entry moves too.
+// level copy_b: the entries of copy_b that copy_a does not hold join copy_a's level, the others go,
+// and the level then stands for copy_b. What results is what moving the entries one by one, newest
+// first, leaves (rename_cached_copy), with only the smaller level's entries moved: the larger one's
+// entries are not looked at: the level is turned round, its stamps renumbered when read. The
+// solver's tee searches nest hundreds of levels deep, and each search's level, grown by the
+// searches inside it, is moved onto the one below when it ends. False, with nothing done, where the
+// moves would bring copies above copy_b up to date, or a named entry moves too.
 bool move_own_level_at_once(int copy_a, int copy_b) {
     BranchCache& c = cache();
     if (copy_a == copy_b || copy_a < 0 || copy_a > kLastCopy || copy_b < 0 || copy_b > kLastCopy) return false;
@@ -1051,28 +1191,36 @@ bool move_own_level_at_once(int copy_a, int copy_b) {
     for (auto it = c.by_name.lower_bound({0, std::string()}); it != c.by_name.end() && it->first.first == 0; ++it)
         if (ends_with_copy(it->second->name, suffix)) return false;
 
-    // Each moved entry is made newest in turn, the newest first.
-    static std::vector<std::pair<uint64_t, size_t>> order;   // its storage kept for the next
-    order.clear();
-    for (size_t i = 0; i < from->slots.size(); ++i) order.emplace_back(from->slots[i].stamp, i);
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& o : order) from->slots[o.second].stamp = c.next_stamp++;
-    const Entry last = from->slots[order.back().second].entry;
+    // Each moved entry is made newest in turn, the newest first: the level turns round, its
+    // entries taking the next stamps, and the oldest, moved last, is the newest of all.
+    const Entry last = from->slots[oldest_of(*from)].entry;
+    if (c.epoch == UINT32_MAX) restart_epochs(c);
+    from->turned = !from->turned;
+    from->renumbered = ++c.epoch;
+    from->first_stamp = c.next_stamp;
+    c.next_stamp += from->slots.size();
 
     if (onto) {
-        for (const LevelSlot& slot : onto->slots) {
+        // The entries kept are older than every moved one: they join the level at its oldest end,
+        // in their order.
+        static std::vector<uint32_t> joined;   // an onto slot's place in from's slots; its storage kept
+        joined.assign(onto->slots.size(), kNoSlot);
+        settle(*onto);
+        for (size_t j = 0; j < onto->slots.size(); ++j) {
+            const LevelSlot& slot = onto->slots[j];
             const Entry e = slot.entry;
             e->copy = onto->copy;
-            e->stamp = slot.stamp;
             e->level = nullptr;
             release_place(c, e->number, onto->place);
             if (found(held_at_place(c, e->number, from->place))) {
                 discard_entry(e);   // written over by the moved copy
             } else {
                 hold_at_place(c, e->number, from->place, e);
-                enter_level(*from, e);
+                joined[j] = add_slot(*from, e);
             }
         }
+        for (uint32_t j = newest_of(*onto); j != kNoSlot; j = older_of(*onto, j))
+            if (joined[j] != kNoSlot) link_oldest(*from, joined[j]);
         drop_own_level(c, *onto);
     }
     c.place_of_copy[static_cast<size_t>(copy_a)] = -1;
@@ -1309,8 +1457,9 @@ void rename_cached_copy(int copy_a, int copy_b, int32_t key) {
             old->copy = target.copy;
             if (target.number > 0) old->name.clear();
             else old->name = target.name;
+            // Made newest as it enters its new level.
+            old->stamp = cache().next_stamp++;
             index_entry(cache(), old);
-            make_newest(old);
         } else {
             if (there != old) {
                 std::swap(there->records, old->records);

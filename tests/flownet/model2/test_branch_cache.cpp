@@ -659,3 +659,160 @@ TEST_F(FilesTest, CopyLevelMovesLeaveWhatMovingEachBranchInTurnLeaves) {
     clear_branch_record(&current_branch_head);
     reset_branch_cache();
 }
+
+// Runs of stores, removals and level moves as the solver's nested tee searches make them: each
+// search's level, grown by the searches inside it, moved onto the one below, some moved twice,
+// with copies stored again and removed between the moves. After every step, and apart only at the
+// end (a listing of the names brings every stamp up to date, which the steps between must not
+// need), the names' order, what each copy holds and the current branch are those of moving the
+// branches one by one.
+TEST_F(FilesTest, NestedLevelMovesKeepTheOrderOfMovingEachBranchInTurn) {
+    struct Step {
+        char op;   // 's' store branch n at copy v, 'r' remove it, 'm' move level n onto level v
+        int n, v;
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+    } kCases[] = {
+        {"searches nested three deep, each ended onto the one below",
+         {{'s', 1, 0}, {'s', 2, 0}, {'s', 3, 0}, {'s', 4, 0}, {'s', 2, 1}, {'s', 3, 1}, {'s', 1, 2}, {'s', 4, 2},
+          {'s', 5, 2}, {'s', 2, 3}, {'s', 6, 3}, {'s', 7, 3}, {'s', 8, 3}, {'m', 3, 2}, {'m', 2, 1}, {'s', 1, 1},
+          {'m', 1, 0}}},
+        {"copies stored again inside a level already moved",
+         {{'s', 1, 2}, {'s', 2, 2}, {'s', 3, 2}, {'s', 4, 2}, {'m', 2, 1}, {'s', 2, 1}, {'s', 4, 1}, {'s', 5, 2},
+          {'m', 2, 1}, {'s', 3, 1}, {'m', 1, 0}}},
+        {"removed copies leave the others' order",
+         {{'s', 1, 0}, {'s', 2, 0}, {'s', 1, 1}, {'s', 2, 1}, {'s', 3, 1}, {'s', 4, 1}, {'s', 5, 1}, {'s', 6, 1},
+          {'r', 3, 1}, {'r', 6, 1}, {'s', 2, 1}, {'r', 1, 1}, {'m', 1, 0}}},
+        {"a removed copy's slot taken by one with a newer neighbour",
+         {{'s', 1, 1}, {'s', 2, 1}, {'s', 3, 1}, {'s', 1, 1}, {'r', 2, 1}, {'s', 4, 1}, {'s', 5, 0}, {'m', 1, 0}}},
+        {"a level with joined copies moved twice",
+         {{'s', 1, 1}, {'s', 2, 1}, {'s', 3, 2}, {'s', 4, 2}, {'s', 5, 2}, {'s', 6, 2}, {'s', 7, 2}, {'m', 2, 1},
+          {'s', 8, 2}, {'s', 1, 2}, {'m', 2, 1}, {'s', 9, 0}, {'m', 1, 0}, {'s', 3, 1}, {'m', 1, 0}}},
+        {"copies stored again in a moved level among the stores of another",
+         {{'s', 1, 2}, {'s', 2, 2}, {'s', 3, 2}, {'m', 2, 1}, {'s', 5, 3}, {'s', 2, 1}, {'s', 6, 3}}},
+        {"a moved level moved onto in turn",
+         {{'s', 1, 2}, {'s', 2, 2}, {'m', 2, 1}, {'s', 7, 0}, {'s', 3, 3}, {'s', 4, 3}, {'s', 5, 3}, {'m', 3, 1}}},
+        {"levels moved up and back down",
+         {{'s', 1, 0}, {'s', 1, 1}, {'s', 2, 1}, {'s', 3, 1}, {'m', 1, 3}, {'s', 4, 1}, {'s', 2, 3}, {'m', 3, 1},
+          {'s', 5, 4}, {'s', 6, 4}, {'s', 7, 4}, {'m', 4, 1}, {'m', 1, 0}}},
+    };
+    for (const auto& c : kCases)
+        for (const bool every_step : {true, false}) {
+            reset_branch_cache();
+            WorkingFilesModel model;
+            double mark = 0;
+            std::string step = every_step ? " every step" : " at the end";
+            auto check = [&] {
+                std::vector<std::string> names, expected_names;
+                for_each_cache_name(0, collect_name, &names);
+                for (const auto& [n, v] : model.newest_first) expected_names.push_back(working_file_name(n, v));
+                EXPECT_EQ(names, expected_names) << c.what << step;
+                for (const auto& [k, held] : model.held) {
+                    make_current_branch({});
+                    Network.CurrentElement = 0;
+                    load_branch(k.first, k.second);
+                    EXPECT_EQ(current_mark(), held) << c.what << step << " " << k.first << "." << k.second;
+                }
+            };
+            for (const Step& s : c.steps) {
+                if (every_step)
+                    step = std::string(" after ") + s.op + " " + std::to_string(s.n) + " " + std::to_string(s.v);
+                if (s.op == 's') {
+                    make_current_branch({100});
+                    mark_current(++mark);
+                    Network.CurrentElement = s.n;
+                    store_branch(s.n, s.v);
+                    model.store(s.n, s.v, mark);
+                } else if (s.op == 'r') {
+                    EXPECT_EQ(remove_branch_file(working_file_name(s.n, s.v), 0), 1) << c.what << step;
+                    model.drop(s.n, s.v);
+                } else {
+                    make_current_branch({});
+                    rename_cached_copy(s.n, s.v, 0);
+                    EXPECT_EQ(current_mark(), model.move_level(s.n, s.v)) << c.what << step;
+                }
+                if (every_step) check();
+            }
+            check();
+        }
+    release_branch_records(&current_branch_head);
+    clear_branch_record(&current_branch_head);
+    reset_branch_cache();
+}
+
+// A level's copies listed and moved newest first after the cache is indexed again (the working
+// folder changed and changed back), and with named files of the same extension among a level
+// moved there before, which move in the same turn.
+TEST_F(FilesTest, LevelOrderSurvivesReindexingAndTakesNamedFilesInTurn) {
+    double mark = 0;
+    auto store = [&](int n, int v) {
+        make_current_branch({100});
+        mark_current(++mark);
+        Network.CurrentElement = n;
+        store_branch(n, v);
+    };
+    auto store_named = [&](const std::string& name) {
+        make_current_branch({100});
+        mark_current(++mark);
+        cache_store_branch(name, 0);
+    };
+    auto names = [] {
+        std::vector<std::string> out;
+        for_each_cache_name(0, collect_name, &out);
+        return out;
+    };
+    const std::string folder = BranchFiles.working_folder;
+
+    // Level 1 is one moved there, its order turned round, and a copy stored again.
+    reset_branch_cache();
+    store(1, 2);   // 1
+    store(2, 2);   // 2
+    store(3, 2);   // 3
+    make_current_branch({});
+    rename_cached_copy(2, 1, 0);   // 1.001 newest, 2.001, 3.001
+    store(2, 1);                   // 4: 2.001 newest
+    // Not listed before the folder changes: a listing would bring the stamps up to date first.
+    const std::vector<std::string> before = {working_file_name(2, 1), working_file_name(1, 1), working_file_name(3, 1)};
+    BranchFiles.working_folder = folder + "\\OTHER";
+    EXPECT_EQ(names(), before) << "named by the old folder";
+    BranchFiles.working_folder = folder;
+    EXPECT_EQ(names(), before) << "slots again";
+    make_current_branch({});
+    rename_cached_copy(1, 0, 0);
+    EXPECT_EQ(current_mark(), 3) << "the oldest copy is moved last";
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{working_file_name(3, 0), working_file_name(1, 0), working_file_name(2, 0)}));
+
+    // With named files.
+    reset_branch_cache();
+    mark = 0;
+    const std::string a = folder + "\\A.001", b = folder + "\\B.001";
+    store(1, 2);   // 1
+    store(2, 2);   // 2
+    make_current_branch({});
+    rename_cached_copy(2, 1, 0);   // 1.001 newest, 2.001
+    store_named(a);   // 3
+    store(3, 1);   // 4
+    store_named(b);   // 5
+    store(4, 2);   // 6: another level, not moved
+    make_current_branch({});
+    rename_cached_copy(1, 0, 0);
+    EXPECT_EQ(current_mark(), 2);
+    const std::vector<std::pair<std::string, double>> moved = {
+        {working_file_name(2, 0), 2}, {working_file_name(1, 0), 1}, {folder + "\\A.000", 3},
+        {working_file_name(3, 0), 4}, {folder + "\\B.000", 5},
+    };
+    std::vector<std::string> expected;
+    for (const auto& m : moved) expected.push_back(m.first);
+    expected.push_back(working_file_name(4, 2));
+    EXPECT_EQ(names(), expected);
+    for (const auto& [name, held] : moved) {
+        cache_load_branch(0, name, 0);
+        EXPECT_EQ(current_mark(), held) << name;
+    }
+    release_branch_records(&current_branch_head);
+    clear_branch_record(&current_branch_head);
+    reset_branch_cache();
+}
