@@ -265,23 +265,19 @@ inline void unlink_slot(Level& l, uint32_t i) {
     else newer_of(l, older) = newer;
 }
 
-inline void link_newest(Level& l, uint32_t i) {
-    const uint32_t newest = newest_of(l);
-    newer_of(l, i) = kNoSlot;
-    older_of(l, i) = newest;
-    if (newest == kNoSlot) oldest_of(l) = i;
-    else newer_of(l, newest) = i;
-    newest_of(l) = i;
+// Slot i linked in at the newest end of the list (newest true) or at the oldest: `in` is the link
+// that leads toward that end, which a turned level holds in its other link.
+inline void link_at_end(Level& l, uint32_t i, bool newest) {
+    const int in = (newest != l.turned) ? 0 : 1;
+    uint32_t& end = l.end[in];
+    l.slots[i].link[in] = kNoSlot;
+    l.slots[i].link[1 - in] = end;
+    if (end == kNoSlot) l.end[1 - in] = i;
+    else l.slots[end].link[in] = i;
+    end = i;
 }
-
-inline void link_oldest(Level& l, uint32_t i) {
-    const uint32_t oldest = oldest_of(l);
-    older_of(l, i) = kNoSlot;
-    newer_of(l, i) = oldest;
-    if (oldest == kNoSlot) newest_of(l) = i;
-    else older_of(l, oldest) = i;
-    oldest_of(l) = i;
-}
+inline void link_newest(Level& l, uint32_t i) { link_at_end(l, i, true); }
+inline void link_oldest(Level& l, uint32_t i) { link_at_end(l, i, false); }
 
 // Slot i into the settled level's list where its stamp puts it, looked for from the newest end.
 void link_in_order(Level& l, uint32_t i) {

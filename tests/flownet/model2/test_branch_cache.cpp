@@ -593,12 +593,38 @@ void collect_name(const std::string& name, void* names) { static_cast<std::vecto
 
 }  // namespace
 
+// The cache checked against the model of moving each branch in turn.
+class CacheLevelTest : public FilesTest {
+protected:
+    // Branch n stored at copy v with the next mark, which is answered.
+    static double store_marked(int n, int v, double& mark) {
+        make_current_branch({100});
+        mark_current(++mark);
+        Network.CurrentElement = n;
+        store_branch(n, v);
+        return mark;
+    }
+    // The cache's names in the model's order, and every copy the model holds loaded with its mark.
+    static void expect_cache_as_model(const WorkingFilesModel& model, const std::string& what) {
+        std::vector<std::string> names, expected_names;
+        for_each_cache_name(0, collect_name, &names);
+        for (const auto& [n, v] : model.newest_first) expected_names.push_back(working_file_name(n, v));
+        EXPECT_EQ(names, expected_names) << what;
+        for (const auto& [k, held] : model.held) {
+            make_current_branch({});
+            Network.CurrentElement = 0;
+            load_branch(k.first, k.second);
+            EXPECT_EQ(current_mark(), held) << what << " " << k.first << "." << k.second;
+        }
+    }
+};
+
 // Moving a copy level onto another (the solver's step back to the trial below, and the end of
 // each tee search) leaves every copy, the names' order and the current branch as moving its
 // branches one by one newest first would: whichever level is larger, with the level below
 // empty, with copies between or above that the stores bring up to date, and onto the network's
 // own copy. A branch stored again after the move, and moved again, finds its places.
-TEST_F(FilesTest, CopyLevelMovesLeaveWhatMovingEachBranchInTurnLeaves) {
+TEST_F(CacheLevelTest, CopyLevelMovesLeaveWhatMovingEachBranchInTurnLeaves) {
     struct Store {
         int n, v;
     };
@@ -622,25 +648,8 @@ TEST_F(FilesTest, CopyLevelMovesLeaveWhatMovingEachBranchInTurnLeaves) {
         reset_branch_cache();
         WorkingFilesModel model;
         double mark = 0;
-        auto store = [&](int n, int v) {
-            make_current_branch({100});
-            mark_current(++mark);
-            Network.CurrentElement = n;
-            store_branch(n, v);
-            model.store(n, v, mark);
-        };
-        auto check = [&](const std::string& step) {
-            std::vector<std::string> names, expected_names;
-            for_each_cache_name(0, collect_name, &names);
-            for (const auto& [n, v] : model.newest_first) expected_names.push_back(working_file_name(n, v));
-            EXPECT_EQ(names, expected_names) << c.what << step;
-            for (const auto& [k, held] : model.held) {
-                make_current_branch({});
-                Network.CurrentElement = 0;
-                load_branch(k.first, k.second);
-                EXPECT_EQ(current_mark(), held) << c.what << step << " " << k.first << "." << k.second;
-            }
-        };
+        auto store = [&](int n, int v) { model.store(n, v, store_marked(n, v, mark)); };
+        auto check = [&](const std::string& step) { expect_cache_as_model(model, c.what + step); };
         for (const Store& s : c.stores) store(s.n, s.v);
         make_current_branch({});
         rename_cached_copy(c.from, c.onto, 0);
@@ -666,7 +675,7 @@ TEST_F(FilesTest, CopyLevelMovesLeaveWhatMovingEachBranchInTurnLeaves) {
 // end (a listing of the names brings every stamp up to date, which the steps between must not
 // need), the names' order, what each copy holds and the current branch are those of moving the
 // branches one by one.
-TEST_F(FilesTest, NestedLevelMovesKeepTheOrderOfMovingEachBranchInTurn) {
+TEST_F(CacheLevelTest, NestedLevelMovesKeepTheOrderOfMovingEachBranchInTurn) {
     struct Step {
         char op;   // 's' store branch n at copy v, 'r' remove it, 'm' move level n onto level v
         int n, v;
@@ -704,27 +713,12 @@ TEST_F(FilesTest, NestedLevelMovesKeepTheOrderOfMovingEachBranchInTurn) {
             WorkingFilesModel model;
             double mark = 0;
             std::string step = every_step ? " every step" : " at the end";
-            auto check = [&] {
-                std::vector<std::string> names, expected_names;
-                for_each_cache_name(0, collect_name, &names);
-                for (const auto& [n, v] : model.newest_first) expected_names.push_back(working_file_name(n, v));
-                EXPECT_EQ(names, expected_names) << c.what << step;
-                for (const auto& [k, held] : model.held) {
-                    make_current_branch({});
-                    Network.CurrentElement = 0;
-                    load_branch(k.first, k.second);
-                    EXPECT_EQ(current_mark(), held) << c.what << step << " " << k.first << "." << k.second;
-                }
-            };
+            auto check = [&] { expect_cache_as_model(model, c.what + step); };
             for (const Step& s : c.steps) {
                 if (every_step)
                     step = std::string(" after ") + s.op + " " + std::to_string(s.n) + " " + std::to_string(s.v);
                 if (s.op == 's') {
-                    make_current_branch({100});
-                    mark_current(++mark);
-                    Network.CurrentElement = s.n;
-                    store_branch(s.n, s.v);
-                    model.store(s.n, s.v, mark);
+                    model.store(s.n, s.v, store_marked(s.n, s.v, mark));
                 } else if (s.op == 'r') {
                     EXPECT_EQ(remove_branch_file(working_file_name(s.n, s.v), 0), 1) << c.what << step;
                     model.drop(s.n, s.v);
@@ -745,14 +739,9 @@ TEST_F(FilesTest, NestedLevelMovesKeepTheOrderOfMovingEachBranchInTurn) {
 // A level's copies listed and moved newest first after the cache is indexed again (the working
 // folder changed and changed back), and with named files of the same extension among a level
 // moved there before, which move in the same turn.
-TEST_F(FilesTest, LevelOrderSurvivesReindexingAndTakesNamedFilesInTurn) {
+TEST_F(CacheLevelTest, LevelOrderSurvivesReindexingAndTakesNamedFilesInTurn) {
     double mark = 0;
-    auto store = [&](int n, int v) {
-        make_current_branch({100});
-        mark_current(++mark);
-        Network.CurrentElement = n;
-        store_branch(n, v);
-    };
+    auto store = [&](int n, int v) { store_marked(n, v, mark); };
     auto store_named = [&](const std::string& name) {
         make_current_branch({100});
         mark_current(++mark);
