@@ -36,6 +36,14 @@ const char* param_text(BRANCH* rec, int id) {
     return get_param_text(rec, id);
 }
 
+// Whether the user gave the component's bore. A turn exchanges the inlet and outlet diameters with
+// their marks, so a one-bore component the solution or the user turned round carries the mark on
+// its outlet diameter, the same value: it is described by the bore it was given, as before the turn.
+bool bore_given(const BRANCH* rec) {
+    if (rec->status[11] == kStatusGiven) return true;
+    return rec->status[36] == kStatusGiven && get_param(rec, 36) == get_param(rec, 11);
+}
+
 std::string text_of(BRANCH* rec, int id) {
     const char* t = param_text(rec, id);
     return t ? std::string(t, short_text_length(t)) : std::string();
@@ -144,7 +152,7 @@ void describe_pipe(DescribeWork& w, const std::string& P, const std::string& U) 
     add_text(t, P);
     add_text(t, U);
     t += "Pipe, ";
-    if (r->status[11] == kStatusGiven && nps.empty()) {
+    if (bore_given(r) && nps.empty()) {
         append_fixed(t, get_param(r, 11), 3);
         t += "\" custom";
     } else if (r->status[66] == kStatusGiven || w.size_text == "NONE") {
@@ -559,7 +567,7 @@ void determine_size_text(DescribeWork& w, double outlet_diameter_at_start) {
     std::string schedule;
     double od = -127.0, wall = -127.0;
     if (outlet_diameter_at_start != id && diameter_to_nps(spec.c_str(), id, s, od, schedule, wall)) return;
-    if (r->status[11] == kStatusGiven) {
+    if (bore_given(r)) {
         if (diameter_to_nps(spec.c_str(), id, s, od, schedule, wall)) {
             // The size found goes with its schedule: a nominal size alone reads "sched " with
             // nothing after it.

@@ -370,3 +370,29 @@ TEST_F(ReversalTest, ARegulatorIsCalledByItsOwnKindAfterTheCalculationsTurns) {
         if (c.turn != Turn::Users) EXPECT_EQ(get_param(rec, 13), -500.0) << "turned back with its flow";
     }
 }
+
+// A one-bore component keeps the bore the user gave in its text after a turn: the turn moves the
+// given mark to the outlet diameter with the value, and the solution leaves branches whose flow
+// runs against their drawing turned round.
+TEST_F(ReversalTest, AOneBoreComponentTurnedRoundIsDescribedByItsGivenBore) {
+    struct Case {
+        int16_t kind, sub_kind, count;
+        const char* want;
+    };
+    const Case cases[] = {{100, 100, 1, "Pipe, 6.065\" custom"},
+                          {800, 1, 2, "[2] Elbow, 6.065\" 90  Thr/SW"},
+                          {200, 10, 1, "Gate valve"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto rec = fresh_record(c.kind, c.sub_kind);
+        rec->count = c.count;
+        give(rec.get(), 11, 6.065);
+        describe_component(rec.get(), 0);
+        ASSERT_EQ(std::string(get_param_text(rec.get(), 106)), c.want);
+        reverse_component(rec.get());
+        EXPECT_EQ(rec->status[36], kStatusGiven) << "the mark went with the value";
+        EXPECT_EQ(std::string(get_param_text(rec.get(), 106)), c.want) << "turned";
+        reverse_component(rec.get());
+        EXPECT_EQ(std::string(get_param_text(rec.get(), 106)), c.want) << "turned back";
+    }
+}

@@ -296,8 +296,8 @@ namespace {
 TEST_F(DemoNetworks, TextsReadAfterASolutionAreTheOnesItsPassesMade) {
     using Texts = std::map<int32_t, std::vector<std::string>>;
     // A branch whose components the solution does not derive keeps the emptied texts; the
-    // Sequential method leaves two steam branches turned, described in the turned direction, and
-    // an air branch's pipe without its given diameter.
+    // Sequential method leaves two steam branches and an air branch turned, described in the
+    // turned direction by the bores they were given.
     struct Left {
         const char* what;
         int32_t branch;
@@ -307,11 +307,12 @@ TEST_F(DemoNetworks, TextsReadAfterASolutionAreTheOnesItsPassesMade) {
         {"COOLING.NET, Matrix", 9, {"", "", "", "", "", ""}},
         {"COOLING.NET, Sequential", 9, {"", "", "", "", "", ""}},
         {"STEAM.NET, Matrix", 1, {"", "", ""}},
-        {"STEAM.NET, Sequential", 1, {"[2] Elbow, \" 90  Thr/SW", "Pipe, NPS , sched , 50.00 ft", "Gate valve"}},
+        {"STEAM.NET, Sequential", 1, {"[2] Elbow, 6.065\" 90  Thr/SW", "Pipe, 6.065\" custom, 50.00 ft", "Gate valve"}},
         {"STEAM.NET, Sequential", 4,
-         {"Gate valve", "[2] Elbow, \" 90  Thr/SW", "Pipe, NPS , sched , 80.00 ft", "Enlarger, 3.068 X 6.065\" X 30 "}},
+         {"Gate valve", "[2] Elbow, 3.068\" 90  Thr/SW", "Pipe, 3.068\" custom, 80.00 ft",
+          "Enlarger, 3.068 X 6.065\" X 30 "}},
         {"AIR.NET, Matrix", 7, {"", ""}},
-        {"AIR.NET, Sequential", 3, {"Pipe, NPS , sched , 120.00 ft"}},
+        {"AIR.NET, Sequential", 3, {"Pipe, 3.068\" custom, 120.00 ft"}},
         {"AIR.NET, Sequential", 7, {"", ""}},
     };
     auto named_kind = [](int kind) { return kind == 1200 || kind == 1300 || (kind >= 9994 && kind <= 9999); };
