@@ -271,7 +271,7 @@ Texts* texts_for(const BRANCH_DATA& source, const Record* like) {
 // Blocks of records dropped, by their room (an odd number of words), kept for the next record
 // of that room: the solver makes and drops records by the hundred thousand, of every size. Never
 // destroyed: records dropped at exit still return their blocks.
-constexpr size_t kSpareBlocks = 256;
+constexpr size_t kSpareBlocks = 64;
 std::vector<void*>& spare_blocks(uint8_t room) {
     static auto* lists = new std::vector<void*>[(kWords + 8) / 2 + 1];
     return lists[room / 2];
