@@ -337,10 +337,30 @@ __attribute__((noinline)) Level& made_own_level(BranchCache& c, int32_t copy) {
     return l;
 }
 
+// Room for this many slots a level keeps however few it holds: the small levels of the tee
+// searches come and go thousands of times, and need not find new room each time.
+constexpr size_t kKeptLevelRoom = 64;
+
+// A level's room given back but for what it holds and as much again: a level grown to thousands of
+// slots by one search and then emptied, or dropped and its place taken by a small one, held that
+// room to the end of the run (at 3000 branches, ten times as many slots as entries).
+__attribute__((noinline)) void trim_level_room(Level& l) {
+    std::vector<LevelSlot> smaller;
+    smaller.reserve(std::max(kKeptLevelRoom, 2 * l.slots.size()));
+    smaller.assign(l.slots.begin(), l.slots.end());
+    l.slots.swap(smaller);
+}
+// Trimmed when it holds a quarter of its room or less, so that a level that grows and shrinks
+// around one size is not moved at every step.
+inline void fit_level_room(Level& l) {
+    if (l.slots.capacity() > kKeptLevelRoom && 4 * l.slots.size() <= l.slots.capacity()) trim_level_room(l);
+}
+
 // A level that holds nothing any longer gives its place back.
 void drop_own_level(BranchCache& c, Level& l) {
     c.place_of_copy[static_cast<size_t>(l.copy)] = -1;
     l.clear();
+    fit_level_room(l);
     c.free_places.push_back(l.place);
 }
 
@@ -438,6 +458,7 @@ inline void leave_level(Entry e) {
     }
     l.slots.pop_back();
     e->level = nullptr;
+    fit_level_room(l);
 }
 
 void index_other_entry(BranchCache& c, Entry e);

@@ -176,4 +176,83 @@ TEST_F(PackedRecordTest, RecordsCompareByValueForEveryKindAndAfterARewrite) {
     EXPECT_EQ(owned_text_balance(), balance);
 }
 
+// A record of the kind whose first `count` words (the kind's and the links' aside) differ from
+// its cleared record, each by a value of its own.
+std::unique_ptr<BRANCH> record_differing_in(int16_t kind, size_t count, double base) {
+    auto rec = cleared_record(kind);
+    auto* words = reinterpret_cast<char*>(static_cast<BRANCH_DATA*>(rec.get()));
+    const size_t kind_word = offsetof(BRANCH_DATA, kind) / sizeof(uint64_t);
+    const size_t link_word = offsetof(BRANCH_DATA, next) / sizeof(uint64_t);
+    size_t set = 0;
+    for (size_t w = 0; w < packed::kWords && set < count; ++w) {
+        if (w == kind_word || w == link_word || w == link_word + 1) continue;
+        const double value = base + static_cast<double>(w);
+        std::memcpy(words + w * sizeof(uint64_t), &value, sizeof value);
+        ++set;
+    }
+    return rec;
+}
+
+// Kept records of every size, written over with a word more, with several more and with fewer,
+// dropped and their blocks taken by new records: each unpacks to what it was last given, keeps
+// its users, and stays in its block while the block has room for the words.
+TEST_F(PackedRecordTest, RecordsOfEverySizeSurviveRewritesAndReusedBlocks) {
+    const long balance = owned_text_balance();
+    const int16_t kind = 31300;
+    // The kind's pattern is its cleared record, or every word zero where the patterns run out: the
+    // words set below differ from it either way, and a record of more of them holds no fewer.
+    auto pattern = cleared_record(kind);
+    packed::Words first;
+    packed::pack(*pattern, first);
+    const struct {
+        const char* what;
+        int more;          // words set on the rewrite beyond the record's own
+        bool stays;        // whether the record stays in its block
+    } kCases[] = {
+        {"one word more", 1, true},
+        {"the same words", 0, true},
+        {"fewer words", -3, true},
+        {"five words more", 5, false},
+        {"forty words more", 40, false},
+    };
+    for (size_t count : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{8}, size_t{15}, size_t{31},
+                         size_t{36}, size_t{64}, packed::kWords - 50, packed::kWords - 3})
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(std::to_string(count) + " words, " + c.what);
+            const long more = static_cast<long>(count) + c.more;
+            if (more < 0 || static_cast<size_t>(more) > packed::kWords - 3) continue;
+            auto made_from = record_differing_in(kind, count, 100.0);
+            auto rewritten = record_differing_in(kind, static_cast<size_t>(more), 500.0);
+            packed::Words wm, wr;
+            packed::pack(*made_from, wm);
+            packed::pack(*rewritten, wr);
+            ASSERT_GE(wm.count, count);
+            if (c.more >= 0) ASSERT_LE(wr.count, wm.count + c.more);
+            // A record made and dropped first, so that the next ones may take its block.
+            packed::destroy(packed::made(wr, *rewritten));
+            Kept kept;
+            kept.record = packed::made(wm, *made_from);
+            kept.record->users = 2;
+            auto back = busy_record(1, 0.0);
+            packed::unpack(*kept.record, *back);
+            EXPECT_TRUE(same_values(*back, *made_from));
+            const packed::Record* where = kept.record;
+            packed::rewrite(kept.record, wr, *rewritten);
+            EXPECT_EQ(kept.record->users, 2u);
+            if (c.stays) EXPECT_EQ(kept.record, where);
+            packed::unpack(*kept.record, *back);
+            EXPECT_TRUE(same_values(*back, *rewritten));
+            EXPECT_TRUE(packed::same(*kept.record, wr, *rewritten));
+            // A neighbour made after the rewrite is not written over by it, nor it by the neighbour.
+            Kept neighbour;
+            neighbour.record = packed::made(wm, *made_from);
+            packed::unpack(*neighbour.record, *back);
+            EXPECT_TRUE(same_values(*back, *made_from));
+            packed::unpack(*kept.record, *back);
+            EXPECT_TRUE(same_values(*back, *rewritten));
+        }
+    pattern.reset();
+    EXPECT_EQ(owned_text_balance(), balance);
+}
+
 }  // namespace

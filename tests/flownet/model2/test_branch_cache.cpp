@@ -736,6 +736,58 @@ TEST_F(CacheLevelTest, NestedLevelMovesKeepTheOrderOfMovingEachBranchInTurn) {
     reset_branch_cache();
 }
 
+// Levels of hundreds of copies, as a long tee search grows them, that then shrink to a few by
+// removals or give their places to small levels: a level gives back the room it no longer needs,
+// its slots moved, and every copy, the names' order and the moves stay as moving each branch in
+// turn leaves them, however the level shrinks and grows again.
+TEST_F(CacheLevelTest, LevelsThatGrowLargeAndShrinkKeepEveryCopyInOrder) {
+    struct Step {
+        char op;   // 's' store branches first..last at copy v, 'r' remove them, 'm' move level first onto v
+        int first, last, v;
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+    } kCases[] = {
+        {"a large level shrunk to a few by removals, then moved",
+         {{'s', 1, 5, 0}, {'s', 1, 300, 2}, {'r', 10, 290, 2}, {'s', 3, 3, 2}, {'m', 2, 0, 0}}},
+        {"a large level removed newest first and oldest first in turn",
+         {{'s', 1, 200, 1}, {'r', 150, 200, 1}, {'r', 1, 60, 1}, {'s', 70, 75, 1}, {'r', 61, 120, 1}, {'m', 1, 0, 0}}},
+        {"a large level moved onto a small one, whose place a small level takes and grows again",
+         {{'s', 1, 3, 1}, {'s', 1, 250, 2}, {'m', 2, 1, 0}, {'s', 1, 4, 3}, {'s', 5, 180, 3}, {'m', 3, 1, 0},
+          {'m', 1, 0, 0}}},
+        {"a small level moved onto a large one that then shrinks",
+         {{'s', 1, 220, 1}, {'s', 2, 4, 2}, {'m', 2, 1, 0}, {'r', 5, 219, 1}, {'s', 300, 305, 1}, {'m', 1, 0, 0}}},
+        {"a large level emptied and its place taken again",
+         {{'s', 1, 130, 4}, {'r', 1, 130, 4}, {'s', 7, 9, 5}, {'s', 1, 100, 4}, {'m', 5, 4, 0}, {'m', 4, 0, 0}}},
+    };
+    for (const auto& c : kCases) {
+        reset_branch_cache();
+        WorkingFilesModel model;
+        double mark = 0;
+        for (const Step& s : c.steps) {
+            const std::string step = c.what + std::string(" after ") + s.op + " " + std::to_string(s.first) + " " +
+                                     std::to_string(s.last) + " " + std::to_string(s.v);
+            if (s.op == 's') {
+                for (int n = s.first; n <= s.last; ++n) model.store(n, s.v, store_marked(n, s.v, mark));
+            } else if (s.op == 'r') {
+                for (int n = s.first; n <= s.last; ++n) {
+                    EXPECT_EQ(remove_branch_file(working_file_name(n, s.v), 0), 1) << step;
+                    model.drop(n, s.v);
+                }
+            } else {
+                make_current_branch({});
+                rename_cached_copy(s.first, s.v, 0);
+                EXPECT_EQ(current_mark(), model.move_level(s.first, s.v)) << step;
+            }
+            expect_cache_as_model(model, step);
+        }
+    }
+    release_branch_records(&current_branch_head);
+    clear_branch_record(&current_branch_head);
+    reset_branch_cache();
+}
+
 // A level's copies listed and moved newest first after the cache is indexed again (the working
 // folder changed and changed back), and with named files of the same extension among a level
 // moved there before, which move in the same turn.
