@@ -307,8 +307,8 @@ bool same(const Record& kept, const Words& words, const BRANCH_DATA& source) {
 }
 
 Record* made(const Words& words, const BRANCH_DATA& source, const Record* like) {
-    // Room for a word or two more, so that a record rewritten with a value more set stays in its
-    // block. An odd number of words: the heap's blocks are whole multiples of sixteen bytes after
+    // Room for two or three words more, so that a record rewritten with a value more set stays in
+    // its block. An odd number of words: the heap's blocks are whole multiples of sixteen bytes after
     // an eight-byte head, so that the head and the words then fill one without a gap (an even
     // number left eight bytes of each block unused, a record's room of four more words another
     // twenty: at 3000 branches, tens of thousands of records).
