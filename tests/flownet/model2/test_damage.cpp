@@ -171,3 +171,49 @@ TEST_F(FilesTest, ATeeOnABranchIsMergedWhenTheFileOpens) {
     EXPECT_NE(find_element(2, 0), nullptr);
     EXPECT_EQ(Network.ElementCount, 3);
 }
+
+// A network file larger than one piece of the reader: cut anywhere near a piece's edge or within
+// an embedded file beyond the first piece, it is refused whole; an embedded file lying beyond the
+// first piece is checked as one within it is, and the sound file opens whole.
+TEST_F(FilesTest, ANetworkFileReadInPiecesIsReadOrRefusedWhole) {
+    const auto shipped = plat::read_whole_file(std::string(PVN_TEST_INSTALL_DIR) + "DEMO/COOLING.NET");
+    if (!shipped) GTEST_SKIP() << "no shipped demonstration networks";
+    const std::vector<uint8_t>& good = *shipped;
+    const size_t kPiece = size_t{64} << 10;
+    ASSERT_GT(good.size(), kPiece + 1000);
+    NetworkFileLayout layout;
+    ASSERT_TRUE(parse_network_file(good, layout));
+    // The last embedded file, which lies beyond the first piece.
+    const NetworkFileEmbedded& last = layout.embedded.back();
+    ASSERT_GT(last.offset, kPiece);
+    std::vector<uint8_t> bad_version = good;
+    plat::put_le32(bad_version.data() + last.offset, 9);
+
+    const std::string name = "C:\\PVN4TEMP\\PIECES.NET";
+    const std::string damaged = "The file '" + name + "' is damaged and cannot be read.";
+    struct Case { const char* what; std::vector<uint8_t> bytes; };
+    auto cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n)); };
+    const Case kCases[] = {
+        {"cut one byte short of a piece", cut(kPiece - 1)},
+        {"cut at a piece", cut(kPiece)},
+        {"cut three bytes into the second piece", cut(kPiece + 3)},
+        {"cut in the last embedded file's length", cut(last.offset - 2)},
+        {"cut in the last embedded file", cut(last.offset + static_cast<size_t>(last.length) / 2)},
+        {"the last embedded file no branch file", bad_version},
+    };
+    int32_t zero = 0;
+    for (const auto& c : kCases) {
+        reset_all();
+        boxes->clear_log();
+        ASSERT_TRUE(plat::save_file_atomically(name, c.bytes));
+        EXPECT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), 0) << c.what;
+        EXPECT_EQ(Network.ElementCount, 0) << c.what;
+        EXPECT_EQ(box_texts(*boxes), std::vector<std::string>{damaged}) << c.what;
+    }
+    reset_all();
+    boxes->clear_log();
+    ASSERT_TRUE(plat::save_file_atomically(name, good));
+    EXPECT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), 1);
+    EXPECT_EQ(Network.ElementCount, layout.header.element_count);
+    EXPECT_EQ(BranchFiles.BranchFileCount, static_cast<int>(layout.embedded.size()));
+}
