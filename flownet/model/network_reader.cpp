@@ -287,17 +287,17 @@ std::string embedded_damage_text(const NetworkFileEmbedded& ef) {
 
 const char* const kFileChangedText = "it changed while it was read";
 
-// An embedded file's bytes as the layout found them, its number and length in front checked
-// again: false when the file no longer holds it there.
+// The number and length in front of an embedded file.
+constexpr size_t kEmbeddedLead = 6;
+
+// An embedded file's bytes as the layout found them, after its number and length, which are
+// checked again: false when the file no longer holds it there.
 bool read_embedded_piece(plat::FileByteReader& file, const NetworkFileEmbedded& ef, std::vector<uint8_t>& piece) {
-    constexpr size_t kLead = 6;
-    if (ef.offset < kLead || !file.read_at(ef.offset - kLead, kLead + static_cast<size_t>(ef.length), piece))
+    if (ef.offset < kEmbeddedLead ||
+        !file.read_at(ef.offset - kEmbeddedLead, kEmbeddedLead + static_cast<size_t>(ef.length), piece))
         return false;
-    if (static_cast<int16_t>(plat::get_le16(piece.data())) != ef.number ||
-        static_cast<int32_t>(plat::get_le32(piece.data() + 2)) != ef.length)
-        return false;
-    piece.erase(piece.begin(), piece.begin() + kLead);
-    return true;
+    return static_cast<int16_t>(plat::get_le16(piece.data())) == ef.number &&
+           static_cast<int32_t>(plat::get_le32(piece.data() + 2)) == ef.length;
 }
 
 }  // namespace
@@ -530,7 +530,7 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
             continue;
         }
         Network.LastBranch = n;
-        plat::ByteReader sub(piece);
+        plat::ByteReader sub(piece.data() + kEmbeddedLead, static_cast<size_t>(ef.length));
         read_embedded_branch(sub, ef.length, working, 1);
         write_branch_file(working);
         ++files_read;
