@@ -3,8 +3,11 @@
 #include "files_fixture.h"
 
 #include "model/network_file.h"
+#include "platform/winpath.h"
 
+#include <algorithm>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -216,4 +219,36 @@ TEST_F(FilesTest, ANetworkFileReadInPiecesIsReadOrRefusedWhole) {
     EXPECT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), 1);
     EXPECT_EQ(Network.ElementCount, layout.header.element_count);
     EXPECT_EQ(BranchFiles.BranchFileCount, static_cast<int>(layout.embedded.size()));
+}
+
+// The file cut by someone else while the network is being made from it, after the checks found it
+// whole: the embedded files it no longer holds are not read from stale or missing bytes, the
+// network keeps what was read, and the user is told how many parts are missing.
+TEST_F(FilesTest, AFileCutWhileItIsOpenedIsReportedNotReadBeyondItsEnd) {
+    const std::vector<uint8_t> good = sample_network();
+    NetworkFileLayout layout;
+    ASSERT_TRUE(parse_network_file(good, layout));
+    ASSERT_EQ(layout.embedded.size(), 2u);
+    const std::string name = "C:\\PVN4TEMP\\CUTLATE.NET";
+    ASSERT_TRUE(plat::save_file_atomically(name, good));
+    reset_all();
+    boxes->clear_log();
+    ASSERT_TRUE(BranchFiles.BranchCacheOn);
+    // The first embedded file read is the moment: the second one and the trailer go.
+    bool cut = false;
+    file_seams().after_working_file_loaded = [&](int, int, const std::string&, int, int, int) {
+        if (cut) return;
+        cut = true;
+        ASSERT_EQ(::truncate(plat::to_host_path(name).c_str(), static_cast<off_t>(layout.embedded[1].offset - 6)), 0);
+    };
+    int32_t zero = 0;
+    EXPECT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), 1);
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(Network.ElementCount, 3);
+    const auto texts = box_texts(*boxes);
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        "The file '" + name + "' changed while it was read: 2 parts of it are missing from the network."),
+              texts.end())
+        << ::testing::PrintToString(texts);
+    EXPECT_EQ(BranchFiles.BranchFileCount, 1);
 }
