@@ -558,16 +558,14 @@ bool FileByteReader::seek(size_t pos) {
     return true;
 }
 bool FileByteReader::read_at(size_t offset, size_t n, std::vector<uint8_t>& out) {
-    if (failed_ || offset > size_ || n > size_ - offset) {
+    if (offset > size_ || n > size_ - offset) {
         out.clear();
-        failed_ = true;
         return false;
     }
     // Sized without clearing first: a buffer used again is filled with zeros only where it grows.
     out.resize(n);
     if (read_file_at(file_, out.data(), n, offset) < n) {
         out.clear();
-        failed_ = true;
         return false;
     }
     return true;

@@ -191,8 +191,9 @@ public:
     size_t remaining() const { return size_ - pos_; }
     size_t size() const { return size_; }
     bool failed() const { return failed_; }
-    // The n bytes at offset into out (its size made n), apart from the reading position; false,
-    // and the failed flag set, when the file does not have them.
+    // The n bytes at offset into out (its size made n), apart from the reading position and the
+    // failed flag: a read of fields that ran past the end does not stop pieces being read. False,
+    // out emptied, when the file does not have them.
     bool read_at(size_t offset, size_t n, std::vector<uint8_t>& out);
 
 private:

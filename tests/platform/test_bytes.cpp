@@ -164,8 +164,6 @@ TEST_F(FileByteReaderTest, ReadsPastTheEndFailAndStayFailed) {
          [](plat::FileByteReader& f) { uint8_t b[10]; return f.seek(200003 - 9) && f.bytes(b, sizeof b); }},
         {"a skip past the end", [](plat::FileByteReader& f) { return f.seek(200000) && f.skip(4); }},
         {"a seek past the end", [](plat::FileByteReader& f) { return f.seek(200004); }},
-        {"a piece across the end", [](plat::FileByteReader& f) { Bytes p; return f.read_at(199000, 1004, p); }},
-        {"a piece beyond the end", [](plat::FileByteReader& f) { Bytes p; return f.read_at(300000, 1, p); }},
     };
     for (const auto& c : kCases) {
         plat::FileByteReader file;
@@ -174,6 +172,20 @@ TEST_F(FileByteReaderTest, ReadsPastTheEndFailAndStayFailed) {
         EXPECT_TRUE(file.failed()) << c.what;
         int16_t v = 0;
         EXPECT_FALSE(file.seek(0) && file.i16(v)) << c.what;   // a damaged file is not read on
+        // Pieces are read apart: a look past the end for a field that may follow (a network
+        // file's trailer) does not keep its embedded files from being read.
+        Bytes piece;
+        EXPECT_TRUE(file.read_at(5, 3, piece)) << c.what;
+        EXPECT_EQ(piece, Bytes(data.begin() + 5, data.begin() + 8)) << c.what;
+    }
+    // Pieces the file does not have.
+    const std::pair<size_t, size_t> kOutside[] = {{199000, 1004}, {300000, 1}, {200003, 1}};
+    for (const auto& [at, n] : kOutside) {
+        plat::FileByteReader file;
+        ASSERT_TRUE(file.open(path));
+        Bytes piece = {1, 2};
+        EXPECT_FALSE(file.read_at(at, n, piece)) << at;
+        EXPECT_TRUE(piece.empty()) << at;
     }
     plat::FileByteReader missing;
     EXPECT_FALSE(missing.open(path + ".NONE"));
@@ -191,7 +203,7 @@ TEST_F(FileByteReaderTest, AFileCutAfterItWasOpenedFailsWhereItEnds) {
     EXPECT_TRUE(file.read_at(99000, 1000, piece));
     EXPECT_FALSE(file.read_at(99000, 1001, piece));
     EXPECT_TRUE(piece.empty());
-    EXPECT_TRUE(file.failed());
+    EXPECT_TRUE(file.read_at(0, 10, piece));
 
     plat::FileByteReader later;
     ASSERT_TRUE(later.open(path));

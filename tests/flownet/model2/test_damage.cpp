@@ -194,31 +194,35 @@ TEST_F(FilesTest, ANetworkFileReadInPiecesIsReadOrRefusedWhole) {
 
     const std::string name = "C:\\PVN4TEMP\\PIECES.NET";
     const std::string damaged = "The file '" + name + "' is damaged and cannot be read.";
-    struct Case { const char* what; std::vector<uint8_t> bytes; };
+    struct Case { const char* what; std::vector<uint8_t> bytes; bool opens; };
     auto cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n)); };
     const Case kCases[] = {
-        {"cut one byte short of a piece", cut(kPiece - 1)},
-        {"cut at a piece", cut(kPiece)},
-        {"cut three bytes into the second piece", cut(kPiece + 3)},
-        {"cut in the last embedded file's length", cut(last.offset - 2)},
-        {"cut in the last embedded file", cut(last.offset + static_cast<size_t>(last.length) / 2)},
-        {"the last embedded file no branch file", bad_version},
+        {"cut one byte short of a piece", cut(kPiece - 1), false},
+        {"cut at a piece", cut(kPiece), false},
+        {"cut three bytes into the second piece", cut(kPiece + 3), false},
+        {"cut in the last embedded file's length", cut(last.offset - 2), false},
+        {"cut in the last embedded file", cut(last.offset + static_cast<size_t>(last.length) / 2), false},
+        {"the last embedded file no branch file", bad_version, false},
+        // The look for one more embedded file finds the end: the file is whole without its text.
+        {"no trailer", cut(layout.trailer_offset), true},
+        {"the sound file", good, true},
     };
     int32_t zero = 0;
     for (const auto& c : kCases) {
         reset_all();
         boxes->clear_log();
         ASSERT_TRUE(plat::save_file_atomically(name, c.bytes));
-        EXPECT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), 0) << c.what;
-        EXPECT_EQ(Network.ElementCount, 0) << c.what;
-        EXPECT_EQ(box_texts(*boxes), std::vector<std::string>{damaged}) << c.what;
+        EXPECT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), c.opens ? 1 : 0) << c.what;
+        if (c.opens) {
+            EXPECT_EQ(Network.ElementCount, layout.header.element_count) << c.what;
+            EXPECT_EQ(BranchFiles.BranchFileCount, static_cast<int>(layout.embedded.size())) << c.what;
+            for (const std::string& text : box_texts(*boxes))
+                EXPECT_EQ(text.find(name), std::string::npos) << c.what << ": " << text;
+        } else {
+            EXPECT_EQ(Network.ElementCount, 0) << c.what;
+            EXPECT_EQ(box_texts(*boxes), std::vector<std::string>{damaged}) << c.what;
+        }
     }
-    reset_all();
-    boxes->clear_log();
-    ASSERT_TRUE(plat::save_file_atomically(name, good));
-    EXPECT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), 1);
-    EXPECT_EQ(Network.ElementCount, layout.header.element_count);
-    EXPECT_EQ(BranchFiles.BranchFileCount, static_cast<int>(layout.embedded.size()));
 }
 
 // The file cut by someone else while the network is being made from it, after the checks found it
