@@ -89,10 +89,11 @@ BENCHMARK(BM_SolveGrid)->Args({32, 31, 2})->Unit(benchmark::kMillisecond)->Itera
 
 }  // namespace
 
-// The programs ask for their heap in large pages first thing; the solutions timed here run as
-// theirs do.
+// The programs ask for their heap in large pages before their static objects are made; the
+// solutions timed here run as theirs do.
+[[gnu::constructor(101)]] static void heap_before_static_objects() { plat::prefer_large_pages(); }
+
 int main(int argc, char** argv) {
-    plat::prefer_large_pages();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

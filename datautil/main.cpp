@@ -7,8 +7,11 @@
 
 #include <string>
 
+// The heap is asked for in large pages before any static object is made: the solver's tables,
+// made among them, are then taken from it instead of a map of their own.
+[[gnu::constructor(101)]] static void heap_before_static_objects() { plat::prefer_large_pages(); }
+
 int main(int argc, char** argv) {
-    plat::prefer_large_pages();
     plat::init_application(argc, argv, "w_pvutils");
     editors::register_kind_editors();
     // The start argument is the command-line text after the program's name.

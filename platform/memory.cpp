@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -12,9 +13,15 @@
 namespace plat {
 namespace {
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+constexpr std::uintptr_t kLargePageStretch = std::uintptr_t{16} << 20;
+// The heap was reserved in large pages: lasting blocks are taken from it.
+bool g_heap_in_large_pages = false;
+bool g_asked = false;
 }  // namespace
 
 void prefer_large_pages() {
+    if (g_asked) return;
+    g_asked = true;
     // The stretch reserved is address space only: a page counts towards the program's memory when
     // it is first written.
     constexpr std::size_t kReserve = std::size_t{256} << 20;
@@ -27,7 +34,8 @@ void prefer_large_pages() {
     mallopt(M_TOP_PAD, static_cast<int>(kReserve));
     // Larger than what the heap holds free at start, so that it grows now, by the reservation; it
     // is placed where the heap's free end starts.
-    char* const probe = static_cast<char*>(std::malloc(4 << 20));
+    constexpr std::size_t kProbe = std::size_t{4} << 20;
+    char* const probe = static_cast<char*>(std::malloc(kProbe));
     // Kept from the compiler, which would drop a block that is made and freed unused.
     asm volatile("" : : "r"(probe) : "memory");
     mallopt(M_TOP_PAD, 1 << 20);
@@ -39,20 +47,31 @@ void prefer_large_pages() {
         return;
     }
     const auto top = reinterpret_cast<std::uintptr_t>(probe);
-    const std::uintptr_t from = (top + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) & ~(kLargePage - 1);
+    // Making the probe wrote the heading of the free end behind it, a small page before the marking
+    // below: a large page's stretch that holds one never becomes a large page, so the marked
+    // stretch starts past it.
+    const std::uintptr_t from = (top + kProbe + 64 + kLargePage - 1) & ~(kLargePage - 1);
+    // Only the heap's first 16 MB are marked: they hold the whole heap of a network of a thousand
+    // branches, whose run the traps of small pages would lengthen. Past them a page is taken as
+    // it is written: in large pages the heap of a network of 3,000 branches came to 2.2 MB more.
+    const std::uintptr_t to =
+        std::min(reinterpret_cast<std::uintptr_t>(end) & ~(kLargePage - 1), from + kLargePageStretch);
     if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
     std::free(probe);
     // The stretch from the free end to the first large page's boundary can only be small pages:
     // one block that is never written takes it, so that what the program allocates from now on
     // lies in large pages.
-    if (to > from && from - top > 4096) {
+    if (to > from) {
         void* filler = std::malloc(from - top - 2 * sizeof(std::size_t));
         asm volatile("" : : "r"(filler) : "memory");
     }
+    g_heap_in_large_pages = to > from;
 }
 
 void* lasting_zeroed_block(std::size_t bytes) {
+    // In the heap's large pages the block shares them with what the program allocates: it costs
+    // the memory it holds, where a map of its own would take a whole large page or more.
+    if (g_heap_in_large_pages) return std::calloc(1, bytes ? bytes : 1);
     const std::size_t size = (bytes + kLargePage - 1) / kLargePage * kLargePage;
     // Mapped one large page over, so that the block can start on a large page's boundary.
     void* const mapped = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

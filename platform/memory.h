@@ -8,14 +8,18 @@ namespace plat {
 // records by the hundred thousand and its heap grows to tens of megabytes; on a virtual machine
 // each first touch of a small page traps to the host and costs tens of microseconds, which on a
 // small network is more than the solution itself. The heap is reserved (not touched) in one
-// stretch marked for large pages, large blocks come from it rather than from maps of their own
-// that are given back and touched again, and it is not given back while the program runs. Call it
-// first thing in main; without large pages on the system it changes nothing but the reservation.
+// stretch whose first 16 MB are marked for large pages (a larger heap is not rounded up to whole
+// large pages past them), large blocks come from it rather than from maps of their own that are
+// given back and touched again, and it is not given back while the program runs. Call it before
+// the program's static objects are made (a constructor of priority 101 in main's file), so that
+// the lasting tables they make come from it; a second call does nothing. Without large pages on
+// the system it changes nothing but the reservation.
 void prefer_large_pages();
 
 // Zeroed room of `bytes` for a table kept to the program's end, in large pages where the system
-// gives them: a table cleared whole at its first use then costs one trap, not one a page. Never
-// given back; null only when the system has no memory left.
+// gives them: a table cleared whole at its first use then costs one trap, not one a page. From the
+// heap once it was asked for in large pages (the table then costs its own size, not whole large
+// pages), else a map of its own. Never given back; null only when the system has no memory left.
 void* lasting_zeroed_block(std::size_t bytes);
 
 }  // namespace plat

@@ -463,6 +463,114 @@ void ByteWriter::fixed_text(std::string_view text, size_t width) {
     buf_.push_back(0);
 }
 
+namespace {
+// Large enough that a file is read in few calls, small beside the files it is used for.
+constexpr size_t kFilePiece = size_t{64} << 10;
+
+// Reads up to n bytes at offset; how many the file gave.
+size_t read_file_at(const File& file, uint8_t* out, size_t n, size_t offset) {
+    const int fd = file.handle() ? fileno(file.handle()) : -1;
+    size_t got = 0;
+    while (fd >= 0 && got < n) {
+        const ssize_t r = pread(fd, out + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return got;
+}
+}  // namespace
+
+bool FileByteReader::open(std::string_view win_path) {
+    *this = FileByteReader();
+    if (!file_.open(win_path, "rb")) return false;
+    const int64_t n = file_.size();
+    if (n < 0) {
+        file_.close();
+        return false;
+    }
+    size_ = static_cast<size_t>(n);
+    return true;
+}
+
+// Reads the file's bytes from offset on into the piece, at least n of them; false when the file
+// has fewer now.
+bool FileByteReader::load(size_t offset, size_t n) {
+    const size_t want = std::min(std::max(n, kFilePiece), size_ - offset);
+    piece_.resize(want);
+    piece_start_ = offset;
+    const size_t got = read_file_at(file_, piece_.data(), want, offset);
+    piece_.resize(got);
+    return got >= n;
+}
+
+bool FileByteReader::take(size_t n) {
+    if (failed_ || n > size_ - pos_) {
+        failed_ = true;
+        return false;
+    }
+    if (pos_ >= piece_start_ && pos_ - piece_start_ + n <= piece_.size()) return true;
+    if (!load(pos_, n)) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool FileByteReader::i16(int16_t& v) {
+    if (!take(2)) return false;
+    v = static_cast<int16_t>(get_le16(piece_.data() + (pos_ - piece_start_)));
+    pos_ += 2;
+    return true;
+}
+bool FileByteReader::i32(int32_t& v) {
+    uint32_t u;
+    if (!u32(u)) return false;
+    v = static_cast<int32_t>(u);
+    return true;
+}
+bool FileByteReader::u32(uint32_t& v) {
+    if (!take(4)) return false;
+    v = get_le32(piece_.data() + (pos_ - piece_start_));
+    pos_ += 4;
+    return true;
+}
+bool FileByteReader::bytes(void* p, size_t n) {
+    if (!take(n)) return false;
+    if (n) std::memcpy(p, piece_.data() + (pos_ - piece_start_), n);
+    pos_ += n;
+    return true;
+}
+bool FileByteReader::skip(size_t n) {
+    if (failed_ || n > size_ - pos_) {
+        failed_ = true;
+        return false;
+    }
+    pos_ += n;
+    return true;
+}
+bool FileByteReader::seek(size_t pos) {
+    if (pos > size_) {
+        failed_ = true;
+        return false;
+    }
+    pos_ = pos;
+    return true;
+}
+bool FileByteReader::read_at(size_t offset, size_t n, std::vector<uint8_t>& out) {
+    if (offset > size_ || n > size_ - offset) {
+        out.clear();
+        return false;
+    }
+    // Sized without clearing first: a buffer used again is filled with zeros only where it grows.
+    out.resize(n);
+    if (read_file_at(file_, out.data(), n, offset) < n) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
 bool ByteReader::take(size_t n) {
     if (failed_ || n > size_ - pos_) {
         failed_ = true;

@@ -173,6 +173,41 @@ private:
     bool failed_ = false;
 };
 
+// Reads fields from a file on disk as ByteReader does from bytes in memory, holding one piece of
+// the file at a time: a file of tens of megabytes is read without being held whole. The size is
+// the file's when it was opened; a read past it fails and sets the failed flag, and so does a read
+// the file no longer has the bytes for (made shorter meanwhile).
+class FileByteReader {
+public:
+    // False when the file cannot be opened or its size is unknown.
+    bool open(std::string_view win_path);
+    bool i16(int16_t& v);
+    bool i32(int32_t& v);
+    bool u32(uint32_t& v);
+    bool bytes(void* p, size_t n);
+    bool skip(size_t n);
+    bool seek(size_t pos);
+    size_t pos() const { return pos_; }
+    size_t remaining() const { return size_ - pos_; }
+    size_t size() const { return size_; }
+    bool failed() const { return failed_; }
+    // The n bytes at offset into out (its size made n), apart from the reading position and the
+    // failed flag: a read of fields that ran past the end does not stop pieces being read. False,
+    // out emptied, when the file does not have them.
+    bool read_at(size_t offset, size_t n, std::vector<uint8_t>& out);
+
+private:
+    bool take(size_t n);
+    bool load(size_t offset, size_t n);
+    File file_;
+    size_t size_ = 0;
+    size_t pos_ = 0;
+    bool failed_ = false;
+    // The piece held: the file's bytes from piece_start_ on.
+    std::vector<uint8_t> piece_;
+    size_t piece_start_ = 0;
+};
+
 // Little-endian encoding into and out of raw bytes.
 void put_le16(uint8_t* p, uint16_t v);
 void put_le32(uint8_t* p, uint32_t v);

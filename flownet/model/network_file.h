@@ -86,9 +86,14 @@ struct NetworkFileLayout {
 // Every count and length is checked against the bytes left, the element kinds, the header's
 // counts and its view against the elements; false for a damaged file.
 bool parse_network_file(const std::vector<uint8_t>& bytes, NetworkFileLayout& layout);
+// The same of a file on disk, read in pieces; false also when the file cannot be read as far as
+// its layout says.
+bool parse_network_file(plat::FileByteReader& file, NetworkFileLayout& layout);
 // The first embedded branch or tee file of a parsed network file that the branch reader refuses,
 // as "the hardware of branch 5 is damaged (why)"; empty when the reader takes them all.
 std::string embedded_file_damage(const std::vector<uint8_t>& bytes, const NetworkFileLayout& layout);
+// The same of the file on disk the layout was parsed from, each embedded file read on its own.
+std::string embedded_file_damage(plat::FileByteReader& file, const NetworkFileLayout& layout);
 
 // Reads one embedded branch file (version word first) into the current-branch list; false when
 // the branch reader refuses it.

@@ -19,6 +19,7 @@
 #include "platform/msgbox.h"
 #include "platform/winpath.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -41,10 +42,16 @@ std::string format_number(const char* fmt, int n) {
 
 // Every length and count is checked against the bytes left before it is used.
 
-// A branch file's version word (1 to 4) and room for the first record of its form.
-bool embedded_branch_file_plausible(const uint8_t* data, size_t length) {
+// A branch file's version word (1 to 4) and room for the first record of its form, read where
+// the embedded file of length bytes starts; the reading position stays.
+template <class Reader>
+bool embedded_branch_file_plausible(Reader& in, size_t length) {
     if (length < 4) return false;
-    const uint32_t version = plat::get_le32(data) & 0xFFFF;
+    const size_t start = in.pos();
+    uint32_t word = 0;
+    in.u32(word);
+    in.seek(start);
+    const uint32_t version = word & 0xFFFF;
     size_t record = 0;
     if (version == 1) record = kForm1Size;
     else if (version == 2) record = kForm2Size;
@@ -56,12 +63,16 @@ bool embedded_branch_file_plausible(const uint8_t* data, size_t length) {
 // The element kinds the program draws: branches, tees and crosses, connecting lines, text items.
 bool known_element_kind(int32_t kind) { return (kind >= 1 && kind <= 7) || kind == 11 || kind == 15; }
 
-}  // namespace
-
-bool parse_network_file(const std::vector<uint8_t>& bytes, NetworkFileLayout& pf) {
-    plat::ByteReader in(bytes);
+// The network file's layout, read through a reader of bytes in memory or of the file on disk.
+template <class Reader>
+bool parse_layout(Reader& in, NetworkFileLayout& pf) {
     pf.damage.clear();
-    if (!read_network_header(in, pf.header)) return false;
+    {
+        uint8_t head[kNetworkHeaderSize];
+        if (in.remaining() < kNetworkHeaderSize || !in.bytes(head, sizeof head)) return false;
+        plat::ByteReader header(head, sizeof head);
+        if (!read_network_header(header, pf.header)) return false;
+    }
     const int count = pf.header.element_count;
     if (count < 0 || count > kMaxFileElements) return false;
     // A zoom no view of the program reaches: every scaling of the drawing would overflow.
@@ -77,7 +88,15 @@ bool parse_network_file(const std::vector<uint8_t>& bytes, NetworkFileLayout& pf
         NetworkFileElement& pe = pf.elements[static_cast<size_t>(i)];
         if (!in.bytes(pe.record, kElementRecordSize)) return false;
         if (i == 0) {
-            const bool zeroed = (ProgramSettings.ProgramOptions & 0x2000) || element_records_follow(count, in);
+            bool zeroed = ProgramSettings.ProgramOptions & 0x2000;
+            if (!zeroed) {
+                // The records that follow, looked at without being taken.
+                uint8_t next[2 * kElementRecordSize];
+                const size_t start = in.pos(), n = std::min(in.remaining(), sizeof next);
+                if (!in.bytes(next, n) || !in.seek(start)) return false;
+                plat::ByteReader ahead(next, n);
+                zeroed = element_records_follow(count, ahead);
+            }
             if (!zeroed) {
                 if (!in.bytes(pf.description.data(), kDescriptionBlockSize)) return false;
                 pf.has_description = true;
@@ -87,11 +106,14 @@ bool parse_network_file(const std::vector<uint8_t>& bytes, NetworkFileLayout& pf
             int16_t n = 0;
             if (!in.i16(n) || n < 0 || static_cast<size_t>(n) > in.remaining()) return false;
             if (n > 1) {
-                pe.text.assign(reinterpret_cast<const char*>(bytes.data() + in.pos()), static_cast<size_t>(n - 1));
+                pe.text.resize(static_cast<size_t>(n - 1));
+                if (!in.bytes(pe.text.data(), pe.text.size())) return false;
                 pe.text.resize(strnlen(pe.text.c_str(), pe.text.size()));
                 pe.has_text = true;
+                in.skip(1);
+            } else {
+                in.skip(static_cast<size_t>(n));
             }
-            in.skip(static_cast<size_t>(n));
         }
     }
     // The numbers of the branches and tees the file holds, as stored; every element of a kind the
@@ -125,10 +147,12 @@ bool parse_network_file(const std::vector<uint8_t>& bytes, NetworkFileLayout& pf
         // embedded file must belong to a branch or tee of this file, once, and be a branch file
         // with at least its first record.
         if (!owners.count(ef.number) || !embedded_numbers.insert(ef.number).second) return false;
-        if (!embedded_branch_file_plausible(bytes.data() + ef.offset, static_cast<size_t>(ef.length))) return false;
+        if (!embedded_branch_file_plausible(in, static_cast<size_t>(ef.length))) return false;
         in.skip(static_cast<size_t>(ef.length));
         pf.embedded.push_back(ef);
     }
+    // A file on disk made shorter since it was opened.
+    if (in.failed()) return false;
     pf.trailer_offset = in.pos();
     // The text trailer follows the last embedded file: one more embedded file there means the
     // header counts fewer than the file holds, and the rest would be taken for text.
@@ -137,13 +161,25 @@ bool parse_network_file(const std::vector<uint8_t>& bytes, NetworkFileLayout& pf
         int32_t length = 0;
         if (in.i16(number) && in.i32(length) && length >= 0 && static_cast<size_t>(length) <= in.remaining() &&
             owners.count(number) && !embedded_numbers.count(number) &&
-            embedded_branch_file_plausible(bytes.data() + in.pos(), static_cast<size_t>(length))) {
+            embedded_branch_file_plausible(in, static_cast<size_t>(length))) {
             pf.damage = "it holds more embedded branch files than its header counts (" +
                         std::to_string(pf.header.embedded_files) + ")";
             return false;
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool parse_network_file(const std::vector<uint8_t>& bytes, NetworkFileLayout& layout) {
+    plat::ByteReader in(bytes);
+    return parse_layout(in, layout);
+}
+
+bool parse_network_file(plat::FileByteReader& file, NetworkFileLayout& layout) {
+    file.seek(0);
+    return parse_layout(file, layout);
 }
 
 namespace {
@@ -233,19 +269,51 @@ bool embedded_branch_readable(const uint8_t* data, size_t length) {
 
 }  // namespace
 
+namespace {
+
+// "the hardware of branch 5 is damaged (why)" for an embedded file the branch reader refused.
+std::string embedded_damage_text(const NetworkFileEmbedded& ef) {
+    std::string item;
+    if (ef.number >= 9000) {
+        char label[32] = {};
+        tee_label(ef.number, label);
+        item = std::string("tee ") + label;
+    } else {
+        item = "branch " + std::to_string(ef.number);
+    }
+    const std::string& why = branch_file_damage();
+    return "the hardware of " + item + " is damaged" + (why.empty() ? "" : " (" + why + ")");
+}
+
+const char* const kFileChangedText = "it changed while it was read";
+
+// The number and length in front of an embedded file.
+constexpr size_t kEmbeddedLead = 6;
+
+// An embedded file's bytes as the layout found them, after its number and length, which are
+// checked again: false when the file no longer holds it there.
+bool read_embedded_piece(plat::FileByteReader& file, const NetworkFileEmbedded& ef, std::vector<uint8_t>& piece) {
+    if (ef.offset < kEmbeddedLead ||
+        !file.read_at(ef.offset - kEmbeddedLead, kEmbeddedLead + static_cast<size_t>(ef.length), piece))
+        return false;
+    return static_cast<int16_t>(plat::get_le16(piece.data())) == ef.number &&
+           static_cast<int32_t>(plat::get_le32(piece.data() + 2)) == ef.length;
+}
+
+}  // namespace
+
 std::string embedded_file_damage(const std::vector<uint8_t>& bytes, const NetworkFileLayout& layout) {
+    for (const NetworkFileEmbedded& ef : layout.embedded)
+        if (!embedded_branch_readable(bytes.data() + ef.offset, static_cast<size_t>(ef.length)))
+            return embedded_damage_text(ef);
+    return {};
+}
+
+std::string embedded_file_damage(plat::FileByteReader& file, const NetworkFileLayout& layout) {
+    std::vector<uint8_t> piece;
     for (const NetworkFileEmbedded& ef : layout.embedded) {
-        if (embedded_branch_readable(bytes.data() + ef.offset, static_cast<size_t>(ef.length))) continue;
-        std::string item;
-        if (ef.number >= 9000) {
-            char label[32] = {};
-            tee_label(ef.number, label);
-            item = std::string("tee ") + label;
-        } else {
-            item = "branch " + std::to_string(ef.number);
-        }
-        const std::string& why = branch_file_damage();
-        return "the hardware of " + item + " is damaged" + (why.empty() ? "" : " (" + why + ")");
+        if (!file.read_at(ef.offset, static_cast<size_t>(ef.length), piece)) return kFileChangedText;
+        if (!embedded_branch_readable(piece.data(), piece.size())) return embedded_damage_text(ef);
     }
     return {};
 }
@@ -258,19 +326,21 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
     }
     const BusyScope busy(10);
 
-    auto bytes = plat::read_whole_file(name);
-    if (!bytes) {
+    // The file is read in pieces where each is needed, never held whole: a large network's file
+    // is several times the records made from it.
+    plat::FileByteReader file;
+    if (!file.open(name)) {
         error_box("Unable to open file '" + name + "'.");
         return 0;
     }
     NetworkFileLayout pf;
-    if (!parse_network_file(*bytes, pf)) {
+    if (!parse_network_file(file, pf)) {
         error_box("The file '" + name + "' is damaged and cannot be read" + (pf.damage.empty() ? "." : ": " + pf.damage + "."));
         return 0;
     }
     // A branch or tee the branch reader refuses would be opened short of its components.
     if (!measure) {
-        const std::string damage = embedded_file_damage(*bytes, pf);
+        const std::string damage = embedded_file_damage(file, pf);
         if (!damage.empty()) {
             error_box("The file '" + name + "' is damaged and cannot be read: " + damage + ".");
             return 0;
@@ -443,32 +513,44 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
     // element count.
     int files_read = 0;
     int32_t first_embedded = 0;
+    std::vector<uint8_t> piece;
+    // Embedded files the file no longer holds as checked (made shorter or written over since):
+    // their branches are left without hardware and the user is told.
+    int unreadable = 0;
     for (const NetworkFileEmbedded& ef : pf.embedded) {
         const int32_t n = element_number_offset(ef.number, bo ? *bo : 0, to ? *to : 0, lo ? *lo : 0, xo ? *xo : 0);
         if (n <= 0) continue;
         if (!first_added || !added_numbers.count(n)) continue;
         if (first_embedded == 0) first_embedded = n;
-        const std::string file = working_file_name(n);
-        remove_branch_file(file, 0);
+        const std::string working = working_file_name(n);
+        remove_branch_file(working, 0);
         clear_current_branch();
+        if (!read_embedded_piece(file, ef, piece)) {
+            ++unreadable;
+            continue;
+        }
         Network.LastBranch = n;
-        plat::ByteReader sub(bytes->data() + ef.offset, static_cast<size_t>(ef.length));
-        read_embedded_branch(sub, ef.length, file, 1);
-        write_branch_file(file);
+        plat::ByteReader sub(piece.data() + kEmbeddedLead, static_cast<size_t>(ef.length));
+        read_embedded_branch(sub, ef.length, working, 1);
+        write_branch_file(working);
         ++files_read;
         if (!BranchFiles.BranchCacheOn) continue;
-        load_branch_working_file(user_flag, 0, 1, file, 0, 1);
+        load_branch_working_file(user_flag, 0, 1, working, 0, 1);
         if (n < 9000 && first_component_is_tee_leg(&current_branch_head)) {
             error_box(format_number("Attempting to save bad hardware for window %d.", n));
         } else {
             current_branch_head.control_block[0] = n;
-            write_branch_file(file);
+            write_branch_file(working);
         }
     }
     {
-        plat::ByteReader trailer(bytes->data() + pf.trailer_offset, bytes->size() - pf.trailer_offset);
+        if (!file.read_at(pf.trailer_offset, file.size() - pf.trailer_offset, piece)) ++unreadable;
+        plat::ByteReader trailer(piece);
         read_version_trailer(trailer, first_added, added_count);
     }
+    if (unreadable > 0)
+        error_box("The file '" + name + "' changed while it was read: " + std::to_string(unreadable) +
+                  (unreadable == 1 ? " part of it is" : " parts of it are") + " missing from the network.");
     BranchFiles.BranchFileCount = files_read;
 
     // Checks of every element read; the ring's numbers are counted once for all of them.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +96,123 @@ TEST(ByteReader, AReadPastTheEndFailsAndStaysFailed) {
     EXPECT_TRUE(plat::ByteReader(data).seek(3));
     std::string text;
     EXPECT_FALSE(plat::ByteReader(data).fixed_text(text, 3));   // needs 4 bytes
+}
+
+// A file on disk read in pieces gives the bytes a reader of the whole file gives, fields that
+// straddle the edge of a piece included, and fails where that reader fails.
+class FileByteReaderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        path = (pvn_test::scratch_dir() / "BIG.DAT").string();
+        // Bytes no piece size lines up with: a field read from the wrong place shows.
+        for (size_t i = 0; i < 200003; ++i) data.push_back(static_cast<uint8_t>((i * 7919u) >> 3));
+        plat::File f;
+        ASSERT_TRUE(f.open(path, "wb"));
+        ASSERT_TRUE(f.write(data.data(), data.size()));
+        ASSERT_TRUE(f.close());
+    }
+    std::string path;
+    Bytes data;
+};
+
+TEST_F(FileByteReaderTest, FieldsAnywhereInTheFileReadAsFromMemory) {
+    const size_t kPiece = size_t{64} << 10;
+    // Each case seeks to an offset and reads one field, then the next field after it.
+    struct Case { size_t at; size_t span; };
+    const Case kCases[] = {
+        {0, 4}, {kPiece - 1, 2}, {kPiece - 3, 4}, {kPiece - 2, 4}, {kPiece, 4}, {2 * kPiece - 1, 4},
+        {kPiece - 100, 300}, {10, 150000}, {200003 - 6, 6}, {123457, 2},
+    };
+    plat::FileByteReader file;
+    ASSERT_TRUE(file.open(path));
+    EXPECT_EQ(file.size(), data.size());
+    for (const auto& c : kCases) {
+        plat::ByteReader memory(data);
+        ASSERT_TRUE(file.seek(c.at) && memory.seek(c.at)) << c.at;
+        if (c.span == 2) {
+            int16_t a = 0, b = 0;
+            ASSERT_TRUE(file.i16(a) && memory.i16(b)) << c.at;
+            EXPECT_EQ(a, b) << c.at;
+        } else if (c.span == 4) {
+            int32_t a = 0, b = 0;
+            ASSERT_TRUE(file.i32(a) && memory.i32(b)) << c.at;
+            EXPECT_EQ(a, b) << c.at;
+        } else {
+            Bytes got(c.span);
+            ASSERT_TRUE(file.bytes(got.data(), got.size())) << c.at;
+            EXPECT_EQ(got, Bytes(data.begin() + static_cast<long>(c.at), data.begin() + static_cast<long>(c.at + c.span)))
+                << c.at;
+        }
+        EXPECT_EQ(file.pos(), c.at + c.span) << c.at;
+        EXPECT_EQ(file.remaining(), data.size() - c.at - c.span) << c.at;
+        // A piece read apart from the position leaves it where it was.
+        Bytes piece;
+        ASSERT_TRUE(file.read_at(c.at / 2, 1000 + c.at % 77, piece)) << c.at;
+        EXPECT_EQ(piece, Bytes(data.begin() + static_cast<long>(c.at / 2),
+                               data.begin() + static_cast<long>(c.at / 2 + 1000 + c.at % 77)))
+            << c.at;
+        EXPECT_EQ(file.pos(), c.at + c.span) << c.at;
+        EXPECT_FALSE(file.failed()) << c.at;
+    }
+}
+
+TEST_F(FileByteReaderTest, ReadsPastTheEndFailAndStayFailed) {
+    struct Case { const char* what; bool (*read)(plat::FileByteReader&); };
+    const Case kCases[] = {
+        {"a field across the end", [](plat::FileByteReader& f) { int32_t v; return f.seek(200003 - 3) && f.i32(v); }},
+        {"bytes across the end",
+         [](plat::FileByteReader& f) { uint8_t b[10]; return f.seek(200003 - 9) && f.bytes(b, sizeof b); }},
+        {"a skip past the end", [](plat::FileByteReader& f) { return f.seek(200000) && f.skip(4); }},
+        {"a seek past the end", [](plat::FileByteReader& f) { return f.seek(200004); }},
+    };
+    for (const auto& c : kCases) {
+        plat::FileByteReader file;
+        ASSERT_TRUE(file.open(path));
+        EXPECT_FALSE(c.read(file)) << c.what;
+        EXPECT_TRUE(file.failed()) << c.what;
+        int16_t v = 0;
+        EXPECT_FALSE(file.seek(0) && file.i16(v)) << c.what;   // a damaged file is not read on
+        // Pieces are read apart: a look past the end for a field that may follow (a network
+        // file's trailer) does not keep its embedded files from being read.
+        Bytes piece;
+        EXPECT_TRUE(file.read_at(5, 3, piece)) << c.what;
+        EXPECT_EQ(piece, Bytes(data.begin() + 5, data.begin() + 8)) << c.what;
+    }
+    // Pieces the file does not have.
+    const std::pair<size_t, size_t> kOutside[] = {{199000, 1004}, {300000, 1}, {200003, 1}};
+    for (const auto& [at, n] : kOutside) {
+        plat::FileByteReader file;
+        ASSERT_TRUE(file.open(path));
+        Bytes piece = {1, 2};
+        EXPECT_FALSE(file.read_at(at, n, piece)) << at;
+        EXPECT_TRUE(piece.empty()) << at;
+    }
+    plat::FileByteReader missing;
+    EXPECT_FALSE(missing.open(path + ".NONE"));
+}
+
+// The file made shorter by someone else after it was opened: what it no longer holds is not
+// read, and the reader says so rather than giving stale or missing bytes.
+TEST_F(FileByteReaderTest, AFileCutAfterItWasOpenedFailsWhereItEnds) {
+    plat::FileByteReader file;
+    ASSERT_TRUE(file.open(path));
+    int16_t first = 0;
+    ASSERT_TRUE(file.i16(first));
+    ASSERT_EQ(::truncate(path.c_str(), 100000), 0);
+    Bytes piece;
+    EXPECT_TRUE(file.read_at(99000, 1000, piece));
+    EXPECT_FALSE(file.read_at(99000, 1001, piece));
+    EXPECT_TRUE(piece.empty());
+    EXPECT_TRUE(file.read_at(0, 10, piece));
+
+    plat::FileByteReader later;
+    ASSERT_TRUE(later.open(path));
+    ASSERT_EQ(later.size(), 100000u);
+    ASSERT_EQ(::truncate(path.c_str(), 70000), 0);
+    int32_t v = 0;
+    EXPECT_TRUE(later.seek(69996) && later.i32(v));
+    EXPECT_FALSE(later.seek(80000) && later.i32(v));
+    EXPECT_TRUE(later.failed());
 }
 
 TEST(FixedText, WriterPadsWithBlanksAndEndsWithNul) {

@@ -34,8 +34,11 @@ void use_installation_folder_beside(const char* argv0) {
 
 }  // namespace
 
+// The heap is asked for in large pages before any static object is made: the solver's tables,
+// made among them, are then taken from it instead of a map of their own.
+[[gnu::constructor(101)]] static void heap_before_static_objects() { plat::prefer_large_pages(); }
+
 int main(int argc, char** argv) {
-    plat::prefer_large_pages();
     const tool_cli::Spec spec{"netsolve", "[--method sequential|loop|matrix] [--seed N] FILE.NET", {},
                               {"--method", "--seed"}, 1, 1};
     tool_cli::Args args;

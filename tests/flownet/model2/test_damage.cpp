@@ -3,8 +3,11 @@
 #include "files_fixture.h"
 
 #include "model/network_file.h"
+#include "platform/winpath.h"
 
+#include <algorithm>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -170,4 +173,86 @@ TEST_F(FilesTest, ATeeOnABranchIsMergedWhenTheFileOpens) {
     EXPECT_NE(find_element(9999, 0), nullptr);
     EXPECT_NE(find_element(2, 0), nullptr);
     EXPECT_EQ(Network.ElementCount, 3);
+}
+
+// A network file larger than one piece of the reader: cut anywhere near a piece's edge or within
+// an embedded file beyond the first piece, it is refused whole; an embedded file lying beyond the
+// first piece is checked as one within it is, and the sound file opens whole.
+TEST_F(FilesTest, ANetworkFileReadInPiecesIsReadOrRefusedWhole) {
+    const auto shipped = plat::read_whole_file(std::string(PVN_TEST_INSTALL_DIR) + "DEMO/COOLING.NET");
+    if (!shipped) GTEST_SKIP() << "no shipped demonstration networks";
+    const std::vector<uint8_t>& good = *shipped;
+    const size_t kPiece = size_t{64} << 10;
+    ASSERT_GT(good.size(), kPiece + 1000);
+    NetworkFileLayout layout;
+    ASSERT_TRUE(parse_network_file(good, layout));
+    // The last embedded file, which lies beyond the first piece.
+    const NetworkFileEmbedded& last = layout.embedded.back();
+    ASSERT_GT(last.offset, kPiece);
+    std::vector<uint8_t> bad_version = good;
+    plat::put_le32(bad_version.data() + last.offset, 9);
+
+    const std::string name = "C:\\PVN4TEMP\\PIECES.NET";
+    const std::string damaged = "The file '" + name + "' is damaged and cannot be read.";
+    struct Case { const char* what; std::vector<uint8_t> bytes; bool opens; };
+    auto cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n)); };
+    const Case kCases[] = {
+        {"cut one byte short of a piece", cut(kPiece - 1), false},
+        {"cut at a piece", cut(kPiece), false},
+        {"cut three bytes into the second piece", cut(kPiece + 3), false},
+        {"cut in the last embedded file's length", cut(last.offset - 2), false},
+        {"cut in the last embedded file", cut(last.offset + static_cast<size_t>(last.length) / 2), false},
+        {"the last embedded file no branch file", bad_version, false},
+        // The look for one more embedded file finds the end: the file is whole without its text.
+        {"no trailer", cut(layout.trailer_offset), true},
+        {"the sound file", good, true},
+    };
+    int32_t zero = 0;
+    for (const auto& c : kCases) {
+        reset_all();
+        boxes->clear_log();
+        ASSERT_TRUE(plat::save_file_atomically(name, c.bytes));
+        EXPECT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), c.opens ? 1 : 0) << c.what;
+        if (c.opens) {
+            EXPECT_EQ(Network.ElementCount, layout.header.element_count) << c.what;
+            EXPECT_EQ(BranchFiles.BranchFileCount, static_cast<int>(layout.embedded.size())) << c.what;
+            for (const std::string& text : box_texts(*boxes))
+                EXPECT_EQ(text.find(name), std::string::npos) << c.what << ": " << text;
+        } else {
+            EXPECT_EQ(Network.ElementCount, 0) << c.what;
+            EXPECT_EQ(box_texts(*boxes), std::vector<std::string>{damaged}) << c.what;
+        }
+    }
+}
+
+// The file cut by someone else while the network is being made from it, after the checks found it
+// whole: the embedded files it no longer holds are not read from stale or missing bytes, the
+// network keeps what was read, and the user is told how many parts are missing.
+TEST_F(FilesTest, AFileCutWhileItIsOpenedIsReportedNotReadBeyondItsEnd) {
+    const std::vector<uint8_t> good = sample_network();
+    NetworkFileLayout layout;
+    ASSERT_TRUE(parse_network_file(good, layout));
+    ASSERT_EQ(layout.embedded.size(), 2u);
+    const std::string name = "C:\\PVN4TEMP\\CUTLATE.NET";
+    ASSERT_TRUE(plat::save_file_atomically(name, good));
+    reset_all();
+    boxes->clear_log();
+    ASSERT_TRUE(BranchFiles.BranchCacheOn);
+    // The first embedded file read is the moment: the second one and the trailer go.
+    bool cut = false;
+    file_seams().after_working_file_loaded = [&](int, int, const std::string&, int, int, int) {
+        if (cut) return;
+        cut = true;
+        ASSERT_EQ(::truncate(plat::to_host_path(name).c_str(), static_cast<off_t>(layout.embedded[1].offset - 6)), 0);
+    };
+    int32_t zero = 0;
+    EXPECT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), 1);
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(Network.ElementCount, 3);
+    const auto texts = box_texts(*boxes);
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        "The file '" + name + "' changed while it was read: 2 parts of it are missing from the network."),
+              texts.end())
+        << ::testing::PrintToString(texts);
+    EXPECT_EQ(BranchFiles.BranchFileCount, 1);
 }

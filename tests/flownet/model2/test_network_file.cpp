@@ -10,6 +10,7 @@
 #include "platform/winpath.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -269,6 +270,11 @@ TEST_F(FilesTest, DamagedFilesAreRefusedAndChangeNothing) {
     boxes->clear_log();
     EXPECT_EQ(open_file("C:\\PVN4TEMP\\MISSING.NET"), 0);
     EXPECT_EQ(boxes->log().at(0).text, "Unable to open file 'C:\\PVN4TEMP\\MISSING.NET'.");
+    // A folder of the name: nothing in it can be read, so it is not taken for a damaged file.
+    boxes->clear_log();
+    std::filesystem::create_directories(plat::to_host_path("C:\\PVN4TEMP\\FOLDER.NET"));
+    EXPECT_EQ(open_file("C:\\PVN4TEMP\\FOLDER.NET"), 0);
+    EXPECT_EQ(boxes->log().at(0).text, "Unable to open file 'C:\\PVN4TEMP\\FOLDER.NET'.");
 }
 
 TEST_F(FilesTest, HeaderZoomBelowOneIsTakenAs500AndOldFilesHaveNoDescriptionBlock) {
