@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "calc/branch_solver.h"
 #include "model/branch.h"
@@ -68,9 +69,10 @@ struct PathLevel {
     double outer_lower, outer_upper, exponent, saved_derivative, leg_outlet_pressure, third_flow;
     double ep, xp, eo, xo;   // the blocked-flow memory
     int32_t sp, so;
-    int32_t entry, base, end_code, exchange, saved_count, third_leg, third_neighbour, third_neighbour_leg, third_found;
+    int32_t entry, exchange, saved_count, third_leg, third_neighbour, third_neighbour_leg, third_found;
     int32_t widened, tee;
     uint64_t free_below;   // entries 0-63 below the path's own that were free when its pass began
+    TeeLegState leg;       // what the trials read of the leg the search starts from
 };
 // One slot for each search nested in another: the walk's levels between two searches (the
 // branches and junctions it passes through) take none, and going round a large ring those are
@@ -204,98 +206,18 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
                              neighbour, leg, neighbour_leg, changed);
 }
 
-void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double W, int32_t* mode, int32_t pass_count,
-                              double T0, double P0, double W38, int C, void* window, int progress, int32_t,
-                              int32_t neighbour, int leg, int32_t neighbour_leg, int32_t* changed) {
-    if (left) *left = KnownCopy{};
-    auto& t = SolutionTables;
-    auto& sc = SolverControl;
-    PathSeams& ps = path_seams();
-    if (!raise_walk_depth()) return;
-    const NestedSearch nested;
-    PathLevel& L = g_levels[g_search_depth];
-    L = PathLevel{};
-    L.h.begin(0, 0);
-    L.ep = L.xp = L.eo = L.xo = kNotSet;
-    L.sp = L.so = -127;
-    L.end_code = 1;
-    // The path's entry is not known before the search starts: no outer pass may take an earlier
-    // activation's entry for its own.
-    L.entry = -1;
-    L.base = last_unset_solution_entry(sc.CurrentEntry);
-    L.tee = Network.CurrentElement;
-    const int32_t tee = L.tee;
-    std::unique_ptr<BRANCH> work;
-    // The tee made current at the caller's level is the last thing done before returning; what
-    // that leaves known goes back to the caller.
-    auto leave = [&](const KnownCopy& known = KnownCopy{}) {
-        const KnownCopy now = make_known_current(known, tee, C);
-        if (left) *left = now;
-        lower_walk_depth();
-    };
-    if (neighbour < 1) {
-        lower_walk_depth();
-        return;
-    }
-    make_known_current(arriving, tee, C);
-    // A copy writes every field: the record is cleared only when there is no leg to copy.
-    if (BRANCH* r = branch_item(leg)) {
-        work = new_branch_copy(r);
-    } else {
-        work = std::make_unique<BRANCH>();
-        clear_branch_record(work.get());
-    }
-    BRANCH* legrec = work.get();
-    NetworkElement* first = find_element_by_number(neighbour);
-    if (!first) {
-        leave();
-        return;
-    }
-    const KnownCopy at_neighbour = load_known(neighbour, C);
-    if ((first->reversed == 0 && (neighbour_leg == 3 || neighbour_leg == 4)) ||
-        (first->reversed == 1 && (neighbour_leg == 1 || neighbour_leg == 2)))
-        L.end_code = 2;
-    const double T = 0.05 * solution_tolerance();
-    const int32_t MAXLOOP = static_cast<int32_t>(SolutionSettings.max_iterations);
-    auto stop_after_exchange = [&]() {
-        return sc.ReworkLevel < C ||
-               (is_set(t.error[L.base]) && std::fabs(t.error[L.base]) > T && !solution_method_matrix());
-    };
-    // Direct hand-over.
-    {
-        int32_t res = 0;
-        const int m = *mode == 1 ? 1 : 0;
-        if (exchange_tee_end_values_known(at_neighbour, m, 1, C, window, progress, legrec, neighbour_leg, &res) == 1) {
-            if (stop_after_exchange()) {
-                lower_walk_depth();
-                return;
-            }
-            // Nothing below reads the leg's copy, and the calculation can walk on round the network
-            // through every tee beyond: it is not held while that runs.
-            work.reset();
-            legrec = nullptr;
-            const double w13 = get_param(head(), 13), p26 = get_param(head(), 26);
-            if (m == 1 || C == 0 || missing_fluid_state(head())) {
-                if (m == 0 && solution_method_matrix()) ps.mark_leg_coefficient(tee, leg, 2);
-                calculate_branch(C, window, progress, m, res);
-                if (sc.ReworkLevel < C) {
-                    lower_walk_depth();
-                    return;
-                }
-            }
-            store_branch(Network.CurrentElement, C);
-            if (m == 0 && (get_param(head(), 13) != w13 || get_param(head(), 26) != p26)) *changed = 1;
-            reset_solution_state(C, 0);
-            leave();
-            return;
-        }
-        if (m == 1) {
-            reset_solution_state(C, 0);
-            leave();
-            return;
-        }
-    }
-    // Conditions for the search.
+namespace {
+// The flow search of a path whose flow the tee's hand-over leaves unknown: solve_tee_leg_path_known
+// ends in it, with the tee current at C, once the hand-over finds the search is wanted. It is
+// entered in the place of that call (a tail call where the compiler can be made to), so that the
+// walk round a ring, which nests a hand-over and a search for every tee, holds one frame for the
+// search and none for the hand-over that started it.
+[[gnu::noinline]] void search_tee_leg_path(const KnownCopy& arriving, KnownCopy* left, double W, int32_t* mode,
+                                           int32_t pass_count, double T0, double P0, double W38, int C, void* window,
+                                           int progress, int32_t reversed, int32_t neighbour, int leg,
+                                           int32_t neighbour_leg, int32_t* changed);
+// Whether the flow into the leg (copy legrec) is to be searched for: the conditions for the search.
+[[gnu::noinline]] bool search_wanted(BRANCH* legrec, double T0, double P0, int C, int32_t tee, int32_t neighbour) {
     if (get_param(legrec, 114) > 5) set_param_int(legrec, 114, 3);
     reset_solution_state(C, 0);
     const char* fluid = get_ext_file_name_part(legrec, 1);
@@ -307,13 +229,155 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                         !is_set(get_param(legrec, 13)) && is_set(cls) && cls != 0 &&
                         can_solve(0, &scratch, 1, C, tee, neighbour) >= 0;
     WalkState.EditBranch = 0;
-    if (!search) {
-        leave();
+    return search;
+}
+// The seams and tables the trials call, each through a call of its own: the copies of their
+// arguments are made in that call's frame, not in the search's, which stays on the stack while the
+// trials walk on.
+[[gnu::noinline]] void set_tee_legs(void* window, int mode, int copy, int32_t tee, int leg, double p_out, double w38,
+                                    double W, double T0, double P0) {
+    path_seams().solve_tee_legs(window, mode, copy, tee, leg, p_out, w38, W, T0, P0);
+}
+[[gnu::noinline]] void mark_leg(int32_t tee, int leg, int kind) { path_seams().mark_leg_coefficient(tee, leg, kind); }
+[[gnu::noinline]] void restore_branch_copy(int level, int trial) { driver_seams().restore_branch_copy(level, trial); }
+[[gnu::noinline]] void reset_trial_states(int copy) { reset_solution_states({{copy, 2}, {copy, 8}}); }
+[[gnu::noinline]] void reset_root_states() { reset_solution_states({{0, 4}, {1, 11}}); }
+// What the hand-over hands to the search it ends in (nothing runs in between): the copy of the
+// leg and the tee, which is no longer the current element by then.
+struct SearchStart {
+    BRANCH* leg = nullptr;
+    int32_t tee = 0;
+};
+SearchStart g_search_start;
+}  // namespace
+
+#if defined(__clang__)
+#define TAIL_CALL [[clang::musttail]]
+#else
+#define TAIL_CALL
+#endif
+
+namespace {
+// The tee current at `copy` made current again as the last thing done before a path solution
+// returns to the tee's level, and what that leaves known handed back there.
+[[gnu::noinline]] void leave_path(int32_t tee, int copy, KnownCopy* left) {
+    const KnownCopy now = make_known_current(KnownCopy{}, tee, copy);
+    if (left) *left = now;
+    lower_walk_depth();
+}
+
+// The hand-over of the tee's leg `leg` to the element joined there, short of calculating that
+// element: kHanded when its end values changed hands (*res tells the calculation which end), and
+// kSearch when the flow into the leg is to be searched for (what the search needs in
+// g_search_start). Kept
+// out of the frame of solve_tee_leg_path_known, which stays on the stack while the walk goes on
+// from the element handed to.
+enum HandOver { kHanded, kSearch, kLeave, kLower };
+[[gnu::noinline]] HandOver hand_over_tee_leg(const KnownCopy& arriving, int m, double T0, double P0, int C,
+                                             void* window, int progress, int32_t tee, int32_t neighbour, int leg,
+                                             int32_t neighbour_leg, int32_t* res) {
+    auto& t = SolutionTables;
+    auto& sc = SolverControl;
+    const int32_t base = last_unset_solution_entry(sc.CurrentEntry);
+    make_known_current(arriving, tee, C);
+    // A copy writes every field: the record is cleared only when there is no leg to copy.
+    std::unique_ptr<BRANCH> work;
+    if (BRANCH* r = branch_item(leg)) {
+        work = new_branch_copy(r);
+    } else {
+        work = std::make_unique<BRANCH>();
+        clear_branch_record(work.get());
+    }
+    if (!find_element_by_number(neighbour)) return kLeave;
+    const KnownCopy at_neighbour = load_known(neighbour, C);
+    // Direct hand-over.
+    if (exchange_tee_end_values_known(at_neighbour, m, 1, C, window, progress, work.get(), neighbour_leg, res) == 1) {
+        const double T = 0.05 * solution_tolerance();
+        if (sc.ReworkLevel < C || (is_set(t.error[base]) && std::fabs(t.error[base]) > T && !solution_method_matrix()))
+            return kLower;
+        // Nothing after reads the leg's copy, and the calculation can walk on round the network
+        // through every tee beyond: it is not held while that runs.
+        return kHanded;
+    }
+    if (m == 1) {
+        reset_solution_state(C, 0);
+        return kLeave;
+    }
+    if (!search_wanted(work.get(), T0, P0, C, tee, neighbour)) return kLeave;
+    g_search_start.leg = work.release();
+    g_search_start.tee = tee;
+    return kSearch;
+}
+}  // namespace
+
+void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double W, int32_t* mode, int32_t pass_count,
+                              double T0, double P0, double W38, int C, void* window, int progress, int32_t reversed,
+                              int32_t neighbour, int leg, int32_t neighbour_leg, int32_t* changed) {
+    if (left) *left = KnownCopy{};
+    if (!raise_walk_depth()) return;
+    if (neighbour < 1) {
+        lower_walk_depth();
         return;
     }
+    const int32_t tee = Network.CurrentElement;
+    int32_t res = 0;
+    const int m = *mode == 1 ? 1 : 0;
+    switch (hand_over_tee_leg(arriving, m, T0, P0, C, window, progress, tee, neighbour, leg, neighbour_leg, &res)) {
+    case kLower:
+        lower_walk_depth();
+        return;
+    case kLeave:
+        leave_path(tee, C, left);
+        return;
+    case kHanded: {
+        const double w13 = get_param(head(), 13), p26 = get_param(head(), 26);
+        if (m == 1 || C == 0 || missing_fluid_state(head())) {
+            if (m == 0 && solution_method_matrix()) mark_leg(tee, leg, 2);
+            calculate_branch(C, window, progress, m, res);
+            if (SolverControl.ReworkLevel < C) {
+                lower_walk_depth();
+                return;
+            }
+        }
+        store_branch(Network.CurrentElement, C);
+        if (m == 0 && (get_param(head(), 13) != w13 || get_param(head(), 26) != p26)) *changed = 1;
+        reset_solution_state(C, 0);
+        leave_path(tee, C, left);
+        return;
+    }
+    case kSearch:
+        break;
+    }
+    TAIL_CALL return search_tee_leg_path(arriving, left, W, mode, pass_count, T0, P0, W38, C, window, progress,
+                                         reversed, neighbour, leg, neighbour_leg, changed);
+}
+
+namespace {
+// The slot of the search at the current depth, cleared for a search from the current tee (made
+// here: a cleared slot held in the search's frame would take as much room there as the slot).
+[[gnu::noinline]] PathLevel& fresh_path_level(int32_t tee) {
+    PathLevel& L = g_levels[g_search_depth];
+    L = PathLevel{};
+    L.h.begin(0, 0);
+    L.ep = L.xp = L.eo = L.xo = kNotSet;
+    L.sp = L.so = -127;
+    // The path's entry is not known before the search starts: no outer pass may take an earlier
+    // activation's entry for its own.
+    L.entry = -1;
+    L.tee = tee;
+    return L;
+}
+
+// The search's start: the tee-rooted solution of the Single Loop method opened (*outer set) where it
+// is wanted, the bracket and the few values of the leg that the trials read set in L; answers the
+// first trial. Kept out of the search's frame, which stays on the stack while its trials walk on.
+[[gnu::noinline]] double begin_path_search(PathLevel& L, BRANCH* legrec, double W, double T0, int C,
+                                           int32_t* changed, bool* outer) {
+    auto& t = SolutionTables;
+    auto& sc = SolverControl;
+    const int32_t tee = L.tee;
+    const double T = 0.05 * solution_tolerance();
     reset_solution_state(C, 0);
-    const int N = C + 1;
-    bool outer = false;
     // A tee-rooted solution of the Single Loop method.
     if (solution_method_single_loop() && t.reference_diameter == 0 && sc.TeeRootSolution == 0) {
         reset_solution_states({{0, 4}, {1, 2}});
@@ -322,7 +386,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
         sc.FlowDirection = 0;
         sc.CurrentEntry = 0;
         sc.TeeRootSolution = 1;
-        outer = true;
+        *outer = true;
         reset_solution_state(C, 11);
         free_entry_error(0);
         start_solution_statistics(get_param(legrec, 11), get_param(legrec, 3), 1);
@@ -334,8 +398,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
         t.state[1] = -127;
     }
     // The first trial and the bracket.
-    TeeMarks& tm = tee_marks(tee);
-    double x0 = tm.path_split;
+    double x0 = tee_marks(tee).path_split;
     if (!solution_method_single_loop() && is_set(x0)) {
         if (std::fabs(x0) > 1000) x0 = x0 < 0 ? -1000 : 1000;
         if (x0 == 0) x0 = 1e-12;
@@ -371,9 +434,38 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
     }
     // The trials nest a search for every tee met beyond this one: from here on the leg is read from
     // its few values, not held whole.
-    const TeeLegState leg_state = tee_leg_state(legrec);
+    L.leg = tee_leg_state(legrec);
+    return x0;
+}
+
+
+void search_tee_leg_path(const KnownCopy&, KnownCopy* left, double W, int32_t*, int32_t pass_count, double T0,
+                         double P0, double W38, int C, void* window, int progress, int32_t, int32_t neighbour, int leg,
+                         int32_t neighbour_leg, int32_t* changed) {
+    auto& t = SolutionTables;
+    auto& sc = SolverControl;
+    PathSeams& ps = path_seams();
+    std::unique_ptr<BRANCH> work(std::exchange(g_search_start.leg, nullptr));
+    const NestedSearch nested;
+    PathLevel& L = fresh_path_level(g_search_start.tee);
+    const int32_t tee = L.tee;
+    auto leave = [&](const KnownCopy& known = KnownCopy{}) {
+        const KnownCopy now = make_known_current(known, tee, C);
+        if (left) *left = now;
+        lower_walk_depth();
+    };
+    const int32_t MAXLOOP = static_cast<int32_t>(SolutionSettings.max_iterations);
+    const double T = 0.05 * solution_tolerance();
+    const int N = C + 1;
+    bool outer = false;
+    double x0 = begin_path_search(L, work.get(), W, T0, C, changed, &outer);
     work.reset();
-    legrec = nullptr;
+    const double cls = L.leg.flow_class;
+    const TeeLegState& leg_state = L.leg;
+    TeeMarks& tm = tee_marks(tee);
+    NetworkElement* te = find_element_by_number(tee);
+    double& lower = L.h.lower;
+    double& upper = L.h.upper;
     int32_t e = L.entry;
     // What the last pass of the loop below leaves known for the final return.
     KnownCopy at_end;
@@ -383,7 +475,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
         if (solution_method_matrix() && sc.TeeRootSolution == 1 && e == 1) {
             sc.CurrentEntry = 1;
             remove_branch_backups(1, 0);
-            reset_solution_states({{0, 4}, {1, 11}});
+            reset_root_states();
             t.leg_entry_count = 0;
             sc.BranchCalcCount = 0;
             sc.FlowDirection = 0;
@@ -445,7 +537,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             if (!is_set(t.loop_flow[e])) set_loop_flow(e, x0);
             else x0 = t.loop_flow[e];
             if (solution_method_matrix()) set_loop_flow(e, x0);
-            reset_solution_states({{N, 2}, {N, 8}});
+            reset_trial_states(N);
             free_entry_error(e);
             // A loop that closes on a tee met before this path registers its mismatch in an entry
             // below this one (an outer search's). Each trial walks the loop again and registers it
@@ -488,8 +580,8 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             make_current(tee, C);
             // The tee's legs from the trial.
             sc.CurrentLeg = leg;
-            ps.solve_tee_legs(window, 0, N, tee, leg, L.leg_outlet_pressure, W38, x0, T0, P0);
-            if (solution_method_matrix()) ps.mark_leg_coefficient(tee, leg, 2);
+            set_tee_legs(window, 0, N, tee, leg, L.leg_outlet_pressure, W38, x0, T0, P0);
+            if (solution_method_matrix()) mark_leg(tee, leg, 2);
             store_branch(tee, N);
             if (BRANCH* r = branch_item(leg)) {
                 t.value[e] = P0;
@@ -517,7 +609,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
                 make_known_current(before_path, tee, N);
                 if (BRANCH* r = branch_item(third_leg)) copy_tee_leg_state(leg_state, r);
                 tm.mismatch_bits |= (1 << third_leg) << 4;
-                ps.solve_tee_legs(window, 1, N, tee, third_leg, kNotSet, W38, third, T0, P0);
+                set_tee_legs(window, 1, N, tee, third_leg, kNotSet, W38, third, T0, P0);
                 const KnownCopy stored = store_known(tee, N);
                 int32_t m1 = 1;
                 solve_tee_leg_path_known(stored, &before_path, third, &m1, pass_count, kNotSet, kNotSet, kNotSet, N,
@@ -682,7 +774,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
         set_membership(e, false);
         const bool root_end = e == 1 && sc.TeeRootSolution == 1;
         if (!sc.StopRequest && !root_end) {
-            driver_seams().restore_branch_copy(C, N);
+            restore_branch_copy(C, N);
             make_current(tee, N);
             remove_branch_backups(N, 0);
         }
@@ -701,7 +793,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             const double third = tiny_signed(L.third_flow);
             if (solution_method_matrix() && te) {
                 set_path_touched(path_number(te, L.third_leg), 1);
-                ps.mark_leg_coefficient(tee, L.third_leg, 2);
+                mark_leg(tee, L.third_leg, 2);
             }
             sc.CurrentLeg = neighbour_leg;
             // The search's own walk can come back into this tee through the third path and close
@@ -717,7 +809,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             double third_P0 = P0;
             const double junction = tee_marks(tee).junction_pressure;
             if (solution_method_matrix() && WalkState.FluidStateCode == 3 && is_set(junction)) third_P0 = junction;
-            ps.solve_tee_legs(window, 0, C, tee, L.third_leg, kNotSet, W38, third, T0, third_P0);
+            set_tee_legs(window, 0, C, tee, L.third_leg, kNotSet, W38, third, T0, third_P0);
             KnownCopy after_third = store_known(tee, C);
             if (BRANCH* r = branch_item(L.third_leg); r && register_limited_flow(-third, r) == 0) {
                 int32_t m0 = 0;
@@ -745,7 +837,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
     // The end of a tee-rooted solution.
     if (sc.TeeRootSolution && e == 1) {
         at_end = KnownCopy{};
-        if (!sc.StopRequest && sc.CalculationsEnabled) driver_seams().restore_branch_copy(0, 1);
+        if (!sc.StopRequest && sc.CalculationsEnabled) restore_branch_copy(0, 1);
         remove_branch_backups(1, 0);
         sc.TeeRootSolution = 0;
         t.set_entry_count = t.leg_entry_count = 0;
@@ -760,3 +852,4 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
     }
     leave(at_end);
 }
+}  // namespace
