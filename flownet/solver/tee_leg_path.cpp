@@ -73,6 +73,15 @@ struct PathLevel {
     int32_t widened, tee;
     uint64_t free_below;   // entries 0-63 below the path's own that were free when its pass began
     TeeLegState leg;       // what the trials read of the leg the search starts from
+    // The search's arguments and running values, read by its parts that run between the nested
+    // path solutions.
+    KnownCopy* left;
+    void* window;
+    double W, T0, P0, W38, T, x0;
+    int32_t C, leg_number, P, max_loop;
+    bool outer, root_end;
+    TeeMarks* marks;          // the tee's marks, as handed out when the search began
+    NetworkElement* element;  // the tee
 };
 // One slot for each search nested in another: the walk's levels between two searches (the
 // branches and junctions it passes through) take none, and going round a large ring those are
@@ -398,13 +407,15 @@ namespace {
         t.state[1] = -127;
     }
     // The first trial and the bracket.
-    double x0 = tee_marks(tee).path_split;
+    L.marks = &tee_marks(tee);
+    double x0 = L.marks->path_split;
     if (!solution_method_single_loop() && is_set(x0)) {
         if (std::fabs(x0) > 1000) x0 = x0 < 0 ? -1000 : 1000;
         if (x0 == 0) x0 = 1e-12;
         if (std::fabs(x0) < T) x0 = x0 < 0 ? -2 * T : 2 * T;
     }
     NetworkElement* te = find_element_by_number(tee);
+    L.element = te;
     if (is_set(W) && (is_set(x0) || std::fabs(W) > 1e-12)) {
         if (!is_set(x0) || (solution_method_single_loop() && !is_set(t.loop_correction[0])))
             x0 = W / (te && te->kind == 7 ? 3 : 2);
@@ -439,6 +450,364 @@ namespace {
 }
 
 
+// The parts of a search that run between its nested path solutions, each a call of its own with
+// the search's values in its slot L: the search's frame, which stays on the stack while the trials
+// walk on round the network, holds little more than the slot.
+
+// The start of a pass of the search (false: no entry left for it).
+[[gnu::noinline]] bool begin_search_pass(PathLevel& L) {
+    auto& t = SolutionTables;
+    auto& sc = SolverControl;
+    const int32_t tee = L.tee;
+    const int C = L.C;
+    const int N = C + 1;
+    const int leg = L.leg_number;
+    int32_t& P = L.P;
+    int32_t& e = L.entry;
+    const double cls = L.leg.flow_class;
+    const TeeLegState& leg_state = L.leg;
+    TeeMarks& tm = *L.marks;
+    NetworkElement* te = L.element;
+    // The Matrix restart of a tee-rooted solution.
+    if (solution_method_matrix() && sc.TeeRootSolution == 1 && e == 1) {
+        sc.CurrentEntry = 1;
+        remove_branch_backups(1, 0);
+        reset_root_states();
+        t.leg_entry_count = 0;
+        sc.BranchCalcCount = 0;
+        sc.FlowDirection = 0;
+        t.derivative_sum_now = 0;
+        clear_all_members();
+        free_entry_error(0);
+        t.first_error[0] = kNotSet;
+        t.state[0] = -127;
+        put_entry_tag(0, -127);
+        t.branch_number[0] = -127;
+    }
+    // The search starts clean: the entries from the current one on are cleared, and the leg's
+    // outlet pressure and the flow exponent (2, or from the gas's heat-capacity ratio under the
+    // adiabatic method) are taken; the current entry becomes the search's.
+    clear_entry_marks_from(std::max(sc.CurrentEntry, 0));
+    L.leg_outlet_pressure = leg_state.outlet_pressure;
+    L.exponent = 2.0;
+    if (cls != 3 && ProgramSettings.gas_method == 1) {
+        const double k = leg_state.specific_heat_ratio;
+        if (is_set(k) && k > 0) L.exponent = 2 * k / (k + 1);
+    }
+    L.widened = 0;
+    L.saved_count = sc.BranchCalcCount;
+    P = 0;
+    L.third_found = 0;
+    tm.first_exchange_copy = N;
+    if (t.leg_entry_count <= sc.CurrentEntry) t.leg_entry_count = sc.CurrentEntry;
+    if (sc.CurrentEntry < 0 || sc.CurrentEntry >= kSolutionEntries) return false;
+    t.state[sc.CurrentEntry] = 0;
+    e = sc.CurrentEntry;
+    set_membership(e, true);
+    t.element_number[e] = static_cast<int16_t>(tee);
+    t.group_id[e] = static_cast<int16_t>(te ? std::abs(path_number(te, leg)) : 0);
+    t.path_derivative_sum[e] = t.derivative_sum_now;
+    t.diameter[e] = leg_state.diameter;
+    if (e == 1 && t.loop_correction[0] == 0.0 && sc.TeeRootSolution) t.loop_correction[0] = kNotSet;
+    L.free_below = 0;
+    for (int32_t i = 0; i < e && i < 64; ++i)
+        if (!is_set(t.error[i])) L.free_below |= uint64_t{1} << i;
+    return true;
+}
+
+// The start of a trial: the tables reset and the tee's legs set from the trial flow (false: the
+// search's allowance is spent).
+[[gnu::noinline]] bool begin_trial(PathLevel& L) {
+    auto& t = SolutionTables;
+    auto& sc = SolverControl;
+    const int32_t tee = L.tee;
+    const int C = L.C;
+    const int N = C + 1;
+    const int leg = L.leg_number;
+    const double W38 = L.W38;
+    const double T0 = L.T0;
+    const double P0 = L.P0;
+    void* const window = L.window;
+    double& x0 = L.x0;
+    int32_t& P = L.P;
+    int32_t& e = L.entry;
+    const TeeLegState& leg_state = L.leg;
+    NetworkElement* te = L.element;
+    // Once the pass has spent its allowance, every search makes its one trial and no
+    // more: the pass ends as a walk through the network, and the solution with it.
+    if (sequential() && !take_search_trial() && P > 0) return false;
+    const bool root = e == 1 && sc.TeeRootSolution;
+    if (solution_method_single_loop() && root && sc.HalveStepsRequest && is_set(t.loop_correction[0])) {
+        halve_solution_steps();
+        sc.HalveStepsRequest = 0;
+    }
+    t.derivative_sum_now = L.saved_derivative;
+    if (root) {
+        ++t.total_passes;
+        // Every row loses all its words, then names entry 1 as a member of every loop.
+        reset_loop_members(2);
+        tee_marks(tee).junction_pressure = static_cast<float>(P0);
+        free_entry_error(0);
+    }
+    sc.CurrentEntry = e;
+    if (!is_set(t.loop_flow[e])) set_loop_flow(e, x0);
+    else x0 = t.loop_flow[e];
+    if (solution_method_matrix()) set_loop_flow(e, x0);
+    reset_trial_states(N);
+    free_entry_error(e);
+    // A loop that closes on a tee met before this path registers its mismatch in an entry
+    // below this one (an outer search's). Each trial walks the loop again and registers it
+    // anew; left from the last trial, it would stop this trial at the first tee beyond.
+    if (sequential())
+        for (int32_t i = 0; i < e && i < 64; ++i)
+            if ((L.free_below >> i) & 1u) {
+                free_entry_error(i);
+                t.first_error[i] = kNotSet;
+                if (t.state[i] != 8) t.state[i] = 0;
+            }
+    sc.BranchCalcCount = L.saved_count;
+    if (solution_method_matrix() && te) set_path_touched(path_number(te, leg), 1);
+    if (sequential()) {
+        auto& f = FreeEndFlowTable;
+        double sum = 0;
+        for (int i = 0; i < f.count && i < kFreeEndEntries; ++i) {
+            if (f.copy[i] >= N) {
+                if (is_set(f.flow[i])) --f.flow_count;
+                f.copy[i] = -1;
+                f.flow[i] = kNotSet;
+            } else if (is_set(f.flow[i]) && f.element[i] != 0) {
+                sum += f.flow[i];
+            }
+        }
+        f.sum = sum;
+    }
+    if (root) sc.BranchCalcCount = 0;
+    sc.FlowDirection = 0;
+    if (t.state[e] != 5 && t.state[e] != 8) t.state[e] = 0;
+    if (solution_method_single_loop() && root)
+        for (int i = 2; i < kSolutionEntries; ++i) {
+            free_entry_error(i);
+            t.first_error[i] = t.value[i] = t.reference_value[i] = kNotSet;
+            t.state[i] = 0;
+        }
+    if (N - 1 >= sc.ReworkLevel) sc.ReworkLevel = 9999;
+    ++P;
+    remove_branch_backups(N, 0);
+    make_current(tee, C);
+    // The tee's legs from the trial.
+    sc.CurrentLeg = leg;
+    set_tee_legs(window, 0, N, tee, leg, L.leg_outlet_pressure, W38, x0, T0, P0);
+    if (solution_method_matrix()) mark_leg(tee, leg, 2);
+    store_branch(tee, N);
+    if (BRANCH* r = branch_item(leg)) {
+        t.value[e] = P0;
+        set_loop_flow(e, -get_param(r, 13));
+        t.loop_velocity[e] = get_param(r, 40);
+        t.density[e] = leg_state.density;
+        if (root) {
+            const double v = -get_param(r, 15);
+            t.reference_velocity = v == 0 ? 1e-12 : v;
+        }
+    }
+    return true;
+}
+
+// The trial judged once its paths are solved, and the next trial chosen (false: the search ends
+// here, its walk depth lowered).
+[[gnu::noinline]] bool judge_trial(PathLevel& L) {
+    auto& t = SolutionTables;
+    auto& sc = SolverControl;
+    const int32_t tee = L.tee;
+    const int C = L.C;
+    const int N = C + 1;
+    const int leg = L.leg_number;
+    const int32_t MAXLOOP = L.max_loop;
+    const double T = L.T;
+    double& x0 = L.x0;
+    int32_t& P = L.P;
+    int32_t& e = L.entry;
+    double& lower = L.h.lower;
+    double& upper = L.h.upper;
+    bool& outer = L.outer;
+    if (sc.ReworkLevel < e) {
+        --sc.CurrentEntry;
+        lower_walk_depth();
+        return false;
+    }
+    sc.ReworkLevel = 9999;
+    if (solution_method_single_loop() && (t.state[e] == 2 || t.state[e] == 3 || t.state[e] == 5) &&
+        is_set(t.loop_correction[0]) && !sc.TeeRootSolution) {
+        lower_walk_depth();
+        return false;
+    }
+    // A trial whose walk left no mismatch, neither in the path's own entry nor in any entry
+    // after it, stopped short of every end it could be judged at, and tells the search
+    // nothing. The trials after it would be as blind, and each would run every search
+    // nested below this one again (on a grid, the iteration limit to the power of the
+    // nesting): the search ends at its best trial instead, unconverged.
+    if (sequential() && !is_set(t.error[e]) && t.state[e] != 5 && !mismatch_after(e)) {
+        int best = 0;
+        for (int k = 1; k <= 3; ++k) {
+            const double r = L.h.residual[k];
+            if (is_set(r) && is_end_kind(L.h.state[k]) &&
+                (best == 0 || std::fabs(r) < std::fabs(L.h.residual[best])))
+                best = k;
+        }
+        sc.ReworkEntry = e;
+        put_entry_state(e, 8);
+        upper = lower;
+        if (best > 0 && P < MAXLOOP - 1 && L.h.value[best] != x0) {
+            // One more trial puts the path back where it was judged best.
+            x0 = L.h.value[best];
+            P = MAXLOOP - 1;
+        } else {
+            P = MAXLOOP;
+        }
+        set_loop_flow(e, x0);
+        return true;
+    }
+    if (solution_method_matrix()) P = MAXLOOP;
+    // The next trial.
+    const bool loop_root = e == 1 && solution_method_single_loop();
+    bool loop_moves_flow = false;
+    if (solution_method_matrix() || ((std::fabs(t.error[e]) <= T || P >= MAXLOOP) && !loop_root)) {
+        if (sequential() && t.state[e] != 5 && std::fabs(t.error[e]) > T) t.state[e] = 0;
+    } else {
+        if (t.state[e] != 5) {
+            L.h.value[0] = x0;
+            L.h.residual[0] = t.error[e];
+            L.h.state[0] = t.state[e];
+            L.h.calc_count[0] = sc.BranchCalcCount;
+            L.h.end_code[0] = sc.FlowDirection;
+            L.h.pass = P;
+            match_branch_ends(L.h, T);
+            if (L.h.state[0] != 9) match_branch_ends_direct(L.h, N, L.exponent, sc.LastTarget);
+            x0 = L.h.value[0];
+        }
+        if (!L.widened && std::fabs(upper) > 1e-12 && (upper - lower) / upper < 0.1) {
+            L.widened = 1;
+            if (lower > 0.9 * 0.001 * L.outer_upper) upper = L.outer_upper;
+            if (upper < 0.9 * 0.001 * L.outer_lower) lower = L.outer_lower;
+        }
+        const double half = (upper - lower) / 2;
+        if (P >= MAXLOOP) {
+            if (!(solution_method_single_loop() && (t.state[e] == 2 || t.state[e] == 3))) put_entry_state(e, 8);
+        } else if (x0 == upper || x0 == lower || upper - half == upper || lower + half == lower ||
+                   std::fabs(upper - lower) < 2 * T || P == MAXLOOP - 1) {
+            t.state[e] = 0;
+            if (x0 != 0 && is_set(L.xp) && std::fabs(x0 - L.xp) < 100) {
+                x0 = L.xp;
+            } else if (upper != 0 && std::fabs((upper - lower) / (lower + 1e-12)) < std::sqrt(solution_tolerance()) &&
+                       upper != lower) {
+                x0 = (upper + lower) / 2;
+            } else {
+                for (int k = 1; k <= 3; ++k) {
+                    const double r = L.h.residual[k];
+                    if (is_set(r) && is_end_kind(L.h.state[k]) && std::fabs(r) < std::fabs(t.error[e])) {
+                        x0 = L.h.value[k];
+                        set_entry_error(e, r);
+                    }
+                }
+            }
+            sc.ReworkEntry = e;
+            put_entry_state(e, 8);
+            upper = lower;
+            P = MAXLOOP - 1;
+        } else if (std::fabs(t.error[e]) > T || (e == 1 && sc.TeeRootSolution)) {
+            if (solution_method_single_loop() && e == 1 && sc.TeeRootSolution && !sc.StopRequest) {
+                int32_t scratch_end = 1;
+                adjust_specified_values(1, &scratch_end, &P);
+                if (std::fabs(t.error[1]) < T) outer = false;
+            } else if (solution_method_single_loop() &&
+                       (t.state[e] == 2 || t.state[e] == 3 || t.state[e] == 5)) {
+                set_loop_flow(e, x0);
+                const double r1 = L.h.residual[1], r2 = L.h.residual[2], r3 = L.h.residual[3];
+                const bool still = std::fabs((r1 - r2) / (std::fabs(r2) + 1e-12)) < solution_tolerance() &&
+                                   std::fabs((r2 - r3) / (std::fabs(r3) + 1e-12)) < solution_tolerance();
+                if ((t.state[e] == 2 || t.state[e] == 3) && still) {
+                    // A limited flow or a negative pressure that no trial moves any more is the
+                    // caller's mismatch: hand it back to the level below.
+                    make_current(tee, N);
+                    const int32_t g = register_end_mismatch(26, branch_item(leg), e, t.error[e], 0);
+                    if (g >= 0 && g < kSolutionEntries) {
+                        put_entry_state(g, t.state[e]);
+                        sc.ReworkLevel = g;
+                        for (int32_t k = g; k <= e && k < kSolutionEntries; ++k) set_loop_flow(k, kNotSet);
+                    }
+                    --sc.CurrentEntry;
+                    leave_path(tee, L.C, L.left);
+                    return false;
+                }
+            } else if (solution_method_single_loop()) {
+                // The loop corrections move this flow: one trial per outer pass.
+                P = MAXLOOP;
+                loop_moves_flow = true;
+            }
+            if (!solution_method_single_loop()) t.state[e] = 0;
+        } else if (solution_method_single_loop() && t.state[e] != 2 && t.state[e] != 3 && t.state[e] != 5) {
+            P = MAXLOOP;
+            loop_moves_flow = true;
+        }
+        // The path's own one-trial step has no slope: it scales the flow by the miss as if
+        // the end's pressure fell as the flow grows. On a path fed from its end (a supply
+        // through a pump) that pressure rises with the flow, the step runs the wrong way,
+        // and once the miss passes the end's own pressure it doubles the flow every pass.
+        // Where the loop corrections move this flow, it stays the flow just tried.
+        if (!loop_moves_flow) set_loop_flow(e, x0);
+    }
+    if (is_set(t.error[e]))
+        t.loop_status[e] = t.error[e] == 0 ? 0 : std::log10(std::fabs(t.error[e]) / T);
+    return true;
+}
+
+// The end of a pass of the search (false: the search stops repeating).
+[[gnu::noinline]] bool end_search_pass(PathLevel& L) {
+    auto& t = SolutionTables;
+    auto& sc = SolverControl;
+    const int32_t tee = L.tee;
+    const int C = L.C;
+    const int N = C + 1;
+    const int leg = L.leg_number;
+    const double W = L.W;
+    double& x0 = L.x0;
+    int32_t& e = L.entry;
+    double& lower = L.h.lower;
+    double& upper = L.h.upper;
+    TeeMarks& tm = *L.marks;
+    NetworkElement* te = L.element;
+    // After the trials.
+    tm.path_split = t.state[e] == 8         ? kNotSet
+                    : solution_method_single_loop() ? x0
+                    : is_set(W) && W != 0   ? x0 / W
+                                            : x0;
+    if (upper == lower && t.state[e] == 8) put_entry_state(e, static_cast<int16_t>(L.h.state[1]));
+    if (solution_method_matrix() && te) set_path_touched(path_number(te, leg), 0);
+    if (solution_method_single_loop()) t.derivative_sum_now = L.saved_derivative;
+    if (e == sc.ReworkEntry) sc.ReworkEntry = -1;
+    // Under the Matrix method every path searched in a pass keeps its own entry: its flow and
+    // its mismatch are one column and one row of the pass's system.
+    if (!solution_method_single_loop() && !solution_method_matrix()) --sc.CurrentEntry;
+    set_membership(e, false);
+    L.root_end = e == 1 && sc.TeeRootSolution == 1;
+    const bool root_end = L.root_end;
+    if (!sc.StopRequest && !root_end) {
+        restore_branch_copy(C, N);
+        make_current(tee, N);
+        remove_branch_backups(N, 0);
+    }
+    if (sc.SolveActive == 0) {
+        t.set_entry_count = 0;
+        t.leg_entry_count = 0;
+    }
+    if (sc.StopRequest) return false;
+    if (!solution_method_single_loop() && !solution_method_matrix() &&
+        (solution_error_too_large(sc.CurrentEntry) ||
+         (sc.CurrentEntry >= 0 && sc.CurrentEntry < kSolutionEntries && t.state[sc.CurrentEntry] == 5 &&
+          !sc.TeeRootSolution)))
+        return false;
+    return true;
+}
+
 void search_tee_leg_path(const KnownCopy&, KnownCopy* left, double W, int32_t*, int32_t pass_count, double T0,
                          double P0, double W38, int C, void* window, int progress, int32_t, int32_t neighbour, int leg,
                          int32_t neighbour_leg, int32_t* changed) {
@@ -449,150 +818,43 @@ void search_tee_leg_path(const KnownCopy&, KnownCopy* left, double W, int32_t*, 
     const NestedSearch nested;
     PathLevel& L = fresh_path_level(g_search_start.tee);
     const int32_t tee = L.tee;
+    L.left = left;
+    L.window = window;
+    L.W = W;
+    L.T0 = T0;
+    L.P0 = P0;
+    L.W38 = W38;
+    L.C = C;
+    L.leg_number = leg;
+    L.max_loop = static_cast<int32_t>(SolutionSettings.max_iterations);
+    L.T = 0.05 * solution_tolerance();
+    L.outer = false;
+    L.P = 0;
     auto leave = [&](const KnownCopy& known = KnownCopy{}) {
         const KnownCopy now = make_known_current(known, tee, C);
         if (left) *left = now;
         lower_walk_depth();
     };
-    const int32_t MAXLOOP = static_cast<int32_t>(SolutionSettings.max_iterations);
-    const double T = 0.05 * solution_tolerance();
+    const int32_t MAXLOOP = L.max_loop;
+    const double T = L.T;
     const int N = C + 1;
-    bool outer = false;
-    double x0 = begin_path_search(L, work.get(), W, T0, C, changed, &outer);
+    bool& outer = L.outer;
+    double& x0 = L.x0;
+    x0 = begin_path_search(L, work.get(), W, T0, C, changed, &outer);
     work.reset();
-    const double cls = L.leg.flow_class;
     const TeeLegState& leg_state = L.leg;
-    TeeMarks& tm = tee_marks(tee);
-    NetworkElement* te = find_element_by_number(tee);
-    double& lower = L.h.lower;
-    double& upper = L.h.upper;
-    int32_t e = L.entry;
+    TeeMarks& tm = *L.marks;
+    NetworkElement* te = L.element;
+    int32_t& P = L.P;
+    int32_t& e = L.entry;
     // What the last pass of the loop below leaves known for the final return.
     KnownCopy at_end;
     do {
         at_end = KnownCopy{};
-        // The Matrix restart of a tee-rooted solution.
-        if (solution_method_matrix() && sc.TeeRootSolution == 1 && e == 1) {
-            sc.CurrentEntry = 1;
-            remove_branch_backups(1, 0);
-            reset_root_states();
-            t.leg_entry_count = 0;
-            sc.BranchCalcCount = 0;
-            sc.FlowDirection = 0;
-            t.derivative_sum_now = 0;
-            clear_all_members();
-            free_entry_error(0);
-            t.first_error[0] = kNotSet;
-            t.state[0] = -127;
-            put_entry_tag(0, -127);
-            t.branch_number[0] = -127;
-        }
-        // The search starts clean: the entries from the current one on are cleared, and the leg's
-        // outlet pressure and the flow exponent (2, or from the gas's heat-capacity ratio under the
-        // adiabatic method) are taken; the current entry becomes the search's.
-        clear_entry_marks_from(std::max(sc.CurrentEntry, 0));
-        L.leg_outlet_pressure = leg_state.outlet_pressure;
-        L.exponent = 2.0;
-        if (cls != 3 && ProgramSettings.gas_method == 1) {
-            const double k = leg_state.specific_heat_ratio;
-            if (is_set(k) && k > 0) L.exponent = 2 * k / (k + 1);
-        }
-        L.widened = 0;
-        L.saved_count = sc.BranchCalcCount;
-        int32_t P = 0;
-        L.third_found = 0;
-        tm.first_exchange_copy = N;
-        if (t.leg_entry_count <= sc.CurrentEntry) t.leg_entry_count = sc.CurrentEntry;
-        if (sc.CurrentEntry < 0 || sc.CurrentEntry >= kSolutionEntries) break;
-        t.state[sc.CurrentEntry] = 0;
-        e = L.entry = sc.CurrentEntry;
-        set_membership(e, true);
-        t.element_number[e] = static_cast<int16_t>(tee);
-        t.group_id[e] = static_cast<int16_t>(te ? std::abs(path_number(te, leg)) : 0);
-        t.path_derivative_sum[e] = t.derivative_sum_now;
-        t.diameter[e] = leg_state.diameter;
-        if (e == 1 && t.loop_correction[0] == 0.0 && sc.TeeRootSolution) t.loop_correction[0] = kNotSet;
-        L.free_below = 0;
-        for (int32_t i = 0; i < e && i < 64; ++i)
-            if (!is_set(t.error[i])) L.free_below |= uint64_t{1} << i;
+        if (!begin_search_pass(L)) break;
         // The trials.
         while (!sc.StopRequest && sc.CalculationsEnabled && P < MAXLOOP && (!is_set(t.error[e]) || std::fabs(t.error[e]) > T)) {
-            // Once the pass has spent its allowance, every search makes its one trial and no
-            // more: the pass ends as a walk through the network, and the solution with it.
-            if (sequential() && !take_search_trial() && P > 0) break;
-            const bool root = e == 1 && sc.TeeRootSolution;
-            if (solution_method_single_loop() && root && sc.HalveStepsRequest && is_set(t.loop_correction[0])) {
-                halve_solution_steps();
-                sc.HalveStepsRequest = 0;
-            }
-            t.derivative_sum_now = L.saved_derivative;
-            if (root) {
-                ++t.total_passes;
-                // Every row loses all its words, then names entry 1 as a member of every loop.
-                reset_loop_members(2);
-                tee_marks(tee).junction_pressure = static_cast<float>(P0);
-                free_entry_error(0);
-            }
-            sc.CurrentEntry = e;
-            if (!is_set(t.loop_flow[e])) set_loop_flow(e, x0);
-            else x0 = t.loop_flow[e];
-            if (solution_method_matrix()) set_loop_flow(e, x0);
-            reset_trial_states(N);
-            free_entry_error(e);
-            // A loop that closes on a tee met before this path registers its mismatch in an entry
-            // below this one (an outer search's). Each trial walks the loop again and registers it
-            // anew; left from the last trial, it would stop this trial at the first tee beyond.
-            if (sequential())
-                for (int32_t i = 0; i < e && i < 64; ++i)
-                    if ((L.free_below >> i) & 1u) {
-                        free_entry_error(i);
-                        t.first_error[i] = kNotSet;
-                        if (t.state[i] != 8) t.state[i] = 0;
-                    }
-            sc.BranchCalcCount = L.saved_count;
-            if (solution_method_matrix() && te) set_path_touched(path_number(te, leg), 1);
-            if (sequential()) {
-                auto& f = FreeEndFlowTable;
-                double sum = 0;
-                for (int i = 0; i < f.count && i < kFreeEndEntries; ++i) {
-                    if (f.copy[i] >= N) {
-                        if (is_set(f.flow[i])) --f.flow_count;
-                        f.copy[i] = -1;
-                        f.flow[i] = kNotSet;
-                    } else if (is_set(f.flow[i]) && f.element[i] != 0) {
-                        sum += f.flow[i];
-                    }
-                }
-                f.sum = sum;
-            }
-            if (root) sc.BranchCalcCount = 0;
-            sc.FlowDirection = 0;
-            if (t.state[e] != 5 && t.state[e] != 8) t.state[e] = 0;
-            if (solution_method_single_loop() && root)
-                for (int i = 2; i < kSolutionEntries; ++i) {
-                    free_entry_error(i);
-                    t.first_error[i] = t.value[i] = t.reference_value[i] = kNotSet;
-                    t.state[i] = 0;
-                }
-            if (N - 1 >= sc.ReworkLevel) sc.ReworkLevel = 9999;
-            ++P;
-            remove_branch_backups(N, 0);
-            make_current(tee, C);
-            // The tee's legs from the trial.
-            sc.CurrentLeg = leg;
-            set_tee_legs(window, 0, N, tee, leg, L.leg_outlet_pressure, W38, x0, T0, P0);
-            if (solution_method_matrix()) mark_leg(tee, leg, 2);
-            store_branch(tee, N);
-            if (BRANCH* r = branch_item(leg)) {
-                t.value[e] = P0;
-                set_loop_flow(e, -get_param(r, 13));
-                t.loop_velocity[e] = get_param(r, 40);
-                t.density[e] = leg_state.density;
-                if (root) {
-                    const double v = -get_param(r, 15);
-                    t.reference_velocity = v == 0 ? 1e-12 : v;
-                }
-            }
+            if (!begin_trial(L)) break;
             // The rest of the inflow along the third path.
             double third = 0;
             int32_t tn = 0, tnl = 0;
@@ -630,164 +892,9 @@ void search_tee_leg_path(const KnownCopy&, KnownCopy* left, double W, int32_t*, 
                 after_path = KnownCopy{};
             }
             make_known_current(after_path, tee, N);
-            if (sc.ReworkLevel < e) {
-                --sc.CurrentEntry;
-                lower_walk_depth();
-                return;
-            }
-            sc.ReworkLevel = 9999;
-            if (solution_method_single_loop() && (t.state[e] == 2 || t.state[e] == 3 || t.state[e] == 5) &&
-                is_set(t.loop_correction[0]) && !sc.TeeRootSolution) {
-                lower_walk_depth();
-                return;
-            }
-            // A trial whose walk left no mismatch, neither in the path's own entry nor in any entry
-            // after it, stopped short of every end it could be judged at, and tells the search
-            // nothing. The trials after it would be as blind, and each would run every search
-            // nested below this one again (on a grid, the iteration limit to the power of the
-            // nesting): the search ends at its best trial instead, unconverged.
-            if (sequential() && !is_set(t.error[e]) && t.state[e] != 5 && !mismatch_after(e)) {
-                int best = 0;
-                for (int k = 1; k <= 3; ++k) {
-                    const double r = L.h.residual[k];
-                    if (is_set(r) && is_end_kind(L.h.state[k]) &&
-                        (best == 0 || std::fabs(r) < std::fabs(L.h.residual[best])))
-                        best = k;
-                }
-                sc.ReworkEntry = e;
-                put_entry_state(e, 8);
-                upper = lower;
-                if (best > 0 && P < MAXLOOP - 1 && L.h.value[best] != x0) {
-                    // One more trial puts the path back where it was judged best.
-                    x0 = L.h.value[best];
-                    P = MAXLOOP - 1;
-                } else {
-                    P = MAXLOOP;
-                }
-                set_loop_flow(e, x0);
-                continue;
-            }
-            if (solution_method_matrix()) P = MAXLOOP;
-            // The next trial.
-            const bool loop_root = e == 1 && solution_method_single_loop();
-            bool loop_moves_flow = false;
-            if (solution_method_matrix() || ((std::fabs(t.error[e]) <= T || P >= MAXLOOP) && !loop_root)) {
-                if (sequential() && t.state[e] != 5 && std::fabs(t.error[e]) > T) t.state[e] = 0;
-            } else {
-                if (t.state[e] != 5) {
-                    L.h.value[0] = x0;
-                    L.h.residual[0] = t.error[e];
-                    L.h.state[0] = t.state[e];
-                    L.h.calc_count[0] = sc.BranchCalcCount;
-                    L.h.end_code[0] = sc.FlowDirection;
-                    L.h.pass = P;
-                    match_branch_ends(L.h, T);
-                    if (L.h.state[0] != 9) match_branch_ends_direct(L.h, N, L.exponent, sc.LastTarget);
-                    x0 = L.h.value[0];
-                }
-                if (!L.widened && std::fabs(upper) > 1e-12 && (upper - lower) / upper < 0.1) {
-                    L.widened = 1;
-                    if (lower > 0.9 * 0.001 * L.outer_upper) upper = L.outer_upper;
-                    if (upper < 0.9 * 0.001 * L.outer_lower) lower = L.outer_lower;
-                }
-                const double half = (upper - lower) / 2;
-                if (P >= MAXLOOP) {
-                    if (!(solution_method_single_loop() && (t.state[e] == 2 || t.state[e] == 3))) put_entry_state(e, 8);
-                } else if (x0 == upper || x0 == lower || upper - half == upper || lower + half == lower ||
-                           std::fabs(upper - lower) < 2 * T || P == MAXLOOP - 1) {
-                    t.state[e] = 0;
-                    if (x0 != 0 && is_set(L.xp) && std::fabs(x0 - L.xp) < 100) {
-                        x0 = L.xp;
-                    } else if (upper != 0 && std::fabs((upper - lower) / (lower + 1e-12)) < std::sqrt(solution_tolerance()) &&
-                               upper != lower) {
-                        x0 = (upper + lower) / 2;
-                    } else {
-                        for (int k = 1; k <= 3; ++k) {
-                            const double r = L.h.residual[k];
-                            if (is_set(r) && is_end_kind(L.h.state[k]) && std::fabs(r) < std::fabs(t.error[e])) {
-                                x0 = L.h.value[k];
-                                set_entry_error(e, r);
-                            }
-                        }
-                    }
-                    sc.ReworkEntry = e;
-                    put_entry_state(e, 8);
-                    upper = lower;
-                    P = MAXLOOP - 1;
-                } else if (std::fabs(t.error[e]) > T || (e == 1 && sc.TeeRootSolution)) {
-                    if (solution_method_single_loop() && e == 1 && sc.TeeRootSolution && !sc.StopRequest) {
-                        int32_t scratch_end = 1;
-                        adjust_specified_values(1, &scratch_end, &P);
-                        if (std::fabs(t.error[1]) < T) outer = false;
-                    } else if (solution_method_single_loop() &&
-                               (t.state[e] == 2 || t.state[e] == 3 || t.state[e] == 5)) {
-                        set_loop_flow(e, x0);
-                        const double r1 = L.h.residual[1], r2 = L.h.residual[2], r3 = L.h.residual[3];
-                        const bool still = std::fabs((r1 - r2) / (std::fabs(r2) + 1e-12)) < solution_tolerance() &&
-                                           std::fabs((r2 - r3) / (std::fabs(r3) + 1e-12)) < solution_tolerance();
-                        if ((t.state[e] == 2 || t.state[e] == 3) && still) {
-                            // A limited flow or a negative pressure that no trial moves any more is the
-                            // caller's mismatch: hand it back to the level below.
-                            make_current(tee, N);
-                            const int32_t g = register_end_mismatch(26, branch_item(leg), e, t.error[e], 0);
-                            if (g >= 0 && g < kSolutionEntries) {
-                                put_entry_state(g, t.state[e]);
-                                sc.ReworkLevel = g;
-                                for (int32_t k = g; k <= e && k < kSolutionEntries; ++k) set_loop_flow(k, kNotSet);
-                            }
-                            --sc.CurrentEntry;
-                            leave();
-                            return;
-                        }
-                    } else if (solution_method_single_loop()) {
-                        // The loop corrections move this flow: one trial per outer pass.
-                        P = MAXLOOP;
-                        loop_moves_flow = true;
-                    }
-                    if (!solution_method_single_loop()) t.state[e] = 0;
-                } else if (solution_method_single_loop() && t.state[e] != 2 && t.state[e] != 3 && t.state[e] != 5) {
-                    P = MAXLOOP;
-                    loop_moves_flow = true;
-                }
-                // The path's own one-trial step has no slope: it scales the flow by the miss as if
-                // the end's pressure fell as the flow grows. On a path fed from its end (a supply
-                // through a pump) that pressure rises with the flow, the step runs the wrong way,
-                // and once the miss passes the end's own pressure it doubles the flow every pass.
-                // Where the loop corrections move this flow, it stays the flow just tried.
-                if (!loop_moves_flow) set_loop_flow(e, x0);
-            }
-            if (is_set(t.error[e]))
-                t.loop_status[e] = t.error[e] == 0 ? 0 : std::log10(std::fabs(t.error[e]) / T);
+            if (!judge_trial(L)) return;
         }
-        // After the trials.
-        tm.path_split = t.state[e] == 8         ? kNotSet
-                        : solution_method_single_loop() ? x0
-                        : is_set(W) && W != 0   ? x0 / W
-                                                : x0;
-        if (upper == lower && t.state[e] == 8) put_entry_state(e, static_cast<int16_t>(L.h.state[1]));
-        if (solution_method_matrix() && te) set_path_touched(path_number(te, leg), 0);
-        if (solution_method_single_loop()) t.derivative_sum_now = L.saved_derivative;
-        if (e == sc.ReworkEntry) sc.ReworkEntry = -1;
-        // Under the Matrix method every path searched in a pass keeps its own entry: its flow and
-        // its mismatch are one column and one row of the pass's system.
-        if (!solution_method_single_loop() && !solution_method_matrix()) --sc.CurrentEntry;
-        set_membership(e, false);
-        const bool root_end = e == 1 && sc.TeeRootSolution == 1;
-        if (!sc.StopRequest && !root_end) {
-            restore_branch_copy(C, N);
-            make_current(tee, N);
-            remove_branch_backups(N, 0);
-        }
-        if (sc.SolveActive == 0) {
-            t.set_entry_count = 0;
-            t.leg_entry_count = 0;
-        }
-        if (sc.StopRequest) break;
-        if (!solution_method_single_loop() && !solution_method_matrix() &&
-            (solution_error_too_large(sc.CurrentEntry) ||
-             (sc.CurrentEntry >= 0 && sc.CurrentEntry < kSolutionEntries && t.state[sc.CurrentEntry] == 5 &&
-              !sc.TeeRootSolution)))
-            break;
+        if (!end_search_pass(L)) break;
         if (L.third_found && (solution_method_single_loop() || sc.CurrentEntry < sc.ReworkLevel)) {
             make_current(tee, N);
             const double third = tiny_signed(L.third_flow);
@@ -823,7 +930,7 @@ void search_tee_leg_path(const KnownCopy&, KnownCopy* left, double W, int32_t*, 
             if (solution_method_matrix() && te) set_path_touched(path_number(te, L.third_leg), 0);
         }
         if (L.third_neighbour > 0) tee_marks(L.third_neighbour).pending_exchange = 0;
-        if (solution_method_matrix() && !sc.StopRequest && root_end) {
+        if (solution_method_matrix() && !sc.StopRequest && L.root_end) {
             at_end = KnownCopy{};
             int32_t scratch_end = 1;
             adjust_specified_values(1, &scratch_end, &P);
