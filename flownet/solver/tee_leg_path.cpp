@@ -78,7 +78,8 @@ struct PathLevel {
     KnownCopy* left;
     void* window;
     double W, T0, P0, W38, T, x0;
-    int32_t C, leg_number, P, max_loop;
+    int32_t C, leg_number, P, max_loop, pass_count, progress, neighbour, neighbour_leg;
+    int32_t* changed;
     bool outer, root_end;
     TeeMarks* marks;          // the tee's marks, as handed out when the search began
     NetworkElement* element;  // the tee
@@ -808,31 +809,50 @@ namespace {
     return true;
 }
 
-void search_tee_leg_path(const KnownCopy&, KnownCopy* left, double W, int32_t*, int32_t pass_count, double T0,
-                         double P0, double W38, int C, void* window, int progress, int32_t, int32_t neighbour, int leg,
-                         int32_t neighbour_leg, int32_t* changed) {
+void search_tee_leg_path(const KnownCopy&, KnownCopy* left_arg, double W_arg, int32_t*, int32_t pass_count_arg,
+                         double T0_arg, double P0_arg, double W38_arg, int C_arg, void* window_arg, int progress_arg,
+                         int32_t, int32_t neighbour_arg, int leg_arg, int32_t neighbour_leg_arg, int32_t* changed_arg) {
     auto& t = SolutionTables;
     auto& sc = SolverControl;
     PathSeams& ps = path_seams();
     std::unique_ptr<BRANCH> work(std::exchange(g_search_start.leg, nullptr));
     const NestedSearch nested;
     PathLevel& L = fresh_path_level(g_search_start.tee);
-    const int32_t tee = L.tee;
-    L.left = left;
-    L.window = window;
-    L.W = W;
-    L.T0 = T0;
-    L.P0 = P0;
-    L.W38 = W38;
-    L.C = C;
-    L.leg_number = leg;
+    L.left = left_arg;
+    L.window = window_arg;
+    L.W = W_arg;
+    L.T0 = T0_arg;
+    L.P0 = P0_arg;
+    L.W38 = W38_arg;
+    L.C = C_arg;
+    L.leg_number = leg_arg;
+    L.pass_count = pass_count_arg;
+    L.progress = progress_arg;
+    L.neighbour = neighbour_arg;
+    L.neighbour_leg = neighbour_leg_arg;
+    L.changed = changed_arg;
     L.max_loop = static_cast<int32_t>(SolutionSettings.max_iterations);
     L.T = 0.05 * solution_tolerance();
     L.outer = false;
     L.P = 0;
-    auto leave = [&](const KnownCopy& known = KnownCopy{}) {
-        const KnownCopy now = make_known_current(known, tee, C);
-        if (left) *left = now;
+    // From here on the arguments are read from the slot: none is held in the frame while the
+    // trials walk on.
+    const int32_t& tee = L.tee;
+    const double& W = L.W;
+    const double& T0 = L.T0;
+    const double& P0 = L.P0;
+    const double& W38 = L.W38;
+    const int& C = L.C;
+    const int& leg = L.leg_number;
+    const int32_t& pass_count = L.pass_count;
+    const int& progress = L.progress;
+    void* const& window = L.window;
+    const int32_t& neighbour = L.neighbour;
+    const int32_t& neighbour_leg = L.neighbour_leg;
+    int32_t* const& changed = L.changed;
+    auto leave = [&L](const KnownCopy& known = KnownCopy{}) {
+        const KnownCopy now = make_known_current(known, L.tee, L.C);
+        if (L.left) *L.left = now;
         lower_walk_depth();
     };
     const int32_t MAXLOOP = L.max_loop;

@@ -76,6 +76,9 @@ struct Level {
     double outflow, saved_derivative;
     double T0, P0;   // the junction's total state
     int32_t tee, mode, first_leg, changed;
+    // The tee solution's arguments.
+    int32_t depth, copy, given_mode, path_flag, g;
+    void* origin;
     bool has_exchanged;
     ExchangedLegState exchanged;   // what the other legs may lack, when there is an exchanged leg
 };
@@ -729,14 +732,27 @@ struct PathStart {
 // The tee solution from the exchanged leg's record rec; when `held` owns that record, it is given
 // back once only its few values are read. What it reads back after a path beyond a leg is solved
 // is in its Level slot, not in its frame: the walk round a ring nests it once per tee.
-void solve_tee_holding(int copy, int mode, void* origin, int path_flag, BRANCH* rec, std::unique_ptr<BRANCH>* held,
-                       int g) {
+void solve_tee_holding(int copy_arg, int mode_arg, void* origin_arg, int path_flag_arg, BRANCH* rec,
+                       std::unique_ptr<BRANCH>* held, int g_arg) {
     auto& t = SolutionTables;
     auto& sc = SolverControl;
     if (!raise_walk_depth()) return;
-    const int d = walk_slot();
     const NestedTee nested;
     Level& L = g_levels[g_tee_depth];
+    L.depth = walk_slot();
+    L.copy = copy_arg;
+    L.given_mode = mode_arg;
+    L.origin = origin_arg;
+    L.path_flag = path_flag_arg;
+    L.g = g_arg;
+    // From here on the arguments are read from the slot: none is held in the frame while the
+    // paths beyond the legs are solved.
+    const int& d = L.depth;
+    const int& copy = L.copy;
+    const int& mode = L.given_mode;
+    void* const& origin = L.origin;
+    const int& path_flag = L.path_flag;
+    const int& g = L.g;
     L.outflow = kNotSet;
     L.T0 = L.P0 = kNotSet;
     L.has_exchanged = false;
