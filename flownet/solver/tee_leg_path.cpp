@@ -81,6 +81,8 @@ struct PathLevel {
     int32_t C, leg_number, P, max_loop, pass_count, progress, neighbour, neighbour_leg;
     int32_t* changed;
     bool outer, root_end;
+    KnownCopy before_path, stored, after_path;   // what a trial's loads and stores of the tee left known
+    int32_t first_element, port;                  // where the trial's path begins
     TeeMarks* marks;          // the tee's marks, as handed out when the search began
     NetworkElement* element;  // the tee
 };
@@ -613,6 +615,53 @@ namespace {
     return true;
 }
 
+// The third path of a trial: when the tee's third leg carries the rest of the inflow, that leg is
+// set and its path is to be solved from L.stored into L.before_path (answers the leg, else 0).
+[[gnu::noinline]] int begin_third_path(PathLevel& L) {
+    const int32_t tee = L.tee;
+    const int N = L.C + 1;
+    double third = 0;
+    int32_t tn = 0, tnl = 0;
+    const int third_leg = leg_value_known(path_seams(), &L.before_path, N, tee, L.neighbour, L.leg_number, L.W38, L.x0,
+                                          &third, &tn, &tnl);
+    if (third_leg > 0) {
+        third = tiny_signed(third);
+        if (!L.third_found) tee_marks(tn).pending_exchange = 1;
+        L.third_found = 1;
+        L.third_leg = third_leg;
+        L.third_neighbour = tn;
+        L.third_neighbour_leg = tnl;
+        L.third_flow = third;
+        make_known_current(L.before_path, tee, N);
+        if (BRANCH* r = branch_item(third_leg)) copy_tee_leg_state(L.leg, r);
+        L.marks->mismatch_bits |= (1 << third_leg) << 4;
+        set_tee_legs(L.window, 1, N, tee, third_leg, kNotSet, L.W38, third, L.T0, L.P0);
+        L.stored = store_known(tee, N);
+    }
+    return third_leg;
+}
+
+// The trial's path: true when it is to be solved from L.after_path into L.after_path, from
+// L.first_element joined at L.port.
+[[gnu::noinline]] bool begin_trial_path(PathLevel& L) {
+    auto& sc = SolverControl;
+    const int32_t tee = L.tee;
+    const int N = L.C + 1, leg = L.leg_number;
+    NetworkElement* te = L.element;
+    if (solution_method_single_loop() || solution_method_matrix()) sc.CurrentEntry = L.entry;
+    const KnownCopy at_tee = make_known_current(L.before_path, tee, N);
+    L.first_element = -1;
+    L.port = -1;
+    if (te) follow_connection(tee, te->links[leg - 1], &L.first_element, &L.port);
+    L.after_path = make_known_current(at_tee, tee, N);
+    if (BRANCH* r = branch_item(leg); r && register_limited_flow(static_cast<float>(-L.x0), r) == 0) {
+        return true;
+    } else if (r) {
+        L.after_path = KnownCopy{};
+    }
+    return false;
+}
+
 // The trial judged once its paths are solved, and the next trial chosen (false: the search ends
 // here, its walk depth lowered).
 [[gnu::noinline]] bool judge_trial(PathLevel& L) {
@@ -630,6 +679,7 @@ namespace {
     double& lower = L.h.lower;
     double& upper = L.h.upper;
     bool& outer = L.outer;
+    make_known_current(L.after_path, tee, N);
     if (sc.ReworkLevel < e) {
         --sc.CurrentEntry;
         lower_walk_depth();
@@ -814,7 +864,6 @@ void search_tee_leg_path(const KnownCopy&, KnownCopy* left_arg, double W_arg, in
                          int32_t, int32_t neighbour_arg, int leg_arg, int32_t neighbour_leg_arg, int32_t* changed_arg) {
     auto& t = SolutionTables;
     auto& sc = SolverControl;
-    PathSeams& ps = path_seams();
     std::unique_ptr<BRANCH> work(std::exchange(g_search_start.leg, nullptr));
     const NestedSearch nested;
     PathLevel& L = fresh_path_level(g_search_start.tee);
@@ -847,7 +896,6 @@ void search_tee_leg_path(const KnownCopy&, KnownCopy* left_arg, double W_arg, in
     const int32_t& pass_count = L.pass_count;
     const int& progress = L.progress;
     void* const& window = L.window;
-    const int32_t& neighbour = L.neighbour;
     const int32_t& neighbour_leg = L.neighbour_leg;
     int32_t* const& changed = L.changed;
     auto leave = [&L](const KnownCopy& known = KnownCopy{}) {
@@ -862,8 +910,6 @@ void search_tee_leg_path(const KnownCopy&, KnownCopy* left_arg, double W_arg, in
     double& x0 = L.x0;
     x0 = begin_path_search(L, work.get(), W, T0, C, changed, &outer);
     work.reset();
-    const TeeLegState& leg_state = L.leg;
-    TeeMarks& tm = *L.marks;
     NetworkElement* te = L.element;
     int32_t& P = L.P;
     int32_t& e = L.entry;
@@ -876,42 +922,20 @@ void search_tee_leg_path(const KnownCopy&, KnownCopy* left_arg, double W_arg, in
         while (!sc.StopRequest && sc.CalculationsEnabled && P < MAXLOOP && (!is_set(t.error[e]) || std::fabs(t.error[e]) > T)) {
             if (!begin_trial(L)) break;
             // The rest of the inflow along the third path.
-            double third = 0;
-            int32_t tn = 0, tnl = 0;
-            KnownCopy before_path;
-            const int third_leg = leg_value_known(ps, &before_path, N, tee, neighbour, leg, W38, x0, &third, &tn, &tnl);
-            if (third_leg > 0) {
-                third = tiny_signed(third);
-                if (!L.third_found) tee_marks(tn).pending_exchange = 1;
-                L.third_found = 1;
-                L.third_leg = third_leg;
-                L.third_neighbour = tn;
-                L.third_neighbour_leg = tnl;
-                L.third_flow = third;
-                make_known_current(before_path, tee, N);
-                if (BRANCH* r = branch_item(third_leg)) copy_tee_leg_state(leg_state, r);
-                tm.mismatch_bits |= (1 << third_leg) << 4;
-                set_tee_legs(window, 1, N, tee, third_leg, kNotSet, W38, third, T0, P0);
-                const KnownCopy stored = store_known(tee, N);
+            if (const int third_leg = begin_third_path(L); third_leg > 0) {
+                const KnownCopy stored = L.stored;
                 int32_t m1 = 1;
-                solve_tee_leg_path_known(stored, &before_path, third, &m1, pass_count, kNotSet, kNotSet, kNotSet, N,
-                                         window, progress, 0, tn, third_leg, tnl, changed);
+                solve_tee_leg_path_known(stored, &L.before_path, L.third_flow, &m1, pass_count, kNotSet, kNotSet,
+                                         kNotSet, N, window, progress, 0, L.third_neighbour, third_leg,
+                                         L.third_neighbour_leg, changed);
             }
             // The path.
-            if (solution_method_single_loop() || solution_method_matrix()) sc.CurrentEntry = e;
-            const KnownCopy at_tee = make_known_current(before_path, tee, N);
-            int32_t first_el = -1, port = -1;
-            if (te) follow_connection(tee, te->links[leg - 1], &first_el, &port);
-            KnownCopy after_path = make_known_current(at_tee, tee, N);
-            if (BRANCH* r = branch_item(leg); r && register_limited_flow(static_cast<float>(-x0), r) == 0) {
+            if (begin_trial_path(L)) {
                 int32_t m0 = 0;
-                const KnownCopy before = after_path;
-                solve_tee_leg_path_known(before, &after_path, x0, &m0, pass_count, kNotSet, kNotSet, kNotSet, N, window,
-                                         progress, 0, first_el, leg, port, changed);
-            } else if (r) {
-                after_path = KnownCopy{};
+                const KnownCopy before = L.after_path;
+                solve_tee_leg_path_known(before, &L.after_path, x0, &m0, pass_count, kNotSet, kNotSet, kNotSet, N,
+                                         window, progress, 0, L.first_element, leg, L.port, changed);
             }
-            make_known_current(after_path, tee, N);
             if (!judge_trial(L)) return;
         }
         if (!end_search_pass(L)) break;
