@@ -697,13 +697,8 @@ struct BranchEnds {
     std::unique_ptr<BRANCH> scratch;
 };
 
-// The exchange into the neighbour at one end, and the solution from the node there, each called
-// through a call of its own: their arguments are not laid out in the frame of walk_to_end, which
-// stays on the stack while the walk goes on.
-[[gnu::noinline]] int exchange_at_end(BranchEnds& w, const KnownCopy& known, int end, int32_t* leg_result) {
-    return exchange_at_joined_end(known, w.mode, end, w.level, w.window, w.progress, w.scratch.get(),
-                                  w.links[end == 1 ? 2 : 3], leg_result);
-}
+// The solution from the node at one end, called through a call of its own: its arguments are
+// not laid out in the frame of walk_to_end, which stays on the stack while the walk goes on.
 [[gnu::noinline]] int solve_from_end(BranchEnds& w, int end, int32_t nb) {
     return solve_from_node(end, w.window, w.progress, w.level, w.scratch.get(), w.branch, nb, w.links[end == 1 ? 0 : 1],
                            w.links[end == 1 ? 2 : 3]);
@@ -733,7 +728,8 @@ struct BranchEnds {
     const int rounds = std::max<int>(Network.ElementCount, 10);
     for (int guard = 0; guard < rounds; ++guard) {
         int32_t leg_result = 0;
-        int changed = exchange_at_end(w, known, end, &leg_result);
+        int changed = exchange_at_joined_end(known, w.mode, end, w.level, w.window, w.progress, w.scratch.get(),
+                                             w.links[end == 1 ? 2 : 3], &leg_result);
         known = KnownCopy{};
         if (!changed && w.mode == 0) changed = solve_from_end(w, end, nb);
         if (!changed || c.StopRequest) break;

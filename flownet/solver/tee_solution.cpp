@@ -68,6 +68,11 @@ void repaint(int mode) {
     solver_seams().repaint_network(mode);
 }
 
+// Where the path beyond a tee's leg begins: the neighbour, its leg and whether it is reversed.
+struct PathStart {
+    int32_t neighbour, neighbour_leg, reversed;
+};
+
 // The working values of one tee solution that it does not publish and reads back after the paths
 // beyond its legs are solved. One slot per tee solution nested in another (not per walk level):
 // going round a large ring the tee solutions nest as deep as the ring has tees, and what they hold
@@ -79,6 +84,11 @@ struct Level {
     // The tee solution's arguments.
     int32_t depth, copy, given_mode, path_flag, g;
     void* origin;
+    // What the last load or store of the tee left known, the path beyond the leg being solved, and
+    // the mode and change the path solution hands back.
+    KnownCopy tee_known;
+    PathStart start;
+    int32_t path_mode, path_changed;
     bool has_exchanged;
     ExchangedLegState exchanged;   // what the other legs may lack, when there is an exchanged leg
 };
@@ -631,9 +641,6 @@ namespace {
 // beyond the leg), kEndTee, or kSolvePath with the path's neighbour, its leg and whether the
 // neighbour is reversed.
 enum LegStep { kNextLeg, kNoPath, kEndTee, kSolvePath };
-struct PathStart {
-    int32_t neighbour, neighbour_leg, reversed;
-};
 [[gnu::noinline]] LegStep tee_leg_before_path(Level& L, int d, int copy, int mode, void* origin, int g, int i,
                                               KnownCopy* tee_known, PathStart* start) {
     auto& t = SolutionTables;
@@ -772,7 +779,8 @@ void solve_tee_holding(int copy_arg, int mode_arg, void* origin_arg, int path_fl
         m.done_legs = TeeSlot.done_legs[d];
         lower_walk_depth();
     };
-    KnownCopy tee_known;
+    KnownCopy& tee_known = L.tee_known;
+    tee_known = KnownCopy{};
     if (!open_tee_junction(L, d, copy, mode, rec, held, g, &tee_known)) {
         leave();
         return;
@@ -787,7 +795,7 @@ void solve_tee_holding(int copy_arg, int mode_arg, void* origin_arg, int path_fl
         for (int i = 1; i <= 4; ++i) {
             if (i == g || !tee_leg_matches(e->kind, i)) continue;
             if (L.first_leg && i != L.first_leg) continue;
-            PathStart start;
+            PathStart& start = L.start;
             const LegStep step = tee_leg_before_path(L, d, copy, mode, origin, g, i, &tee_known, &start);
             if (step == kEndTee) {
                 leave();
@@ -802,8 +810,10 @@ void solve_tee_holding(int copy_arg, int mode_arg, void* origin_arg, int path_fl
                 }
                 TeeSeams& ts = tee_seams();
                 if (ts.solve_tee_leg_path) {
-                    int32_t mode_slot2 = L.mode;
-                    int32_t changed = L.changed;
+                    int32_t& mode_slot2 = L.path_mode;
+                    int32_t& changed = L.path_changed;
+                    mode_slot2 = L.mode;
+                    changed = L.changed;
                     // The path solution of our own makes this tee current again last: what that
                     // leaves known saves the load of it below.
                     using PathSolution = void (*)(double, int32_t*, int32_t, double, double, double, int, void*, int,
