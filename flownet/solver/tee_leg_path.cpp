@@ -82,6 +82,9 @@ struct PathLevel {
     int32_t* changed;
     bool outer, root_end;
     KnownCopy before_path, stored, after_path;   // what a trial's loads and stores of the tee left known
+    KnownCopy arriving;                           // what a nested path solution arrives with
+    int32_t call_mode;
+    TeeLegPathCall call;                          // the arguments of a nested path solution
     int32_t first_element, port;                  // where the trial's path begins
     TeeMarks* marks;          // the tee's marks, as handed out when the search began
     NetworkElement* element;  // the tee
@@ -224,10 +227,7 @@ namespace {
 // entered in the place of that call (a tail call where the compiler can be made to), so that the
 // walk round a ring, which nests a hand-over and a search for every tee, holds one frame for the
 // search and none for the hand-over that started it.
-[[gnu::noinline]] void search_tee_leg_path(const KnownCopy& arriving, KnownCopy* left, double W, int32_t* mode,
-                                           int32_t pass_count, double T0, double P0, double W38, int C, void* window,
-                                           int progress, int32_t reversed, int32_t neighbour, int leg,
-                                           int32_t neighbour_leg, int32_t* changed);
+[[gnu::noinline]] void search_tee_leg_path(const TeeLegPathCall& call);
 // Whether the flow into the leg (copy legrec) is to be searched for: the conditions for the search.
 [[gnu::noinline]] bool search_wanted(BRANCH* legrec, double T0, double P0, int C, int32_t tee, int32_t neighbour) {
     if (get_param(legrec, 114) > 5) set_param_int(legrec, 114, 3);
@@ -325,6 +325,16 @@ enum HandOver { kHanded, kSearch, kLeave, kLower };
 void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double W, int32_t* mode, int32_t pass_count,
                               double T0, double P0, double W38, int C, void* window, int progress, int32_t reversed,
                               int32_t neighbour, int leg, int32_t neighbour_leg, int32_t* changed) {
+    solve_tee_leg_path_call(TeeLegPathCall{&arriving, left, W, T0, P0, W38, mode, pass_count, C, window, progress,
+                                           reversed, neighbour, leg, neighbour_leg, changed});
+}
+
+void solve_tee_leg_path_call(const TeeLegPathCall& a) {
+    KnownCopy* const left = a.left;
+    const int C = a.copy, leg = a.leg;
+    const int32_t neighbour = a.neighbour;
+    void* const window = a.window;
+    const int progress = a.progress;
     if (left) *left = KnownCopy{};
     if (!raise_walk_depth()) return;
     if (neighbour < 1) {
@@ -333,8 +343,9 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
     }
     const int32_t tee = Network.CurrentElement;
     int32_t res = 0;
-    const int m = *mode == 1 ? 1 : 0;
-    switch (hand_over_tee_leg(arriving, m, T0, P0, C, window, progress, tee, neighbour, leg, neighbour_leg, &res)) {
+    const int m = *a.mode == 1 ? 1 : 0;
+    switch (hand_over_tee_leg(*a.arriving, m, a.T0, a.P0, C, window, progress, tee, neighbour, leg, a.neighbour_leg,
+                              &res)) {
     case kLower:
         lower_walk_depth();
         return;
@@ -352,7 +363,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
             }
         }
         store_branch(Network.CurrentElement, C);
-        if (m == 0 && (get_param(head(), 13) != w13 || get_param(head(), 26) != p26)) *changed = 1;
+        if (m == 0 && (get_param(head(), 13) != w13 || get_param(head(), 26) != p26)) *a.changed = 1;
         reset_solution_state(C, 0);
         leave_path(tee, C, left);
         return;
@@ -360,8 +371,7 @@ void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double
     case kSearch:
         break;
     }
-    TAIL_CALL return search_tee_leg_path(arriving, left, W, mode, pass_count, T0, P0, W38, C, window, progress,
-                                         reversed, neighbour, leg, neighbour_leg, changed);
+    TAIL_CALL return search_tee_leg_path(a);
 }
 
 namespace {
@@ -859,27 +869,38 @@ namespace {
     return true;
 }
 
-void search_tee_leg_path(const KnownCopy&, KnownCopy* left_arg, double W_arg, int32_t*, int32_t pass_count_arg,
-                         double T0_arg, double P0_arg, double W38_arg, int C_arg, void* window_arg, int progress_arg,
-                         int32_t, int32_t neighbour_arg, int leg_arg, int32_t neighbour_leg_arg, int32_t* changed_arg) {
+// A path solution nested in the search, its arguments laid out in the search's slot (what is known
+// on arrival copied there first: the solution clears what it leaves known before it reads it).
+[[gnu::always_inline]] inline void solve_path_from_slot(PathLevel& L, const KnownCopy& arriving, KnownCopy* left,
+                                                        double W, int mode, int32_t pass_count, int copy,
+                                                        int32_t neighbour, int leg, int32_t neighbour_leg) {
+    L.arriving = arriving;
+    L.call_mode = mode;
+    L.call = TeeLegPathCall{&L.arriving, left,         W,           kNotSet,       kNotSet, kNotSet,
+                            &L.call_mode, pass_count,  copy,        L.window,      L.progress,
+                            0,            neighbour,   leg,         neighbour_leg, L.changed};
+    solve_tee_leg_path_call(L.call);
+}
+
+void search_tee_leg_path(const TeeLegPathCall& call) {
     auto& t = SolutionTables;
     auto& sc = SolverControl;
     std::unique_ptr<BRANCH> work(std::exchange(g_search_start.leg, nullptr));
     const NestedSearch nested;
     PathLevel& L = fresh_path_level(g_search_start.tee);
-    L.left = left_arg;
-    L.window = window_arg;
-    L.W = W_arg;
-    L.T0 = T0_arg;
-    L.P0 = P0_arg;
-    L.W38 = W38_arg;
-    L.C = C_arg;
-    L.leg_number = leg_arg;
-    L.pass_count = pass_count_arg;
-    L.progress = progress_arg;
-    L.neighbour = neighbour_arg;
-    L.neighbour_leg = neighbour_leg_arg;
-    L.changed = changed_arg;
+    L.left = call.left;
+    L.window = call.window;
+    L.W = call.W;
+    L.T0 = call.T0;
+    L.P0 = call.P0;
+    L.W38 = call.W38;
+    L.C = call.copy;
+    L.leg_number = call.leg;
+    L.pass_count = call.pass_count;
+    L.progress = call.progress;
+    L.neighbour = call.neighbour;
+    L.neighbour_leg = call.neighbour_leg;
+    L.changed = call.changed;
     L.max_loop = static_cast<int32_t>(SolutionSettings.max_iterations);
     L.T = 0.05 * solution_tolerance();
     L.outer = false;
@@ -894,7 +915,6 @@ void search_tee_leg_path(const KnownCopy&, KnownCopy* left_arg, double W_arg, in
     const int& C = L.C;
     const int& leg = L.leg_number;
     const int32_t& pass_count = L.pass_count;
-    const int& progress = L.progress;
     void* const& window = L.window;
     const int32_t& neighbour_leg = L.neighbour_leg;
     int32_t* const& changed = L.changed;
@@ -923,18 +943,13 @@ void search_tee_leg_path(const KnownCopy&, KnownCopy* left_arg, double W_arg, in
             if (!begin_trial(L)) break;
             // The rest of the inflow along the third path.
             if (const int third_leg = begin_third_path(L); third_leg > 0) {
-                const KnownCopy stored = L.stored;
-                int32_t m1 = 1;
-                solve_tee_leg_path_known(stored, &L.before_path, L.third_flow, &m1, pass_count, kNotSet, kNotSet,
-                                         kNotSet, N, window, progress, 0, L.third_neighbour, third_leg,
-                                         L.third_neighbour_leg, changed);
+                solve_path_from_slot(L, L.stored, &L.before_path, L.third_flow, 1, pass_count, N, L.third_neighbour,
+                                     third_leg, L.third_neighbour_leg);
             }
             // The path.
             if (begin_trial_path(L)) {
-                int32_t m0 = 0;
-                const KnownCopy before = L.after_path;
-                solve_tee_leg_path_known(before, &L.after_path, x0, &m0, pass_count, kNotSet, kNotSet, kNotSet, N,
-                                         window, progress, 0, L.first_element, leg, L.port, changed);
+                solve_path_from_slot(L, L.after_path, &L.after_path, x0, 0, pass_count, N, L.first_element, leg,
+                                     L.port);
             }
             if (!judge_trial(L)) return;
         }
@@ -961,12 +976,11 @@ void search_tee_leg_path(const KnownCopy&, KnownCopy* left_arg, double W_arg, in
             const double junction = tee_marks(tee).junction_pressure;
             if (solution_method_matrix() && WalkState.FluidStateCode == 3 && is_set(junction)) third_P0 = junction;
             set_tee_legs(window, 0, C, tee, L.third_leg, kNotSet, W38, third, T0, third_P0);
-            KnownCopy after_third = store_known(tee, C);
+            KnownCopy& after_third = L.after_path;
+            after_third = store_known(tee, C);
             if (BRANCH* r = branch_item(L.third_leg); r && register_limited_flow(-third, r) == 0) {
-                int32_t m0 = 0;
-                const KnownCopy before = after_third;
-                solve_tee_leg_path_known(before, &after_third, third, &m0, 0, kNotSet, kNotSet, kNotSet, C, window,
-                                         progress, 0, L.third_neighbour, L.third_leg, L.third_neighbour_leg, changed);
+                solve_path_from_slot(L, after_third, &after_third, third, 0, 0, C, L.third_neighbour, L.third_leg,
+                                     L.third_neighbour_leg);
             } else if (r) {
                 after_third = KnownCopy{};
             }

@@ -89,6 +89,8 @@ struct Level {
     KnownCopy tee_known;
     PathStart start;
     int32_t path_mode, path_changed;
+    KnownCopy arriving;     // what the path solution arrives with
+    TeeLegPathCall call;    // its arguments
     bool has_exchanged;
     ExchangedLegState exchanged;   // what the other legs may lack, when there is an exchanged leg
 };
@@ -820,10 +822,24 @@ void solve_tee_holding(int copy_arg, int mode_arg, void* origin_arg, int path_fl
                                                   int32_t, int32_t, int, int32_t, int32_t*);
                     const PathSolution* own = ts.solve_tee_leg_path.target<PathSolution>();
                     if (own && *own == &solve_tee_leg_path) {
-                        const KnownCopy before = tee_known;
-                        solve_tee_leg_path_known(before, &tee_known, L.outflow, &mode_slot2, TeeSlot.pass_count[d],
-                                                 L.T0, L.P0, L.outflow, copy, origin, path_flag, start.reversed,
-                                                 start.neighbour, i, start.neighbour_leg, &changed);
+                        L.arriving = tee_known;
+                        TeeLegPathCall& call = L.call;
+                        call.arriving = &L.arriving;
+                        call.left = &tee_known;
+                        call.W = call.W38 = L.outflow;
+                        call.T0 = L.T0;
+                        call.P0 = L.P0;
+                        call.mode = &mode_slot2;
+                        call.pass_count = TeeSlot.pass_count[d];
+                        call.copy = copy;
+                        call.window = origin;
+                        call.progress = path_flag;
+                        call.reversed = start.reversed;
+                        call.neighbour = start.neighbour;
+                        call.leg = i;
+                        call.neighbour_leg = start.neighbour_leg;
+                        call.changed = &changed;
+                        solve_tee_leg_path_call(call);
                     } else {
                         solve_path_by_seam(L, d, copy, origin, path_flag, i, start, &mode_slot2, &changed);
                         tee_known = KnownCopy{};
