@@ -366,6 +366,12 @@ int g_node_rounds = 0;
 }  // namespace
 
 namespace {
+// The walk ends at this level: its depth is lowered again.
+bool end_level() {
+    lower_walk_depth();
+    return false;
+}
+
 // One level of the walk up to the hand-over to the neighbours: the chain opened (outermost call),
 // the branch solved and its end value judged. False when the walk ends at this level (the walk
 // depth lowered again); else the branch and its element, the branch stored at `level`. Kept out
@@ -382,25 +388,16 @@ namespace {
     // network's chains nest a level or two.
     if (c.SolveActive == 0 && c.CalcNesting > std::max<int>(Network.ElementCount, 10)) {
         stop_nested_too_deeply();
-        {
-        lower_walk_depth();
-        return false;
-    }
+        return end_level();
     }
     const int32_t branch = Network.CurrentElement;
-    if (branch < 1) {
-        lower_walk_depth();
-        return false;
-    }
+    if (branch < 1) return end_level();
     int target = 0;
     double saved_target = kNotSet;
     int32_t entry = c.CurrentEntry;
     const int32_t base = last_unset_solution_entry(c.CurrentEntry);
     pump();
-    if (c.StopRequest) {
-        lower_walk_depth();
-        return false;
-    }
+    if (c.StopRequest) return end_level();
     // The outermost call opens a chain of calculations: the given values are applied and the
     // Solve buttons hidden while it runs.
     if (c.SolveActive == 0 && c.CalcNesting == 0) {
@@ -433,10 +430,7 @@ namespace {
             c.PaintMode = 11;
             reload(branch, level);
             finish_chain();
-            {
-        lower_walk_depth();
-        return false;
-    }
+            return end_level();
         }
         reload(branch, level);
         if (level == 0 && c.CalcNesting == 0) {
@@ -479,10 +473,7 @@ namespace {
             }
             finish_chain();
         }
-        {
-        lower_walk_depth();
-        return false;
-    }
+        return end_level();
     }
     if (mode == 0 && c.SolveActive && element) {
         element_solution(element).redraw_counter = level;
@@ -492,10 +483,7 @@ namespace {
     // A lone branch has no element and goes on; in a network the branch must be a branch element.
     if (network_has_elements() && (!element || element->kind > 2)) {
         close_chain();
-        {
-        lower_walk_depth();
-        return false;
-    }
+        return end_level();
     }
     ElementSolution& es = element_solution(element);
     // A branch without inflow whose check valve blocks it: its mismatch is registered for the
@@ -524,10 +512,7 @@ namespace {
                     close_chain();
                     c.ReworkEntry = -1;
                     c.ReworkLevel = 9999;
-                    {
-        lower_walk_depth();
-        return false;
-    }
+                    return end_level();
                 }
                 if (base >= 0 && base < kSolutionEntries) t.state[base] = 0;
                 solver_seams().solve_branch(window, h, progress, level);
@@ -536,10 +521,7 @@ namespace {
                     set_entry_state(register_end_mismatch(1, h, base, get_param(h, 13), 0), 5);
                     c.HalveStepsRequest = 1;
                 }
-                {
-        lower_walk_depth();
-        return false;
-    }
+                return end_level();
             }
         }
     }
@@ -572,10 +554,7 @@ namespace {
         if (c.SolveActive == 0 && c.CalcNesting > 0) --c.CalcNesting;
         finish_chain();
         if (c.SolveActive == 0 && c.CalcNesting == 0) c.StopRequest = 0;
-        {
-        lower_walk_depth();
-        return false;
-    }
+        return end_level();
     }
     // Early stops: a sequential entry still far from its target, or a Single Loop entry waiting
     // for its loop correction, ends the walk; a blocked entry without a mismatch gets one.
@@ -586,18 +565,12 @@ namespace {
         std::fabs(t.error[base]) > tol) {
         store_branch(branch, level);
         close_chain();
-        {
-        lower_walk_depth();
-        return false;
-    }
+        return end_level();
     }
     if (solution_method_single_loop() && base_ok && is_set(t.error[base]) && (t.state[base] == 2 || t.state[base] == 3) &&
         !is_set(t.loop_correction[0])) {
         close_chain();
-        {
-        lower_walk_depth();
-        return false;
-    }
+        return end_level();
     }
     if (mode == 0 && base_ok && t.state[base] == 5 && !is_set(t.error[base]))
         entry = register_end_mismatch(1, h, base, get_param(h, 13), 0);
@@ -642,10 +615,7 @@ namespace {
                 if ((entry != c.ReworkEntry || c.ReworkEntry < 0) && t.state[entry] != 8) {
                     store_branch(branch, level);
                     close_chain();
-                    {
-        lower_walk_depth();
-        return false;
-    }
+                    return end_level();
                 }
                 t.first_error[entry] = t.error[entry];
                 set_entry_error(entry, 1e-12);
@@ -673,10 +643,7 @@ namespace {
     if (!propagate) {
         store_branch(branch, level);
         close_chain();
-        {
-        lower_walk_depth();
-        return false;
-    }
+        return end_level();
     }
     store_branch(branch, level);
     *branch_out = branch;
