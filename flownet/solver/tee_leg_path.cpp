@@ -92,7 +92,7 @@ struct PathLevel {
 // One slot for each search nested in another: the walk's levels between two searches (the
 // branches and junctions it passes through) take none, and going round a large ring those are
 // most of its levels.
-LevelSlots<PathLevel> g_levels;
+LevelSlots<PathLevel> g_levels(4);
 int g_search_depth = 0;
 struct NestedSearch {
     NestedSearch() { ++g_search_depth; }

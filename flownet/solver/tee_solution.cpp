@@ -94,7 +94,7 @@ struct Level {
     bool has_exchanged;
     ExchangedLegState exchanged;   // what the other legs may lack, when there is an exchanged leg
 };
-LevelSlots<Level> g_levels;
+LevelSlots<Level> g_levels(4);
 int g_tee_depth = 0;
 struct NestedTee {
     NestedTee() { ++g_tee_depth; }
