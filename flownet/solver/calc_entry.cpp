@@ -311,7 +311,7 @@ int g_node_rounds = 0;
 // A node pressure given through the node dialog is met under the Matrix method by the flow at that
 // end: after each outermost chain the flow moves by a secant step towards the pressure, and the
 // chain runs again until no flow moves (at most the iteration limit).
-void meet_node_pressures(int32_t branch, int level, void* window, int progress, int end_param) {
+[[gnu::noinline]] void meet_node_pressures(int32_t branch, int level, void* window, int progress, int end_param) {
     auto& c = SolverControl;
     reload(branch, 0);
     c.CheckValveChange = 0;
@@ -365,28 +365,39 @@ void meet_node_pressures(int32_t branch, int level, void* window, int progress, 
 }
 }  // namespace
 
-void calculate_branch(int level, void* window, int progress, int mode, int end_param) {
+namespace {
+// The walk ends at this level: its depth is lowered again.
+bool end_level() {
+    lower_walk_depth();
+    return false;
+}
+
+// One level of the walk up to the hand-over to the neighbours: the chain opened (outermost call),
+// the branch solved and its end value judged. False when the walk ends at this level (the walk
+// depth lowered again); else the branch and its element, the branch stored at `level`. Kept out
+// of calculate_branch, whose frame stays on the stack while the neighbours are solved.
+[[gnu::noinline]] bool calculate_branch_here(int level, void* window, int progress, int mode, int end_param,
+                                             int32_t* branch_out, NetworkElement** element_out) {
     auto& c = SolverControl;
     auto& t = SolutionTables;
     // One level deeper in the walk; no current branch, or a stop the user asked for, ends it here.
-    if (!raise_walk_depth()) return;
+    if (!raise_walk_depth()) return false;
     // A chain that has opened more chains inside itself than the network has elements (ten in a
     // small network) has lost its way: a tee solution of a repaired file that starts it again and again from one
     // junction, each time with a preparation that builds the equation tables anew. A sound
     // network's chains nest a level or two.
     if (c.SolveActive == 0 && c.CalcNesting > std::max<int>(Network.ElementCount, 10)) {
         stop_nested_too_deeply();
-        return lower_walk_depth();
+        return end_level();
     }
     const int32_t branch = Network.CurrentElement;
-    if (branch < 1) return lower_walk_depth();
-    int32_t links[4] = {-1, -1, -1, -1};
+    if (branch < 1) return end_level();
     int target = 0;
     double saved_target = kNotSet;
     int32_t entry = c.CurrentEntry;
     const int32_t base = last_unset_solution_entry(c.CurrentEntry);
     pump();
-    if (c.StopRequest) return lower_walk_depth();
+    if (c.StopRequest) return end_level();
     // The outermost call opens a chain of calculations: the given values are applied and the
     // Solve buttons hidden while it runs.
     if (c.SolveActive == 0 && c.CalcNesting == 0) {
@@ -419,7 +430,7 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
             c.PaintMode = 11;
             reload(branch, level);
             finish_chain();
-            return lower_walk_depth();
+            return end_level();
         }
         reload(branch, level);
         if (level == 0 && c.CalcNesting == 0) {
@@ -462,7 +473,7 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
             }
             finish_chain();
         }
-        return lower_walk_depth();
+        return end_level();
     }
     if (mode == 0 && c.SolveActive && element) {
         element_solution(element).redraw_counter = level;
@@ -472,12 +483,9 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
     // A lone branch has no element and goes on; in a network the branch must be a branch element.
     if (network_has_elements() && (!element || element->kind > 2)) {
         close_chain();
-        return lower_walk_depth();
+        return end_level();
     }
     ElementSolution& es = element_solution(element);
-    // The copy of the branch handed to its neighbours, made when there is a neighbour; each use
-    // writes every field of it first.
-    std::unique_ptr<BRANCH> scratch;
     // A branch without inflow whose check valve blocks it: its mismatch is registered for the
     // solution entry (or it is solved once as it stands) and the walk goes no further.
     if (mode == 0) {
@@ -504,7 +512,7 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
                     close_chain();
                     c.ReworkEntry = -1;
                     c.ReworkLevel = 9999;
-                    return lower_walk_depth();
+                    return end_level();
                 }
                 if (base >= 0 && base < kSolutionEntries) t.state[base] = 0;
                 solver_seams().solve_branch(window, h, progress, level);
@@ -513,7 +521,7 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
                     set_entry_state(register_end_mismatch(1, h, base, get_param(h, 13), 0), 5);
                     c.HalveStepsRequest = 1;
                 }
-                return lower_walk_depth();
+                return end_level();
             }
         }
     }
@@ -546,7 +554,7 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
         if (c.SolveActive == 0 && c.CalcNesting > 0) --c.CalcNesting;
         finish_chain();
         if (c.SolveActive == 0 && c.CalcNesting == 0) c.StopRequest = 0;
-        return lower_walk_depth();
+        return end_level();
     }
     // Early stops: a sequential entry still far from its target, or a Single Loop entry waiting
     // for its loop correction, ends the walk; a blocked entry without a mismatch gets one.
@@ -557,12 +565,12 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
         std::fabs(t.error[base]) > tol) {
         store_branch(branch, level);
         close_chain();
-        return lower_walk_depth();
+        return end_level();
     }
     if (solution_method_single_loop() && base_ok && is_set(t.error[base]) && (t.state[base] == 2 || t.state[base] == 3) &&
         !is_set(t.loop_correction[0])) {
         close_chain();
-        return lower_walk_depth();
+        return end_level();
     }
     if (mode == 0 && base_ok && t.state[base] == 5 && !is_set(t.error[base]))
         entry = register_end_mismatch(1, h, base, get_param(h, 13), 0);
@@ -607,7 +615,7 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
                 if ((entry != c.ReworkEntry || c.ReworkEntry < 0) && t.state[entry] != 8) {
                     store_branch(branch, level);
                     close_chain();
-                    return lower_walk_depth();
+                    return end_level();
                 }
                 t.first_error[entry] = t.error[entry];
                 set_entry_error(entry, 1e-12);
@@ -635,74 +643,80 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
     if (!propagate) {
         store_branch(branch, level);
         close_chain();
-        return lower_walk_depth();
+        return end_level();
     }
-    // The result goes on to the neighbours at both ends (the inlet end first unless the program
-    // options ask for the outlet end), each neighbour that changed being solved in turn.
     store_branch(branch, level);
-    auto run_end = [&](int end, bool repeat) {
-        const int32_t nb = branch_end_neighbours(end, branch, &links[0], &links[2], &links[1], &links[3]);
-        if (nb <= 0) return true;
-        if (!scratch) scratch = new_branch_copy(h);
-        else copy_branch_record(scratch.get(), h);
-        // The exchange makes the neighbour current at this level first: right after its load, or
-        // the store of it below, that load is not made again.
-        KnownCopy known;
-        if (Network.CurrentElement != nb) known = load_known(nb, level);
-        // An exchange settles in a round or two, a gas line's in a few more. One that still
-        // reports a change after as many rounds as the network has elements (ten in a small
-        // network) is not settling: an end joined to two elements at
-        // once, as the repair of a file whose elements lay on top of each other can leave it,
-        // takes the values of one and gives them to the other for ever. Every round calculates the neighbour
-        // as a chain of its own (a preparation that numbers the loops and builds the equation
-        // tables anew, and often a whole solution), so such a network ran for minutes: the
-        // exchange ends there, as the repeated solutions from a node do, and the solution is
-        // judged as it stands.
-        const int rounds = std::max<int>(Network.ElementCount, 10);
-        for (int guard = 0; guard < rounds; ++guard) {
-            int32_t leg_result = 0;
-            int changed = exchange_at_joined_end(known, mode, end, level, window, progress, scratch.get(),
-                                                 links[end == 1 ? 2 : 3], &leg_result);
-            known = KnownCopy{};
-            if (!changed && mode == 0)
-                changed = solve_from_node(end, window, progress, level, scratch.get(), branch, nb,
-                                          links[end == 1 ? 0 : 1], links[end == 1 ? 2 : 3]);
-            if (!changed || c.StopRequest) break;
-            if (c.ReworkLevel < level) {
-                reload(branch, level);
-                return false;
-            }
-            calculate_branch(level, window, progress, mode, leg_result);
-            known = store_known(Network.CurrentElement, level);
-            if (!repeat) break;
+    *branch_out = branch;
+    *element_out = element;
+    return true;
+}
+}  // namespace
+
+namespace {
+// What one level of the walk hands to the neighbours at its branch's ends.
+struct BranchEnds {
+    int32_t branch;
+    int level, mode, progress;
+    void* window;
+    int32_t links[4];
+    // The copy of the branch handed to its neighbours, made when there is a neighbour; each use
+    // writes every field of it first.
+    std::unique_ptr<BRANCH> scratch;
+};
+
+// The solution from the node at one end, called through a call of its own: its arguments are
+// not laid out in the frame of walk_to_end, which stays on the stack while the walk goes on.
+[[gnu::noinline]] int solve_from_end(BranchEnds& w, int end, int32_t nb) {
+    return solve_from_node(end, w.window, w.progress, w.level, w.scratch.get(), w.branch, nb, w.links[end == 1 ? 0 : 1],
+                           w.links[end == 1 ? 2 : 3]);
+}
+
+// The neighbour at one end of the branch: the exchange, and the neighbour solved while it changes.
+// False when an earlier level is to be reworked.
+[[gnu::noinline]] bool walk_to_end(BranchEnds& w, int end, bool repeat) {
+    auto& c = SolverControl;
+    const int32_t nb = branch_end_neighbours(end, w.branch, &w.links[0], &w.links[2], &w.links[1], &w.links[3]);
+    if (nb <= 0) return true;
+    if (!w.scratch) w.scratch = new_branch_copy(head());
+    else copy_branch_record(w.scratch.get(), head());
+    // The exchange makes the neighbour current at this level first: right after its load, or
+    // the store of it below, that load is not made again.
+    KnownCopy known;
+    if (Network.CurrentElement != nb) known = load_known(nb, w.level);
+    // An exchange settles in a round or two, a gas line's in a few more. One that still
+    // reports a change after as many rounds as the network has elements (ten in a small
+    // network) is not settling: an end joined to two elements at
+    // once, as the repair of a file whose elements lay on top of each other can leave it,
+    // takes the values of one and gives them to the other for ever. Every round calculates the neighbour
+    // as a chain of its own (a preparation that numbers the loops and builds the equation
+    // tables anew, and often a whole solution), so such a network ran for minutes: the
+    // exchange ends there, as the repeated solutions from a node do, and the solution is
+    // judged as it stands.
+    const int rounds = std::max<int>(Network.ElementCount, 10);
+    for (int guard = 0; guard < rounds; ++guard) {
+        int32_t leg_result = 0;
+        int changed = exchange_at_joined_end(known, w.mode, end, w.level, w.window, w.progress, w.scratch.get(),
+                                             w.links[end == 1 ? 2 : 3], &leg_result);
+        known = KnownCopy{};
+        if (!changed && w.mode == 0) changed = solve_from_end(w, end, nb);
+        if (!changed || c.StopRequest) break;
+        if (c.ReworkLevel < w.level) {
+            reload(w.branch, w.level);
+            return false;
         }
-        reload(branch, level);
-        return true;
-    };
-    auto set_order = [&](int v) {
-        if (es.end_order != 13 && es.end_order < 27) es.end_order = v;
-    };
-    bool ok = true;
-    if (!(ProgramSettings.ProgramOptions & 0x400)) {
-        set_order(1);
-        ok = run_end(1, true);
-        if (ok) {
-            set_order(26);
-            if (!c.StopRequest) ok = run_end(2, true);
-        }
-    } else {
-        ok = run_end(2, true);
-        if (ok) {
-            set_order(1);
-            if (!c.StopRequest) ok = run_end(1, false);
-        }
+        calculate_branch(w.level, w.window, w.progress, w.mode, leg_result);
+        known = store_known(Network.CurrentElement, w.level);
+        if (!repeat) break;
     }
-    if (!ok) {
-        close_chain();
-        return lower_walk_depth();
-    }
-    // Closing the chain: the Matrix method meets the node pressures, the elevations are carried
-    // on, and the outermost call warns of branches in error and repaints.
+    reload(w.branch, w.level);
+    return true;
+}
+
+// Closing the chain: the Matrix method meets the node pressures, the elevations are carried
+// on, and the outermost call warns of branches in error and repaints.
+[[gnu::noinline]] void close_branch_level(int32_t branch, NetworkElement* element, int level, void* window,
+                                          int progress, int mode, int end_param) {
+    auto& c = SolverControl;
     if (c.CalcNesting > 0 && c.SolveActive == 0) --c.CalcNesting;
     if (solution_method_matrix() && c.CalcNesting == 0 && c.SolveActive == 0 && mode == 0)
         meet_node_pressures(branch, level, window, progress, end_param);
@@ -723,4 +737,38 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
     }
     reload(branch, level);
     lower_walk_depth();
+}
+}  // namespace
+
+void calculate_branch(int level, void* window, int progress, int mode, int end_param) {
+    auto& c = SolverControl;
+    BranchEnds w{0, level, mode, progress, window, {-1, -1, -1, -1}, nullptr};
+    NetworkElement* element = nullptr;
+    if (!calculate_branch_here(level, window, progress, mode, end_param, &w.branch, &element)) return;
+    ElementSolution& es = element_solution(element);
+    // The result goes on to the neighbours at both ends (the inlet end first unless the program
+    // options ask for the outlet end), each neighbour that changed being solved in turn.
+    auto set_order = [&](int v) {
+        if (es.end_order != 13 && es.end_order < 27) es.end_order = v;
+    };
+    bool ok = true;
+    if (!(ProgramSettings.ProgramOptions & 0x400)) {
+        set_order(1);
+        ok = walk_to_end(w, 1, true);
+        if (ok) {
+            set_order(26);
+            if (!c.StopRequest) ok = walk_to_end(w, 2, true);
+        }
+    } else {
+        ok = walk_to_end(w, 2, true);
+        if (ok) {
+            set_order(1);
+            if (!c.StopRequest) ok = walk_to_end(w, 1, false);
+        }
+    }
+    if (!ok) {
+        close_chain();
+        return lower_walk_depth();
+    }
+    close_branch_level(w.branch, element, level, window, progress, mode, end_param);
 }

@@ -31,12 +31,18 @@ BRANCH* head() { return &current_branch_head; }
 
 void make_current(int32_t n, int copy) { load_branch(n, copy); }
 
-void log_exit(int csmode, int site, int mode) {
-    if (csmode != 0 || !diagnostic_log_keeps(kLogSolvability)) return;
+// The message is written by a call of its own: its text is not held in the frames of the walk's
+// recursive steps, which inline the check.
+[[gnu::noinline]] void write_exit_log(int site, int mode) {
     char text[160];
     std::snprintf(text, sizeof text, "C_NETB About to leave can_solve at %d, mode=%d,csmode=%d,extra=%d,SolveLevel=%d",
                   site, mode, 0, WalkState.extra, WalkState.SolveLevel);
     write_diagnostic_log(text, kLogSolvability);
+}
+
+void log_exit(int csmode, int site, int mode) {
+    if (csmode != 0 || !diagnostic_log_keeps(kLogSolvability)) return;
+    write_exit_log(site, mode);
 }
 
 bool given_status(const BRANCH* r) {
@@ -201,7 +207,15 @@ struct Frame {
     }
 };
 
-int branch_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_t from) {
+bool done(int* result, int value) {
+    *result = value;
+    return true;
+}
+
+// What the walk does at a branch before it goes on through the branch's ends (its mode's work on
+// the branch): true when the walk ends at the branch, with the answer in *result. Kept out of
+// branch_steps, whose frame stays on the stack while the walk goes on beyond the branch.
+[[gnu::noinline]] bool branch_work(Frame& f, NetworkElement* e, int hops, int32_t from, int* result) {
     auto& w = WalkState;
     const int csmode = f.csmode, mode = f.mode, lvl = f.lvl;
     const int32_t number = e->number;
@@ -212,7 +226,7 @@ int branch_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_
         note_visit_mark(e, s);
         if (csmode > 0) set_path_number(e, 1, csmode);
     } else if (!(csmode > 0 && w.FirstPathClosed)) {
-        return f.leave(csmode == -1 || csmode == -2 ? 1 : 0, 2);
+        return done(result, f.leave(csmode == -1 || csmode == -2 ? 1 : 0, 2));
     }
     make_current(number, mode);
     BRANCH* h = head();
@@ -246,7 +260,7 @@ int branch_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_
         break;
     }
     case -3:
-        if (e->fluid_state_defined > 0) return f.leave(number, 3);
+        if (e->fluid_state_defined > 0) return done(result, f.leave(number, 3));
         break;
     case -4:
         if (w.FluidStateCode == 3) {
@@ -285,8 +299,8 @@ int branch_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_
         ++WalkSlot.hops[lvl];
         const bool flow = is_set(get_param(h, 13)) || is_set(get_param(h, 38));
         const bool pressure = is_set(get_param(h, 1)) || is_set(get_param(h, 26));
-        if (flow && pressure) return f.leave(w.SearchScoreStyle == 1 ? 1600 : -800, 4);
-        if (pressure) return f.leave(w.SearchScoreStyle == 1 ? 1 : 0, 5);
+        if (flow && pressure) return done(result, f.leave(w.SearchScoreStyle == 1 ? 1600 : -800, 4));
+        if (pressure) return done(result, f.leave(w.SearchScoreStyle == 1 ? 1 : 0, 5));
         break;
     }
     case -10: mark_blocking_check_valves(); break;
@@ -306,24 +320,32 @@ int branch_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_
                 --w.extra;
                 if (f.raised_solve && w.SolveLevel > 0) --w.SolveLevel;
                 f.raised_solve = false;
-                return f.leave(w.SolveLevel == 0 && w.extra < 0 ? 0 : 1, 6);
+                return done(result, f.leave(w.SolveLevel == 0 && w.extra < 0 ? 0 : 1, 6));
             }
             if (!shut && pressure && flows) {
                 w.extra += 2;
-                return f.leave(0, 7);
+                return done(result, f.leave(0, 7));
             }
             if (shut) {
                 w.extra += 1;
-                return f.leave(0, 8);
+                return done(result, f.leave(0, 8));
             }
             w.extra += 1;
         } else if (empty) {
             --w.extra;
-            return f.leave(0, 9);
+            return done(result, f.leave(0, 9));
         }
     }
-    if (csmode > 0 && (branch_has_shut_component() || has_control_valve(h, 2))) return f.leave(0, 88);
+    if (csmode > 0 && (branch_has_shut_component() || has_control_valve(h, 2))) return done(result, f.leave(0, 88));
 
+    return false;
+}
+
+int branch_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_t from) {
+    if (int result = 0; branch_work(f, e, hops, from, &result)) return result;
+    auto& w = WalkState;
+    const int csmode = f.csmode, mode = f.mode, lvl = f.lvl;
+    const int32_t number = e->number;
     int results[2] = {9999, 9999};
     bool followed = false;
     for (int end = 1; end <= 2; ++end) {
@@ -359,20 +381,26 @@ int branch_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_
     return f.leave(0, 16);
 }
 
-int tee_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_t from) {
+// Whether leg k of the tee leads back to the element the walk came from (-1: none).
+bool tee_leg_leads_back(const NetworkElement* e, int k, int32_t from) {
+    const int32_t link = e->links[k - 1];
+    if (link < 0) return false;
+    if (link == 0) return from == -1;
+    int32_t n = -1, leg = -1;
+    follow_connection(e->number, link, &n, &leg);
+    return n == from;
+}
+
+// What the walk does at a tee before it goes on through the tee's legs (its mode's work on the
+// tee): true when the walk ends at the tee, with the answer in *result. Kept out of tee_steps,
+// whose frame stays on the stack while the walk goes on beyond the tee.
+[[gnu::noinline]] bool tee_work(Frame& f, NetworkElement* e, int hops, int32_t from, int* result) {
     auto& w = WalkState;
     const int csmode = f.csmode, mode = f.mode, lvl = f.lvl;
     const int32_t number = e->number;
     ElementSolution& s = element_solution(e);
-    if (csmode == -6 && w.SearchDepthLimit < w.SolveLevel) return f.leave(-9999, 20);
-    auto leads_back = [&](int k) {
-        const int32_t link = e->links[k - 1];
-        if (link < 0) return false;
-        if (link == 0) return from == -1;
-        int32_t n = -1, leg = -1;
-        follow_connection(number, link, &n, &leg);
-        return n == from;
-    };
+    if (csmode == -6 && w.SearchDepthLimit < w.SolveLevel) return done(result, f.leave(-9999, 20));
+    auto leads_back = [&](int k) { return tee_leg_leads_back(e, k, from); };
     if (csmode == 1) {
         w.FirstPathOpen = 1;
         if (w.FirstPathClosed) {
@@ -382,18 +410,18 @@ int tee_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_t f
                     set_path_number(e, k, w.PathSign);
                     break;
                 }
-            return f.leave(1, 21);
+            return done(result, f.leave(1, 21));
         }
     }
     if (s.visit_level < 1) {
         s.visit_level = csmode == -6 ? w.SolveLevel : mode + 1;
         note_visit_mark(e, s);
     } else if (csmode == -1 || csmode == -2) {
-        return f.leave(1, 22);
+        return done(result, f.leave(1, 22));
     } else if (csmode < 0 && csmode != -6) {
-        return f.leave(0, 23);
+        return done(result, f.leave(0, 23));
     } else if (csmode == -6) {
-        return f.leave(w.SearchScoreStyle == 1 ? s.visit_level : -6, 24);
+        return done(result, f.leave(w.SearchScoreStyle == 1 ? s.visit_level : -6, 24));
     }
     if (csmode > 0)
         for (int k = 1; k <= 4; ++k)
@@ -457,11 +485,11 @@ int tee_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_t f
         store_branch(number, 0);
         break;
     case -6:
-        if (is_set(s.known_pressure)) return f.leave(w.SearchScoreStyle == 1 ? s.redraw_counter : 0, 25);
+        if (is_set(s.known_pressure)) return done(result, f.leave(w.SearchScoreStyle == 1 ? s.redraw_counter : 0, 25));
         ++WalkSlot.hops[lvl];
         break;
     case 0:
-        if (is_set(s.known_pressure)) return f.leave(1, 26);
+        if (is_set(s.known_pressure)) return done(result, f.leave(1, 26));
         break;
     case -7: {
         s.leg_values_changed = 0;
@@ -480,7 +508,7 @@ int tee_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_t f
                 store_branch(n, 0);
                 s.leg_values_changed = 1;
                 note_visit_mark(e, s);
-                return f.leave(1, 27);
+                return done(result, f.leave(1, 27));
             }
         }
         s.leg_values_changed = 0;
@@ -495,11 +523,20 @@ int tee_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_t f
                 }
             store_branch(number, 0);
         }
-        return f.leave(0, 28);
+        return done(result, f.leave(0, 28));
     }
     default: break;
     }
 
+    return false;
+}
+
+int tee_steps(Frame& f, NetworkElement* e, int32_t* counter, int hops, int32_t from) {
+    if (int result = 0; tee_work(f, e, hops, from, &result)) return result;
+    auto& w = WalkState;
+    const int csmode = f.csmode, mode = f.mode, lvl = f.lvl;
+    const int32_t number = e->number;
+    auto leads_back = [&](int k) { return tee_leg_leads_back(e, k, from); };
     int32_t score = 0, sum = 0;
     bool saw_six = false;
     WalkSlot.hops_copy[lvl] = WalkSlot.hops[lvl];

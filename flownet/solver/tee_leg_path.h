@@ -38,6 +38,23 @@ void solve_tee_leg_path(double W, int32_t* mode, int32_t pass_count, double T0, 
 void solve_tee_leg_path_known(const KnownCopy& arriving, KnownCopy* left, double W, int32_t* mode, int32_t pass_count,
                               double T0, double P0, double W38, int copy, void* window, int progress, int32_t reversed,
                               int32_t neighbour, int leg, int32_t neighbour_leg, int32_t* changed);
+// The same with its arguments gathered where the caller keeps them: the tee solution and the path
+// search, which the walk round a ring nests once per tee, lay none of them out in their frames.
+struct TeeLegPathCall {
+    const KnownCopy* arriving;
+    KnownCopy* left;
+    double W, T0, P0, W38;
+    int32_t* mode;
+    int32_t pass_count;
+    int copy;
+    void* window;
+    int progress;
+    int32_t reversed, neighbour;
+    int leg;
+    int32_t neighbour_leg;
+    int32_t* changed;
+};
+void solve_tee_leg_path_call(const TeeLegPathCall& call);
 
 // The flow searches of the Sequential method nest: every trial of a search runs the searches
 // beyond its path again, so a pass's trials grow as the iteration limit to the power of the

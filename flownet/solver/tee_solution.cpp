@@ -68,14 +68,40 @@ void repaint(int mode) {
     solver_seams().repaint_network(mode);
 }
 
-// Per-level working values that the tee solution does not publish.
-struct Level {
-    double diameter, elevation, outflow;
-    int32_t tee, mode, first_leg, changed, registered;
-    double saved_derivative;
-    char size_text[16];
+// Where the path beyond a tee's leg begins: the neighbour, its leg and whether it is reversed.
+struct PathStart {
+    int32_t neighbour, neighbour_leg, reversed;
 };
-LevelSlots<Level> g_levels;
+
+// The working values of one tee solution that it does not publish and reads back after the paths
+// beyond its legs are solved. One slot per tee solution nested in another (not per walk level):
+// going round a large ring the tee solutions nest as deep as the ring has tees, and what they hold
+// here is not held in their frames.
+struct Level {
+    double outflow, saved_derivative;
+    double T0, P0;   // the junction's total state
+    int32_t tee, mode, first_leg, changed;
+    // The tee solution's arguments.
+    int32_t depth, copy, given_mode, path_flag, g;
+    void* origin;
+    // What the last load or store of the tee left known, the path beyond the leg being solved, and
+    // the mode and change the path solution hands back.
+    KnownCopy tee_known;
+    PathStart start;
+    int32_t path_mode, path_changed;
+    KnownCopy arriving;     // what the path solution arrives with
+    TeeLegPathCall call;    // its arguments
+    bool has_exchanged;
+    ExchangedLegState exchanged;   // what the other legs may lack, when there is an exchanged leg
+};
+LevelSlots<Level> g_levels(4);
+int g_tee_depth = 0;
+struct NestedTee {
+    NestedTee() { ++g_tee_depth; }
+    ~NestedTee() { --g_tee_depth; }
+    NestedTee(const NestedTee&) = delete;
+    NestedTee& operator=(const NestedTee&) = delete;
+};
 
 void solve_tee_holding(int copy, int mode, void* origin, int path_flag, BRANCH* rec, std::unique_ptr<BRANCH>* held,
                        int g);
@@ -339,8 +365,13 @@ int exchange_at_joined_end(const KnownCopy& known, int mode, int side, int copy,
     return seam(mode, side, copy, origin, path_flag, source, neighbour_leg, out);
 }
 
-int exchange_tee_end_values_known(const KnownCopy& known, int mode, int side, int copy, void* origin, int path_flag,
-                                  BRANCH* source, int32_t neighbour_leg, int32_t* out) {
+namespace {
+// The exchange into the element current at `copy`, up to the tee solution: its answer, or -1 when
+// the tee solution follows from leg *leg with the leg's copy in *work. Kept out of the frame of
+// exchange_tee_end_values_known, which stays on the stack while the tee solution walks on.
+[[gnu::noinline]] int exchange_before_tee(const KnownCopy& known, int mode, int side, int copy, void* origin,
+                                         BRANCH* source, int32_t neighbour_leg, int32_t* out,
+                                         std::unique_ptr<BRANCH>* work, int* leg_out) {
     auto& t = SolutionTables;
     auto& sc = SolverControl;
     TeeSeams& ts = tee_seams();
@@ -432,13 +463,23 @@ int exchange_tee_end_values_known(const KnownCopy& known, int mode, int side, in
     leg = branch_item(g);
     // The leg's copy is made here, where it is used; a copy writes every field, so only a tee
     // without the leg needs the record cleared.
-    std::unique_ptr<BRANCH> work;
     if (leg) {
-        work = new_branch_copy(leg);
+        *work = new_branch_copy(leg);
     } else {
-        work = std::make_unique<BRANCH>();
-        clear_branch_record(work.get());
+        *work = std::make_unique<BRANCH>();
+        clear_branch_record(work->get());
     }
+    *leg_out = g;
+    return -1;
+}
+}  // namespace
+
+int exchange_tee_end_values_known(const KnownCopy& known, int mode, int side, int copy, void* origin, int path_flag,
+                                  BRANCH* source, int32_t neighbour_leg, int32_t* out) {
+    std::unique_ptr<BRANCH> work;
+    int g = 0;
+    const int r = exchange_before_tee(known, mode, side, copy, origin, source, neighbour_leg, out, &work, &g);
+    if (r >= 0) return r;
     solve_tee_holding(copy, mode, origin, path_flag, work.get(), &work, g);
     store_branch(Network.CurrentElement, copy);
     return 1;
@@ -449,51 +490,33 @@ void solve_tee(int copy, int mode, void* origin, int path_flag, int32_t, BRANCH*
 }
 
 namespace {
-// The tee solution from the exchanged leg's record rec; when `held` owns that record, it is given
-// back once only its few values are read.
-void solve_tee_holding(int copy, int mode, void* origin, int path_flag, BRANCH* rec, std::unique_ptr<BRANCH>* held,
-                       int g) {
+// The junction of the tee current at `copy` from its exchanged leg g (record rec): the legs'
+// missing sizes, the junction's total state, the loss sums of the exchanged leg and the junction
+// check; then what the other legs may lack of rec is kept and the first leg to solve chosen. False
+// when the tee solution ends here. Kept out of solve_tee_holding, whose frame stays on the stack
+// while the paths beyond its legs are solved.
+[[gnu::noinline]] bool open_tee_junction(Level& L, int d, int copy, int mode, BRANCH* rec,
+                                         std::unique_ptr<BRANCH>* held, int g, KnownCopy* tee_known) {
     auto& t = SolutionTables;
     auto& sc = SolverControl;
-    TeeSeams& ts = tee_seams();
-    if (!raise_walk_depth()) return;
-    const int d = walk_slot();
-    Level& L = g_levels[d];
-    L.diameter = get_param(rec, 11);
-    L.elevation = get_param(rec, 37);
-    L.outflow = kNotSet;
-    double T0 = kNotSet, P0 = kNotSet;
-    std::memset(L.size_text, 0, sizeof L.size_text);
-    L.tee = Network.CurrentElement;
-    NetworkElement* e = find_element_by_number(L.tee);
-    if (!e) {
-        lower_walk_depth();
-        return;
-    }
+    const double diameter = get_param(rec, 11), elevation = get_param(rec, 37);
     const int32_t tee = L.tee;
+    NetworkElement* e = find_element_by_number(tee);
     TeeMarks& m = tee_marks(tee);
-    TeeSlot.pass_count[d] = 0;
-    TeeSlot.mismatch_bit[d] = 0;
-    L.mode = mode;
-    TeeSlot.done_legs[d] = m.done_legs;
-    TeeSlot.entry[d] = sc.CurrentEntry;
-    auto leave = [&]() {
-        m.done_legs = TeeSlot.done_legs[d];
-        lower_walk_depth();
-    };
     // Legs without a size take the exchanged leg's.
     for (int i = 1; i <= 4; ++i) {
         if (e->links[i - 1] < 0) continue;
         BRANCH* leg = branch_item(i);
         if (!leg || is_set(get_param(leg, 11))) continue;
-        set_param(leg, 11, L.diameter);
-        set_param(leg, 36, L.diameter);
-        set_param(leg, 12, L.elevation);
-        set_param(leg, 37, L.elevation);
+        set_param(leg, 11, diameter);
+        set_param(leg, 36, diameter);
+        set_param(leg, 12, elevation);
+        set_param(leg, 37, elevation);
         set_param(leg, 46, 0.0);
     }
     if (is_set(get_param(rec, 114))) set_param_int(head(), 114, static_cast<int>(get_param(rec, 114)));
     // The junction's total state.
+    double T0 = kNotSet, P0 = kNotSet;
     {
         const double cls = get_param(head(), 114);
         const double w = get_param(rec, 38), rho = get_param(rec, 28), temp = get_param(rec, 25), p = get_param(rec, 26);
@@ -509,12 +532,13 @@ void solve_tee_holding(int copy, int mode, void* origin, int path_flag, BRANCH* 
             P0 = p0;
         }
     }
+    L.T0 = T0;
+    L.P0 = P0;
     if (is_set(get_param(rec, 38))) L.outflow = get_param(rec, 38);
     TeeSlot.inflow[d] = L.outflow;
     // What the last load or store of the tee left known, for the loads of it that follow (the loss
     // sums and the junction check below read the tee's list and write only the solver's tables).
-    // and 8 read the tee's list and write only the solver's tables).
-    KnownCopy tee_known = store_known(tee, copy);
+    *tee_known = store_known(tee, copy);
     e = find_element_by_number(tee);
     BRANCH* gleg = branch_item(g == 0 ? 1 : g);
     // Loss sums of the exchanged leg.
@@ -543,7 +567,6 @@ void solve_tee_holding(int copy, int mode, void* origin, int path_flag, BRANCH* 
             TeeSlot.mismatch_bit[d] = bit;
             auto register_junction = [&](double value) {
                 const int32_t r = register_end_mismatch(26, rec, sc.CurrentEntry, value, 0);
-                L.registered = r;
                 if (r >= 0 && r < kSolutionEntries) {
                     t.reference_value[r] = P0;
                     set_entry_state(r, get_param(rec, 38) > 0 ? 7 : 6);
@@ -563,10 +586,7 @@ void solve_tee_holding(int copy, int mode, void* origin, int path_flag, BRANCH* 
                 if (sequential()) {
                     const bool rework = (sc.ReworkEntry >= 0 && r == sc.ReworkEntry) ||
                                         (r >= 0 && r < kSolutionEntries && t.state[r] == 8);
-                    if (!rework) {
-                        leave();
-                        return;
-                    }
+                    if (!rework) return false;
                     if (r >= 0 && r < kSolutionEntries) {
                         t.first_error[r] = t.error[r];
                         set_entry_error(r, 1e-12);
@@ -579,7 +599,7 @@ void solve_tee_holding(int copy, int mode, void* origin, int path_flag, BRANCH* 
                 if (sc.SolveActive) {
                     RedrawDepth = copy;
                     repaint(26);
-                    tee_known = load_known(tee, copy);
+                    *tee_known = load_known(tee, copy);
                     RedrawDepth = 0;
                 }
                 // The Matrix method's rows take the full pressure difference, large or small.
@@ -595,9 +615,9 @@ void solve_tee_holding(int copy, int mode, void* origin, int path_flag, BRANCH* 
         }
     }
     // From here on the exchanged leg is read only for the state its other legs lack.
-    std::optional<ExchangedLegState> exchanged;
+    L.has_exchanged = rec != nullptr;
     if (rec) {
-        exchanged = exchanged_leg_state(rec);
+        L.exchanged = exchanged_leg_state(rec);
         if (held) {
             held->reset();
             rec = nullptr;
@@ -606,7 +626,7 @@ void solve_tee_holding(int copy, int mode, void* origin, int path_flag, BRANCH* 
     // The first leg to solve.
     L.first_leg = 0;
     if (!solution_method_matrix() && mode != 1) {
-        tee_known = KnownCopy{};
+        *tee_known = KnownCopy{};
         TeeSlot.entry[d] = last_unset_solution_entry(sc.CurrentEntry - 1);
         L.first_leg = m.preferred_leg > 0 ? m.preferred_leg
                                           : choose_tee_leg(copy, g, e->links[0], e->links[1], e->links[2], e->links[3], tee);
@@ -614,6 +634,160 @@ void solve_tee_holding(int copy, int mode, void* origin, int path_flag, BRANCH* 
         if (L.first_leg == g) L.first_leg = 0;
     }
     L.saved_derivative = t.derivative_sum_now;
+    return true;
+}
+
+// What one pass does at leg i of the tee before the path beyond it: the leg's flow by mass balance
+// and its missing state, its calculation, the checks that end the tee solution, and the flow handed
+// round. Answers kNextLeg (the pass goes on to the next leg at once), kNoPath (no path to solve
+// beyond the leg), kEndTee, or kSolvePath with the path's neighbour, its leg and whether the
+// neighbour is reversed.
+enum LegStep { kNextLeg, kNoPath, kEndTee, kSolvePath };
+[[gnu::noinline]] LegStep tee_leg_before_path(Level& L, int d, int copy, int mode, void* origin, int g, int i,
+                                              KnownCopy* tee_known, PathStart* start) {
+    auto& t = SolutionTables;
+    auto& sc = SolverControl;
+    TeeSeams& ts = tee_seams();
+    const int32_t tee = L.tee;
+    NetworkElement* e = find_element_by_number(tee);
+    TeeMarks& m = tee_marks(tee);
+    BRANCH* leg = branch_item(i);
+    if (!leg) return kNextLeg;
+    *tee_known = KnownCopy{};
+    sc.CurrentLeg = i;
+    ts.calculate_tee_leg_flow(tee, e->kind, i, g, leg);
+    const double inflow_before = get_param(leg, 13);
+    int32_t mode_slot = L.mode;
+    ts.fill_missing_state(tee, mode, L.has_exchanged ? &L.exchanged : nullptr, leg, L.T0, L.P0, L.outflow,
+                          &mode_slot, i, m.junction_leg, g);
+    L.mode = mode_slot;
+    leg = branch_item(i);
+    if (!leg) return kNextLeg;
+    sc.CurrentLeg = i;
+    bool known = mode == 0 && is_set(get_param(leg, 1)) && is_set(get_param(leg, 91)) &&
+                 is_set(get_param(leg, 13));
+    const double outflow_before = get_param(leg, 38);
+    if (mode == 1) {
+        if (is_set(get_param(leg, 13))) set_param(leg, 38, get_param(leg, 13));
+        else if (is_set(get_param(leg, 38))) set_param(leg, 13, get_param(leg, 38));
+    } else {
+        recalculate_branch(leg, 0);
+        if (solution_method_matrix()) ts.tee_flow_sum(tee, g, 4 + i);
+        const double K = get_param(leg, 81), dia = get_param(leg, 11), v = get_param(leg, 15);
+        if (!known && is_set(K) && is_set(dia) && is_set(v) && t.reference_diameter != 0) {
+            known = true;
+            if (solution_method_matrix()) {
+                const double term = K * std::fabs(v);
+                t.derivative_sum_now += term;
+                add_matrix_term(5, leg, tee, i - 1, static_cast<float>(term), static_cast<float>(v),
+                                static_cast<float>(dia), 1);
+            } else {
+                relative_step(K, -v, dia);
+            }
+        }
+        ++sc.BranchCalcCount;
+    }
+    if (!(TeeSlot.done_legs[d] & (1 << (i - 1))) &&
+        (register_negative_pressure(leg) == 1 || register_limited_flow(outflow_before, leg) == 1))
+        return kEndTee;
+    // From this store of the tee on, what the last load or store of it left known is handed
+    // on to the path solution below: the flow hand-round makes the tee current again last,
+    // and the checks in between read the ring, the solver's tables and the leg.
+    *tee_known = store_known(tee, copy);
+    const double w = get_param(leg, 13);
+    if (w != inflow_before) L.changed = 1;
+    if (is_set(w)) {
+        using Propagate = void (*)(int, int32_t, int, int, double);
+        const Propagate* own = ts.propagate_tee_flow.target<Propagate>();
+        const int from = static_cast<int>(reinterpret_cast<intptr_t>(origin));
+        if (own && *own == &propagate_by_default) {
+            const KnownCopy stored = *tee_known;
+            propagate_tee_flow_known(stored, tee_known, from, tee, i, copy, w);
+        } else {
+            ts.propagate_tee_flow(from, tee, i, copy, w);
+            *tee_known = KnownCopy{};
+        }
+    }
+    // The path beyond the leg.
+    if (e->links[i - 1] <= 0 || (TeeSlot.done_legs[d] & (1 << (i - 1)))) return kNoPath;
+    TeeSlot.entry[d] = last_unset_solution_entry(sc.CurrentEntry - 1);
+    int32_t nb = -1, nb_leg = -1;
+    follow_connection(tee, e->links[i - 1], &nb, &nb_leg);
+    NetworkElement* ne = nb > 0 ? find_element_by_number(nb) : nullptr;
+    start->neighbour = nb;
+    start->neighbour_leg = nb_leg;
+    start->reversed = ne ? ne->reversed : 0;
+    leg = branch_item(i);
+    if (leg && !has_specified_flow_or_pressure(leg, 1)) {
+        if (!name_read_changes_nothing(leg)) *tee_known = KnownCopy{};
+        const char* fluid = get_ext_file_name_part(leg, 1);
+        if (!(is_set(L.P0) && (is_set(L.T0) || (fluid && std::strcmp(fluid, "CLIQUID") == 0)))) return kNextLeg;
+    }
+    if (sc.SolveActive && mode == 0) {
+        TeeSlot.done_legs[d] |= 1 << (i - 1);
+        m.done_legs |= 1 << (i - 1);
+    }
+    return kSolvePath;
+}
+
+// The path beyond leg i through the tee seam (a replacement of the path solution): its call, with
+// the seam's copies of the arguments, is kept out of solve_tee_holding's frame.
+[[gnu::noinline]] void solve_path_by_seam(const Level& L, int d, int copy, void* origin, int path_flag, int i,
+                                          const PathStart& start, int32_t* mode_slot, int32_t* changed) {
+    tee_seams().solve_tee_leg_path(L.outflow, mode_slot, TeeSlot.pass_count[d], L.T0, L.P0, L.outflow, copy, origin,
+                                   path_flag, start.reversed, start.neighbour, i, start.neighbour_leg, changed);
+}
+
+// The tee solution from the exchanged leg's record rec; when `held` owns that record, it is given
+// back once only its few values are read. What it reads back after a path beyond a leg is solved
+// is in its Level slot, not in its frame: the walk round a ring nests it once per tee.
+void solve_tee_holding(int copy_arg, int mode_arg, void* origin_arg, int path_flag_arg, BRANCH* rec,
+                       std::unique_ptr<BRANCH>* held, int g_arg) {
+    auto& t = SolutionTables;
+    auto& sc = SolverControl;
+    if (!raise_walk_depth()) return;
+    const NestedTee nested;
+    Level& L = g_levels[g_tee_depth];
+    L.depth = walk_slot();
+    L.copy = copy_arg;
+    L.given_mode = mode_arg;
+    L.origin = origin_arg;
+    L.path_flag = path_flag_arg;
+    L.g = g_arg;
+    // From here on the arguments are read from the slot: none is held in the frame while the
+    // paths beyond the legs are solved.
+    const int& d = L.depth;
+    const int& copy = L.copy;
+    const int& mode = L.given_mode;
+    void* const& origin = L.origin;
+    const int& path_flag = L.path_flag;
+    const int& g = L.g;
+    L.outflow = kNotSet;
+    L.T0 = L.P0 = kNotSet;
+    L.has_exchanged = false;
+    L.tee = Network.CurrentElement;
+    if (!find_element_by_number(L.tee)) {
+        lower_walk_depth();
+        return;
+    }
+    const int32_t tee = L.tee;
+    TeeMarks& m = tee_marks(tee);
+    TeeSlot.pass_count[d] = 0;
+    TeeSlot.mismatch_bit[d] = 0;
+    L.mode = mode;
+    TeeSlot.done_legs[d] = m.done_legs;
+    TeeSlot.entry[d] = sc.CurrentEntry;
+    auto leave = [&]() {
+        m.done_legs = TeeSlot.done_legs[d];
+        lower_walk_depth();
+    };
+    KnownCopy& tee_known = L.tee_known;
+    tee_known = KnownCopy{};
+    if (!open_tee_junction(L, d, copy, mode, rec, held, g, &tee_known)) {
+        leave();
+        return;
+    }
+    NetworkElement* e = find_element_by_number(tee);
     // Passes over the legs.
     do {
         ++TeeSlot.pass_count[d];
@@ -623,106 +797,51 @@ void solve_tee_holding(int copy, int mode, void* origin, int path_flag, BRANCH* 
         for (int i = 1; i <= 4; ++i) {
             if (i == g || !tee_leg_matches(e->kind, i)) continue;
             if (L.first_leg && i != L.first_leg) continue;
-            BRANCH* leg = branch_item(i);
-            if (!leg) continue;
-            tee_known = KnownCopy{};
-            sc.CurrentLeg = i;
-            ts.calculate_tee_leg_flow(tee, e->kind, i, g, leg);
-            const double inflow_before = get_param(leg, 13);
-            int32_t mode_slot = L.mode;
-            ts.fill_missing_state(tee, mode, exchanged ? &*exchanged : nullptr, leg, T0, P0, L.outflow, &mode_slot, i,
-                                  m.junction_leg, g);
-            L.mode = mode_slot;
-            leg = branch_item(i);
-            if (!leg) continue;
-            sc.CurrentLeg = i;
-            bool known = mode == 0 && is_set(get_param(leg, 1)) && is_set(get_param(leg, 91)) &&
-                         is_set(get_param(leg, 13));
-            const double outflow_before = get_param(leg, 38);
-            if (mode == 1) {
-                if (is_set(get_param(leg, 13))) set_param(leg, 38, get_param(leg, 13));
-                else if (is_set(get_param(leg, 38))) set_param(leg, 13, get_param(leg, 38));
-            } else {
-                recalculate_branch(leg, 0);
-                if (solution_method_matrix()) ts.tee_flow_sum(tee, g, 4 + i);
-                const double K = get_param(leg, 81), dia = get_param(leg, 11), v = get_param(leg, 15);
-                if (!known && is_set(K) && is_set(dia) && is_set(v) && t.reference_diameter != 0) {
-                    known = true;
-                    if (solution_method_matrix()) {
-                        const double term = K * std::fabs(v);
-                        t.derivative_sum_now += term;
-                        add_matrix_term(5, leg, tee, i - 1, static_cast<float>(term), static_cast<float>(v),
-                                        static_cast<float>(dia), 1);
-                    } else {
-                        relative_step(K, -v, dia);
-                    }
-                }
-                ++sc.BranchCalcCount;
-            }
-            if (!(TeeSlot.done_legs[d] & (1 << (i - 1))) &&
-                (register_negative_pressure(leg) == 1 || register_limited_flow(outflow_before, leg) == 1)) {
+            PathStart& start = L.start;
+            const LegStep step = tee_leg_before_path(L, d, copy, mode, origin, g, i, &tee_known, &start);
+            if (step == kEndTee) {
                 leave();
                 return;
             }
-            // From this store of the tee on, what the last load or store of it left known is handed
-            // on to the path solution below: the flow hand-round makes the tee current again last,
-            // and the checks in between read the ring, the solver's tables and the leg.
-            tee_known = store_known(tee, copy);
-            const double w = get_param(leg, 13);
-            if (w != inflow_before) L.changed = 1;
-            if (is_set(w)) {
-                using Propagate = void (*)(int, int32_t, int, int, double);
-                const Propagate* own = ts.propagate_tee_flow.target<Propagate>();
-                const int from = static_cast<int>(reinterpret_cast<intptr_t>(origin));
-                if (own && *own == &propagate_by_default) {
-                    const KnownCopy stored = tee_known;
-                    propagate_tee_flow_known(stored, &tee_known, from, tee, i, copy, w);
-                } else {
-                    ts.propagate_tee_flow(from, tee, i, copy, w);
-                    tee_known = KnownCopy{};
-                }
-            }
-            // The path beyond the leg.
-            if (e->links[i - 1] > 0 && !(TeeSlot.done_legs[d] & (1 << (i - 1)))) {
-                TeeSlot.entry[d] = last_unset_solution_entry(sc.CurrentEntry - 1);
-                int32_t nb = -1, nb_leg = -1;
-                follow_connection(tee, e->links[i - 1], &nb, &nb_leg);
-                NetworkElement* ne = nb > 0 ? find_element_by_number(nb) : nullptr;
-                const int32_t reversed = ne ? ne->reversed : 0;
-                leg = branch_item(i);
-                bool solve = true;
-                if (leg && !has_specified_flow_or_pressure(leg, 1)) {
-                    if (!name_read_changes_nothing(leg)) tee_known = KnownCopy{};
-                    const char* fluid = get_ext_file_name_part(leg, 1);
-                    solve = is_set(P0) && (is_set(T0) || (fluid && std::strcmp(fluid, "CLIQUID") == 0));
-                }
-                if (!solve) continue;
-                if (sc.SolveActive && mode == 0) {
-                    TeeSlot.done_legs[d] |= 1 << (i - 1);
-                    m.done_legs |= 1 << (i - 1);
-                }
+            if (step == kSolvePath) {
                 int32_t claimed = 0;
                 const int32_t path = path_number(e, i);
                 if (mode == 0 && solution_method_matrix() && path != -9999 && path_touched(path) == 0) {
                     set_path_touched(path, 1);
                     claimed = 1;
                 }
+                TeeSeams& ts = tee_seams();
                 if (ts.solve_tee_leg_path) {
-                    int32_t mode_slot2 = L.mode;
-                    int32_t changed = L.changed;
+                    int32_t& mode_slot2 = L.path_mode;
+                    int32_t& changed = L.path_changed;
+                    mode_slot2 = L.mode;
+                    changed = L.changed;
                     // The path solution of our own makes this tee current again last: what that
                     // leaves known saves the load of it below.
                     using PathSolution = void (*)(double, int32_t*, int32_t, double, double, double, int, void*, int,
                                                   int32_t, int32_t, int, int32_t, int32_t*);
                     const PathSolution* own = ts.solve_tee_leg_path.target<PathSolution>();
                     if (own && *own == &solve_tee_leg_path) {
-                        const KnownCopy before = tee_known;
-                        solve_tee_leg_path_known(before, &tee_known, L.outflow, &mode_slot2, TeeSlot.pass_count[d], T0,
-                                                 P0, L.outflow, copy, origin, path_flag, reversed, nb, i, nb_leg,
-                                                 &changed);
+                        L.arriving = tee_known;
+                        TeeLegPathCall& call = L.call;
+                        call.arriving = &L.arriving;
+                        call.left = &tee_known;
+                        call.W = call.W38 = L.outflow;
+                        call.T0 = L.T0;
+                        call.P0 = L.P0;
+                        call.mode = &mode_slot2;
+                        call.pass_count = TeeSlot.pass_count[d];
+                        call.copy = copy;
+                        call.window = origin;
+                        call.progress = path_flag;
+                        call.reversed = start.reversed;
+                        call.neighbour = start.neighbour;
+                        call.leg = i;
+                        call.neighbour_leg = start.neighbour_leg;
+                        call.changed = &changed;
+                        solve_tee_leg_path_call(call);
                     } else {
-                        ts.solve_tee_leg_path(L.outflow, &mode_slot2, TeeSlot.pass_count[d], T0, P0, L.outflow, copy,
-                                              origin, path_flag, reversed, nb, i, nb_leg, &changed);
+                        solve_path_by_seam(L, d, copy, origin, path_flag, i, start, &mode_slot2, &changed);
                         tee_known = KnownCopy{};
                     }
                     L.changed = changed;
@@ -757,6 +876,8 @@ void solve_tee_holding(int copy, int mode, void* origin, int path_flag, BRANCH* 
                     lower_walk_depth();
                     return;
                 }
+            } else if (step == kNextLeg) {
+                continue;
             }
             TeeSlot.done_legs[d] = m.done_legs;
         }
@@ -769,7 +890,7 @@ void solve_tee_holding(int copy, int mode, void* origin, int path_flag, BRANCH* 
     // row's right-hand side; without it the tee rows would only keep the imbalance they found.
     if (mode == 0 && solution_method_matrix() && !sc.StopRequest) {
         make_known_current(tee_known, tee, copy);
-        ts.tee_flow_sum(tee, g, 1);
+        tee_seams().tee_flow_sum(tee, g, 1);
     }
     leave();
 }

@@ -23,6 +23,8 @@ template <class T>
 class LevelSlots {
 public:
     LevelSlots() : values_(kWalkSlotsAtStart) {}
+    // A table of large values starts with fewer (they are made as the nesting reaches them).
+    explicit LevelSlots(size_t at_start) : values_(at_start) {}
     T& operator[](int level) {
         const size_t i = level < 0 ? 0 : static_cast<size_t>(level);
         if (i >= values_.size()) values_.resize(i + 1 + values_.size() / 2);
