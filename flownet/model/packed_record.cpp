@@ -268,13 +268,13 @@ Texts* texts_for(const BRANCH_DATA& source, const Record* like) {
     return texts;
 }
 
-// Blocks of records dropped, by their room (an odd number of words), kept for the next record
+// Blocks of records dropped, by their room (a multiple of four words), kept for the next record
 // of that room: the solver makes and drops records by the hundred thousand, of every size. Never
 // destroyed: records dropped at exit still return their blocks.
 constexpr size_t kSpareBlocks = 64;
 std::vector<void*>& spare_blocks(uint8_t room) {
-    static auto* lists = new std::vector<void*>[(kWords + 8) / 2 + 1];
-    return lists[room / 2];
+    static auto* lists = new std::vector<void*>[kWords / 4 + 3];
+    return lists[room / 4];
 }
 
 uint64_t g_serial = 0;
@@ -307,13 +307,9 @@ bool same(const Record& kept, const Words& words, const BRANCH_DATA& source) {
 }
 
 Record* made(const Words& words, const BRANCH_DATA& source, const Record* like) {
-    // Room for two or three words more, so that a record rewritten with a value more set stays in
-    // its block. An odd number of words: the heap's blocks are whole multiples of sixteen bytes after
-    // an eight-byte head, so that the head and the words then fill one without a gap (an even
-    // number left eight bytes of each block unused, a record's room of four more words another
-    // twenty: at 3000 branches, tens of thousands of records).
-    static_assert(sizeof(Record) % 16 == 0, "a record's head is whole multiples of sixteen bytes");
-    const auto room = static_cast<uint8_t>((words.count + 2u) | 1u);
+    // Room for a few more words, so that a record rewritten with a value or two more set stays
+    // in its block.
+    const auto room = static_cast<uint8_t>((words.count + 4u) & ~3u);
     std::vector<void*>& spare = spare_blocks(room);
     void* block;
     if (spare.empty()) {
