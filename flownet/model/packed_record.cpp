@@ -32,20 +32,78 @@ static_assert(offsetof(BRANCH_DATA, next) % sizeof(uint64_t) == 0 &&
               "the two links are two words of one group");
 
 
+inline uint64_t word_at(const void* base, size_t w) {
+    uint64_t v;
+    std::memcpy(&v, static_cast<const char*>(base) + w * sizeof v, sizeof v);
+    return v;
+}
+
 struct alignas(64) Pattern {
     uint64_t words[kWords];
 };
 
-// The patterns: the first record of each kind seen becomes its kind's pattern, and stays as it is
-// to the end of the run (kept records name it by number). Kinds beyond the table's size share
-// pattern 0, every word zero, so that a pattern is always the same for the same kind and two
-// records of the same values pack alike. The table stays reachable to the end.
-constexpr size_t kMostPatterns = 64;
+// The patterns, kept records naming theirs by number. The first record of a kind seen becomes its
+// kind's pattern; the records of one network then mostly share values the first one did not hold
+// (its fluid's properties once worked out, its bores, its results where the flows agree), and the
+// kind's records made and written over are looked at, now and then, for the value each word most
+// often holds: a pattern of those values, where it would leave fewer words to keep, becomes the
+// kind's pattern for the records packed from then on. A pattern lives while records name it or it
+// is its kind's, so that networks opened in turn leave no patterns behind. Kinds beyond the
+// table's size share pattern 0, every word zero. The table stays reachable to the end.
+constexpr size_t kMostPatterns = 256;
+constexpr size_t kMostKinds = 64;
+
+// The records of a kind looked at while a pattern is learned: one in kLookEvery, in rounds that
+// grow from kFirstRound to kLastRound records, so that a network's first records teach its kinds
+// soon and a long solution spends little on looking.
+constexpr uint32_t kLookEvery = 8;
+constexpr uint32_t kFirstRound = 16;
+constexpr uint32_t kLastRound = 2048;
+// A learned pattern is taken where it leaves at least this many words fewer per record looked at:
+// each new pattern makes the records kept against the old one compare by a repacking.
+constexpr uint32_t kLeastGain = 2;
+
+// A kind's learning: a round of votes, in which each word's most frequent value is likely to be
+// the one left standing (a value held by most records always is), then a round of judging, in
+// which the values voted for and those of the kind's pattern are counted, word by word.
+struct Learning {
+    uint32_t looked = 0;   // records looked at in this round
+    uint32_t round = kFirstRound;
+    bool judging = false;
+    alignas(64) uint64_t voted[kWords] = {};
+    alignas(64) uint64_t tally[kWords] = {};   // votes; while judging, the records that hold the voted value
+    alignas(64) uint64_t held[kWords] = {};    // while judging, the records that hold the pattern's value
+};
+
+struct KindPatterns {
+    int16_t kind = 0;
+    uint16_t pattern = 0;    // the one records of the kind are packed against
+    uint32_t until_look = 1;
+    std::unique_ptr<Learning> learning;
+};
+
+struct PatternSlot {
+    Pattern* block = nullptr;   // null: free
+    uint32_t users = 0;         // kept records that name it
+    uint32_t serial = 0;        // differs from every other pattern made in the run
+    uint16_t kind_at = 0;       // its kind's place in `kinds`
+    bool current = false;       // its kind's pattern
+};
+
 struct Patterns {
-    std::vector<std::unique_ptr<Pattern>> blocks;
-    std::vector<int16_t> kinds;   // the kind of each pattern after the first
-    uint16_t last = 0;            // the pattern found last: a store's records are mostly of one kind
-    Patterns() { blocks.push_back(std::make_unique<Pattern>()); kinds.push_back(0); }
+    const uint64_t* words[kMostPatterns] = {};   // each pattern's words, read on every pack and unpack
+    PatternSlot slots[kMostPatterns];
+    size_t used = 1;               // the slots ever taken
+    std::vector<uint16_t> free;    // slots given back, below `used`
+    std::vector<KindPatterns> kinds;
+    uint16_t last = 0;             // the kind found last, its place plus one: a store's records are mostly of one kind
+    uint32_t serials = 1;
+    Patterns() {
+        static Pattern zero{};
+        words[0] = zero.words;
+        slots[0].block = &zero;
+        slots[0].serial = 1;
+    }
 };
 
 Patterns& patterns() {
@@ -53,31 +111,64 @@ Patterns& patterns() {
     return *p;
 }
 
-inline const uint64_t* pattern_words(uint16_t n) { return patterns().blocks[n]->words; }
+inline const uint64_t* pattern_words(uint16_t n) { return patterns().words[n]; }
+
+// A slot for a new pattern of the given words; 0 when the table is full.
+uint16_t take_slot(Patterns& p, const void* words, uint16_t kind_at) {
+    uint16_t n;
+    if (!p.free.empty()) {
+        n = p.free.back();
+        p.free.pop_back();
+    } else if (p.used < kMostPatterns) {
+        n = static_cast<uint16_t>(p.used++);
+    } else {
+        return 0;
+    }
+    auto* block = new Pattern;
+    std::memcpy(block->words, words, sizeof block->words);
+    block->words[kLinkWord] = block->words[kLinkWord + 1] = 0;
+    PatternSlot& slot = p.slots[n];
+    slot.block = block;
+    slot.users = 0;
+    slot.serial = ++p.serials;
+    slot.kind_at = kind_at;
+    slot.current = true;
+    p.words[n] = block->words;
+    return n;
+}
+
+// A pattern no record names and no kind packs against any longer goes.
+void give_back_if_unused(Patterns& p, uint16_t n) {
+    PatternSlot& slot = p.slots[n];
+    if (n == 0 || slot.users != 0 || slot.current) return;
+    delete slot.block;
+    slot = PatternSlot{};
+    p.words[n] = p.slots[0].block->words;
+    p.free.push_back(n);
+}
 
 uint16_t made_pattern(const BRANCH_DATA& source) {
     Patterns& p = patterns();
-    for (size_t n = 1; n < p.blocks.size(); ++n)
-        if (p.kinds[n] == source.kind) return p.last = static_cast<uint16_t>(n);
-    if (p.blocks.size() >= kMostPatterns) return 0;
-    auto block = std::make_unique<Pattern>();
-    std::memcpy(block->words, &source, sizeof block->words);
-    block->words[kLinkWord] = block->words[kLinkWord + 1] = 0;
-    p.blocks.push_back(std::move(block));
-    p.kinds.push_back(source.kind);
-    return p.last = static_cast<uint16_t>(p.blocks.size() - 1);
+    for (size_t k = 0; k < p.kinds.size(); ++k)
+        if (p.kinds[k].kind == source.kind) {
+            p.last = static_cast<uint16_t>(k + 1);
+            return p.kinds[k].pattern;
+        }
+    if (p.kinds.size() >= kMostKinds) return 0;
+    const auto kind_at = static_cast<uint16_t>(p.kinds.size());
+    const uint16_t n = take_slot(p, &source, kind_at);
+    if (n == 0) return 0;
+    KindPatterns& k = p.kinds.emplace_back();
+    k.kind = source.kind;
+    k.pattern = n;
+    p.last = static_cast<uint16_t>(kind_at + 1);
+    return n;
 }
 
 inline uint16_t pattern_of(const BRANCH_DATA& source) {
     const Patterns& p = patterns();
-    if (p.last != 0 && p.kinds[p.last] == source.kind) return p.last;
+    if (p.last != 0 && p.kinds[p.last - 1].kind == source.kind) return p.kinds[p.last - 1].pattern;
     return made_pattern(source);
-}
-
-inline uint64_t word_at(const void* base, size_t w) {
-    uint64_t v;
-    std::memcpy(&v, static_cast<const char*>(base) + w * sizeof v, sizeof v);
-    return v;
 }
 
 void pack_words(const void* source, const uint64_t* pattern, Words& out) {
@@ -213,6 +304,159 @@ int moves_supported() { return 0; }
 int g_moves = 0;
 #endif
 
+void vote(Learning& l, const void* source) {
+    for (size_t w = 0; w < kWords; ++w) {
+        const uint64_t v = word_at(source, w);
+        if (v == l.voted[w]) {
+            ++l.tally[w];
+        } else if (l.tally[w] != 0) {
+            --l.tally[w];
+        } else {
+            l.voted[w] = v;
+            l.tally[w] = 1;
+        }
+    }
+}
+
+void judge(Learning& l, const void* source, const uint64_t* pattern) {
+    for (size_t w = 0; w < kWords; ++w) {
+        const uint64_t v = word_at(source, w);
+        l.tally[w] += v == l.voted[w];
+        l.held[w] += v == pattern[w];
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same eight words at a time.
+__attribute__((target("avx512f"), noinline)) void vote_wide(Learning& l, const void* source) {
+    const auto* s = static_cast<const char*>(source);
+    const __m512i one = _mm512_set1_epi64(1);
+    for (size_t g = 0; g < kGroups; ++g) {
+        const __m512i v = _mm512_loadu_si512(s + 64 * g);
+        const __m512i voted = _mm512_load_si512(l.voted + 8 * g);
+        const __m512i tally = _mm512_load_si512(l.tally + 8 * g);
+        const __mmask8 same = _mm512_cmpeq_epi64_mask(v, voted);
+        const __mmask8 none = _mm512_cmpeq_epi64_mask(tally, _mm512_setzero_si512());
+        const __mmask8 taken = static_cast<__mmask8>(~same & none);
+        __m512i next = _mm512_mask_sub_epi64(tally, static_cast<__mmask8>(~same & ~none), tally, one);
+        next = _mm512_mask_add_epi64(next, same, tally, one);
+        next = _mm512_mask_mov_epi64(next, taken, one);
+        _mm512_store_si512(l.tally + 8 * g, next);
+        _mm512_store_si512(l.voted + 8 * g, _mm512_mask_mov_epi64(voted, taken, v));
+    }
+}
+
+__attribute__((target("avx512f"), noinline)) void judge_wide(Learning& l, const void* source,
+                                                            const uint64_t* pattern) {
+    const auto* s = static_cast<const char*>(source);
+    const __m512i one = _mm512_set1_epi64(1);
+    for (size_t g = 0; g < kGroups; ++g) {
+        const __m512i v = _mm512_loadu_si512(s + 64 * g);
+        const __mmask8 voted = _mm512_cmpeq_epi64_mask(v, _mm512_load_si512(l.voted + 8 * g));
+        const __mmask8 held = _mm512_cmpeq_epi64_mask(v, _mm512_load_si512(pattern + 8 * g));
+        const __m512i tally = _mm512_load_si512(l.tally + 8 * g);
+        const __m512i kept = _mm512_load_si512(l.held + 8 * g);
+        _mm512_store_si512(l.tally + 8 * g, _mm512_mask_add_epi64(tally, voted, tally, one));
+        _mm512_store_si512(l.held + 8 * g, _mm512_mask_add_epi64(kept, held, kept, one));
+    }
+}
+// Four words at a time, where the processor has no eight-word moves.
+__attribute__((target("avx2"), noinline)) void vote_four(Learning& l, const void* source) {
+    const auto* s = static_cast<const char*>(source);
+    const __m256i one = _mm256_set1_epi64x(1);
+    for (size_t w = 0; w < kWords; w += 4) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8 * w));
+        auto* voted_at = reinterpret_cast<__m256i*>(l.voted + w);
+        auto* tally_at = reinterpret_cast<__m256i*>(l.tally + w);
+        const __m256i voted = _mm256_load_si256(voted_at);
+        const __m256i tally = _mm256_load_si256(tally_at);
+        const __m256i same = _mm256_cmpeq_epi64(v, voted);
+        const __m256i taken = _mm256_andnot_si256(same, _mm256_cmpeq_epi64(tally, _mm256_setzero_si256()));
+        __m256i next = _mm256_blendv_epi8(_mm256_sub_epi64(tally, one), _mm256_add_epi64(tally, one), same);
+        _mm256_store_si256(tally_at, _mm256_blendv_epi8(next, one, taken));
+        _mm256_store_si256(voted_at, _mm256_blendv_epi8(voted, v, taken));
+    }
+}
+
+__attribute__((target("avx2"), noinline)) void judge_four(Learning& l, const void* source, const uint64_t* pattern) {
+    const auto* s = static_cast<const char*>(source);
+    for (size_t w = 0; w < kWords; w += 4) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8 * w));
+        auto* tally_at = reinterpret_cast<__m256i*>(l.tally + w);
+        auto* held_at = reinterpret_cast<__m256i*>(l.held + w);
+        // A lane found equal is all ones: subtracting it counts one.
+        _mm256_store_si256(tally_at, _mm256_sub_epi64(_mm256_load_si256(tally_at),
+                                                      _mm256_cmpeq_epi64(v, _mm256_load_si256(
+                                                                                reinterpret_cast<const __m256i*>(l.voted + w)))));
+        _mm256_store_si256(held_at, _mm256_sub_epi64(_mm256_load_si256(held_at),
+                                                     _mm256_cmpeq_epi64(v, _mm256_load_si256(
+                                                                               reinterpret_cast<const __m256i*>(pattern + w)))));
+    }
+}
+#endif
+
+// The record (packed against its kind's pattern) looked at for the kind's learning.
+__attribute__((noinline)) void learn_from(Patterns& p, KindPatterns& k, const void* source) {
+    if (!k.learning) k.learning = std::make_unique<Learning>();
+    Learning& l = *k.learning;
+    const uint64_t* pattern = p.words[k.pattern];
+    if (!l.judging) {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (g_moves == 2) vote_wide(l, source);
+        else if (g_moves == 1) vote_four(l, source);
+        else
+#endif
+            vote(l, source);
+        if (++l.looked < l.round) return;
+        l.looked = 0;
+        l.judging = true;
+        std::fill(std::begin(l.tally), std::end(l.tally), 0u);
+        std::fill(std::begin(l.held), std::end(l.held), 0u);
+        return;
+    }
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (g_moves == 2) judge_wide(l, source, pattern);
+    else if (g_moves == 1) judge_four(l, source, pattern);
+    else
+#endif
+        judge(l, source, pattern);
+    if (++l.looked < l.round) return;
+    uint64_t gain = 0;
+    for (size_t w = 0; w < kWords; ++w)
+        if (w != kLinkWord && w != kLinkWord + 1 && l.tally[w] > l.held[w]) gain += l.tally[w] - l.held[w];
+    if (gain >= uint64_t{kLeastGain} * l.round) {
+        for (size_t w = 0; w < kWords; ++w)
+            if (l.tally[w] <= l.held[w]) l.voted[w] = pattern[w];
+        const uint16_t old = k.pattern;
+        const uint16_t n = take_slot(p, l.voted, p.slots[old].kind_at);
+        if (n != 0) {
+            k.pattern = n;
+            p.slots[old].current = false;
+            give_back_if_unused(p, old);
+        }
+    }
+    const uint32_t next = std::min(2 * l.round, kLastRound);
+    *k.learning = Learning{};
+    k.learning->round = next;
+}
+
+// A record kept against pattern n: counted, and now and then looked at for its kind's learning.
+inline void note_kept(uint16_t n, const BRANCH_DATA& source) {
+    Patterns& p = patterns();
+    PatternSlot& slot = p.slots[n];
+    ++slot.users;
+    if (n == 0 || !slot.current) return;
+    KindPatterns& k = p.kinds[slot.kind_at];
+    if (--k.until_look != 0) return;
+    k.until_look = kLookEvery;
+    learn_from(p, k, &source);
+}
+
+inline void note_dropped(uint16_t n) {
+    Patterns& p = patterns();
+    if (--p.slots[n].users == 0) give_back_if_unused(p, n);
+}
+
 const char* text_of(const BRANCH_DATA& r, int n) {
     switch (n) {
     case 0: return r.owned_text_1.get();
@@ -286,11 +530,11 @@ void write_words(Record& kept, const Words& words) {
     std::memcpy(kept.mask, words.mask, sizeof kept.mask);
     std::memcpy(kept.words(), words.words, words.count * sizeof(uint64_t));
 }
-}  // namespace
 
-void pack(const BRANCH_DATA& source, Words& out) {
-    out.pattern = pattern_of(source);
-    const uint64_t* pattern = pattern_words(out.pattern);
+void pack_against(const BRANCH_DATA& source, uint16_t n, Words& out) {
+    out.pattern = n;
+    out.serial = patterns().slots[n].serial;
+    const uint64_t* pattern = pattern_words(n);
 #if defined(__x86_64__) && defined(__GNUC__)
     if (g_moves == 2) return pack_words_wide(&source, pattern, out);
     if (g_moves == 1) return pack_words_four(&source, pattern, out);
@@ -298,15 +542,48 @@ void pack(const BRANCH_DATA& source, Words& out) {
     pack_words(&source, pattern, out);
 }
 
+// Room for a record packed again, its storage kept.
+Words& scratch_words() {
+    static auto* words = new Words;
+    return *words;
+}
+
+// A record kept before its kind's pattern changed is compared with the source packed against the
+// kept record's own pattern.
+__attribute__((noinline)) bool same_repacked(const Record& kept, const BRANCH_DATA& source) {
+    Words& again = scratch_words();
+    pack_against(source, kept.pattern, again);
+    if (kept.count != again.count || std::memcmp(kept.mask, again.mask, sizeof kept.mask) != 0 ||
+        std::memcmp(kept.words(), again.words, again.count * sizeof(uint64_t)) != 0)
+        return false;
+    return same_texts(kept.texts, source);
+}
+
+// The words to keep: those given, or, where the pattern they were packed against has gone since,
+// the source packed again.
+inline const Words& live_words(const Words& words, const BRANCH_DATA& source) {
+    if (words.serial == patterns().slots[words.pattern].serial) [[likely]]
+        return words;
+    Words& again = scratch_words();
+    pack(source, again);
+    return again;
+}
+
+}  // namespace
+
+void pack(const BRANCH_DATA& source, Words& out) { pack_against(source, pattern_of(source), out); }
+
 bool same(const Record& kept, const Words& words, const BRANCH_DATA& source) {
-    if (kept.pattern != words.pattern || kept.count != words.count ||
-        std::memcmp(kept.mask, words.mask, sizeof kept.mask) != 0 ||
+    if (kept.pattern != words.pattern || words.serial != patterns().slots[words.pattern].serial)
+        return same_repacked(kept, source);
+    if (kept.count != words.count || std::memcmp(kept.mask, words.mask, sizeof kept.mask) != 0 ||
         std::memcmp(kept.words(), words.words, words.count * sizeof(uint64_t)) != 0)
         return false;
     return same_texts(kept.texts, source);
 }
 
-Record* made(const Words& words, const BRANCH_DATA& source, const Record* like) {
+Record* made(const Words& given, const BRANCH_DATA& source, const Record* like) {
+    const Words& words = live_words(given, source);
     // Room for a few more words, so that a record rewritten with a value or two more set stays
     // in its block.
     const auto room = static_cast<uint8_t>((words.count + 4u) & ~3u);
@@ -323,10 +600,12 @@ Record* made(const Words& words, const BRANCH_DATA& source, const Record* like) 
     kept->room = room;
     write_words(*kept, words);
     kept->texts = texts_for(source, like);
+    note_kept(kept->pattern, source);
     return kept;
 }
 
-void rewrite(Record*& kept, const Words& words, const BRANCH_DATA& source) {
+void rewrite(Record*& kept, const Words& given, const BRANCH_DATA& source) {
+    const Words& words = live_words(given, source);
     if (kept->room < words.count) {
         Record* larger = made(words, source, kept);
         larger->users = kept->users;
@@ -334,7 +613,10 @@ void rewrite(Record*& kept, const Words& words, const BRANCH_DATA& source) {
         kept = larger;
         return;
     }
+    const uint16_t before = kept->pattern;
     write_words(*kept, words);
+    note_kept(kept->pattern, source);
+    note_dropped(before);
     if (same_texts(kept->texts, source)) return;
     release_texts(kept->texts);
     kept->texts = texts_for(source, nullptr);
@@ -342,6 +624,7 @@ void rewrite(Record*& kept, const Words& words, const BRANCH_DATA& source) {
 
 void destroy(Record* kept) {
     release_texts(kept->texts);
+    note_dropped(kept->pattern);
     const uint8_t room = kept->room;
     kept->~Record();
     std::vector<void*>& spare = spare_blocks(room);
@@ -353,6 +636,14 @@ void prefetch(const Record& kept) {
     const auto* at = reinterpret_cast<const char*>(&kept);
     const size_t bytes = sizeof(Record) + kept.count * sizeof(uint64_t);
     for (size_t line = 64; line < bytes + 63; line += 64) __builtin_prefetch(at + line);
+}
+
+size_t patterns_held() {
+    const Patterns& p = patterns();
+    size_t n = 0;
+    for (size_t i = 1; i < p.used; ++i)
+        if (p.slots[i].block) ++n;
+    return n;
 }
 
 int set_moves(int width) {

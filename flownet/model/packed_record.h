@@ -2,8 +2,8 @@
 // their kind. A record is 1.5 KB, and most of its words are the same in every record of a kind
 // (not-set markers, status bytes, names, the pipe specification): a 3000-branch network keeps
 // tens of thousands of records, which as whole records took about half of the program's memory.
-// A record is packed as the words of its plain part that differ from its pattern, a mask naming
-// them and its texts; it is unpacked into a list record in a pass of wide moves, about what a
+// A record is packed as the words of its plain part that differ from its pattern (learned from the
+// records of its kind the network keeps), a mask naming them and its texts; it is unpacked into a list record in a pass of wide moves, about what a
 // whole-record copy costs.
 #pragma once
 #include "model/branch.h"
@@ -27,6 +27,7 @@ struct Texts;
 struct Words {
     uint16_t pattern = 0;
     uint16_t count = 0;
+    uint32_t serial = 0;   // the pattern's: words packed against a pattern gone since are packed again
     uint8_t mask[kMaskBytes] = {};
     // A group's words are written eight at a time: room for the last group's overhang.
     alignas(64) uint64_t words[kWords + 8] = {};
@@ -65,6 +66,9 @@ void destroy(Record* kept);
 void prefetch(const Record& kept);
 // The kept record's values and texts into target; the target's links are left null.
 void unpack(const Record& kept, BRANCH_DATA& target);
+
+// For tests: the patterns held (those records name and those kinds pack against).
+size_t patterns_held();
 
 // For tests: packing and unpacking eight words at a time (2), four (1) or word by word (0), as far as
 // the processor has such moves; returns the setting before.

@@ -256,3 +256,136 @@ TEST_F(PackedRecordTest, RecordsOfEverySizeSurviveRewritesAndReusedBlocks) {
 }
 
 }  // namespace
+
+// Records of a kind as a network holds them: the words its first record leaves unset hold the
+// same values in most records (`shared` of them, from `base` on), and each record holds a value
+// of its own (`own`) after them.
+std::unique_ptr<BRANCH> network_record(int16_t kind, size_t shared, double base, double own) {
+    auto rec = record_differing_in(kind, shared, base);
+    rec->outlet_velocity = own;
+    return rec;
+}
+
+// Records kept in great numbers teach their kind a pattern of the values they share: records
+// packed after hold fewer words, and every record, kept against the pattern of its time, unpacks
+// to its values whatever happened to the patterns and to the records they were taken from since.
+TEST_F(PackedRecordTest, LearnedPatternsKeepFewerWordsAndEveryRecordItsValues) {
+    const long balance = owned_text_balance();
+    const struct {
+        const char* what;
+        int16_t kind;
+        size_t shared;
+        int width;
+    } kCases[] = {
+        {"eight-word moves", 30000, 20, 2},
+        {"four-word moves", 30001, 40, 1},
+        {"word by word", 30002, 12, 0},
+    };
+    // Kinds with patterns of their own (the table of kinds fills up: those beyond share one).
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const int before = packed::set_moves(c.width);
+        // The kind's first record is its pattern, unless another test has taught it one.
+        auto first = cleared_record(c.kind);
+        packed::Words words;
+        Kept first_kept;
+        packed::pack(*first, words);
+        first_kept.record = packed::made(words, *first);
+        auto early = network_record(c.kind, c.shared, 7.0, -1.0);
+        Kept early_kept;
+        packed::pack(*early, words);
+        early_kept.record = packed::made(words, *early);
+        const size_t early_count = early_kept.record->count;
+
+        std::vector<std::unique_ptr<Kept>> network;
+        for (int i = 0; i < 1500; ++i) {
+            auto rec = network_record(c.kind, c.shared, 7.0, i);
+            packed::pack(*rec, words);
+            network.push_back(std::make_unique<Kept>());
+            network.back()->record = packed::made(words, *rec);
+        }
+        auto late = network_record(c.kind, c.shared, 7.0, -2.0);
+        Kept late_kept;
+        packed::Words late_words;
+        packed::pack(*late, late_words);
+        late_kept.record = packed::made(late_words, *late);
+        EXPECT_LT(late_kept.record->count, early_count / 2);
+
+        // A record kept against the old pattern and one packed against the new compare by value.
+        packed::Words again;
+        packed::pack(*early, again);
+        EXPECT_NE(again.pattern, early_kept.record->pattern);
+        EXPECT_TRUE(packed::same(*early_kept.record, again, *early));
+        EXPECT_FALSE(packed::same(*early_kept.record, late_words, *late));
+
+        // The first record, whose words the kind's first pattern are, written over and dropped;
+        // then every record packed against the first pattern dropped but one.
+        auto other = busy_record(c.kind, 3.0);
+        packed::pack(*other, words);
+        packed::rewrite(first_kept.record, words, *other);
+        packed::destroy(first_kept.record);
+        first_kept.record = nullptr;
+        auto back = busy_record(1, 0.0);
+        for (size_t i = 0; i < network.size(); ++i) {
+            if (i % 3 == 0) {
+                network[i].reset();
+                continue;
+            }
+            packed::unpack(*network[i]->record, *back);
+            EXPECT_TRUE(same_values(*back, *network_record(c.kind, c.shared, 7.0, static_cast<double>(i))))
+                << "record " << i;
+        }
+        packed::unpack(*early_kept.record, *back);
+        EXPECT_TRUE(same_values(*back, *early));
+        packed::unpack(*late_kept.record, *back);
+        EXPECT_TRUE(same_values(*back, *late));
+        // A record kept against the old pattern written over in place takes the new one.
+        packed::Words rewritten;
+        packed::pack(*late, rewritten);
+        packed::rewrite(early_kept.record, rewritten, *late);
+        EXPECT_EQ(early_kept.record->pattern, rewritten.pattern);
+        packed::unpack(*early_kept.record, *back);
+        EXPECT_TRUE(same_values(*back, *late));
+        packed::set_moves(before);
+    }
+    EXPECT_EQ(owned_text_balance(), balance);
+}
+
+// Networks opened in turn, each with values of its own in the records of the same kinds: the
+// patterns the earlier ones taught go with their records, and the unpacked values stay right
+// after the table has grown and shrunk many times.
+TEST_F(PackedRecordTest, NetworksOpenedInTurnLeaveNoPatternsBehind) {
+    // Kinds with patterns of their own (the table of kinds fills up: those beyond share one).
+    const int16_t kinds[] = {31000, 31001, 31002};
+    size_t held_after_first = 0;
+    Kept survivor;   // kept from the first network to the end
+    std::unique_ptr<BRANCH> survivor_values;
+    for (int network = 0; network < 12; ++network) {
+        SCOPED_TRACE("network " + std::to_string(network));
+        std::vector<std::unique_ptr<Kept>> kept;
+        std::vector<std::unique_ptr<BRANCH>> values;
+        packed::Words words;
+        for (int i = 0; i < 1200; ++i)
+            for (int16_t kind : kinds) {
+                values.push_back(network_record(kind, 30, 100.0 * (network + 1), i));
+                packed::pack(*values.back(), words);
+                kept.push_back(std::make_unique<Kept>());
+                kept.back()->record = packed::made(words, *values.back());
+            }
+        auto back = busy_record(1, 0.0);
+        for (size_t i = 0; i < kept.size(); i += 97) {
+            packed::unpack(*kept[i]->record, *back);
+            EXPECT_TRUE(same_values(*back, *values[i]));
+        }
+        if (network == 0) {
+            survivor_values = network_record(kinds[0], 30, 100.0, -5.0);
+            packed::pack(*survivor_values, words);
+            survivor.record = packed::made(words, *survivor_values);
+        }
+        kept.clear();
+        if (network == 0) held_after_first = packed::patterns_held();
+        EXPECT_LE(packed::patterns_held(), held_after_first + 2 * std::size(kinds));
+        packed::unpack(*survivor.record, *back);
+        EXPECT_TRUE(same_values(*back, *survivor_values));
+    }
+}
