@@ -57,11 +57,11 @@ constexpr size_t kMostKinds = 64;
 // grow from kFirstRound to kLastRound records, so that a network's first records teach its kinds
 // soon and a long solution spends little on looking.
 constexpr uint32_t kLookEvery = 8;
-constexpr uint32_t kFirstRound = 16;
+constexpr uint32_t kFirstRound = 8;
 constexpr uint32_t kLastRound = 2048;
 // A learned pattern is taken where it leaves at least this many words fewer per record looked at:
 // each new pattern makes the records kept against the old one compare by a repacking.
-constexpr uint32_t kLeastGain = 2;
+constexpr uint32_t kLeastGain = 1;
 
 // A kind's learning: a round of votes, in which each word's most frequent value is likely to be
 // the one left standing (a value held by most records always is), then a round of judging, in

@@ -352,40 +352,56 @@ TEST_F(PackedRecordTest, LearnedPatternsKeepFewerWordsAndEveryRecordItsValues) {
 }
 
 // Networks opened in turn, each with values of its own in the records of the same kinds: the
-// patterns the earlier ones taught go with their records, and the unpacked values stay right
-// after the table has grown and shrunk many times.
+// patterns the earlier ones taught go with their records (and a record written over moves to the
+// pattern of its time), and the unpacked values stay right after the table has grown and shrunk
+// many times.
 TEST_F(PackedRecordTest, NetworksOpenedInTurnLeaveNoPatternsBehind) {
     // Kinds with patterns of their own (the table of kinds fills up: those beyond share one).
     const int16_t kinds[] = {31000, 31001, 31002};
     size_t held_after_first = 0;
-    Kept survivor;   // kept from the first network to the end
-    std::unique_ptr<BRANCH> survivor_values;
+    // A record kept from the first network to the end, in a block large enough for it to be
+    // written over in place.
+    Kept survivor;
+    std::unique_ptr<BRANCH> survivor_values = busy_record(kinds[0], 8.0);
+    {
+        packed::Words words;
+        packed::pack(*survivor_values, words);
+        survivor.record = packed::made(words, *survivor_values);
+    }
     for (int network = 0; network < 12; ++network) {
         SCOPED_TRACE("network " + std::to_string(network));
         std::vector<std::unique_ptr<Kept>> kept;
         std::vector<std::unique_ptr<BRANCH>> values;
         packed::Words words;
-        for (int i = 0; i < 1200; ++i)
-            for (int16_t kind : kinds) {
+        // Each kind's records kept until they have taught it a pattern of this network's values.
+        for (int16_t kind : kinds) {
+            uint16_t first_pattern = 0;
+            for (int i = 0; i < 100000; ++i) {
                 values.push_back(network_record(kind, 30, 100.0 * (network + 1), i));
                 packed::pack(*values.back(), words);
+                if (i == 0) first_pattern = words.pattern;
                 kept.push_back(std::make_unique<Kept>());
                 kept.back()->record = packed::made(words, *values.back());
+                if (i >= 1000 && (network == 0 || words.pattern != first_pattern)) break;
             }
+            if (network > 0) EXPECT_NE(words.pattern, first_pattern) << "kind " << kind;
+        }
         auto back = busy_record(1, 0.0);
         for (size_t i = 0; i < kept.size(); i += 97) {
             packed::unpack(*kept[i]->record, *back);
             EXPECT_TRUE(same_values(*back, *values[i]));
         }
-        if (network == 0) {
-            survivor_values = network_record(kinds[0], 30, 100.0, -5.0);
-            packed::pack(*survivor_values, words);
-            survivor.record = packed::made(words, *survivor_values);
-        }
         kept.clear();
         if (network == 0) held_after_first = packed::patterns_held();
         EXPECT_LE(packed::patterns_held(), held_after_first + 2 * std::size(kinds));
+        // The record kept throughout, written over with each network's values once its records
+        // have gone.
         packed::unpack(*survivor.record, *back);
         EXPECT_TRUE(same_values(*back, *survivor_values));
+        survivor_values = network_record(kinds[0], 30, 100.0 * (network + 1), -5.0);
+        packed::pack(*survivor_values, words);
+        const packed::Record* where = survivor.record;
+        packed::rewrite(survivor.record, words, *survivor_values);
+        EXPECT_EQ(survivor.record, where);
     }
 }
