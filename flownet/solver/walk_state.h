@@ -27,7 +27,9 @@ public:
     explicit LevelSlots(size_t at_start) : values_(at_start) {}
     T& operator[](int level) {
         const size_t i = level < 0 ? 0 : static_cast<size_t>(level);
-        if (i >= values_.size()) values_.resize(i + 1 + values_.size() / 2);
+        // Grown to the level asked for alone: a deque adds room without moving what it holds, and
+        // levels made ahead of the walk were held unused through its deepest nesting.
+        if (i >= values_.size()) values_.resize(i + 1);
         return values_[i];
     }
 
