@@ -214,13 +214,19 @@ JunctionLists& junction_lists() {
     static JunctionLists lists;
     return lists;
 }
+// Grown by an eighth, not doubled: the fresh list holds nearly every element of a ring at times,
+// and a doubled list stood at nearly twice that through the walk's deepest nesting.
+void add_listed(std::vector<ListedJunction>& list, int32_t element, TeeMarks* marks) {
+    if (list.size() == list.capacity()) list.reserve(list.size() + list.size() / 8 + 16);
+    list.emplace_back(element, marks);
+}
 int32_t settled_list_of(int32_t copy) { return copy < 0 ? 0 : copy >= kSettledLists ? kSettledLists - 1 : copy; }
 
 void settle(const ListedJunction& j) {
     auto& list = junction_lists().settled[settled_list_of(j.second->junction_copy)];
     j.second->settled_list = settled_list_of(j.second->junction_copy);
     j.second->settled_at = static_cast<int32_t>(list.size());
-    list.push_back(j);
+    add_listed(list, j.first, j.second);
 }
 void unsettle(TeeMarks& m) {
     auto& list = junction_lists().settled[m.settled_list];
@@ -236,10 +242,10 @@ TeeMarks& tee_marks(int32_t element) {
     TeeMarks& m = marks().at(element);
     if (!m.listed) {
         m.listed = true;
-        junction_lists().fresh.emplace_back(element, &m);
+        add_listed(junction_lists().fresh, element, &m);
     } else if (m.settled_list >= 0) {
         unsettle(m);
-        junction_lists().fresh.emplace_back(element, &m);
+        add_listed(junction_lists().fresh, element, &m);
     }
     return m;
 }
