@@ -7,7 +7,7 @@
 #include "model/record_copy.h"
 #include "model/seams.h"
 
-#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +17,6 @@
 #include <new>
 #include <string>
 #include <utility>
-#include <vector>
 
 BRANCH current_branch_head;
 // The data dialogs show and edit the current branch itself: its head record. An opener that edits
@@ -38,6 +37,7 @@ struct DroppedRecord {
     DroppedRecord* next;
 };
 thread_local DroppedRecord* t_dropped_records = nullptr;
+thread_local size_t t_dropped_count = 0;
 constexpr std::align_val_t kRecordAlignment{alignof(BRANCH)};
 
 // A checked build sees every record's own allocation, so that a record used after it is dropped
@@ -54,35 +54,64 @@ constexpr bool kKeepDroppedRecords = true;
 constexpr bool kKeepDroppedRecords = true;
 #endif
 
-// Fresh records are cut in turn from slabs of many: a record of its own from the aligned heap
-// costs an aligned search and split of free memory each time (a tenth of a solution's time went
-// there) and leaves the pieces split off between records. Slabs are kept to the end of the run,
-// as dropped records are. The first slab is small, each next one twice the last up to the
-// largest: a lone branch or a small network takes a few dozen records, not hundreds.
+// Fresh records are first cut in turn from a few slabs: a record of its own from the aligned heap
+// costs an aligned search and split of free memory each time, and a network of a hundred branches
+// never holds more records than the slabs have. The first slab is small, each next one twice the
+// last: a lone branch or a small network takes a few dozen records, not hundreds. Slab records
+// are kept to the end of the run.
 constexpr size_t kFirstSlabRecords = 16;
-constexpr size_t kSlabRecords = 256;
+constexpr int kSlabCount = 5;   // 496 records in all
 
+// Past the slabs, records come from the heap one by one, and a dropped one is kept for the next
+// only while few are kept. A walk down a large network holds a thousand or more records at its
+// deepest and drops them all on its way back: kept, that room would stay the walk's for the whole
+// run, while the factorisations and the cache's copies that come after it need the memory at the
+// run's peak.
+constexpr size_t kKeptDroppedRecords = 128;
+
+// Every thread's slabs, so that a record dropped on another thread than the one that made it is
+// still known for a slab's. Written under the lock, read without it: an entry is complete before
+// the count that shows it.
+struct Slab {
+    const char* begin;
+    const char* end;
+};
+constexpr int kSlabTableSize = 64;
+Slab g_slabs[kSlabTableSize];
+std::atomic<int> g_slab_count{0};
+std::mutex g_slabs_guard;
+
+thread_local int t_slabs_made = 0;
 thread_local char* t_slab_next = nullptr;
 thread_local char* t_slab_end = nullptr;
-thread_local size_t t_slab_records = 0;
-// Records in use: the kept memory of dropped records and slabs is as large as this ever was.
-thread_local long t_live_records = 0;
 
+bool from_slab(const void* p) {
+    const auto* c = static_cast<const char*>(p);
+    const int count = g_slab_count.load(std::memory_order_acquire);
+    for (int i = 0; i < count; ++i)
+        if (c >= g_slabs[i].begin && c < g_slabs[i].end) return true;
+    return false;
+}
+
+// Null when the thread has made all its slabs, or the table of slabs is full.
 __attribute__((noinline)) void* record_from_new_slab() {
-    t_slab_records = t_slab_records == 0 ? kFirstSlabRecords : std::min(kSlabRecords, 2 * t_slab_records);
-    const size_t slab_bytes = t_slab_records * sizeof(BRANCH);
-    // Never destroyed: the slabs stay reachable to the end.
-    static auto* slabs = new std::vector<void*>;
-    static std::mutex slabs_guard;
-    void* slab = ::operator new(slab_bytes, kRecordAlignment);
-    {
-        const std::lock_guard<std::mutex> hold(slabs_guard);
-        slabs->push_back(slab);
-    }
-    t_slab_next = static_cast<char*>(slab) + sizeof(BRANCH);
-    t_slab_end = static_cast<char*>(slab) + slab_bytes;
+    if (t_slabs_made == kSlabCount) return nullptr;
+    const size_t slab_bytes = (kFirstSlabRecords << t_slabs_made) * sizeof(BRANCH);
+    const std::lock_guard<std::mutex> hold(g_slabs_guard);
+    const int at = g_slab_count.load(std::memory_order_relaxed);
+    if (at == kSlabTableSize) return nullptr;
+    // Never given back: the slabs' records are kept to the end.
+    char* slab = static_cast<char*>(::operator new(slab_bytes, kRecordAlignment));
+    g_slabs[at] = {slab, slab + slab_bytes};
+    g_slab_count.store(at + 1, std::memory_order_release);
+    ++t_slabs_made;
+    t_slab_next = slab + sizeof(BRANCH);
+    t_slab_end = slab + slab_bytes;
     return slab;
 }
+
+// Records in use on this thread.
+thread_local long t_live_records = 0;
 }  // namespace
 
 void* BRANCH::operator new(std::size_t size) {
@@ -90,6 +119,7 @@ void* BRANCH::operator new(std::size_t size) {
     if (kKeepDroppedRecords && size == sizeof(BRANCH)) {
         if (DroppedRecord* r = t_dropped_records) {
             t_dropped_records = r->next;
+            --t_dropped_count;
             return r;
         }
         if (t_slab_next != t_slab_end) {
@@ -97,7 +127,7 @@ void* BRANCH::operator new(std::size_t size) {
             t_slab_next += sizeof(BRANCH);
             return r;
         }
-        return record_from_new_slab();
+        if (void* r = record_from_new_slab()) return r;
     }
     return ::operator new(size, kRecordAlignment);
 }
@@ -105,10 +135,12 @@ void* BRANCH::operator new(std::size_t size) {
 void BRANCH::operator delete(void* p, std::size_t size) noexcept {
     if (!p) return;
     --t_live_records;
-    if (kKeepDroppedRecords && size == sizeof(BRANCH)) {
+    if (kKeepDroppedRecords && size == sizeof(BRANCH) &&
+        (t_dropped_count < kKeptDroppedRecords || from_slab(p))) {
         auto* r = static_cast<DroppedRecord*>(p);
         r->next = t_dropped_records;
         t_dropped_records = r;
+        ++t_dropped_count;
         return;
     }
     ::operator delete(p, kRecordAlignment);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <vector>
@@ -384,7 +385,7 @@ char* duplicate_text(const char* text) {
 void copy_element_texts(const NetworkElement* source, NetworkElement* destination) {
     if (!source || !destination) return;
     // The destination is a fresh byte copy whose pointers still name the source's texts.
-    for (int i = 0; i < 6; ++i) destination->texts[i] = duplicate_text(source->texts[i]);
+    for (size_t i = 0; i < std::size(source->texts); ++i) destination->texts[i] = duplicate_text(source->texts[i]);
 }
 
 void tee_label(int32_t n, char* out) {

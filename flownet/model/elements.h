@@ -38,7 +38,8 @@ struct NetworkElement {
     int32_t error_flag;          // 1: drawn red
     int32_t word_19;
     // Owned heap texts: 1 the text of a text item, 2 the description block of the first element.
-    char* texts[6];
+    // The file keeps a flag for six; the last four are never set.
+    char* texts[2];
     double values[7];            // generation is the third, selection_mark the seventh
     NetworkElement* next;
     NetworkElement* prev;

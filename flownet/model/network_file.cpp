@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 const char* const kNetworkSaveFailedText =
     "Unable to write to file when saving network or project file.  Please ensure that you have proper access "
@@ -119,7 +120,7 @@ void element_to_file_record(const NetworkElement& e_in, uint8_t r[kElementRecord
     for (int i = 0; i < 4; ++i) put16(r + 68 + 2 * i, e.leg_first[i]);
     for (int i = 0; i < 4; ++i) put16(r + 76 + 2 * i, e.leg_second[i]);
     for (int i = 0; i < 19; ++i) put16(r + 84 + 2 * i, element_word(e, i));
-    for (int i = 0; i < 6; ++i) plat::put_le32(r + 122 + 4 * i, e.texts[i] ? 1u : 0u);
+    for (size_t i = 0; i < std::size(e.texts); ++i) plat::put_le32(r + 122 + 4 * i, e.texts[i] ? 1u : 0u);
     for (int i = 0; i < 7; ++i) plat::put_f32(r + 146 + 4 * i, static_cast<float>(e.values[i]));
 }
 

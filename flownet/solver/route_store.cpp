@@ -133,6 +133,9 @@ int32_t RouteStore::store_changes(const std::vector<int32_t>& changed, const dou
         free_.pop_back();
     } else {
         id = static_cast<int32_t>(nodes_.size());
+        // Grown by an eighth, not doubled: a pass on a ring of 3000 branches holds some 4,200
+        // routes, and a doubled table stood at twice that through the solution's deepest walk.
+        if (nodes_.size() == nodes_.capacity()) nodes_.reserve(nodes_.size() + nodes_.size() / 8 + 64);
         nodes_.emplace_back();
     }
     Node& node = nodes_[static_cast<std::size_t>(id)];

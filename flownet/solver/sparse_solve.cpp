@@ -14,6 +14,56 @@ namespace {
 
 using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
+// The room the next factorisation takes for its factors' values: L's supernodes (0: an estimate
+// from the matrix), and at least this much for U's columns beside the estimate. The estimate gives
+// both factors the same room, and a network's L fills little more than the matrix: a ring of 3000
+// branches fills about 13,000 values of L and 7,000 to 66,000 of U, and the estimate is 84,000 of
+// each, held through a factorisation at the walk's deepest. U is given its estimate still: its
+// fill jumps between the passes, and a store grown while it is filled holds its old values and
+// half as much again as its new room at once.
+struct FactorRoom {
+    Eigen::Index l_values = 0;
+    Eigen::Index u_values = 0;
+};
+FactorRoom g_factor_room;
+
+}  // namespace
+
+#if !EIGEN_VERSION_AT_LEAST(3, 3, 0)
+#error "the factors' room is set through SparseLUImpl::memInit as Eigen 3.3 and later declare it"
+#endif
+
+namespace Eigen::internal {
+// The factorisation's first storage: the room set in g_factor_room, or Eigen's own estimate.
+// Storage alone: the factors grow past it as they need, and come out the same.
+template <>
+Index SparseLUImpl<double, int>::memInit(Index m, Index n, Index annz, Index lwork, Index fillratio, Index panel_size,
+                                         GlobalLU_t& glu) {
+    const Index estimate = std::min(fillratio * (annz + 1) / n, m) * n;
+    glu.nzlumax = g_factor_room.l_values > 0 ? g_factor_room.l_values : estimate;
+    glu.nzumax = std::max(g_factor_room.u_values, estimate);
+    glu.nzlmax = std::max(Index(4), fillratio) * (annz + 1) / 4;
+    if (lwork == emptyIdxLU)
+        return (5 * n + 5) * Index(sizeof(int)) + LUTempSpace<double>(m, panel_size) +
+               (glu.nzlmax + glu.nzumax) * Index(sizeof(int)) + (glu.nzlumax + glu.nzumax) * Index(sizeof(double)) + n;
+    glu.xsup.resize(n + 1);
+    glu.supno.resize(n + 1);
+    glu.xlsub.resize(n + 1);
+    glu.xlusup.resize(n + 1);
+    glu.xusub.resize(n + 1);
+    // Too little memory throws, as any allocation of the solution does, and the caller reports it.
+    glu.lusup.resize(glu.nzlumax);
+    glu.ucol.resize(glu.nzumax);
+    glu.lsub.resize(glu.nzlmax);
+    glu.usub.resize(glu.nzumax);
+    // From here on a full store grows (the first allocation is counted as one expansion).
+    glu.num_expansions = 1;
+    return 0;
+}
+}  // namespace Eigen::internal
+
+namespace {
+
 // Eigen's LU, its factors given back once a system is solved. What the analysis found for a
 // pattern (the column order and the elimination tree) is kept for the next system of the same
 // pattern; the factors and the permuted copy of the matrix are made afresh by every factorisation.
@@ -21,11 +71,14 @@ using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 // round a large ring nests deepest (4.5 MB of factor storage at 3000 branches).
 class Factorisation : public Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> {
 public:
-    // The factors' first storage is the matrix's nonzeros times this ratio, grown as the
-    // factorisation needs (storage only: the factors come out the same). Eigen's twenty reserves
-    // several times what a network's systems fill: a ring of 3000 branches (10,800 nonzeros) fills
-    // about 11,000 in L and at most 68,000 in U, where twenty reserves 216,000 of each.
+    // U's values and L's row numbers take the matrix's nonzeros times this ratio at first, grown
+    // as the factorisation needs (storage only: the factors come out the same). Eigen's twenty
+    // reserves several times what a network's systems fill: a ring of 3000 branches (10,800
+    // nonzeros) fills at most 66,000 in U, where twenty reserves 216,000.
     Factorisation() { m_perfv.fillfactor = 8; }
+    // What the last factorisation filled of L's and of U's values.
+    Eigen::Index l_values_filled() const { return m_glu.xlusup(m_mat.cols()); }
+    Eigen::Index u_values_filled() const { return m_glu.xusub(m_mat.cols()); }
     void release_factors() {
         m_glu.lusup.resize(0);
         m_glu.ucol.resize(0);
@@ -44,6 +97,10 @@ public:
 struct LastFactorisation {
     std::unique_ptr<Factorisation> lu;
     bool analysed = false;
+    // The most the factorisations of the pattern filled: the room of the next one. The pivots
+    // follow the values, so one system of a pattern may fill several times what the last did; the
+    // most of any keeps a pass from growing its store afresh in every solution.
+    Eigen::Index most_l_filled = 0, most_u_filled = 0;
     std::vector<int> outer, inner;
     // The last system's triplets, their storage used again: a route row reaches most paths,
     // and a large network's system is tens of megabytes taken afresh every pass otherwise.
@@ -85,11 +142,24 @@ SparseSolveStatus factorise_and_solve(LastFactorisation& f, const SparseMatrix& 
         f.lu->analyzePattern(a);
         f.outer.assign(a.outerIndexPtr(), a.outerIndexPtr() + a.outerSize() + 1);
         f.inner.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
+        f.most_l_filled = f.most_u_filled = 0;
         f.analysed = true;
     }
     Factorisation& lu = *f.lu;
+    // An eighth over the most filled, so that a fill a little past it is not grown by half again.
+    // A pattern's first factorisation gives L twice the matrix's nonzeros and a value a column: a
+    // ring's systems fill about one and a fifth times the matrix; a grid's fill tens of times it,
+    // and grow the first store a few times over.
+    auto room = [](Eigen::Index most) { return most + most / 8 + 64; };
+    g_factor_room = {f.most_l_filled > 0 ? room(f.most_l_filled) : 2 * a.nonZeros() + a.cols(),
+                     f.most_u_filled > 0 ? room(f.most_u_filled) : 0};
     lu.factorize(a);
+    g_factor_room = {};
     bool solved = lu.info() == Eigen::Success;
+    if (solved) {
+        f.most_l_filled = std::max(f.most_l_filled, lu.l_values_filled());
+        f.most_u_filled = std::max(f.most_u_filled, lu.u_values_filled());
+    }
     if (solved) {
         solution = lu.solve(rhs);
         solved = lu.info() == Eigen::Success && all_finite(solution);

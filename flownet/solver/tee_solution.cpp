@@ -1,6 +1,7 @@
 // The exchange at a joined branch end and the tee and cross solution.
 #include "solver/tee_solution.h"
 
+#include <bitset>
 #include <cmath>
 #include <limits>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "calc/branch_change.h"
 #include "model/branch.h"
@@ -36,10 +38,57 @@ int32_t RedrawDepth = 0;
 
 namespace {
 BRANCH* head() { return &current_branch_head; }
-// Looked up for every tee of every reset of a trial: hashed, not ordered (nothing walks them in
-// order, and a mark keeps its place while others are added).
-std::unordered_map<int32_t, TeeMarks>& marks() {
-    static std::unordered_map<int32_t, TeeMarks> m;
+// The marks by element number, looked up for every tee of every reset of a trial. They sit in
+// blocks that never move once made (the junction lists and the callers keep references); numbers
+// outside the blocks' range go to a map. Element numbers are dense: a map held a ring's 4,500
+// marks in nodes and buckets a fifth larger than the marks.
+class MarkStore {
+public:
+    // The element's marks, made on first use.
+    TeeMarks& at(int32_t n) {
+        if (n < 0 || n >= kBlockedNumbers) return others_[n];
+        const size_t b = static_cast<size_t>(n / kBlock);
+        if (b >= blocks_.size()) blocks_.resize(b + 1);
+        if (!blocks_[b]) blocks_[b] = std::make_unique<Block>();
+        Block& block = *blocks_[b];
+        block.made[static_cast<size_t>(n % kBlock)] = true;
+        return block.marks[n % kBlock];
+    }
+    // The element's marks, or null when none were made.
+    TeeMarks* find(int32_t n) {
+        if (n < 0 || n >= kBlockedNumbers) {
+            const auto found = others_.find(n);
+            return found == others_.end() ? nullptr : &found->second;
+        }
+        const size_t b = static_cast<size_t>(n / kBlock);
+        if (b >= blocks_.size() || !blocks_[b] || !blocks_[b]->made[static_cast<size_t>(n % kBlock)]) return nullptr;
+        return &blocks_[b]->marks[n % kBlock];
+    }
+    void clear() {
+        blocks_.clear();
+        others_.clear();
+    }
+    template <class Visit>
+    void for_each(Visit&& visit) {
+        for (const auto& block : blocks_)
+            if (block)
+                for (int32_t i = 0; i < kBlock; ++i)
+                    if (block->made[static_cast<size_t>(i)]) visit(block->marks[i]);
+        for (auto& [n, m] : others_) visit(m);
+    }
+
+private:
+    static constexpr int32_t kBlock = 256;
+    static constexpr int32_t kBlockedNumbers = 1 << 16;
+    struct Block {
+        TeeMarks marks[kBlock];
+        std::bitset<kBlock> made;
+    };
+    std::vector<std::unique_ptr<Block>> blocks_;
+    std::unordered_map<int32_t, TeeMarks> others_;
+};
+MarkStore& marks() {
+    static MarkStore m;
     return m;
 }
 TeeSeams& storage() {
@@ -165,13 +214,19 @@ JunctionLists& junction_lists() {
     static JunctionLists lists;
     return lists;
 }
+// Grown by an eighth, not doubled: the fresh list holds nearly every element of a ring at times,
+// and a doubled list stood at nearly twice that through the walk's deepest nesting.
+void add_listed(std::vector<ListedJunction>& list, int32_t element, TeeMarks* marks) {
+    if (list.size() == list.capacity()) list.reserve(list.size() + list.size() / 8 + 16);
+    list.emplace_back(element, marks);
+}
 int32_t settled_list_of(int32_t copy) { return copy < 0 ? 0 : copy >= kSettledLists ? kSettledLists - 1 : copy; }
 
 void settle(const ListedJunction& j) {
     auto& list = junction_lists().settled[settled_list_of(j.second->junction_copy)];
     j.second->settled_list = settled_list_of(j.second->junction_copy);
     j.second->settled_at = static_cast<int32_t>(list.size());
-    list.push_back(j);
+    add_listed(list, j.first, j.second);
 }
 void unsettle(TeeMarks& m) {
     auto& list = junction_lists().settled[m.settled_list];
@@ -184,13 +239,13 @@ void unsettle(TeeMarks& m) {
 }  // namespace
 
 TeeMarks& tee_marks(int32_t element) {
-    TeeMarks& m = marks()[element];
+    TeeMarks& m = marks().at(element);
     if (!m.listed) {
         m.listed = true;
-        junction_lists().fresh.emplace_back(element, &m);
+        add_listed(junction_lists().fresh, element, &m);
     } else if (m.settled_list >= 0) {
         unsettle(m);
-        junction_lists().fresh.emplace_back(element, &m);
+        add_listed(junction_lists().fresh, element, &m);
     }
     return m;
 }
@@ -226,8 +281,7 @@ std::vector<int32_t> junctions_listed_from(int32_t from_copy) {
     return tees;
 }
 const TeeMarks* peek_tee_marks(int32_t element) {
-    const auto found = marks().find(element);
-    return found == marks().end() ? nullptr : &found->second;
+    return marks().find(element);
 }
 void reset_tee_marks() {
     marks().clear();
@@ -237,12 +291,12 @@ void reset_tee_marks() {
     RedrawDepth = 0;
 }
 void clear_tee_junctions() {
-    for (auto& [n, m] : marks()) {
+    marks().for_each([](TeeMarks& m) {
         m.junction_pressure = kNotSet;
         m.junction_leg = m.junction_copy = 0;
         m.done_legs = 0;
         m.mismatch_bits = 0;
-    }
+    });
 }
 
 TeeSeams& tee_seams() {

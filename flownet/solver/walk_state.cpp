@@ -113,7 +113,11 @@ ElementSolution& element_solution_slow(const NetworkElement* e) {
 void note_visit_mark(const NetworkElement* e, ElementSolution& s) {
     if (s.on_visit_list || !e) return;
     s.on_visit_list = true;
-    visit_list().push_back({e->number, &s});
+    // Grown by an eighth, not doubled: a ring lists most of its elements, and a doubled list
+    // stood at nearly twice that through the walk's deepest nesting.
+    std::vector<VisitMark>& list = visit_list();
+    if (list.size() == list.capacity()) list.reserve(list.size() + list.size() / 8 + 16);
+    list.push_back({e->number, &s});
 }
 
 void clear_visit_marks() {

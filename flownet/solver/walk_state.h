@@ -27,7 +27,9 @@ public:
     explicit LevelSlots(size_t at_start) : values_(at_start) {}
     T& operator[](int level) {
         const size_t i = level < 0 ? 0 : static_cast<size_t>(level);
-        if (i >= values_.size()) values_.resize(i + 1 + values_.size() / 2);
+        // Grown to the level asked for alone: a deque adds room without moving what it holds, and
+        // levels made ahead of the walk were held unused through its deepest nesting.
+        if (i >= values_.size()) values_.resize(i + 1);
         return values_[i];
     }
 
@@ -87,31 +89,33 @@ inline int walk_slot() { return WalkState.WalkDepth < 0 ? 0 : WalkState.WalkDept
 
 // The solver's marks on one network element (kept beside the element ring, by element number,
 // in blocks indexed like the numbers).
+// The doubles come first and the counts after them: there is one mark a network element, and
+// mixed they took 128 bytes a mark where 120 do.
 struct ElementSolution {
-    int32_t visit_level = 0;
     double pass_number = 0;
-    int32_t calculated_level = 0;
-    int32_t leg_values_changed = 0;
     double block_mark = 0;
-    int32_t end_order = 0;
-    int32_t redraw_counter = 0;        // also the stored search score of a tee
     // known_pressure, second_counter, tee_flag and level_field are set only by the resets of
     // reset_solution_state, to these start values: the trial resets (types 2 and 8 above level 0)
     // therefore visit the tees alone. Whoever gives one of them another value must make those
     // resets visit every element again.
     double known_pressure = -127;
     double junction_pressure = -127;
+    double accumulated_dp = 0;
+    double solution_value = 0;
+    double second_value = -127;
+    int32_t visit_level = 0;
+    int32_t calculated_level = 0;
+    int32_t leg_values_changed = 0;
+    int32_t end_order = 0;
+    int32_t redraw_counter = 0;        // also the stored search score of a tee
     int32_t solution_counter = 0;
     int32_t second_counter = 10000;
     int32_t end_flags[2] = {0, 0};
     int32_t pending = 0;
-    double accumulated_dp = 0;
     int32_t tee_flag = 0;
     int32_t level_field = 0;
     int32_t matrix_flag = 0;
     int32_t non_fitting_count = 0;
-    double solution_value = 0;
-    double second_value = -127;
     bool on_visit_list = false;        // listed by note_visit_mark
 };
 // Marks an element's pending solution (1 or 2) and notes that one may be waiting: the look for

@@ -4,9 +4,13 @@
 #include "model/ext_file_name.h"
 #include "model/params.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -487,4 +491,78 @@ TEST_F(ModelTest, ManyRecordsAliveAtOnceEachHoldTheirOwnValues) {
     }
     for (BRANCH* r : made) delete r;
     EXPECT_EQ(owned_text_balance(), balance);
+}
+
+// A large network's walk holds more records than are ever kept for reuse and drops them in any
+// order; the next walk makes as many again. Every record handed out is its own, starts empty, on a
+// line of its own, and the records of both walks hold their values. Run on a thread of its own,
+// whose first records are the first that thread ever makes.
+TEST_F(ModelTest, WavesOfRecordsLargerThanTheKeptOnesStayDistinct) {
+    struct DropOrder {
+        const char* name;
+        bool reversed;
+        bool alternate;
+    };
+    const DropOrder orders[] = {
+        {"as made", false, false},
+        {"last first", true, false},
+        {"every other first", false, true},
+    };
+    for (const DropOrder& order : orders) {
+        SCOPED_TRACE(order.name);
+        std::thread([&order] {
+            const BRANCH fresh;
+            const long live = live_branch_records();
+            for (int wave = 0; wave < 3; ++wave) {
+                std::vector<BRANCH*> made;
+                std::set<BRANCH*> distinct;
+                for (int i = 0; i < 1500; ++i) {
+                    auto* r = new BRANCH;
+                    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(r) % 64, 0u) << "wave " << wave << " record " << i;
+                    ASSERT_EQ(std::memcmp(static_cast<const BRANCH_DATA*>(r), static_cast<const BRANCH_DATA*>(&fresh),
+                                          sizeof(BRANCH_DATA)),
+                              0)
+                        << "wave " << wave << " record " << i;
+                    r->length = wave * 10000.0 + i;
+                    made.push_back(r);
+                    distinct.insert(r);
+                }
+                ASSERT_EQ(distinct.size(), made.size()) << "wave " << wave;
+                for (size_t i = 0; i < made.size(); ++i) ASSERT_EQ(made[i]->length, wave * 10000.0 + static_cast<double>(i));
+                if (order.reversed) std::reverse(made.begin(), made.end());
+                if (order.alternate) {
+                    for (size_t i = 0; i < made.size(); i += 2) delete std::exchange(made[i], nullptr);
+                }
+                for (BRANCH* r : made) delete r;
+            }
+            EXPECT_EQ(live_branch_records(), live);
+        }).join();
+    }
+}
+
+// Records made on one thread and dropped on another, once the other keeps all it may of its own:
+// the memory of each goes where it can be used again, and the records the other thread makes
+// next are each its own.
+TEST_F(ModelTest, RecordsDroppedOnAnotherThreadThanTheirMaker) {
+    std::vector<BRANCH*> handed;
+    std::thread([&handed] {
+        for (int i = 0; i < 700; ++i) handed.push_back(new BRANCH);
+    }).join();
+    std::thread([&handed] {
+        std::vector<BRANCH*> own;
+        for (int i = 0; i < 300; ++i) own.push_back(new BRANCH);
+        for (BRANCH* r : own) delete r;
+        for (BRANCH* r : handed) delete r;
+        own.clear();
+        std::set<BRANCH*> distinct;
+        for (int i = 0; i < 1200; ++i) {
+            auto* r = new BRANCH;
+            r->length = i;
+            own.push_back(r);
+            distinct.insert(r);
+        }
+        EXPECT_EQ(distinct.size(), own.size());
+        for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(own[i]->length, static_cast<double>(i));
+        for (BRANCH* r : own) delete r;
+    }).join();
 }

@@ -3,7 +3,9 @@
 #include "solver/sparse_solve.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -94,6 +96,68 @@ TEST(SparseSolve, RowsGiveTheEntriesSolution) {
     std::vector<double> x = {7.0};
     EXPECT_EQ(sparse_solve_rows(2, {{{0, 1.0}, {1, 1e-21}}, {{0, 2.0}}}, {1, 1}, x), SparseSolveStatus::singular);
     EXPECT_EQ(x, std::vector<double>{7.0});
+}
+
+// A factorisation's store starts from a little over the matrix (the first of a pattern) or from
+// what the pattern's factorisations filled, and grows past it as the factors need: every system
+// has the solution a first factorisation of it gives, to the last bit, whichever system of the
+// pattern came before it and whether it filled more or less.
+TEST(SparseSolve, FactorStoreGrowsPastItsFirstRoom) {
+    // A grid of 20 by 20 unknowns, each coupled to its four neighbours: its factors fill several
+    // times the matrix, more so when a small diagonal makes the pivots leave it.
+    constexpr int side = 20, n = side * side;
+    auto system = [](bool dominant) {
+        std::vector<SparseEntry> entries;
+        uint32_t seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<double>(seed >> 8) / 16777216.0 + 0.5;
+        };
+        for (int r = 0; r < n; ++r) {
+            const int i = r / side, j = r % side;
+            entries.push_back({r, r, (dominant ? 100.0 : 1e-3) * next()});
+            if (i > 0) entries.push_back({r, r - side, next()});
+            if (i < side - 1) entries.push_back({r, r + side, next()});
+            if (j > 0) entries.push_back({r, r - 1, next()});
+            if (j < side - 1) entries.push_back({r, r + 1, next()});
+        }
+        return entries;
+    };
+    const std::vector<SparseEntry> little = system(true), much = system(false);
+    std::vector<double> b(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) b[static_cast<size_t>(i)] = 1.0 + i % 7;
+    const std::vector<SparseEntry> other = {{0, 0, 1.0}};
+
+    // Each system factorised first for its pattern (the system before it has another).
+    std::vector<double> little_first, much_first, x;
+    ASSERT_EQ(sparse_solve(1, other, {1.0}, x), SparseSolveStatus::solved);
+    ASSERT_EQ(sparse_solve(n, little, b, little_first), SparseSolveStatus::solved);
+    ASSERT_EQ(sparse_solve(1, other, {1.0}, x), SparseSolveStatus::solved);
+    ASSERT_EQ(sparse_solve(n, much, b, much_first), SparseSolveStatus::solved);
+
+    struct Order {
+        const char* name;
+        std::vector<const std::vector<SparseEntry>*> systems;
+    };
+    const Order kOrders[] = {
+        {"more fill after less", {&little, &much, &much}},
+        {"less fill after more", {&much, &little, &much}},
+    };
+    for (const Order& o : kOrders) {
+        ASSERT_EQ(sparse_solve(1, other, {1.0}, x), SparseSolveStatus::solved);
+        for (size_t k = 0; k < o.systems.size(); ++k) {
+            const std::vector<SparseEntry>& a = *o.systems[k];
+            const std::vector<double>& expected = &a == &little ? little_first : much_first;
+            ASSERT_EQ(sparse_solve(n, a, b, x), SparseSolveStatus::solved) << o.name << ", system " << k;
+            ASSERT_EQ(x.size(), expected.size()) << o.name << ", system " << k;
+            EXPECT_EQ(std::memcmp(x.data(), expected.data(), x.size() * sizeof(double)), 0) << o.name << ", system " << k;
+            std::vector<double> residual = b;
+            for (const SparseEntry& e : a)
+                residual[static_cast<size_t>(e.row)] -= e.value * x[static_cast<size_t>(e.column)];
+            for (int r = 0; r < n; ++r)
+                EXPECT_NEAR(residual[static_cast<size_t>(r)], 0.0, 1e-9) << o.name << ", system " << k << ", row " << r;
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "solver/stagnation.h"
@@ -177,6 +178,44 @@ TEST_F(TeeSolutionTest, JunctionResetsFindEveryJunctionSetAtTheirCopyOrAbove) {
         EXPECT_TRUE(listed_from(5, 7)) << c.name;
         EXPECT_FALSE(listed_from(6, 7)) << c.name;
     }
+}
+
+// A tee's marks stay where they were handed out while marks of other numbers are made (the junction
+// lists and the callers keep references), an element whose marks were never made has none, and a
+// clearing of the junctions reaches every mark, whatever its number.
+TEST_F(TeeSolutionTest, MarksKeepTheirPlaceAndAreFoundByNumber) {
+    struct Case {
+        const char* name;
+        int32_t element;
+    };
+    const Case kCases[] = {
+        {"first number", 0},     {"last of a block", 255},   {"first of the next", 256},
+        {"far block", 40000},    {"past the blocks", 70000}, {"negative", -5},
+    };
+    std::vector<TeeMarks*> made;
+    for (const Case& c : kCases) {
+        TeeMarks& m = tee_marks(c.element);
+        m.preferred_leg = 3;
+        m.junction_pressure = 50.0;
+        made.push_back(&m);
+    }
+    // Many more, in the blocks between and beyond.
+    for (int32_t n = 1; n < 6000; n += 7) tee_marks(n).preferred_leg = 1;
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const Case& c = kCases[i];
+        EXPECT_EQ(&tee_marks(c.element), made[i]) << c.name;
+        EXPECT_EQ(peek_tee_marks(c.element), made[i]) << c.name;
+        EXPECT_EQ(made[i]->preferred_leg, 3) << c.name;
+        EXPECT_EQ(peek_tee_marks(c.element + 1000001), nullptr) << c.name;
+    }
+    EXPECT_EQ(peek_tee_marks(2), nullptr) << "a number in a made block, never handed out";
+    clear_tee_junctions();
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        EXPECT_FALSE(is_set(made[i]->junction_pressure)) << kCases[i].name;
+        EXPECT_EQ(made[i]->preferred_leg, 3) << kCases[i].name;
+    }
+    reset_tee_marks();
+    for (const Case& c : kCases) EXPECT_EQ(peek_tee_marks(c.element), nullptr) << c.name;
 }
 
 TEST_F(TeeSolutionTest, Helpers) {
