@@ -50,7 +50,6 @@ struct alignas(64) Pattern {
 // kind's pattern for the records packed from then on. A pattern lives while records name it or it
 // is its kind's, so that networks opened in turn leave no patterns behind. Kinds beyond the
 // table's size share pattern 0, every word zero. The table stays reachable to the end.
-constexpr size_t kMostPatterns = 256;
 constexpr size_t kMostKinds = 64;
 
 // The records of a kind looked at while a pattern is learned: one in kLookEvery, in rounds that
@@ -499,18 +498,36 @@ void release_texts(Texts*& texts) {
     texts = nullptr;
 }
 
+// The kept record's texts, or null: the last word of its room points to them.
+inline Texts* texts_of(const Record& kept) {
+    if (!kept.holds_texts) return nullptr;
+    Texts* texts;
+    std::memcpy(&texts, kept.words() + kept.room - 1, sizeof texts);
+    return texts;
+}
+
+// The texts into the record, whose words leave the last word of the room free where they are
+// not null.
+inline void set_texts(Record& kept, Texts* texts) {
+    kept.holds_texts = texts != nullptr;
+    if (texts) std::memcpy(kept.words() + kept.room - 1, &texts, sizeof texts);
+}
+
 // The source's texts as a kept record holds them: none, those of `like` where they are the same
 // (shared), else copies of their own.
 Texts* texts_for(const BRANCH_DATA& source, const Record* like) {
     if (!holds_texts(source)) return nullptr;
-    if (like && like->texts && same_texts(like->texts, source)) {
-        ++like->texts->users;
-        return like->texts;
+    if (Texts* shared = like ? texts_of(*like) : nullptr; shared && same_texts(shared, source)) {
+        ++shared->users;
+        return shared;
     }
     auto* texts = new Texts;
     for (int n = 0; n < 6; ++n) texts->text[n] = text_of(source, n);
     return texts;
 }
+
+// The words a record of `count` words takes with the source's texts.
+inline size_t words_with_texts(size_t count, const BRANCH_DATA& source) { return count + (holds_texts(source) ? 1 : 0); }
 
 // Blocks of records dropped, by their room (a multiple of four words), kept for the next record
 // of that room: the solver makes and drops records by the hundred thousand, of every size. Never
@@ -526,7 +543,7 @@ uint64_t g_serial = 0;
 void write_words(Record& kept, const Words& words) {
     kept.serial = ++g_serial;
     kept.count = static_cast<uint8_t>(words.count);
-    kept.pattern = words.pattern;
+    kept.pattern = static_cast<uint8_t>(words.pattern);
     std::memcpy(kept.mask, words.mask, sizeof kept.mask);
     std::memcpy(kept.words(), words.words, words.count * sizeof(uint64_t));
 }
@@ -556,7 +573,7 @@ __attribute__((noinline)) bool same_repacked(const Record& kept, const BRANCH_DA
     if (kept.count != again.count || std::memcmp(kept.mask, again.mask, sizeof kept.mask) != 0 ||
         std::memcmp(kept.words(), again.words, again.count * sizeof(uint64_t)) != 0)
         return false;
-    return same_texts(kept.texts, source);
+    return same_texts(texts_of(kept), source);
 }
 
 // The words to keep: those given, or, where the pattern they were packed against has gone since,
@@ -579,7 +596,7 @@ bool same(const Record& kept, const Words& words, const BRANCH_DATA& source) {
     if (kept.count != words.count || std::memcmp(kept.mask, words.mask, sizeof kept.mask) != 0 ||
         std::memcmp(kept.words(), words.words, words.count * sizeof(uint64_t)) != 0)
         return false;
-    return same_texts(kept.texts, source);
+    return same_texts(texts_of(kept), source);
 }
 
 Record* made(const Words& given, const BRANCH_DATA& source, const Record* like) {
@@ -599,31 +616,36 @@ Record* made(const Words& given, const BRANCH_DATA& source, const Record* like) 
     auto* kept = new (block) Record;
     kept->room = room;
     write_words(*kept, words);
-    kept->texts = texts_for(source, like);
+    set_texts(*kept, texts_for(source, like));
     note_kept(kept->pattern, source);
     return kept;
 }
 
 void rewrite(Record*& kept, const Words& given, const BRANCH_DATA& source) {
     const Words& words = live_words(given, source);
-    if (kept->room < words.count) {
+    if (kept->room < words_with_texts(words.count, source)) {
         Record* larger = made(words, source, kept);
         larger->users = kept->users;
         destroy(kept);
         kept = larger;
         return;
     }
+    // Read before the words are written: they may take the room's last word.
+    Texts* texts = texts_of(*kept);
     const uint16_t before = kept->pattern;
     write_words(*kept, words);
     note_kept(kept->pattern, source);
     note_dropped(before);
-    if (same_texts(kept->texts, source)) return;
-    release_texts(kept->texts);
-    kept->texts = texts_for(source, nullptr);
+    if (!same_texts(texts, source)) {
+        release_texts(texts);
+        texts = texts_for(source, nullptr);
+    }
+    set_texts(*kept, texts);
 }
 
 void destroy(Record* kept) {
-    release_texts(kept->texts);
+    Texts* texts = texts_of(*kept);
+    release_texts(texts);
     note_dropped(kept->pattern);
     const uint8_t room = kept->room;
     kept->~Record();
@@ -659,10 +681,11 @@ void unpack(const Record& kept, BRANCH_DATA& target) {
     else
 #endif
         unpack_words(kept.words(), kept.mask, pattern, &target);
-    if (!kept.texts && !holds_texts(target)) return;
+    const Texts* texts = texts_of(kept);
+    if (!texts && !holds_texts(target)) return;
     for (int n = 0; n < 6; ++n) {
         OwnedText& text = text_of(target, n);
-        const char* held = kept.texts ? kept.texts->text[n].get() : nullptr;
+        const char* held = texts ? texts->text[n].get() : nullptr;
         if (held && text.get() && std::strcmp(held, text.get()) == 0) continue;
         if (held || text.get()) text = held;
     }
