@@ -70,8 +70,9 @@ struct Learning {
     uint32_t round = kFirstRound;
     bool judging = false;
     alignas(64) uint64_t voted[kWords] = {};
-    alignas(64) uint64_t tally[kWords] = {};   // votes; while judging, the records that hold the voted value
-    alignas(64) uint64_t held[kWords] = {};    // while judging, the records that hold the pattern's value
+    // The votes; while judging, the records that hold the voted value.
+    alignas(64) uint64_t tally[kWords] = {};
+    alignas(64) uint64_t held[kWords] = {};   // while judging, the records that hold the pattern's value
 };
 
 struct KindPatterns {
@@ -95,8 +96,9 @@ struct Patterns {
     size_t used = 1;               // the slots ever taken
     std::vector<uint16_t> free;    // slots given back, below `used`
     std::vector<KindPatterns> kinds;
-    uint16_t last = 0;             // the kind found last, its place plus one: a store's records are mostly of one kind
-    uint32_t serials = 1;
+    // The kind found last, its place plus one: a store's records are mostly of one kind.
+    uint16_t last = 0;
+    uint32_t serials = 1;          // the last pattern's serial
     Patterns() {
         static Pattern zero{};
         words[0] = zero.words;
@@ -359,6 +361,7 @@ __attribute__((target("avx512f"), noinline)) void judge_wide(Learning& l, const 
         _mm512_store_si512(l.held + 8 * g, _mm512_mask_add_epi64(kept, held, kept, one));
     }
 }
+
 // Four words at a time, where the processor has no eight-word moves.
 __attribute__((target("avx2"), noinline)) void vote_four(Learning& l, const void* source) {
     const auto* s = static_cast<const char*>(source);
@@ -381,15 +384,13 @@ __attribute__((target("avx2"), noinline)) void judge_four(Learning& l, const voi
     const auto* s = static_cast<const char*>(source);
     for (size_t w = 0; w < kWords; w += 4) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8 * w));
+        const __m256i voted = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.voted + w));
+        const __m256i in_pattern = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern + w));
         auto* tally_at = reinterpret_cast<__m256i*>(l.tally + w);
         auto* held_at = reinterpret_cast<__m256i*>(l.held + w);
         // A lane found equal is all ones: subtracting it counts one.
-        _mm256_store_si256(tally_at, _mm256_sub_epi64(_mm256_load_si256(tally_at),
-                                                      _mm256_cmpeq_epi64(v, _mm256_load_si256(
-                                                                                reinterpret_cast<const __m256i*>(l.voted + w)))));
-        _mm256_store_si256(held_at, _mm256_sub_epi64(_mm256_load_si256(held_at),
-                                                     _mm256_cmpeq_epi64(v, _mm256_load_si256(
-                                                                               reinterpret_cast<const __m256i*>(pattern + w)))));
+        _mm256_store_si256(tally_at, _mm256_sub_epi64(_mm256_load_si256(tally_at), _mm256_cmpeq_epi64(v, voted)));
+        _mm256_store_si256(held_at, _mm256_sub_epi64(_mm256_load_si256(held_at), _mm256_cmpeq_epi64(v, in_pattern)));
     }
 }
 #endif
@@ -527,7 +528,9 @@ Texts* texts_for(const BRANCH_DATA& source, const Record* like) {
 }
 
 // The words a record of `count` words takes with the source's texts.
-inline size_t words_with_texts(size_t count, const BRANCH_DATA& source) { return count + (holds_texts(source) ? 1 : 0); }
+inline size_t words_with_texts(size_t count, const BRANCH_DATA& source) {
+    return count + (holds_texts(source) ? 1 : 0);
+}
 
 // Blocks of records dropped, by their room (a multiple of four words), kept for the next record
 // of that room: the solver makes and drops records by the hundred thousand, of every size. Never

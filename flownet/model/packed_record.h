@@ -3,8 +3,8 @@
 // (not-set markers, status bytes, names, the pipe specification): a 3000-branch network keeps
 // tens of thousands of records, which as whole records took about half of the program's memory.
 // A record is packed as the words of its plain part that differ from its pattern (learned from the
-// records of its kind the network keeps), a mask naming them and its texts; it is unpacked into a list record in a pass of wide moves, about what a
-// whole-record copy costs.
+// records of its kind the network keeps), a mask naming them and its texts; it is unpacked into a
+// list record in a pass of wide moves, about what a whole-record copy costs.
 #pragma once
 #include "model/branch.h"
 
