@@ -50,7 +50,6 @@ struct alignas(64) Pattern {
 // kind's pattern for the records packed from then on. A pattern lives while records name it or it
 // is its kind's, so that networks opened in turn leave no patterns behind. Kinds beyond the
 // table's size share pattern 0, every word zero. The table stays reachable to the end.
-constexpr size_t kMostPatterns = 256;
 constexpr size_t kMostKinds = 64;
 
 // The records of a kind looked at while a pattern is learned: one in kLookEvery, in rounds that
@@ -71,8 +70,9 @@ struct Learning {
     uint32_t round = kFirstRound;
     bool judging = false;
     alignas(64) uint64_t voted[kWords] = {};
-    alignas(64) uint64_t tally[kWords] = {};   // votes; while judging, the records that hold the voted value
-    alignas(64) uint64_t held[kWords] = {};    // while judging, the records that hold the pattern's value
+    // The votes; while judging, the records that hold the voted value.
+    alignas(64) uint64_t tally[kWords] = {};
+    alignas(64) uint64_t held[kWords] = {};   // while judging, the records that hold the pattern's value
 };
 
 struct KindPatterns {
@@ -96,8 +96,9 @@ struct Patterns {
     size_t used = 1;               // the slots ever taken
     std::vector<uint16_t> free;    // slots given back, below `used`
     std::vector<KindPatterns> kinds;
-    uint16_t last = 0;             // the kind found last, its place plus one: a store's records are mostly of one kind
-    uint32_t serials = 1;
+    // The kind found last, its place plus one: a store's records are mostly of one kind.
+    uint16_t last = 0;
+    uint32_t serials = 1;          // the last pattern's serial
     Patterns() {
         static Pattern zero{};
         words[0] = zero.words;
@@ -360,6 +361,7 @@ __attribute__((target("avx512f"), noinline)) void judge_wide(Learning& l, const 
         _mm512_store_si512(l.held + 8 * g, _mm512_mask_add_epi64(kept, held, kept, one));
     }
 }
+
 // Four words at a time, where the processor has no eight-word moves.
 __attribute__((target("avx2"), noinline)) void vote_four(Learning& l, const void* source) {
     const auto* s = static_cast<const char*>(source);
@@ -382,15 +384,13 @@ __attribute__((target("avx2"), noinline)) void judge_four(Learning& l, const voi
     const auto* s = static_cast<const char*>(source);
     for (size_t w = 0; w < kWords; w += 4) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8 * w));
+        const __m256i voted = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.voted + w));
+        const __m256i in_pattern = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern + w));
         auto* tally_at = reinterpret_cast<__m256i*>(l.tally + w);
         auto* held_at = reinterpret_cast<__m256i*>(l.held + w);
         // A lane found equal is all ones: subtracting it counts one.
-        _mm256_store_si256(tally_at, _mm256_sub_epi64(_mm256_load_si256(tally_at),
-                                                      _mm256_cmpeq_epi64(v, _mm256_load_si256(
-                                                                                reinterpret_cast<const __m256i*>(l.voted + w)))));
-        _mm256_store_si256(held_at, _mm256_sub_epi64(_mm256_load_si256(held_at),
-                                                     _mm256_cmpeq_epi64(v, _mm256_load_si256(
-                                                                               reinterpret_cast<const __m256i*>(pattern + w)))));
+        _mm256_store_si256(tally_at, _mm256_sub_epi64(_mm256_load_si256(tally_at), _mm256_cmpeq_epi64(v, voted)));
+        _mm256_store_si256(held_at, _mm256_sub_epi64(_mm256_load_si256(held_at), _mm256_cmpeq_epi64(v, in_pattern)));
     }
 }
 #endif
@@ -499,17 +499,37 @@ void release_texts(Texts*& texts) {
     texts = nullptr;
 }
 
+// The kept record's texts, or null: the last word of its room points to them.
+inline Texts* texts_of(const Record& kept) {
+    if (!kept.holds_texts) return nullptr;
+    Texts* texts;
+    std::memcpy(&texts, kept.words() + kept.room - 1, sizeof texts);
+    return texts;
+}
+
+// The texts into the record, whose words leave the last word of the room free where they are
+// not null.
+inline void set_texts(Record& kept, Texts* texts) {
+    kept.holds_texts = texts != nullptr;
+    if (texts) std::memcpy(kept.words() + kept.room - 1, &texts, sizeof texts);
+}
+
 // The source's texts as a kept record holds them: none, those of `like` where they are the same
 // (shared), else copies of their own.
 Texts* texts_for(const BRANCH_DATA& source, const Record* like) {
     if (!holds_texts(source)) return nullptr;
-    if (like && like->texts && same_texts(like->texts, source)) {
-        ++like->texts->users;
-        return like->texts;
+    if (Texts* shared = like ? texts_of(*like) : nullptr; shared && same_texts(shared, source)) {
+        ++shared->users;
+        return shared;
     }
     auto* texts = new Texts;
     for (int n = 0; n < 6; ++n) texts->text[n] = text_of(source, n);
     return texts;
+}
+
+// The words a record of `count` words takes with the source's texts.
+inline size_t words_with_texts(size_t count, const BRANCH_DATA& source) {
+    return count + (holds_texts(source) ? 1 : 0);
 }
 
 // Blocks of records dropped, by their room (a multiple of four words), kept for the next record
@@ -526,7 +546,7 @@ uint64_t g_serial = 0;
 void write_words(Record& kept, const Words& words) {
     kept.serial = ++g_serial;
     kept.count = static_cast<uint8_t>(words.count);
-    kept.pattern = words.pattern;
+    kept.pattern = static_cast<uint8_t>(words.pattern);
     std::memcpy(kept.mask, words.mask, sizeof kept.mask);
     std::memcpy(kept.words(), words.words, words.count * sizeof(uint64_t));
 }
@@ -556,7 +576,7 @@ __attribute__((noinline)) bool same_repacked(const Record& kept, const BRANCH_DA
     if (kept.count != again.count || std::memcmp(kept.mask, again.mask, sizeof kept.mask) != 0 ||
         std::memcmp(kept.words(), again.words, again.count * sizeof(uint64_t)) != 0)
         return false;
-    return same_texts(kept.texts, source);
+    return same_texts(texts_of(kept), source);
 }
 
 // The words to keep: those given, or, where the pattern they were packed against has gone since,
@@ -579,7 +599,7 @@ bool same(const Record& kept, const Words& words, const BRANCH_DATA& source) {
     if (kept.count != words.count || std::memcmp(kept.mask, words.mask, sizeof kept.mask) != 0 ||
         std::memcmp(kept.words(), words.words, words.count * sizeof(uint64_t)) != 0)
         return false;
-    return same_texts(kept.texts, source);
+    return same_texts(texts_of(kept), source);
 }
 
 Record* made(const Words& given, const BRANCH_DATA& source, const Record* like) {
@@ -599,31 +619,36 @@ Record* made(const Words& given, const BRANCH_DATA& source, const Record* like) 
     auto* kept = new (block) Record;
     kept->room = room;
     write_words(*kept, words);
-    kept->texts = texts_for(source, like);
+    set_texts(*kept, texts_for(source, like));
     note_kept(kept->pattern, source);
     return kept;
 }
 
 void rewrite(Record*& kept, const Words& given, const BRANCH_DATA& source) {
     const Words& words = live_words(given, source);
-    if (kept->room < words.count) {
+    if (kept->room < words_with_texts(words.count, source)) {
         Record* larger = made(words, source, kept);
         larger->users = kept->users;
         destroy(kept);
         kept = larger;
         return;
     }
+    // Read before the words are written: they may take the room's last word.
+    Texts* texts = texts_of(*kept);
     const uint16_t before = kept->pattern;
     write_words(*kept, words);
     note_kept(kept->pattern, source);
     note_dropped(before);
-    if (same_texts(kept->texts, source)) return;
-    release_texts(kept->texts);
-    kept->texts = texts_for(source, nullptr);
+    if (!same_texts(texts, source)) {
+        release_texts(texts);
+        texts = texts_for(source, nullptr);
+    }
+    set_texts(*kept, texts);
 }
 
 void destroy(Record* kept) {
-    release_texts(kept->texts);
+    Texts* texts = texts_of(*kept);
+    release_texts(texts);
     note_dropped(kept->pattern);
     const uint8_t room = kept->room;
     kept->~Record();
@@ -659,10 +684,11 @@ void unpack(const Record& kept, BRANCH_DATA& target) {
     else
 #endif
         unpack_words(kept.words(), kept.mask, pattern, &target);
-    if (!kept.texts && !holds_texts(target)) return;
+    const Texts* texts = texts_of(kept);
+    if (!texts && !holds_texts(target)) return;
     for (int n = 0; n < 6; ++n) {
         OwnedText& text = text_of(target, n);
-        const char* held = kept.texts ? kept.texts->text[n].get() : nullptr;
+        const char* held = texts ? texts->text[n].get() : nullptr;
         if (held && text.get() && std::strcmp(held, text.get()) == 0) continue;
         if (held || text.get()) text = held;
     }

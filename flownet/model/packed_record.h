@@ -3,8 +3,8 @@
 // (not-set markers, status bytes, names, the pipe specification): a 3000-branch network keeps
 // tens of thousands of records, which as whole records took about half of the program's memory.
 // A record is packed as the words of its plain part that differ from its pattern (learned from the
-// records of its kind the network keeps), a mask naming them and its texts; it is unpacked into a list record in a pass of wide moves, about what a
-// whole-record copy costs.
+// records of its kind the network keeps), a mask naming them and its texts; it is unpacked into a
+// list record in a pass of wide moves, about what a whole-record copy costs.
 #pragma once
 #include "model/branch.h"
 
@@ -38,17 +38,21 @@ struct Record {
     uint32_t users = 1;
     uint8_t count = 0;   // words held
     uint8_t room = 0;    // words the block has room for
-    uint16_t pattern = 0;
+    uint8_t pattern = 0;
+    // Whether the last word of the room points to the six texts. Few records hold texts: a
+    // pointer in every head took a quarter of a megabyte at 3000 branches.
+    bool holds_texts = false;
     // Names what the record holds, differently from every other record made or written over in
     // the run: an unpacked copy kept aside is known by it.
     uint64_t serial = 0;
     uint8_t mask[kMaskBytes] = {};
-    Texts* texts = nullptr;   // the six texts, or null when the record holds none
     uint64_t* words() { return reinterpret_cast<uint64_t*>(this + 1); }
     const uint64_t* words() const { return reinterpret_cast<const uint64_t*>(this + 1); }
 };
-static_assert(sizeof(Record) % sizeof(uint64_t) == 0 && sizeof(Record) <= 48, "the words follow a small head");
+static_assert(sizeof(Record) % sizeof(uint64_t) == 0 && sizeof(Record) <= 40, "the words follow a small head");
 static_assert(kWords + 8 <= 255, "a record's words and room are counted in a byte");
+// The patterns a record may name.
+constexpr size_t kMostPatterns = 256;
 
 // The source's words as they would be kept (its links left out).
 void pack(const BRANCH_DATA& source, Words& out);

@@ -159,8 +159,6 @@ SparseSolveStatus factorise_and_solve(LastFactorisation& f, const SparseMatrix& 
     if (solved) {
         f.most_l_filled = std::max(f.most_l_filled, lu.l_values_filled());
         f.most_u_filled = std::max(f.most_u_filled, lu.u_values_filled());
-    }
-    if (solved) {
         solution = lu.solve(rhs);
         solved = lu.info() == Eigen::Success && all_finite(solution);
     }

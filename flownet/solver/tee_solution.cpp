@@ -68,8 +68,7 @@ public:
         blocks_.clear();
         others_.clear();
     }
-    template <class Visit>
-    void for_each(Visit&& visit) {
+    void for_each(void (*visit)(TeeMarks&)) {
         for (const auto& block : blocks_)
             if (block)
                 for (int32_t i = 0; i < kBlock; ++i)
@@ -90,6 +89,12 @@ private:
 MarkStore& marks() {
     static MarkStore m;
     return m;
+}
+void clear_junction(TeeMarks& m) {
+    m.junction_pressure = kNotSet;
+    m.junction_leg = m.junction_copy = 0;
+    m.done_legs = 0;
+    m.mismatch_bits = 0;
 }
 TeeSeams& storage() {
     static TeeSeams s;
@@ -214,19 +219,13 @@ JunctionLists& junction_lists() {
     static JunctionLists lists;
     return lists;
 }
-// Grown by an eighth, not doubled: the fresh list holds nearly every element of a ring at times,
-// and a doubled list stood at nearly twice that through the walk's deepest nesting.
-void add_listed(std::vector<ListedJunction>& list, int32_t element, TeeMarks* marks) {
-    if (list.size() == list.capacity()) list.reserve(list.size() + list.size() / 8 + 16);
-    list.emplace_back(element, marks);
-}
 int32_t settled_list_of(int32_t copy) { return copy < 0 ? 0 : copy >= kSettledLists ? kSettledLists - 1 : copy; }
 
 void settle(const ListedJunction& j) {
     auto& list = junction_lists().settled[settled_list_of(j.second->junction_copy)];
     j.second->settled_list = settled_list_of(j.second->junction_copy);
     j.second->settled_at = static_cast<int32_t>(list.size());
-    add_listed(list, j.first, j.second);
+    list.push_back(j);
 }
 void unsettle(TeeMarks& m) {
     auto& list = junction_lists().settled[m.settled_list];
@@ -242,10 +241,10 @@ TeeMarks& tee_marks(int32_t element) {
     TeeMarks& m = marks().at(element);
     if (!m.listed) {
         m.listed = true;
-        add_listed(junction_lists().fresh, element, &m);
+        junction_lists().fresh.emplace_back(element, &m);
     } else if (m.settled_list >= 0) {
         unsettle(m);
-        add_listed(junction_lists().fresh, element, &m);
+        junction_lists().fresh.emplace_back(element, &m);
     }
     return m;
 }
@@ -291,12 +290,7 @@ void reset_tee_marks() {
     RedrawDepth = 0;
 }
 void clear_tee_junctions() {
-    marks().for_each([](TeeMarks& m) {
-        m.junction_pressure = kNotSet;
-        m.junction_leg = m.junction_copy = 0;
-        m.done_legs = 0;
-        m.mismatch_bits = 0;
-    });
+    marks().for_each(clear_junction);
 }
 
 TeeSeams& tee_seams() {

@@ -27,13 +27,15 @@ public:
     explicit LevelSlots(size_t at_start) : values_(at_start) {}
     T& operator[](int level) {
         const size_t i = level < 0 ? 0 : static_cast<size_t>(level);
-        // Grown to the level asked for alone: a deque adds room without moving what it holds, and
-        // levels made ahead of the walk were held unused through its deepest nesting.
-        if (i >= values_.size()) values_.resize(i + 1);
+        // Grown to the level asked for, rounded up to a whole block of the deque (which adds room
+        // without moving what it holds): levels made further ahead of the walk were held unused
+        // through its deepest nesting.
+        if (i >= values_.size()) values_.resize((i / kPerBlock + 1) * kPerBlock);
         return values_[i];
     }
 
 private:
+    static constexpr size_t kPerBlock = sizeof(T) < 512 ? 512 / sizeof(T) : 1;
     std::deque<T> values_;
 };
 
