@@ -113,6 +113,33 @@ struct PlacedEntry {
     Entry entry;
 };
 
+// The network slots' places by window number, in pages of 256 numbers made as numbers are used.
+// A network's numbers lie in a few runs (branches from 1, tees and the working slots from their
+// own bases): one table up to the highest number took a quarter of a megabyte for a network of
+// three branches as well as for one of thousands.
+class OwnSlotTable {
+public:
+    using Places = std::vector<PlacedEntry>;
+    const Places* find(size_t n) const {
+        const size_t page = n >> kPageBits;
+        return page < pages_.size() && pages_[page] ? &(*pages_[page])[n & kPageMask] : nullptr;
+    }
+    Places* find(size_t n) { return const_cast<Places*>(std::as_const(*this).find(n)); }
+    Places& make(size_t n) {
+        const size_t page = n >> kPageBits;
+        if (page >= pages_.size()) pages_.resize(page + 1);
+        if (!pages_[page]) pages_[page] = std::make_unique<Page>();
+        return (*pages_[page])[n & kPageMask];
+    }
+    void clear() { pages_.clear(); }
+
+private:
+    static constexpr size_t kPageBits = 8;
+    static constexpr size_t kPageMask = (size_t{1} << kPageBits) - 1;
+    using Page = std::array<Places, size_t{1} << kPageBits>;
+    std::vector<std::unique_ptr<Page>> pages_;
+};
+
 // The slots of one copy of one key: the solver drops and moves whole copy levels, and its tee
 // searches nest hundreds of levels deep, each moved onto the one below when its search ends. A
 // level read for a move needs no look at its entries. The slots lie in no order, but are linked
@@ -169,7 +196,7 @@ struct BranchCache {
     // place of its level, since a load looks down through the copies of one branch; a branch is
     // held in a few levels however many there are. The numbers are window numbers (up to about
     // 10,000). Other keys' slots and levels are hashed.
-    std::vector<std::vector<PlacedEntry>> own_slots;
+    OwnSlotTable own_slots;
     std::unordered_map<uint64_t, Entry> by_slot;
     std::map<std::pair<int32_t, std::string>, Entry> by_name;
     std::unordered_map<uint64_t, Level> levels;
@@ -366,9 +393,8 @@ void drop_own_level(BranchCache& c, Level& l) {
 
 // The entry a branch holds at a level's place; entries.end() when there is none.
 inline Entry held_at_place(const BranchCache& c, int32_t number, int32_t place) {
-    const auto n = static_cast<size_t>(number);
-    if (n < c.own_slots.size())
-        for (const PlacedEntry& p : c.own_slots[n])
+    if (const OwnSlotTable::Places* places = c.own_slots.find(static_cast<size_t>(number)))
+        for (const PlacedEntry& p : *places)
             if (p.place == place) return p.entry;
     return const_cast<BranchCache&>(c).entries.end();
 }
@@ -380,9 +406,7 @@ inline Entry own_slot_entry(BranchCache& c, int32_t number, int32_t copy) {
 }
 
 void hold_at_place(BranchCache& c, int32_t number, int32_t place, Entry e) {
-    const auto n = static_cast<size_t>(number);
-    if (n >= c.own_slots.size()) c.own_slots.resize(n + 1);
-    std::vector<PlacedEntry>& places = c.own_slots[n];
+    std::vector<PlacedEntry>& places = c.own_slots.make(static_cast<size_t>(number));
     for (PlacedEntry& p : places)
         if (p.place == place) {
             p.entry = e;
@@ -392,7 +416,7 @@ void hold_at_place(BranchCache& c, int32_t number, int32_t place, Entry e) {
 }
 
 void release_place(BranchCache& c, int32_t number, int32_t place) {
-    std::vector<PlacedEntry>& places = c.own_slots[static_cast<size_t>(number)];
+    std::vector<PlacedEntry>& places = c.own_slots.make(static_cast<size_t>(number));
     for (PlacedEntry& p : places)
         if (p.place == place) {
             p = places.back();
@@ -403,11 +427,11 @@ void release_place(BranchCache& c, int32_t number, int32_t place) {
 
 // The highest copy below `below` of a network slot's branch that is held, or entries.end().
 Entry highest_own_copy_below(BranchCache& c, int32_t number, int32_t below) {
-    const auto n = static_cast<size_t>(number);
     Entry best = c.entries.end();
-    if (n >= c.own_slots.size()) return best;
+    const OwnSlotTable::Places* places = c.own_slots.find(static_cast<size_t>(number));
+    if (!places) return best;
     int32_t best_copy = -1;
-    for (const PlacedEntry& p : c.own_slots[n]) {
+    for (const PlacedEntry& p : *places) {
         const int32_t v = c.own_levels[static_cast<size_t>(p.place)]->copy;
         if (v < below && v > best_copy) {
             best_copy = v;

@@ -643,6 +643,8 @@ TEST_F(CacheLevelTest, CopyLevelMovesLeaveWhatMovingEachBranchInTurnLeaves) {
         {"levels between, none held", {{1, 2}, {1, 5}, {2, 5}, {3, 5}, {4, 5}}, 5, 2},
         {"a deep level onto the one below", {{1, 0}, {1, 328}, {2, 329}, {1, 329}, {3, 329}}, 329, 328},
         {"onto the network's own copy", {{1, 0}, {2, 0}, {3, 1}, {1, 1}, {4, 1}}, 1, 0},
+        {"numbers far apart and either side of 256s",
+         {{255, 2}, {256, 2}, {9999, 2}, {256, 3}, {255, 3}, {511, 3}, {512, 3}, {9999, 3}, {767, 3}}, 3, 2},
     };
     for (const auto& c : kCases) {
         reset_branch_cache();
