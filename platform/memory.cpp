@@ -81,4 +81,25 @@ void* lasting_zeroed_block(std::size_t bytes) {
     return reinterpret_cast<void*>(at);
 }
 
+void* sparse_zeroed_block(std::size_t bytes) {
+    const std::size_t size = bytes ? bytes : 1;
+    void* const mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    // A large page would take 2 MB for the few entries a small network writes.
+    madvise(mapped, size, MADV_NOHUGEPAGE);
+    return mapped;
+}
+
+void zero_sparse_stretch(void* at, std::size_t bytes) {
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(at), to = from + bytes;
+    const std::uintptr_t inner_from = (from + page - 1) & ~(page - 1), inner_to = to & ~(page - 1);
+    if (inner_to <= inner_from || madvise(reinterpret_cast<void*>(inner_from), inner_to - inner_from, MADV_DONTNEED) != 0) {
+        std::fill(static_cast<char*>(at), static_cast<char*>(at) + bytes, char{0});
+        return;
+    }
+    std::fill(reinterpret_cast<char*>(from), reinterpret_cast<char*>(inner_from), char{0});
+    std::fill(reinterpret_cast<char*>(inner_to), reinterpret_cast<char*>(to), char{0});
+}
+
 }  // namespace plat

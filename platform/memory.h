@@ -22,4 +22,12 @@ void prefer_large_pages();
 // pages), else a map of its own. Never given back; null only when the system has no memory left.
 void* lasting_zeroed_block(std::size_t bytes);
 
+// Zeroed room of `bytes` in small pages, each taking memory only once written: a table laid out
+// for the largest case of which a run writes only the start. A map of its own, never given back;
+// null when the system gives none.
+void* sparse_zeroed_block(std::size_t bytes);
+// The stretch of a sparse block from `at` for `bytes` zeroed: its whole pages given back, so that
+// they take memory again only once written.
+void zero_sparse_stretch(void* at, std::size_t bytes);
+
 }  // namespace plat

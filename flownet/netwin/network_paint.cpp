@@ -276,7 +276,7 @@ void draw_loop_status(plat::DC& dc, const plat::Rect& area) {
     NetWindow.PanelBottom = top + (n + 1) * 3 * h / 2;
     for (int i = s; i < s + n && i < kSolutionEntries; ++i) {
         const int ry = top + 7 * h / 4 + (i - s) * 3 * h / 2;
-        const double v = t.loop_status[i];
+        const double v = i < entry_end() ? t.loop_status[i] : kNotSet;
         if (!is_set(v)) {
             dc.select_brush(plat::solid_brush(colour::magenta));
             view_rectangle(dc, x1, ry, right - 2 * u / 10, ry + h);

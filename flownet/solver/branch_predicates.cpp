@@ -149,7 +149,7 @@ namespace {
 // A remembered value that changed while the solution runs: the solution entries from the current
 // one on (up to the first that holds no flow) that belong to the same path must see it again.
 void mark_solution_entries_changed(int32_t path) {
-    for (int32_t i = std::max<int32_t>(SolverControl.CurrentEntry, 0); i < kSolutionEntries; ++i) {
+    for (int32_t i = std::max<int32_t>(SolverControl.CurrentEntry, 0); i < entry_end(); ++i) {
         if (!is_set(SolutionTables.loop_flow[i])) break;
         NetworkElement* e = find_element_by_number(SolutionTables.element_number[i]);
         if (!e) continue;

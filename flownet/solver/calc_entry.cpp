@@ -560,7 +560,7 @@ bool end_level() {
     // for its loop correction, ends the walk; a blocked entry without a mismatch gets one.
     ++c.BranchCalcCount;
     const double tol = 0.05 * solution_tolerance();
-    const bool base_ok = base >= 0 && base < kSolutionEntries;
+    const bool base_ok = base >= 0 && base < entry_end();   // past the entries in use: free
     if (!solution_method_matrix() && !solution_method_single_loop() && base_ok && is_set(t.error[base]) &&
         std::fabs(t.error[base]) > tol) {
         store_branch(branch, level);

@@ -67,7 +67,7 @@ void squeeze_around_current(TrialHistory& h) {
 // What the entries after the current one registered, standing in for a trial without a residual.
 double later_entry_error_sum() {
     double sum = 0.0;
-    for (int i = SolverControl.CurrentEntry + 1; i < kSolutionEntries; ++i) {
+    for (int i = SolverControl.CurrentEntry + 1; i < entry_end(); ++i) {
         if (i < 0) continue;
         const int s = SolutionTables.state[i];
         if (set(SolutionTables.first_error[i]) && (s == 0 || s == 1 || s == 3 || s == 6 || s == 7))

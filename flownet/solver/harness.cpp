@@ -44,7 +44,7 @@ void select_method(HarnessMethod m) {
 // sonic limit, not a failure to converge.
 bool converged(const std::vector<double>& choked_flows) {
     if (SolverControl.StopRequest) return false;
-    for (int i = 0; i < kSolutionEntries; ++i) {
+    for (int i = 0; i < entry_end(); ++i) {
         const double e = SolutionTables.error[i];
         if (!is_set(e) || is_converged_error(e)) continue;
         bool choke = false;

@@ -28,7 +28,7 @@ void apply_correction(int32_t first, int32_t c, int32_t end) {
     double V = t.value[first];
     const bool tee_row = t.state[c] == 6 || t.state[c] == 7;
     if (tee_row) {
-        for (int32_t j = first; j < kSolutionEntries; ++j) {
+        for (int32_t j = first; j < entry_end(); ++j) {
             if (t.element_number[j] != t.branch_number[c]) continue;
             V = t.value[j];
             A = 0;
@@ -73,7 +73,7 @@ void apply_correction(int32_t first, int32_t c, int32_t end) {
     }
     t.loop_correction[0] = -W;
     std::memset(LoopAdjust.corrected, 0, sizeof LoopAdjust.corrected);
-    for (int32_t j = b; j < kSolutionEntries; ++j) {
+    for (int32_t j = b; j < entry_end(); ++j) {
         if (!is_set(t.loop_flow[j]) || !is_loop_member(c, j)) {
             t.loop_correction[j] = 0;
             continue;
@@ -155,7 +155,7 @@ void adjust_specified_values(int32_t first, int32_t* end, int32_t* pass) {
         return;
     }
     int32_t count = 0;
-    for (int32_t i = first; i < kSolutionEntries; ++i) {
+    for (int32_t i = first; i < entry_end(); ++i) {
         if (!is_set(t.loop_flow[i])) {
             if (i > first) break;
             continue;
@@ -189,7 +189,7 @@ void adjust_specified_values(int32_t first, int32_t* end, int32_t* pass) {
         t.stall_error_sum += std::fabs(t.largest_error);
     }
     const int32_t c = t.correction_entry;
-    if (c >= 0 && c < kSolutionEntries && is_set(t.loop_flow[c])) {
+    if (c >= 0 && c < entry_end() && is_set(t.loop_flow[c])) {
         apply_correction(first, c, *end);
         *pass = t.total_passes / 10;
         set_entry_error(first, t.largest_error);
@@ -203,7 +203,7 @@ void update_loop_status_values(int32_t first) {
     const double limit = 0.05 * solution_tolerance();
     double m = limit;
     const bool matrix = solution_method_matrix();
-    for (int32_t i = first; i < first + t.set_entry_count && i < kSolutionEntries; ++i) {
+    for (int32_t i = first; i < first + t.set_entry_count && i < entry_end(); ++i) {
         if (i < 0) continue;
         const double e = t.error[i];
         if (!is_set(e)) continue;
@@ -222,7 +222,7 @@ void halve_solution_steps() {
     auto& t = SolutionTables;
     t.loop_correction[0] *= 0.5;
     int32_t last = 0;
-    for (int32_t i = 1; i < kSolutionEntries; ++i) {
+    for (int32_t i = 1; i < entry_end(); ++i) {
         if (!is_set(t.loop_flow[i])) continue;
         t.loop_correction[i] *= 0.5;
         last = i;

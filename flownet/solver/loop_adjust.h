@@ -5,11 +5,14 @@
 #pragma once
 #include <cstdint>
 
+#include "solver/solution_tables.h"
+
 // Linearisation choice 1, 2 or 3 (command-line option -A).
 extern int32_t SolverMethod;
 
 struct LoopAdjustState {
-    uint16_t corrected[100] = {};   // entries that received the last correction, one bit each
+    // Entries that received the last correction, one bit each (any entry of the table may).
+    uint16_t corrected[(kSolutionEntries + 15) / 16] = {};
     int32_t reversed_end = 0;       // the last correction of entry 0 was subtracted
 };
 extern LoopAdjustState LoopAdjust;

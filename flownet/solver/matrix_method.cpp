@@ -96,12 +96,12 @@ double compressible_step(const std::vector<double>& solution, int N, int D) {
     double largest_flow = 0;
     for (int c = 0; c < N; ++c) {
         const int i = D + c;
-        if (i < kSolutionEntries && is_set(t.loop_flow[i])) largest_flow = std::max(largest_flow, std::fabs(t.loop_flow[i]));
+        if (i < entry_end() && is_set(t.loop_flow[i])) largest_flow = std::max(largest_flow, std::fabs(t.loop_flow[i]));
     }
     double step = 1.0;
     for (int c = 0; c < N; ++c) {
         const int i = D + c;
-        if (i >= kSolutionEntries || !is_set(t.loop_flow[i])) continue;
+        if (i >= entry_end() || !is_set(t.loop_flow[i])) continue;
         const int32_t column = column_of(i);
         if (column < 0 || column >= N || !std::isfinite(solution[static_cast<size_t>(column)])) continue;
         const double move = std::fabs(solution[static_cast<size_t>(column)]);
@@ -716,7 +716,7 @@ int find_entry_column(int offset, int entry, int* out) {
         return 0;
     }
     const int16_t branch = t.branch_number[entry];
-    for (int i = depth + offset; i < kSolutionEntries && is_set(t.loop_flow[i]); ++i) {
+    for (int i = depth + offset; i < entry_end() && is_set(t.loop_flow[i]); ++i) {
         if (t.branch_number[i] == branch) {
             if (out) *out = i;
             return mag(t.entry_tag[i]);
@@ -1198,7 +1198,7 @@ void solve_simultaneous(int sign) {
         skipped = 1;
         for (int32_t p = 1; p < mag(t.entry_tag[1]); ++p) set_loop_flag(p, 1);
     }
-    for (int i = i0; i < kSolutionEntries && is_set(t.loop_flow[i]); ++i) {
+    for (int i = i0; i < entry_end() && is_set(t.loop_flow[i]); ++i) {
         if (!is_set(t.density[i]) || t.density[i] == 0) t.density[i] = t.end_density[i];
         if (is_set(t.error[i])) ++K;
         else ++skipped;
@@ -1231,7 +1231,7 @@ void solve_simultaneous(int sign) {
     // Right-hand sides of the loop rows.
     {
         int r = D;
-        for (int i = D; i < K + skipped && i < kSolutionEntries && r < N; ++i) {
+        for (int i = D; i < K + skipped && i < entry_end() && r < N; ++i) {
             if (!is_set(t.error[i])) continue;
             double v;
             if (code == 3) {
@@ -1480,8 +1480,8 @@ void solve_simultaneous(int sign) {
                 if (wrote && f == N && i + skipped >= L) f = R;
                 continuity_row = wrote && j + shift >= L;
             }
-            if (is_set(t.loop_flow[i]) && (t.state[i] == 0 || t.state[i] == 1) && t.branch_number[i] != 0 &&
-                mag(t.group_id[i]) <= N + 1) {
+            if (i < entry_end() && is_set(t.loop_flow[i]) && (t.state[i] == 0 || t.state[i] == 1) &&
+                t.branch_number[i] != 0 && mag(t.group_id[i]) <= N + 1) {
                 const int32_t path = mag(t.group_id[i]);
                 // The square term strengthens the path's own coefficient, whatever its sign.
                 if (path >= 1 && path <= N && path <= E) {
@@ -1798,7 +1798,7 @@ void solve_simultaneous(int sign) {
             double largest_flow = 0, largest_correction = 0;
             for (int c = 0; c < N; ++c) {
                 const int i = D + c;
-                if (i >= kSolutionEntries || !is_set(t.loop_flow[i])) continue;
+                if (i >= entry_end() || !is_set(t.loop_flow[i])) continue;
                 largest_flow = std::max(largest_flow, std::fabs(t.loop_flow[i]));
                 const int32_t own = mag(t.group_id[i]);
                 const int32_t column = (own >= 1 && own <= N ? own : mag(t.entry_tag[i])) - 1;
@@ -1812,7 +1812,7 @@ void solve_simultaneous(int sign) {
         }
         for (int c = 0; c < N; ++c) {
             const int i = D + c;
-            if (i >= kSolutionEntries || !is_set(t.loop_flow[i])) continue;
+            if (i >= entry_end() || !is_set(t.loop_flow[i])) continue;
             if (t.density[i] == 0) t.density[i] = t.end_density[i];
             // The correction belongs to the path whose flow the entry carries (the reference's path
             // for entry 0, the searched leg's path for the others); the tag only names the path at
@@ -1865,7 +1865,7 @@ void solve_simultaneous(int sign) {
     // The per-pass parts go; the tee rows stay.
     pump_solver_messages(0);
     clear_path_list();
-    for (int i = 0; i < kSolutionEntries; ++i)
+    for (int i = 0; i < entry_end(); ++i)
         if (is_set(t.loop_flow[i])) t.group_id[i] = 0;
     clear_path_marks();
     for (int32_t p = 1; p <= q.PathCount; ++p) {

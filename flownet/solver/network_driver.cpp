@@ -393,7 +393,7 @@ bool matrix_flows_settled() {
     const auto& t = SolutionTables;
     double largest_flow = 0;
     int paths = 0;
-    for (; paths < kSolutionEntries && is_set(t.loop_flow[paths]); ++paths)
+    for (; paths < entry_end() && is_set(t.loop_flow[paths]); ++paths)
         largest_flow = std::max(largest_flow, std::fabs(t.loop_flow[paths]));
     if (largest_flow <= 0) return false;
     const double floor = 1e-4 * largest_flow;
@@ -839,6 +839,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     if (guess == 0) guess = initial_flow_guess(get_param(rc, 3), get_param(rc, 11), rc->fluid_type);
     if (guess == 0) guess = (2 * search.upper + search.lower) / 3;
 
+    reach_entries_for_network();
     reset_solution_state(level, 11);
     if (rc->fluid_type != 3 && ProgramSettings.gas_method == 1) {
         const double k = get_param(rc, 9);
@@ -885,12 +886,13 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             set_loop_flow(0, guess);
         }
         // Every row of every entry cleared, all of its words; entry 0 a member of each loop.
-        for (int i = 1; i < kSolutionEntries; ++i) {
+        for (int i = 1; i < entry_end(); ++i) {
             free_entry_error(i);
             t.first_error[i] = t.value[i] = t.reference_value[i] = kNotSet;
             t.state[i] = 0;
             t.branch_number[i] = 0;
         }
+        unset_reference_values_to_come();
         reset_loop_members(1);
         clear_every_entry_tag();
         t.branch_number[0] = 0;
@@ -1140,7 +1142,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         // The sequential method's largest mismatch of the pass, over the entries set in order.
         if (!matrix && !single_now && !sc.StopRequest) {
             double largest = 0;
-            for (int i = 0; i < kSolutionEntries; ++i) {
+            for (int i = 0; i < entry_end(); ++i) {
                 if (!is_set(t.error[i])) {
                     if (i > 0) break;
                     continue;
@@ -1229,7 +1231,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             t.largest_error = 0;
             if (searches_exhausted) report_pass_not_finished();
         }
-        for (int i = 0; i < kSolutionEntries; ++i) {
+        for (int i = 0; i < entry_end(); ++i) {
             free_entry_error(i);
             t.first_error[i] = kNotSet;
             t.state[i] = 0;

@@ -25,12 +25,27 @@
 #include "solver/matrix_method.h"
 
 namespace {
-// The tables are cleared whole at the start of every solution: in large pages that is one trap on
-// first use instead of about three hundred.
+// Laid out for the largest network, the tables are written only as far as the network solved
+// reaches: a map of their own, whose pages take memory once written, holds them.
+bool g_tables_mapped = false;
+// What an entry coming into use holds as its reference value.
+double g_reference_value_to_come = 0.0;
+
+// Entries from..end-1 as a cleared table holds them (the pages of the other values are still zero).
+void clear_new_entries(SolutionTablesRecord& t, int32_t from, int32_t end) {
+    for (double* a : {t.error, t.first_error, t.value, t.loop_flow, t.loop_status}) std::fill(a + from, a + end, kNotSet);
+    if (g_reference_value_to_come != 0.0) std::fill(t.reference_value + from, t.reference_value + end, g_reference_value_to_come);
+}
+
 SolutionTablesRecord& make_solution_tables() {
-    static SolutionTablesRecord without_large_pages;
-    void* room = plat::lasting_zeroed_block(sizeof(SolutionTablesRecord));
-    return room ? *new (room) SolutionTablesRecord() : without_large_pages;
+    static SolutionTablesRecord without_map;
+    void* room = plat::sparse_zeroed_block(sizeof(SolutionTablesRecord));
+    g_tables_mapped = room != nullptr;
+    // Not value-initialised: that would write every page.
+    auto& t = room ? *new (room) SolutionTablesRecord : without_map;
+    t.entry_end = kLeastEntries;
+    clear_new_entries(t, 0, kLeastEntries);
+    return t;
 }
 }  // namespace
 SolutionTablesRecord& SolutionTables = make_solution_tables();
@@ -121,14 +136,14 @@ void clear_set_bits(int32_t from, int32_t end) {
 // search frees the entries above its own, so this runs thousands of times in a pass.
 void free_entries(int32_t from, bool whole_table = false) {
     if (from < 0) from = 0;
-    if (from >= kSolutionEntries) return;
     auto& t = SolutionTables;
-    const int32_t end = whole_table ? kSolutionEntries : std::max(from, error_scan_end());
+    if (from >= t.entry_end) return;
+    const int32_t end = whole_table ? t.entry_end : std::max(from, error_scan_end());
     std::fill(t.error + from, t.error + end, kNotSet);
     std::fill(t.first_error + from, t.first_error + end, kNotSet);
     clear_set_bits(from, end);
     if (from < t.error_extent) t.error_extent = from;
-    const int32_t marked = whole_table ? kSolutionEntries : std::max(from, mark_scan_end());
+    const int32_t marked = whole_table ? t.entry_end : std::max(from, mark_scan_end());
     std::memset(t.state + from, 0, static_cast<size_t>(marked - from) * sizeof t.state[0]);
 }
 }  // namespace
@@ -165,6 +180,7 @@ void clear_loop_flags() {
 
 void put_entry_tag(int32_t entry, int16_t tag) {
     if (entry < 0 || entry >= kSolutionEntries) return;
+    reach_entry(entry);
     SolutionTables.entry_tag[entry] = tag;
     const int32_t magnitude = std::abs(static_cast<int32_t>(tag));
     const auto e = static_cast<size_t>(entry);
@@ -174,7 +190,7 @@ void put_entry_tag(int32_t entry, int16_t tag) {
 }
 
 void clear_every_entry_tag() {
-    std::fill(std::begin(SolutionTables.entry_tag), std::end(SolutionTables.entry_tag), int16_t{0});
+    std::fill_n(SolutionTables.entry_tag, SolutionTables.entry_end, int16_t{0});
     // The room is kept: the lists fill again on the next trial.
     auto& x = g_by_tag;
     std::fill(x.first.begin(), x.first.end(), -1);
@@ -182,11 +198,16 @@ void clear_every_entry_tag() {
 }
 
 void reset_solution_tables() {
-    std::memset(&SolutionTables, 0, sizeof SolutionTables);
+    auto& t = SolutionTables;
+    // The pages of a larger network solved before are given back.
+    if (g_tables_mapped) plat::zero_sparse_stretch(&t, sizeof t);
+    else std::memset(&t, 0, sizeof t);
+    g_reference_value_to_come = 0.0;
+    t.entry_end = kLeastEntries;
+    clear_new_entries(t, 0, kLeastEntries);
     unlist_every_entry();
     free_entries(0, true);
     unset_loop_flows_and_statuses();
-    std::fill(std::begin(SolutionTables.value), std::end(SolutionTables.value), kNotSet);
     SolutionTables.loop_correction[0] = kNotSet;
     SolutionTables.previous_largest_error = kNotSet;
     SolverControl = SolverControlRecord{};
@@ -218,6 +239,22 @@ static void write_entry(int i, int end, BRANCH* record, int32_t start, double mi
     if (solution_method_matrix()) copy_path_coefficients(i);
 }
 
+void reach_entries(int32_t end) {
+    auto& t = SolutionTables;
+    // By whole blocks of the set bits, so that a deep search does not come here at every entry.
+    end = std::min(kSolutionEntries, (end + 63) / 64 * 64);
+    if (end <= t.entry_end) return;
+    clear_new_entries(t, t.entry_end, end);
+    t.entry_end = end;
+}
+
+void unset_reference_values_to_come() { g_reference_value_to_come = kNotSet; }
+
+void reach_entries_for_network() {
+    const int32_t branches = Network.ElementCount - Network.TeeCount - Network.OtherCount;
+    reach_entries(std::max(branches, 0) + 64);
+}
+
 void start_solution_statistics(double reference_diameter, double reference_density, int32_t correction_entry) {
     auto& t = SolutionTables;
     t.correction_entry = correction_entry;
@@ -245,11 +282,13 @@ int32_t register_end_mismatch(int end, BRANCH* record, int32_t start, double mis
     int32_t i = start < 0 ? 0 : start;
     int32_t result = i;
     bool forward_done = false;
+    // An entry past those in use is free: the scan stops there as it stops at any free entry.
     auto forward_scan = [&]() {
         forward_done = true;
-        while (i < kSolutionEntries && is_set(t.loop_flow[i]) && is_set(t.error[i])) ++i;
+        while (i < t.entry_end && is_set(t.loop_flow[i]) && is_set(t.error[i])) ++i;
     };
     while (i >= 0 && i < kSolutionEntries) {
+        reach_entry(i);
         if (!is_set(t.error[i])) {
             write_entry(i, end, record, start, mismatch, tag);
             return i;
@@ -287,16 +326,17 @@ inline bool flowing(double v) { return is_set(v) && v != 0.0; }
 // tests do, has no bit.
 int32_t leading_flowing_run() {
     const auto& t = SolutionTables;
-    for (int w = 0; w < kErrorWords; ++w) {
+    // An entry past those in use does not flow.
+    for (int w = 0; w * 64 < t.entry_end; ++w) {
         uint64_t maybe_not = ~t.flowing_entries[w];
         while (maybe_not != 0) {
             const int32_t entry = w * 64 + std::countr_zero(maybe_not);
-            if (entry >= kSolutionEntries) return kSolutionEntries;
+            if (entry >= t.entry_end) return t.entry_end;
             if (!flowing(t.loop_flow[entry])) return entry;
             maybe_not &= maybe_not - 1;
         }
     }
-    return kSolutionEntries;
+    return t.entry_end;
 }
 }  // namespace
 
@@ -322,6 +362,7 @@ int32_t is_specified_value_element(int32_t path_number) {
 int32_t last_unset_solution_entry(int32_t start) {
     if (start >= kSolutionEntries) start = kSolutionEntries - 1;
     const auto& t = SolutionTables;
+    if (start >= t.entry_end) return start;   // free, as every entry past those in use
     // Word by word down from the start: only an entry whose set bit is clear may be free, and its
     // error decides (an error written straight into the table, as tests do, has no bit).
     for (int32_t i = start; i >= 0; i = i / 64 * 64 - 1) {
@@ -341,17 +382,17 @@ int32_t last_unset_solution_entry(int32_t start) {
 void clear_solution_entries() { free_entries(SolverControl.CurrentEntry); }
 void unset_loop_flows_and_statuses() {
     auto& t = SolutionTables;
-    std::fill(std::begin(t.loop_flow), std::end(t.loop_flow), kNotSet);
-    std::fill(std::begin(t.loop_status), std::end(t.loop_status), kNotSet);
+    std::fill_n(t.loop_flow, t.entry_end, kNotSet);
+    std::fill_n(t.loop_status, t.entry_end, kNotSet);
     std::fill(std::begin(t.flowing_entries), std::end(t.flowing_entries), uint64_t{0});
 }
 void free_every_entry_error() {
-    std::fill(std::begin(SolutionTables.error), std::end(SolutionTables.error), kNotSet);
+    std::fill_n(SolutionTables.error, SolutionTables.entry_end, kNotSet);
     std::fill(std::begin(SolutionTables.set_errors), std::end(SolutionTables.set_errors), uint64_t{0});
 }
 void clear_entry_marks_from(int32_t from) {
     if (from < 0) from = 0;
-    if (from >= kSolutionEntries) return;
+    if (from >= SolutionTables.entry_end) return;
     const int32_t marked = std::max(from, mark_scan_end());
     free_entries(from);
     unlist_entries(from, marked);
@@ -409,6 +450,8 @@ void write_out_member_rows(int32_t through) {
     if (through >= kSolutionEntries) through = kSolutionEntries - 1;
     const int32_t from = m.rows_written < 0 ? 0 : m.rows_written;
     if (through < from) return;
+    // A row written out is read by its entry's error.
+    reach_entry(through);
     // A row written out holds the tail whole: its highest word that names a member is stored.
     int32_t words = m.word_count;
     for (int w = std::min(m.tail_words, kLoopMemberWords) - 1; w >= words; --w)

@@ -10,6 +10,8 @@ struct BRANCH;
 // A network holds at most 8,999 branches, so no network has more mismatches to register, nor
 // more path numbers, than this: the tables follow the network instead of stopping it.
 constexpr int kSolutionEntries = 9000;
+// Entries a table always holds: tests and the first pass write the first few straight in.
+constexpr int kLeastEntries = 256;
 constexpr int kLoopMemberWords = (kSolutionEntries + 15) / 16;   // one bit per entry
 constexpr int kLoopFlagCount = kSolutionEntries;
 constexpr int kErrorWords = (kSolutionEntries + 63) / 64;   // one bit per entry
@@ -58,6 +60,11 @@ struct SolutionTablesRecord {
     // Likewise no entry from here on holds a non-zero state or tag: freeing and clearing the marks
     // of the entries above a point stop here, not at the table's end.
     int32_t mark_extent;
+    // Entries from here on have not been used since the tables were cleared: each holds what a
+    // cleared entry holds, and its pages take no memory (the tables are laid out for the largest
+    // network and written only as far as the network solved reaches). Every look over the
+    // entries up to the table's end stops here.
+    int32_t entry_end;
     // Bit i % 64 of word i / 64: entry i's error was set through set_entry_error and has not been
     // freed since, so it is set. The look for the last free entry below a point reads the errors
     // of the entries whose bit is clear only: deep in a large network nearly every entry below
@@ -70,12 +77,25 @@ struct SolutionTablesRecord {
 };
 extern SolutionTablesRecord& SolutionTables;
 
+// One past the last entry in use (see entry_end).
+inline int32_t entry_end() { return SolutionTables.entry_end; }
+// Entries up to `end` - 1 brought into use, each as a cleared entry (no further than the table).
+void reach_entries(int32_t end);
+// The entries that come into use from now on have their reference values not set (as a cleared
+// table's are zero).
+void unset_reference_values_to_come();
+// Entry `entry` (below kSolutionEntries) in use before it is written.
+inline void reach_entry(int32_t entry) {
+    if (entry >= SolutionTables.entry_end) reach_entries(entry + 1);
+}
+
 // The first entries are always looked at: tests write errors of the first few entries straight
 // into the table, not through set_entry_error.
 constexpr int32_t kErrorsAlwaysLooked = 64;
 // An entry's error; every error the solver sets goes through here, so that error_extent and the
 // set bits hold (a value that leaves the entry free, is_set's test, clears its bit).
 inline void set_entry_error(int32_t entry, double value) {
+    reach_entry(entry);
     auto& t = SolutionTables;
     t.error[entry] = value;
     if (entry >= t.error_extent) t.error_extent = entry + 1;
@@ -87,18 +107,21 @@ inline void set_entry_error(int32_t entry, double value) {
 }
 // An entry's error freed: every free the solver makes of one entry goes through here.
 inline void free_entry_error(int32_t entry) {
+    if (entry >= SolutionTables.entry_end) return;   // free already
     SolutionTables.error[entry] = -127.0;
     SolutionTables.set_errors[entry / 64] &= ~(uint64_t{1} << (entry % 64));
 }
 // An entry's state; every non-zero state the solver sets goes through here or set_entry_state,
 // so that mark_extent holds (an entry's tag is set only with its error).
 inline void put_entry_state(int32_t entry, int16_t state) {
+    reach_entry(entry);
     SolutionTables.state[entry] = state;
     if (entry >= SolutionTables.mark_extent) SolutionTables.mark_extent = entry + 1;
 }
 // An entry's loop flow; every loop flow the solver writes goes through here, so that the flowing
 // bits hold (flowing: set, is_set's test, and not zero; a NaN is neither).
 inline void set_loop_flow(int32_t entry, double value) {
+    reach_entry(entry);
     auto& t = SolutionTables;
     t.loop_flow[entry] = value;
     const uint64_t bit = uint64_t{1} << (entry % 64);
@@ -115,12 +138,14 @@ void clear_every_entry_tag();
 // One past the last entry that may hold a set error.
 inline int32_t error_scan_end() {
     const int32_t e = SolutionTables.error_extent;
-    return e < kErrorsAlwaysLooked ? kErrorsAlwaysLooked : e > kSolutionEntries ? kSolutionEntries : e;
+    const int32_t end = SolutionTables.entry_end;
+    return e < kErrorsAlwaysLooked ? kErrorsAlwaysLooked : e > end ? end : e;
 }
 // One past the last entry that may hold a non-zero state or tag.
 inline int32_t mark_scan_end() {
     const int32_t e = SolutionTables.mark_extent;
-    return e < kErrorsAlwaysLooked ? kErrorsAlwaysLooked : e > kSolutionEntries ? kSolutionEntries : e;
+    const int32_t end = SolutionTables.entry_end;
+    return e < kErrorsAlwaysLooked ? kErrorsAlwaysLooked : e > end ? end : e;
 }
 
 // The loop membership rows: row r names the entries that the loop registered as entry r holds,
@@ -227,6 +252,10 @@ void set_member_in_free_rows(int32_t member, bool on);
 // Makes the membership row `row` name entry `member`.
 void set_loop_member(int32_t row, int32_t member);
 bool is_loop_member(int32_t row, int32_t member);
+// The tables reach at least as many entries as the current network has branches (a solution
+// registers about one entry a junction): the many looks up to the table's end then stop there,
+// and a larger network than any before brings its entries into use before the looks start.
+void reach_entries_for_network();
 // The markers a solution writes when it starts (every loop_flow and loop_status -127, statistics
 // reset, start tick) and the clearing when the outermost solution ends.
 void start_solution_tables();

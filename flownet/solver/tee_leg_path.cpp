@@ -514,6 +514,7 @@ namespace {
     tm.first_exchange_copy = N;
     if (t.leg_entry_count <= sc.CurrentEntry) t.leg_entry_count = sc.CurrentEntry;
     if (sc.CurrentEntry < 0 || sc.CurrentEntry >= kSolutionEntries) return false;
+    reach_entry(sc.CurrentEntry);
     t.state[sc.CurrentEntry] = 0;
     e = sc.CurrentEntry;
     set_membership(e, true);
@@ -597,12 +598,15 @@ namespace {
     if (root) sc.BranchCalcCount = 0;
     sc.FlowDirection = 0;
     if (t.state[e] != 5 && t.state[e] != 8) t.state[e] = 0;
-    if (solution_method_single_loop() && root)
-        for (int i = 2; i < kSolutionEntries; ++i) {
+    if (solution_method_single_loop() && root) {
+        for (int i = 2; i < entry_end(); ++i) {
             free_entry_error(i);
             t.first_error[i] = t.value[i] = t.reference_value[i] = kNotSet;
             t.state[i] = 0;
         }
+        // The entries past those in use come into use with the same values.
+        unset_reference_values_to_come();
+    }
     if (N - 1 >= sc.ReworkLevel) sc.ReworkLevel = 9999;
     ++P;
     remove_branch_backups(N, 0);

@@ -338,7 +338,8 @@ void reset_tee_seams() {
 
 int solution_error_too_large(int32_t i) {
     const auto& t = SolutionTables;
-    if (i >= kSolutionEntries) i = kSolutionEntries - 1;
+    // An entry past those in use is free.
+    if (i >= entry_end()) i = entry_end() - 1;
     for (int32_t k = i; k >= 0; --k) {
         if (k == 0 && SolverControl.SolveActive == 0) break;
         if (is_set(t.error[k]) && std::fabs(t.error[k]) > 0.05 * tol()) return 1;
@@ -901,7 +902,7 @@ void solve_tee_holding(int copy_arg, int mode_arg, void* origin_arg, int path_fl
                     return;
                 }
                 const int32_t en = TeeSlot.entry[d];
-                const bool set = en >= 0 && en < kSolutionEntries && is_set(t.error[en]);
+                const bool set = en >= 0 && en < entry_end() && is_set(t.error[en]);
                 if (set && !solution_method_matrix()) {
                     TeeSlot.done_legs[d] |= 1 << (i - 1);
                     m.done_legs |= 1 << (i - 1);

@@ -37,7 +37,7 @@ TEST_F(CalcEntryTest, LoneBranchIsSolvedThroughTheEntry) {
     EXPECT_EQ(solves, 1);
     EXPECT_DOUBLE_EQ(get_param(&current_branch_head, 26), 140.0);
     EXPECT_DOUBLE_EQ(get_param(&current_branch_head, 38), 3600.0);
-    for (int i = 0; i < kSolutionEntries; ++i) ASSERT_FALSE(is_set(SolutionTables.error[i])) << i;
+    for (int i = 0; i < entry_end(); ++i) ASSERT_FALSE(is_set(SolutionTables.error[i])) << i;
     EXPECT_EQ(SolverControl.StopRequest, 0);
     EXPECT_EQ(SolverControl.CalcNesting, 0);
     EXPECT_EQ(SolverControl.SolveButtonsSwapped, 0);
@@ -66,7 +66,7 @@ TEST_F(CalcEntryTest, BlockedBranchRegistersNothingOutsideASolution) {
     set_param(&current_branch_head, 13, 0.0);
     calculate_branch(0, nullptr, 0, 0, 0);
     EXPECT_EQ(solves, 0);   // blocked: not solved
-    for (int i = 0; i < kSolutionEntries; ++i) ASSERT_FALSE(is_set(SolutionTables.error[i])) << i;
+    for (int i = 0; i < entry_end(); ++i) ASSERT_FALSE(is_set(SolutionTables.error[i])) << i;
     EXPECT_EQ(SolverControl.CalcNesting, 0);
 }
 
@@ -192,7 +192,7 @@ TEST_F(CalcEntryTest, RecalculationWithoutRegisteringLeavesTheTables) {
     current_branch_head.limited_flow = 1;
     set_param(&current_branch_head, 38, 500.0);
     EXPECT_EQ(recalculate_branch(&current_branch_head, 0), 0);
-    for (int i = 0; i < kSolutionEntries; ++i) ASSERT_FALSE(is_set(SolutionTables.error[i])) << i;
+    for (int i = 0; i < entry_end(); ++i) ASSERT_FALSE(is_set(SolutionTables.error[i])) << i;
     EXPECT_EQ(recalculate_branch(&current_branch_head, 1), 1);
     EXPECT_DOUBLE_EQ(SolutionTables.error[0], 500.0);
     EXPECT_EQ(SolutionTables.state[0], 2);

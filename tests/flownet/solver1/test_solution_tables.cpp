@@ -13,7 +13,7 @@ class SolutionTablesTest : public SolverTest {};
 
 TEST_F(SolutionTablesTest, RegistrationWithoutSolutionDoesNothing) {
     EXPECT_EQ(register_end_mismatch(1, &current_branch_head, 5, 0.3, 0), 0);
-    for (int i = 0; i < kSolutionEntries; ++i) ASSERT_FALSE(is_set(SolutionTables.error[i])) << i;
+    for (int i = 0; i < entry_end(); ++i) ASSERT_FALSE(is_set(SolutionTables.error[i])) << i;
 }
 
 TEST_F(SolutionTablesTest, RegistrationTakesTheFreeEntryAndRecordsTheEnd) {
@@ -34,6 +34,7 @@ TEST_F(SolutionTablesTest, RegistrationTakesTheFreeEntryAndRecordsTheEnd) {
 
 TEST_F(SolutionTablesTest, FullTableEndsAfterTheSecondArrivalOrRunsOff) {
     SolverControl.SolveActive = 1;
+    reach_entries(kSolutionEntries);
     for (int i = 0; i < kSolutionEntries; ++i) SolutionTables.error[i] = 0.5;
     EXPECT_EQ(register_end_mismatch(1, &current_branch_head, kSolutionEntries - 1, 0.1, 0), -1);
     for (int i = 0; i < kSolutionEntries; ++i) SolutionTables.loop_flow[i] = 10.0;
@@ -89,6 +90,7 @@ TEST_F(SolutionTablesTest, ClearingAndLastUnsetEntry) {
 // found, whatever the value that leaves it unset.
 TEST_F(SolutionTablesTest, LastUnsetEntryBelowLongRunsOfSetEntries) {
     const int32_t start = 300;
+    reach_entries(start + 1);
     for (const double unset : {kNotSet, kNotSet + 1e-9, std::nan("")}) {
         for (int32_t hole = 0; hole <= start; ++hole) {
             for (int32_t i = 0; i <= start; ++i) SolutionTables.error[i] = i % 3 == 0 ? 0.0 : -0.25 * i;
@@ -133,7 +135,7 @@ TEST_F(SolutionTablesTest, ErrorsFarUpTheTableAreFoundAndFreed) {
         EXPECT_TRUE(is_loop_member(kSolutionEntries - 2, 3)) << c.name;
 
         clear_entry_marks_from(c.freed_from);
-        for (int32_t i = c.freed_from; i < kSolutionEntries; ++i) {
+        for (int32_t i = c.freed_from; i < entry_end(); ++i) {
             ASSERT_FALSE(is_set(SolutionTables.error[i])) << c.name << " " << i;
             ASSERT_FALSE(is_set(SolutionTables.first_error[i])) << c.name << " " << i;
             ASSERT_EQ(SolutionTables.state[i], 0) << c.name << " " << i;
@@ -279,6 +281,7 @@ TEST_F(SpecifiedValueTest, TaggedEntriesPastTheFlowingRunDoNotCount) {
     };
     for (const auto& c : cases) {
         reset_solution_tables();
+        reach_entries(kSolutionEntries);
         for (int k = 0; k < kSolutionEntries; ++k) {
             SolutionTables.loop_flow[k] = 1.0 + k;
             put_entry_tag(k, static_cast<int16_t>(1000 + k));
@@ -309,7 +312,7 @@ int32_t specified_by_every_entry(int32_t path) {
     const int64_t magnitude = path < 0 ? -static_cast<int64_t>(path) : path;
     const bool any = SolverControl.TeeRootSolution == 0 && magnitude == 1;
     for (int32_t i = 0; i < kSolutionEntries; ++i) {
-        if (!is_set(t.loop_flow[i]) || t.loop_flow[i] == 0.0) return 0;
+        if (i >= entry_end() || !is_set(t.loop_flow[i]) || t.loop_flow[i] == 0.0) return 0;
         if (std::abs(t.entry_tag[i]) == magnitude && (any || t.branch_number[i] == Network.CurrentElement)) return 1;
     }
     return 0;
@@ -402,6 +405,7 @@ TEST_F(EntryTagListsTest, EveryWriterKeepsTheListsAsTheTable) {
 // taken one) takes or gives up the member, as naming it row by row does.
 TEST_F(SolutionTablesTest, MembersInFreeRowsAsRowByRow) {
     constexpr int32_t kRows = 700;
+    reach_entries(kRows);
     // Members in the first word and in words far beyond the rows named so far.
     const int32_t members[] = {0, 3, 15, 17, 40, 333, 650, 2000, kSolutionEntries - 1};
     constexpr size_t kMembers = std::size(members);

@@ -109,7 +109,7 @@ TEST_F(DriverTest, SequentialFindsTheFlowAndClearsTheEntries) {
     EXPECT_EQ(loop_member_word(5, 0), 1);
     BRANCH* h = load(1);
     EXPECT_NEAR(get_param(h, 13), exact_flow(), 1e-5 * exact_flow());
-    for (int i = 0; i < kSolutionEntries; ++i) ASSERT_FALSE(is_set(SolutionTables.error[i])) << i;
+    for (int i = 0; i < entry_end(); ++i) ASSERT_FALSE(is_set(SolutionTables.error[i])) << i;
     EXPECT_EQ(SolverControl.SolveActive, 0);
     EXPECT_GT(exchanges, 1);
     EXPECT_EQ(boxes->with_caption("Error").size(), 0u);
@@ -121,7 +121,7 @@ TEST_F(DriverTest, StopRequestLeavesTheAcceptedFilesAlone) {
     BRANCH* h = load(1);
     EXPECT_FALSE(is_set(get_param(h, 13))) << "the copy-0 working file is as it was";
     EXPECT_EQ(boxes->count(), 0u) << "no final message after a stop";
-    for (int i = 0; i < kSolutionEntries; ++i) ASSERT_FALSE(is_set(SolutionTables.error[i])) << i;
+    for (int i = 0; i < entry_end(); ++i) ASSERT_FALSE(is_set(SolutionTables.error[i])) << i;
 }
 
 TEST_F(DriverTest, CompressibleSingleLoopIsRefused) {

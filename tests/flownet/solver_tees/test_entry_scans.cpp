@@ -18,10 +18,11 @@
 
 namespace {
 
-// The last free entry at or below `start` by a look at every entry; 0 when there is none.
+// The last free entry at or below `start` by a look at every entry (one past those in use is
+// free); 0 when there is none.
 int32_t last_free_entry_by_every_entry(int32_t start) {
     for (int32_t i = std::min(start, kSolutionEntries - 1); i >= 0; --i)
-        if (!is_set(SolutionTables.error[i])) return i;
+        if (i >= entry_end() || !is_set(SolutionTables.error[i])) return i;
     return 0;
 }
 
@@ -34,7 +35,7 @@ int32_t specified_by_every_entry(int32_t path) {
     const int32_t magnitude = std::abs(path);
     const bool any = SolverControl.TeeRootSolution == 0 && magnitude == 1;
     for (int32_t i = 0; i < kSolutionEntries; ++i) {
-        if (!is_set(t.loop_flow[i]) || t.loop_flow[i] == 0.0) return 0;
+        if (i >= entry_end() || !is_set(t.loop_flow[i]) || t.loop_flow[i] == 0.0) return 0;
         if (std::abs(t.entry_tag[i]) == magnitude && (any || t.branch_number[i] == Network.CurrentElement)) return 1;
     }
     return 0;
@@ -80,7 +81,7 @@ protected:
         }
         // Every path magnitude a tagged entry carries, both signs, and one beyond.
         int32_t largest = 1;
-        for (int32_t i = 0; i < top && i < kSolutionEntries; ++i)
+        for (int32_t i = 0; i < top && i < entry_end(); ++i)
             largest = std::max(largest, static_cast<int32_t>(std::abs(SolutionTables.entry_tag[i])));
         for (int32_t m = 1; m <= largest + 1; ++m)
             for (int32_t path : {m, -m}) {
