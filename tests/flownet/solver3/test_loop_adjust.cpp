@@ -73,6 +73,25 @@ TEST_F(LoopAdjustTest, CorrectionFollowsTheVelocityHeadLinearisation) {
     EXPECT_NEAR(t.loop_flow[0], 1000 + W / 2, 1e-6 * W);
 }
 
+// A large network's loop holds entries far up the table: each of them takes the correction, and
+// halving takes back half of it there as at the first entries.
+TEST_F(LoopAdjustTest, CorrectionAndHalvingReachEntriesFarUpTheTable) {
+    reach_entries(2001);
+    two_entry_loop();
+    auto& t = SolutionTables;
+    for (int32_t j = 2; j <= 2000; ++j) t.loop_flow[j] = 10.0;
+    set_loop_member(1, 2000);
+    int32_t end = 2, pass = 3;
+    adjust_specified_values(0, &end, &pass);
+    const double W = t.loop_flow[1] - 500;
+    ASSERT_GT(W, 1.0);
+    EXPECT_NEAR(t.loop_flow[2000], 10 + W, 1e-9 * W);
+    EXPECT_DOUBLE_EQ(t.loop_flow[1999], 10.0) << "not a member";
+    halve_solution_steps();
+    EXPECT_NEAR(t.loop_flow[2000], 10 + W / 2, 1e-9 * W);
+    EXPECT_DOUBLE_EQ(t.loop_flow[1999], 10.0);
+}
+
 TEST_F(LoopAdjustTest, InletReferenceEndSubtractsFromEntryZero) {
     two_entry_loop();
     int32_t end = 1, pass = 0;
