@@ -63,6 +63,27 @@ void release_kept(std::vector<KeptRecord*>& records);
 
 struct Level;
 
+// A named entry's name. Nearly every entry is a branch's working file, named by its number and
+// copy, and holds no room for one (a cache of a large network holds ten thousand entries).
+class EntryName {
+public:
+    EntryName& operator=(const std::string& text) {
+        if (text.empty()) text_.reset();
+        else if (text_) *text_ = text;
+        else text_ = std::make_unique<std::string>(text);
+        return *this;
+    }
+    void clear() { text_.reset(); }
+    const std::string& str() const {
+        static const std::string none;
+        return text_ ? *text_ : none;
+    }
+    operator const std::string&() const { return str(); }
+
+private:
+    std::unique_ptr<std::string> text_;
+};
+
 struct BranchCacheEntry {
     int32_t key = 0;
     int32_t number = 0;   // above 0: the working file of branch `number`, copy `copy`
@@ -73,10 +94,9 @@ struct BranchCacheEntry {
     // Its level's `renumbered` when the stamp was given (a slot's stamp may wait for its level's
     // renumbering: stamp_of).
     uint32_t epoch = 0;
-    std::string name;     // any other file: its name
+    EntryName name;       // any other file: its name
     uint64_t stamp = 0;   // larger is newer
     Level* level = nullptr;   // the level of a slot, null for a named entry or one out of the cache
-    size_t level_pos = 0;     // in the slots of its level
     SharedDescription* description = nullptr;   // null: every text empty
     // The branch's records, head first, unlinked. A record is shared with every other entry that
     // holds the same values (KeptRecord::users counts them): the solver keeps trial copies of every
@@ -85,7 +105,8 @@ struct BranchCacheEntry {
     // Whether the head's fluid file names a gas family, found when it is stored: its texts were
     // read (ended, upper-cased, a damaged extended name replaced) just before, and only a store
     // writes them.
-    bool names_family = false;
+    bool names_family : 1 = false;
+    uint32_t level_pos : 31 = 0;   // in the slots of its level
     float settings16[4] = {};
     float settings_f[3] = {};
     BranchCacheEntry() = default;
@@ -614,7 +635,7 @@ std::string name_of(const CacheId& id) {
 }
 
 std::string entry_name(const BranchCacheEntry& e) {
-    if (e.number <= 0) return e.name;
+    if (e.number <= 0) return e.name.str();
     const BranchCache& c = cache();
     return slot_name(c.folder, c.instance, e.number, copy_of(e));
 }
@@ -1504,7 +1525,9 @@ void rename_cached_copy(int copy_a, int copy_b, int32_t key) {
         } else {
             if (there != old) {
                 std::swap(there->records, old->records);
-                std::swap(there->names_family, old->names_family);
+                const bool family = there->names_family;
+                there->names_family = old->names_family;
+                old->names_family = family;
                 std::swap(there->description, old->description);
                 std::swap(there->settings16, old->settings16);
                 std::swap(there->settings_f, old->settings_f);
@@ -1564,7 +1587,7 @@ void clear_branch_cache(int32_t key) {
     BranchCache& c = cache();
     for (Entry e = c.entries.begin(); e != c.entries.end();) {
         Entry next = std::next(e);
-        if (e->key == key && (e->number > 0 || e->name != "Paint.fil")) erase_entry(e);
+        if (e->key == key && (e->number > 0 || e->name.str() != "Paint.fil")) erase_entry(e);
         e = next;
     }
 }
