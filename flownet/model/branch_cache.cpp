@@ -976,6 +976,9 @@ void store_current_into(Entry entry, bool family_set = false, bool as_kept = fal
     const std::vector<KeptRecord*>& origins = loaded_from();
     static auto* words = new packed::Words;   // its room kept for the next record
     const bool kept_list = as_kept && origins.size() == list.size();
+    // Room for the list's records at once: grown record by record, the room doubled past them
+    // (ten thousand entries on a large network).
+    if (records.capacity() < list.size()) records.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
         const BRANCH* source = list[i];
         KeptRecord* held = i < records.size() ? records[i] : nullptr;
