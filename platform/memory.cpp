@@ -14,8 +14,6 @@ namespace plat {
 namespace {
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
 constexpr std::uintptr_t kLargePageStretch = std::uintptr_t{16} << 20;
-// The heap was reserved in large pages: lasting blocks are taken from it.
-bool g_heap_in_large_pages = false;
 bool g_asked = false;
 }  // namespace
 
@@ -65,20 +63,6 @@ void prefer_large_pages() {
         void* filler = std::malloc(from - top - 2 * sizeof(std::size_t));
         asm volatile("" : : "r"(filler) : "memory");
     }
-    g_heap_in_large_pages = to > from;
-}
-
-void* lasting_zeroed_block(std::size_t bytes) {
-    // In the heap's large pages the block shares them with what the program allocates: it costs
-    // the memory it holds, where a map of its own would take a whole large page or more.
-    if (g_heap_in_large_pages) return std::calloc(1, bytes ? bytes : 1);
-    const std::size_t size = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    // Mapped one large page over, so that the block can start on a large page's boundary.
-    void* const mapped = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return nullptr;
-    const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(mapped) + kLargePage - 1) & ~(kLargePage - 1);
-    madvise(reinterpret_cast<void*>(at), size, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(at);
 }
 
 void* sparse_zeroed_block(std::size_t bytes) {

@@ -16,12 +16,6 @@ namespace plat {
 // the system it changes nothing but the reservation.
 void prefer_large_pages();
 
-// Zeroed room of `bytes` for a table kept to the program's end, in large pages where the system
-// gives them: a table cleared whole at its first use then costs one trap, not one a page. From the
-// heap once it was asked for in large pages (the table then costs its own size, not whole large
-// pages), else a map of its own. Never given back; null only when the system has no memory left.
-void* lasting_zeroed_block(std::size_t bytes);
-
 // Zeroed room of `bytes` in small pages, each taking memory only once written: a table laid out
 // for the largest case of which a run writes only the start. A map of its own, never given back;
 // null when the system gives none.

@@ -37,14 +37,20 @@ void clear_new_entries(SolutionTablesRecord& t, int32_t from, int32_t end) {
     if (g_reference_value_to_come != 0.0) std::fill(t.reference_value + from, t.reference_value + end, g_reference_value_to_come);
 }
 
+// Zeroed tables (fresh pages) holding the entries every table holds, as cleared entries.
+void begin_entries(SolutionTablesRecord& t) {
+    g_reference_value_to_come = 0.0;
+    t.entry_end = kLeastEntries;
+    clear_new_entries(t, 0, kLeastEntries);
+}
+
 SolutionTablesRecord& make_solution_tables() {
     static SolutionTablesRecord without_map;
     void* room = plat::sparse_zeroed_block(sizeof(SolutionTablesRecord));
     g_tables_mapped = room != nullptr;
     // Not value-initialised: that would write every page.
     auto& t = room ? *new (room) SolutionTablesRecord : without_map;
-    t.entry_end = kLeastEntries;
-    clear_new_entries(t, 0, kLeastEntries);
+    begin_entries(t);
     return t;
 }
 }  // namespace
@@ -202,9 +208,7 @@ void reset_solution_tables() {
     // The pages of a larger network solved before are given back.
     if (g_tables_mapped) plat::zero_sparse_stretch(&t, sizeof t);
     else std::memset(&t, 0, sizeof t);
-    g_reference_value_to_come = 0.0;
-    t.entry_end = kLeastEntries;
-    clear_new_entries(t, 0, kLeastEntries);
+    begin_entries(t);
     unlist_every_entry();
     free_entries(0, true);
     unset_loop_flows_and_statuses();

@@ -52,10 +52,10 @@ TEST(LargePages, TheHeapStillGivesSoundBlocksAndTheReservationIsNotMemory) {
     EXPECT_EXIT(std::_Exit(blocks_after_asking_for_large_pages()), testing::ExitedWithCode(0), "");
 }
 
-TEST(LargePages, ALastingBlockIsZeroedWritableAndOnItsOwn) {
+TEST(SparseBlocks, ASparseBlockIsZeroedWritableOnItsOwnAndZeroedAgainInStretches) {
     constexpr size_t kBytes = 1'200'000;
-    auto* a = static_cast<unsigned char*>(plat::lasting_zeroed_block(kBytes));
-    auto* b = static_cast<unsigned char*>(plat::lasting_zeroed_block(kBytes));
+    auto* a = static_cast<unsigned char*>(plat::sparse_zeroed_block(kBytes));
+    auto* b = static_cast<unsigned char*>(plat::sparse_zeroed_block(kBytes));
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     for (size_t k = 0; k < kBytes; k += 97) ASSERT_EQ(a[k], 0) << k;
@@ -63,6 +63,17 @@ TEST(LargePages, ALastingBlockIsZeroedWritableAndOnItsOwn) {
     for (size_t k = 0; k < kBytes; k += 97) ASSERT_EQ(b[k], 0) << k;
     EXPECT_EQ(a[kBytes - 1], 0xAB);
     EXPECT_TRUE(a + kBytes <= b || b + kBytes <= a);
+    // A stretch zeroed again, its ends inside pages: only the stretch reads zero, both sides keep
+    // what was written, and its whole pages are memory no more.
+    constexpr size_t kFrom = 1000, kLength = 900'000;
+    const long before = resident_pages();
+    plat::zero_sparse_stretch(a + kFrom, kLength);
+    const long after = resident_pages();
+    if (before > 0) EXPECT_LT(after, before - 100);
+    for (size_t k = kFrom; k < kFrom + kLength; k += 97) ASSERT_EQ(a[k], 0) << k;
+    EXPECT_EQ(a[kFrom + kLength - 1], 0);
+    EXPECT_EQ(a[kFrom - 1], 0xAB);
+    EXPECT_EQ(a[kFrom + kLength], 0xAB);
 }
 
 // The heap's mappings as the system lists them: how much of them lies in large pages, and whether
@@ -109,9 +120,9 @@ TEST(LargePages, TheFirstBlocksMadeAfterAskingLieInLargePages) {
                 "");
 }
 
-// Run in a child: lasting blocks made after the heap was asked for in large pages come from the
-// heap, where freed blocks leave their bytes behind; each must still start zeroed and be its own.
-int lasting_blocks_after_asking_for_large_pages() {
+// Run in a child: sparse blocks made after the heap was asked for in large pages, where freed
+// heap blocks leave their bytes behind; each must still start zeroed and be its own.
+int sparse_blocks_after_asking_for_large_pages() {
     plat::prefer_large_pages();
     constexpr size_t kBytes = 1'200'000;
     // Heap room written and freed first, so a block handed out again without clearing shows it.
@@ -122,8 +133,8 @@ int lasting_blocks_after_asking_for_large_pages() {
         asm volatile("" : : "r"(dirty) : "memory");
         std::free(dirty);
     }
-    auto* a = static_cast<unsigned char*>(plat::lasting_zeroed_block(kBytes));
-    auto* b = static_cast<unsigned char*>(plat::lasting_zeroed_block(kBytes));
+    auto* a = static_cast<unsigned char*>(plat::sparse_zeroed_block(kBytes));
+    auto* b = static_cast<unsigned char*>(plat::sparse_zeroed_block(kBytes));
     if (!a || !b) return 3;
     for (size_t k = 0; k < kBytes; ++k)
         if (a[k] != 0 || b[k] != 0) return 4;
@@ -138,9 +149,9 @@ int lasting_blocks_after_asking_for_large_pages() {
     return 0;
 }
 
-TEST(LargePages, ALastingBlockFromTheLargePageHeapIsZeroedAndOnItsOwn) {
+TEST(SparseBlocks, ASparseBlockBesideTheLargePageHeapIsZeroedAndOnItsOwn) {
     testing::FLAGS_gtest_death_test_style = "threadsafe";
-    EXPECT_EXIT(std::_Exit(lasting_blocks_after_asking_for_large_pages()), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::_Exit(sparse_blocks_after_asking_for_large_pages()), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
