@@ -194,15 +194,17 @@ bool disk_record_sound(const BRANCH7& d, int index) {
         g_damage = record_place(index) + " is of an unknown kind (" + std::to_string(kind) + ")";
         return false;
     }
-    auto refuse = [&](const std::string& name, float v, bool range) {
-        g_damage = "the " + name + " of " + record_place(index) +
+    // The names stay plain texts until a value is refused: a sound record (every record of a
+    // network being opened, once to check it and once to read it) makes no text at all.
+    auto refuse = [&](const char* name, float v, bool range) {
+        g_damage = std::string("the ") + name + " of " + record_place(index) +
                    (range && std::isfinite(v) ? " (" + number_text(v) + ") is out of range" : " is not a number");
         return false;
     };
     // No quantity of the program lies beyond 1e19 (the writer keeps the state fields there), but
     // the resistance figures a calculation works out: a pump's K factor referred to the branch
     // is written as 3e24.
-    auto number = [&](size_t off, const std::string& name, bool any_size = false) {
+    auto number = [&](size_t off, const char* name, bool any_size = false) {
         const float v = d.f32(off);
         return (any_size ? std::isfinite(v) : std::fabs(v) <= 1e19f) || refuse(name, v, true);
     };
