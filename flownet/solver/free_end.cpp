@@ -22,13 +22,6 @@
 
 namespace {
 
-int find_free_end_entry(int32_t element, int leg) {
-    const FreeEndFlowTableRecord& t = FreeEndFlowTable;
-    for (int i = 0; i < t.count && i < kFreeEndEntries; ++i)
-        if (t.element[i] == element && t.leg[i] == leg) return i;
-    return -1;
-}
-
 // The branch end at link `leg` is its inlet: links 1 and 2 unless the branch is reversed.
 bool is_inlet_link(const NetworkElement* e, int leg) {
     return e->reversed == 0 ? (leg == 1 || leg == 2) : (leg == 3 || leg == 4);

@@ -1125,9 +1125,11 @@ public:
     double value(const RouteRow& here, int32_t c) const {
         return c == here.own ? here.own_value : route_coefficient(values_[static_cast<size_t>(c)]);
     }
-    // The columns where row `here` (of the route reached) and route row `there` may differ, in
-    // column order, with both rows' values; they hold the same values everywhere else.
-    const std::vector<Apart>& apart(const RouteRow& here, const RouteRow& there) {
+    // The columns where row `here` (of the route reached) and route row `there` may differ, with
+    // both rows' values; they hold the same values everywhere else. In column order when asked
+    // (a short row is written from them), else as the changes list them: a look that compares or
+    // counts them needs no order, and sorting them took as long as finding them.
+    const std::vector<Apart>& apart(const RouteRow& here, const RouteRow& there, bool in_order = true) {
         apart_.clear();
         columns_.clear();
         routes_->walk_between(at_, there.route, [&](int32_t c, double v) {
@@ -1142,7 +1144,7 @@ public:
             listed_[static_cast<size_t>(own)] = 1;
             columns_.push_back(own);
         }
-        std::sort(columns_.begin(), columns_.end());
+        if (in_order) std::sort(columns_.begin(), columns_.end());
         for (const int32_t c : columns_) {
             const auto at = static_cast<size_t>(c);
             const double theirs = c == there.own ? there.own_value : route_coefficient(other_[at]);
@@ -1434,7 +1436,7 @@ void solve_simultaneous(int sign) {
                     const RouteRow& other = forms[static_cast<size_t>(r)];
                     if (other.route != RouteStore::kNone) {
                         repeated = true;
-                        for (const RouteSweep::Apart& a : sweep.apart(form, other))
+                        for (const RouteSweep::Apart& a : sweep.apart(form, other, false))
                             if (!same_coefficient(a.here, a.there)) repeated = false;
                     } else {
                         gather_route_row(form, scratch_row);
@@ -1669,7 +1671,7 @@ void solve_simultaneous(int sign) {
                 if (apart >= best) return;
                 size_t n = 0;
                 if (routed && forms[static_cast<size_t>(p)].route != RouteStore::kNone) {
-                    for (const RouteSweep::Apart& a : sweep.apart(form, forms[static_cast<size_t>(p)]))
+                    for (const RouteSweep::Apart& a : sweep.apart(form, forms[static_cast<size_t>(p)], false))
                         if (kept_value(a.here) != kept_value(a.there)) ++n;
                 } else {
                     const SystemRow& row = whole_of_r();

@@ -1,6 +1,7 @@
 // The exchange at a joined branch end and the tee and cross solution.
 #include "solver/tee_solution.h"
 
+#include <bit>
 #include <bitset>
 #include <cmath>
 #include <limits>
@@ -209,11 +210,15 @@ void tee_flow_sum(int32_t element, int leg, int kind) {
 
 namespace {
 using ListedJunction = std::pair<int32_t, TeeMarks*>;
-// Copies from here on share the last settled list (their resets look at each mark's copy again).
-constexpr int32_t kSettledLists = 64;
+// A list for each copy a junction was set at: a reset from a copy walks the lists from that copy
+// on. Going round a large ring the walk nests a thousand copies deep, and one list shared by the
+// deep copies had every reset look at every junction set below it. Copies from here on share the
+// last list (their resets look at each mark's copy again).
+constexpr int32_t kSettledLists = 1 << 15;
 struct JunctionLists {
     std::vector<ListedJunction> fresh;
-    std::vector<ListedJunction> settled[kSettledLists];
+    std::vector<std::vector<ListedJunction>> settled;   // made as far as a copy needs
+    std::vector<uint64_t> occupied;                     // bit k: settled[k] holds a junction
 };
 JunctionLists& junction_lists() {
     static JunctionLists lists;
@@ -221,18 +226,46 @@ JunctionLists& junction_lists() {
 }
 int32_t settled_list_of(int32_t copy) { return copy < 0 ? 0 : copy >= kSettledLists ? kSettledLists - 1 : copy; }
 
+void mark_occupied(JunctionLists& lists, int32_t k, bool on) {
+    const auto word = static_cast<size_t>(k) / 64;
+    const uint64_t bit = uint64_t{1} << (k % 64);
+    if (on) lists.occupied[word] |= bit;
+    else lists.occupied[word] &= ~bit;
+}
+// The first list from k on that holds a junction; the lists' count when none does.
+int32_t next_occupied(const JunctionLists& lists, int32_t k) {
+    const auto count = static_cast<int32_t>(lists.settled.size());
+    if (k >= count) return count;
+    size_t word = static_cast<size_t>(k) / 64;
+    uint64_t bits = lists.occupied[word] & (~uint64_t{0} << (k % 64));
+    while (bits == 0) {
+        if (++word >= lists.occupied.size()) return count;
+        bits = lists.occupied[word];
+    }
+    return static_cast<int32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+}
+
 void settle(const ListedJunction& j) {
-    auto& list = junction_lists().settled[settled_list_of(j.second->junction_copy)];
-    j.second->settled_list = settled_list_of(j.second->junction_copy);
+    JunctionLists& lists = junction_lists();
+    const int32_t k = settled_list_of(j.second->junction_copy);
+    if (static_cast<size_t>(k) >= lists.settled.size()) {
+        lists.settled.resize(static_cast<size_t>(k) + 1);
+        lists.occupied.resize(static_cast<size_t>(k) / 64 + 1, 0);
+    }
+    auto& list = lists.settled[static_cast<size_t>(k)];
+    j.second->settled_list = k;
     j.second->settled_at = static_cast<int32_t>(list.size());
     list.push_back(j);
+    mark_occupied(lists, k, true);
 }
 void unsettle(TeeMarks& m) {
-    auto& list = junction_lists().settled[m.settled_list];
+    JunctionLists& lists = junction_lists();
+    auto& list = lists.settled[static_cast<size_t>(m.settled_list)];
     const ListedJunction last = list.back();
     list[static_cast<size_t>(m.settled_at)] = last;
     last.second->settled_at = m.settled_at;
     list.pop_back();
+    if (list.empty()) mark_occupied(lists, m.settled_list, false);
     m.settled_list = -1;
 }
 }  // namespace
@@ -255,9 +288,15 @@ void for_each_listed_junction(int32_t from_copy, void (*reset)(int32_t element, 
     // anew on the list of its copy. The settled lists come first: a mark settled from the fresh
     // list is not seen twice.
     std::vector<ListedJunction> walked;
-    auto walk = [&](std::vector<ListedJunction>& list) {
+    // k: the settled list walked, -1 the fresh list. The list is found again after the walk: a
+    // mark settled on a copy's list the lists never reached makes them anew.
+    auto list_of = [&](int32_t k) -> std::vector<ListedJunction>& {
+        return k < 0 ? lists.fresh : lists.settled[static_cast<size_t>(k)];
+    };
+    auto walk = [&](int32_t k) {
         walked.clear();
-        walked.swap(list);
+        walked.swap(list_of(k));
+        if (k >= 0) mark_occupied(lists, k, false);
         for (const ListedJunction& j : walked) {
             j.second->settled_list = -1;
             reset(j.first, *j.second, context);
@@ -265,18 +304,21 @@ void for_each_listed_junction(int32_t from_copy, void (*reset)(int32_t element, 
             else j.second->listed = false;
         }
         walked.clear();
-        if (list.empty()) list.swap(walked);   // keeps the room
+        if (std::vector<ListedJunction>& list = list_of(k); list.empty()) list.swap(walked);   // keeps the room
     };
-    for (int32_t k = settled_list_of(from_copy); k < kSettledLists; ++k)
-        if (!lists.settled[k].empty()) walk(lists.settled[k]);
-    walk(lists.fresh);
+    // A list is read again after each walk: the walk settles marks anew on their own copy's list.
+    for (int32_t k = next_occupied(lists, settled_list_of(from_copy)); k < static_cast<int32_t>(lists.settled.size());
+         k = next_occupied(lists, k + 1))
+        walk(k);
+    walk(-1);
 }
 std::vector<int32_t> junctions_listed_from(int32_t from_copy) {
     const JunctionLists& lists = junction_lists();
     std::vector<int32_t> tees;
     for (const ListedJunction& j : lists.fresh) tees.push_back(j.first);
-    for (int32_t k = settled_list_of(from_copy); k < kSettledLists; ++k)
-        for (const ListedJunction& j : lists.settled[k]) tees.push_back(j.first);
+    for (int32_t k = next_occupied(lists, settled_list_of(from_copy)); k < static_cast<int32_t>(lists.settled.size());
+         k = next_occupied(lists, k + 1))
+        for (const ListedJunction& j : lists.settled[static_cast<size_t>(k)]) tees.push_back(j.first);
     return tees;
 }
 const TeeMarks* peek_tee_marks(int32_t element) {
@@ -286,7 +328,8 @@ void reset_tee_marks() {
     marks().clear();
     JunctionLists& lists = junction_lists();
     lists.fresh.clear();
-    for (auto& list : lists.settled) list.clear();
+    lists.settled.clear();
+    lists.occupied.clear();
     RedrawDepth = 0;
 }
 void clear_tee_junctions() {

@@ -151,10 +151,35 @@ void reset_element_solutions() {
     solutions().others.clear();
 }
 
+namespace {
+// Where each (element, leg) first stands in the free-end table. Every spur of a large ring ends
+// free, and the walk asks for the entry of an end thousands of times a pass: a look along the
+// table took as long as the table.
+std::unordered_map<uint64_t, int16_t>& free_end_index() {
+    static std::unordered_map<uint64_t, int16_t> index;
+    return index;
+}
+uint64_t free_end_key(int32_t element, int32_t leg) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(element)) << 32 | static_cast<uint32_t>(leg);
+}
+}  // namespace
+
+int find_free_end_entry(int32_t element, int32_t leg) {
+    auto& t = FreeEndFlowTable;
+    auto& index = free_end_index();
+    if (t.indexed != t.count) {
+        index.clear();
+        const int used = std::clamp(static_cast<int>(t.count), 0, kFreeEndEntries);
+        for (int i = 0; i < used; ++i) index.try_emplace(free_end_key(t.element[i], t.leg[i]), static_cast<int16_t>(i));
+        t.indexed = t.count;
+    }
+    const auto at = index.find(free_end_key(element, leg));
+    return at == index.end() ? -1 : at->second;
+}
+
 int free_end_entry(int32_t element, int32_t leg) {
     auto& t = FreeEndFlowTable;
-    for (int i = 0; i < t.count && i < kFreeEndEntries; ++i)
-        if (t.element[i] == element && t.leg[i] == leg) return i;
+    if (const int i = find_free_end_entry(element, leg); i >= 0) return i;
     if (t.count >= kFreeEndEntries) {
         if (!g_free_end_refused) {
             g_free_end_refused = true;
@@ -171,6 +196,8 @@ int free_end_entry(int32_t element, int32_t leg) {
     t.leg[i] = static_cast<int16_t>(leg);
     t.flow[i] = -127.0;
     t.copy[i] = 0;
+    free_end_index().try_emplace(free_end_key(t.element[i], t.leg[i]), static_cast<int16_t>(i));
+    t.indexed = t.count;
     return i;
 }
 
@@ -187,6 +214,8 @@ void clear_free_end_table(bool numbers_too) {
     t.count = 0;
     t.flow_count = 0;
     t.sum = 0;
+    t.indexed = 0;
+    free_end_index().clear();
     g_free_end_refused = false;
 }
 

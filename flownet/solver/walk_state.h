@@ -179,11 +179,17 @@ struct FreeEndFlowTableRecord {
     double flow[kFreeEndEntries] = {};
     int16_t copy[kFreeEndEntries] = {};
     double sum = 0;
+    // How many entries the look-up by (element, leg) has taken in: it answers for the table only
+    // while this equals the count, and takes the entries in afresh otherwise (a table written
+    // other than through free_end_entry).
+    int16_t indexed = 0;
 };
 extern FreeEndFlowTableRecord FreeEndFlowTable;
 // The entry of (element, leg), appended when missing; -1 (with one message and a stop request)
 // when the table is full.
 int free_end_entry(int32_t element, int32_t leg);
+// The first entry of (element, leg) in use, -1 when none is.
+int find_free_end_entry(int32_t element, int32_t leg);
 void clear_free_end_table(bool numbers_too);
 
 // Everything above back to its start values.

@@ -148,12 +148,26 @@ TEST_F(TeeSolutionTest, JunctionResetsFindEveryJunctionSetAtTheirCopyOrAbove) {
         tee_marks(tee).junction_copy = copy;
     };
     set_junction(7, 100.0, 2);
-    set_junction(8, 100.0, 70);   // beyond the lists kept one a copy
+    set_junction(8, 100.0, 1500);   // a deep copy, as the walk round a large ring reaches
+    set_junction(9, 100.0, 40000);  // beyond the lists kept one a copy: these share the last
+    set_junction(10, 100.0, 50000);
     for_each_listed_junction(1, keep_all, nullptr);
     EXPECT_TRUE(listed_from(2, 7));
     EXPECT_FALSE(listed_from(3, 7));
-    EXPECT_TRUE(listed_from(70, 8));
-    EXPECT_TRUE(listed_from(200, 8));
+    EXPECT_TRUE(listed_from(1500, 8));
+    EXPECT_FALSE(listed_from(1501, 8));
+    EXPECT_TRUE(listed_from(50000, 9));
+    EXPECT_TRUE(listed_from(50000, 10));
+    // A reset from a copy leaves the junctions set below it alone and finds those set above it,
+    // however far apart the copies.
+    std::vector<int32_t> visited;
+    static std::vector<int32_t>* seen = nullptr;
+    seen = &visited;
+    for_each_listed_junction(1000, [](int32_t tee, TeeMarks&, const void*) { seen->push_back(tee); }, nullptr);
+    std::sort(visited.begin(), visited.end());
+    EXPECT_EQ(visited, (std::vector<int32_t>{8, 9, 10}));
+    clear_tee_junctions();
+    for_each_listed_junction(1, keep_all, nullptr);
     struct Case {
         const char* name;
         void (*clear)();
