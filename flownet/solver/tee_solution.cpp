@@ -211,9 +211,9 @@ void tee_flow_sum(int32_t element, int leg, int kind) {
 namespace {
 using ListedJunction = std::pair<int32_t, TeeMarks*>;
 // A list for each copy a junction was set at: a reset from a copy walks the lists from that copy
-// on. Going round a large ring the walk nests a thousand copies deep, and one list shared by the
-// deep copies had every reset look at every junction set below it. Copies from here on share the
-// last list (their resets look at each mark's copy again).
+// on. Going round a large ring the walk sets junctions hundreds of copies deep, and one list shared
+// by the deep copies had every reset look at every junction set at any of them. Copies from here
+// on share the last list (their resets look at each mark's copy again).
 constexpr int32_t kSettledLists = 1 << 15;
 struct JunctionLists {
     std::vector<ListedJunction> fresh;
