@@ -135,6 +135,35 @@ TEST_F(WalkTest, FreeEndTableRefusesTheEntryPastItsSize) {
     EXPECT_EQ(FreeEndFlowTable.count, kFreeEndEntries);
 }
 
+// An end's entry is found by its element and leg, whether the entries were appended one by one or
+// the table was written in place (the first of two alike answers), and a cleared table holds none
+// even where its numbers stay.
+TEST_F(WalkTest, FreeEndEntriesAreFoundByTheirEnds) {
+    EXPECT_EQ(free_end_entry(5, 1), 0);
+    EXPECT_EQ(free_end_entry(5, 3), 1);
+    EXPECT_EQ(free_end_entry(9001, 2), 2);
+    EXPECT_EQ(find_free_end_entry(5, 3), 1);
+    EXPECT_EQ(find_free_end_entry(9001, 2), 2);
+    EXPECT_EQ(find_free_end_entry(5, 2), -1);
+    EXPECT_EQ(find_free_end_entry(9001 + 65536, 2), -1);   // not the number cut to the table's width
+    EXPECT_EQ(free_end_entry(5, 3), 1);                      // found again, not appended
+    EXPECT_EQ(FreeEndFlowTable.count, 3);
+
+    clear_free_end_table(false);
+    EXPECT_EQ(find_free_end_entry(5, 1), -1);
+    EXPECT_EQ(free_end_entry(5, 3), 0);
+
+    FreeEndFlowTable.count = 3;
+    for (int i = 0; i < 3; ++i) {
+        FreeEndFlowTable.element[i] = static_cast<int16_t>(i == 0 ? 8 : 7);
+        FreeEndFlowTable.leg[i] = 4;
+    }
+    EXPECT_EQ(find_free_end_entry(7, 4), 1);
+    EXPECT_EQ(find_free_end_entry(5, 3), -1);
+    EXPECT_EQ(free_end_entry(6, 1), 3);
+    EXPECT_EQ(find_free_end_entry(6, 1), 3);
+}
+
 TEST_F(WalkTest, FreeEndsOfABranchAreRegisteredWithTheirFlowSign) {
     add_element(1, 1, {0, -1, 0, -1});
     BRANCH* h = load(1);
