@@ -886,13 +886,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
             set_loop_flow(0, guess);
         }
         // Every row of every entry cleared, all of its words; entry 0 a member of each loop.
-        for (int i = 1; i < entry_end(); ++i) {
-            free_entry_error(i);
-            t.first_error[i] = t.value[i] = t.reference_value[i] = kNotSet;
-            t.state[i] = 0;
-            t.branch_number[i] = 0;
-        }
-        unset_reference_values_to_come();
+        unset_entries_from(1, true);
         reset_loop_members(1);
         clear_every_entry_tag();
         t.branch_number[0] = 0;

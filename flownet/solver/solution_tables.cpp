@@ -252,7 +252,16 @@ void reach_entries(int32_t end) {
     t.entry_end = end;
 }
 
-void unset_reference_values_to_come() { g_reference_value_to_come = kNotSet; }
+void unset_entries_from(int32_t first, bool branch_numbers_too) {
+    auto& t = SolutionTables;
+    for (int32_t i = std::max(first, 0); i < t.entry_end; ++i) {
+        free_entry_error(i);
+        t.first_error[i] = t.value[i] = t.reference_value[i] = kNotSet;
+        t.state[i] = 0;
+        if (branch_numbers_too) t.branch_number[i] = 0;
+    }
+    g_reference_value_to_come = kNotSet;
+}
 
 void reach_entries_for_network() {
     const int32_t branches = Network.ElementCount - Network.TeeCount - Network.OtherCount;

@@ -81,9 +81,10 @@ extern SolutionTablesRecord& SolutionTables;
 inline int32_t entry_end() { return SolutionTables.entry_end; }
 // Entries up to `end` - 1 brought into use, each as a cleared entry (no further than the table).
 void reach_entries(int32_t end);
-// The entries that come into use from now on have their reference values not set (as a cleared
-// table's are zero).
-void unset_reference_values_to_come();
+// Entries from `first` on with their errors, first errors, values and reference values not set and
+// their states 0 (with branch_numbers_too, their branch numbers 0); the entries still to come into
+// use come so too (a cleared table's reference values are zero).
+void unset_entries_from(int32_t first, bool branch_numbers_too);
 // Entry `entry` (below kSolutionEntries) in use before it is written.
 inline void reach_entry(int32_t entry) {
     if (entry >= SolutionTables.entry_end) reach_entries(entry + 1);

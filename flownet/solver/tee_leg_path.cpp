@@ -598,15 +598,7 @@ namespace {
     if (root) sc.BranchCalcCount = 0;
     sc.FlowDirection = 0;
     if (t.state[e] != 5 && t.state[e] != 8) t.state[e] = 0;
-    if (solution_method_single_loop() && root) {
-        for (int i = 2; i < entry_end(); ++i) {
-            free_entry_error(i);
-            t.first_error[i] = t.value[i] = t.reference_value[i] = kNotSet;
-            t.state[i] = 0;
-        }
-        // The entries past those in use come into use with the same values.
-        unset_reference_values_to_come();
-    }
+    if (solution_method_single_loop() && root) unset_entries_from(2, false);
     if (N - 1 >= sc.ReworkLevel) sc.ReworkLevel = 9999;
     ++P;
     remove_branch_backups(N, 0);
