@@ -574,6 +574,11 @@ TEST(DenseFallback, ASystemTheSparseSolveRefusesIsSolvedByElimination) {
         // less the other two leaves e z = d, and the first two then x = 1 - 0.4 d, y = 3 - 0.2 d.
         {"a repeated row", {{2, 1, 0}, {1, 3, 0}, {1, -2, 0}}, {5, 10, -5 + d},
          {1 - 0.4 * d, 3 - 0.2 * d, d / e}, {1e-15, 1e-15, 1e-9 * d / e}},
+        // Two paths no row holds, first: their raised rows are equal, so the second's pivot
+        // cancels to an exact 0. The held paths after them must still come out as 2x + y = 5,
+        // x + 3y = 10 gives, whatever the two unheld ones take.
+        {"two paths no row holds first", {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 2, 1}, {0, 0, 1, 3}},
+         {0, 0, 5, 10}, {0, 0, 1, 3}, {1e300, 1e300, 1e-12, 1e-12}},
     };
     auto dense_and_rows = [](const Case& c, DenseSystem& s, std::vector<SystemRow>& rows) {
         const int n = static_cast<int>(c.a.size());
