@@ -81,6 +81,23 @@ bool cell_left(plat::TableEditor& t, int ctl, int row, int col) {
     return false;
 }
 
+// The cursor arrives at (row, col): a skipped cell passes it on in its direction of travel until
+// it rests on a cell it may enter, so that nothing is typed into a value the editor calculates
+// (the value would be dropped without a word). True when the cursor was moved on.
+bool skip_cell(plat::TableEditor& t, int ctl, int row, int col) {
+    if (!nostop_check(ctl, row, col)) return false;
+    const int dir = get_direction(row, col);
+    bool moved = false;
+    for (int steps = t.max_rows() * t.max_col(); steps > 0 && nostop_check(ctl, row, col); --steps) {
+        if (!move_to_next_allowed(dir, t, t.max_rows(), t.max_col(), row, col)) break;
+        moved = true;
+        if (t.active_row() == row && t.active_col() == col) break;   // the leave was refused
+        row = t.active_row();
+        col = t.active_col();
+    }
+    return moved;
+}
+
 // A row is about to go. True keeps it.
 bool row_deleted(plat::TableEditor& t, int ctl, int row) {
     // The standard units and the base unit stay in the unit table.
@@ -143,6 +160,9 @@ bool insert_key(plat::Control& control) {
     }
     t->insert_rows(active + 1, {blank_row(ctl)});
     move_all_nostops("insert", ctl, t->max_rows(), active + 1);
+    // The cursor goes into the new row, as in the unit table: left on the old row, the next value
+    // typed would replace a point the user meant to keep.
+    t->set_marker(active + 1, 1);
     control.invalidate();
     return true;
 }
@@ -157,9 +177,7 @@ bool TAB_CALLBACK(plat::TableEditor& t, const plat::TableEvent& e) {
     switch (e.kind) {
     case plat::TableEventKind::MenuBegin: return true;   // no pop-up menu in any table
     case plat::TableEventKind::MarkerLeave: return cell_left(t, ctl, e.row, e.col);
-    case plat::TableEventKind::MarkerSet:
-        if (!nostop_check(ctl, e.row, e.col)) return false;
-        return move_to_next_allowed(get_direction(e.row, e.col), t, t.max_rows(), t.max_col(), e.row, e.col);
+    case plat::TableEventKind::MarkerSet: return skip_cell(t, ctl, e.row, e.col);
     case plat::TableEventKind::DeleteRow: return row_deleted(t, ctl, e.row);
     case plat::TableEventKind::Modified:
         // A cell the cursor skips holds a value the editor calculates: it is not typed over, also
