@@ -320,6 +320,7 @@ TEST_F(PumpEditorTest, RefusedSavesKeepTheDialogAndWriteNothing) {
             EXPECT_TRUE(d.is_open()) << c.what;
             d.press(plat::IDOK);   // a second Save says it again
             EXPECT_TRUE(d.is_open()) << c.what;
+            boxes_.add_answer(plat::IDNO);
             d.press(plat::IDCANCEL);
         });
         EXPECT_FALSE(saved) << c.what;
@@ -392,6 +393,7 @@ TEST_F(PumpEditorTest, ANewFileOutsideAPumpFolderAsksWhereItGoes) {
         fill_valid(d);
         d.press(plat::IDOK);
         EXPECT_TRUE(d.is_open());   // NO keeps the dialog
+        boxes_.add_answer(plat::IDNO);
         d.press(plat::IDCANCEL);
     });
     script_.add(kAskBoxDialog, [](plat::Dialog& q) { q.press(kAskBoxFirstButton + 1); });
