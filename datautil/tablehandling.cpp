@@ -14,6 +14,9 @@
 #include <tuple>
 
 namespace tablehandling {
+
+const char* const kRowKeysHint = "Insert Adds A Row.    Ctrl+Delete Deletes The Cursor's Row.";
+
 namespace {
 
 constexpr int kPipeTable = 10208, kUnitTable = 10063, kPumpTable = 10028;
@@ -132,6 +135,14 @@ void create_table(plat::Control& control) {
     if (!get_initial_data(ctl, rows, loaded)) return;
     auto& table = plat::TableEditor::init(control, props, std::move(columns), to_grid(rows), TAB_CALLBACK);
     set_def_nostops(table, ctl, loaded);
+    // The keys that add and delete rows are named in the dialog's status line while a table has
+    // the focus: nothing else on screen says how rows come and go.
+    if (auto* dialog = dynamic_cast<plat::Dialog*>(control.parent())) dialog->show_status_line();
+}
+
+void show_row_keys(plat::Control& control, bool shown) {
+    if (auto* dialog = dynamic_cast<plat::Dialog*>(control.parent()))
+        dialog->set_status_text(shown ? kRowKeysHint : "");
 }
 
 plat::Row blank_row(int ctl) {
@@ -206,6 +217,10 @@ bool _tableed_class_handler(plat::Window& win, const plat::Event& e) {
     case plat::EventKind::Create:
         create_table(*control);
         return false;   // the table editor does its own creation after this
+    case plat::EventKind::SetFocus:
+    case plat::EventKind::KillFocus:
+        if (plat::TableEditor::of(*control)) show_row_keys(*control, e.kind == plat::EventKind::SetFocus);
+        return false;   // the table editor and the dialog hear of it as well
     case plat::EventKind::Font:    // the dialog's font does not reach the table
     case plat::EventKind::Close: return true;
     case plat::EventKind::Char:

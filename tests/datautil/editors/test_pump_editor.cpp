@@ -78,6 +78,23 @@ TEST_F(PumpEditorTest, ANewPumpFileOpensWithItsFirstChoicesAndNoCurve) {
     EXPECT_EQ(script_.log().size(), 1u);
 }
 
+// Nothing else on screen says how rows are added and deleted: while the table has the focus the
+// dialog's status line names the keys.
+TEST_F(PumpEditorTest, TheStatusLineNamesTheRowKeysWhileTheTableHasTheFocus) {
+    run([&](plat::Dialog& d) {
+        ASSERT_TRUE(d.has_status_line());
+        d.control(pumps::kPumpName).set_focus();
+        EXPECT_EQ(d.status_text(), "");
+        table(d, pumps::kTable).host().set_focus();
+        EXPECT_EQ(d.status_text(), tablehandling::kRowKeysHint);
+        EXPECT_NE(d.status_text().find("Insert"), std::string::npos);
+        EXPECT_NE(d.status_text().find("Ctrl+Delete"), std::string::npos);
+        d.control(pumps::kMinFlow).set_focus();
+        EXPECT_EQ(d.status_text(), "");
+        d.press(plat::IDCANCEL);
+    });
+}
+
 TEST_F(PumpEditorTest, TheGraphPanelComesAboveTheBasicDataWithOptionsAboveIt) {
     run([&](plat::Dialog& d) {
         click_tab(d, 10040);
