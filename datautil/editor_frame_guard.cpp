@@ -41,6 +41,20 @@ bool is_cancel(const plat::Event& e) {
            (e.notify == plat::BN_CLICKED || e.source == nullptr);
 }
 
+constexpr int kSaveAs = 10006;
+
+// Saves as the editor's own buttons do: refused by a rule, the dialog stays open with the edits.
+// An editor that offers no Save (a pipe specification is saved under a name the user chooses)
+// saves with Save As.
+void save_as_the_user_would(plat::Dialog& dlg) {
+    plat::Control* save = dlg.find_control(plat::IDOK);
+    plat::Control* save_as = dlg.find_control(kSaveAs);
+    if (save && !save->is_enabled() && save_as && save_as->is_enabled())
+        dlg.send(plat::Event::command(kSaveAs, plat::BN_CLICKED, save_as));
+    else
+        dlg.send(plat::Event::command(plat::IDOK, plat::BN_CLICKED, save));
+}
+
 struct Guard {
     std::string letter;
     plat::EventHandler handler;
@@ -51,10 +65,7 @@ struct Guard {
     bool cancel_taken(plat::Dialog& dlg) const {
         if (entered_values(dlg) == opened) return false;
         switch (plat::message_box(&dlg, "Save the changes?", "Question", plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION)) {
-        case plat::IDYES:
-            // Save as its button does: refused by a rule, the dialog stays open with the edits.
-            dlg.send(plat::Event::command(plat::IDOK, plat::BN_CLICKED));
-            return true;
+        case plat::IDYES: save_as_the_user_would(dlg); return true;
         case plat::IDNO: return false;
         default: return true;
         }

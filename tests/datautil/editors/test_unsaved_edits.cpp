@@ -166,6 +166,32 @@ TEST_F(UnsavedEdits, YesSavesAndCancelStays) {
     EXPECT_NE(std::find(points.begin(), points.end(), std::make_pair(40.0, 238.0)), points.end());
 }
 
+// The pipe editor offers no Save (a specification is saved under a name the user chooses): Yes
+// saves with Save As, and the opened file stays as it was.
+TEST_F(UnsavedEdits, YesInAnEditorWithoutSaveSavesAs) {
+    const EditorCase& pipe = kEditors[1];
+    const std::string path = shipped(pipe);
+    const auto before = bytes_of(path);
+    boxes_.add_answer(plat::IDYES);
+    bool chosen = false;
+    edit(pipe, path, [&](plat::Dialog& d) {
+        d.set_item_text(pipes::kSpecRev, "Rev B");
+        script_.add(10331, [&](plat::Dialog& f) {
+            chosen = true;
+            f.set_item_text(10333, "MINE");
+            f.press(plat::IDOK);
+        });
+        cancel(d, Way::Escape);
+        EXPECT_FALSE(d.is_open());
+    });
+    EXPECT_TRUE(chosen) << "no file was chosen";
+    EXPECT_EQ(bytes_of(path), before);
+    ASSERT_TRUE(editors::prepare_editor_run("P", "C:\\INST\\PIPES\\MINE.SPC", "pipe"));
+    datahandling::Texts basic;
+    ASSERT_TRUE(datahandling::basic_data("P", basic));
+    EXPECT_EQ(basic.at(4), "Rev B");
+}
+
 TEST_F(UnsavedEdits, AFailedWriteKeepsTheEditorOpenWithTheEdits) {
     const EditorCase& pump = kEditors[0];
     const std::string path = shipped(pump);
