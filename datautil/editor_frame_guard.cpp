@@ -17,7 +17,9 @@ namespace {
 
 // A table's rows as texts of their shown columns (a hidden sort key follows the others), empty
 // rows left out and the rows in order: a sort or an empty row inserted and left changes nothing
-// that a save would write.
+// that a save would write. A value the editor calculates (a coloured cell) counts by its colour
+// alone: it follows the values and fields it is calculated from, which are compared themselves,
+// and its recalculation (a density field left as it was) is no change of the user's.
 std::vector<std::string> table_values(const plat::TableEditor& t) {
     std::vector<std::string> rows;
     for (const plat::Row& row : t.rows()) {
@@ -27,7 +29,7 @@ std::vector<std::string> table_values(const plat::TableEditor& t) {
             if (t.column(col).width == 0) continue;
             const plat::Cell& cell = row[static_cast<size_t>(col - 1)];
             empty = empty && cell.is_empty();
-            text += cell.display() + '\x1f';
+            text += (cell.colored ? std::string("=") : cell.display()) + '\x1f';
         }
         if (!empty) rows.push_back(std::move(text));
     }

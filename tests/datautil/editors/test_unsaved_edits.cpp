@@ -107,6 +107,32 @@ TEST_F(UnsavedEdits, AnEditorWithoutChangesClosesAtOnce) {
     }
 }
 
+// Passing through every field and the cells of the first rows without changing anything is no
+// change, also where leaving a field makes the editor calculate again (a pipe specification's
+// density).
+TEST_F(UnsavedEdits, PassingThroughEveryFieldAndCellIsNoChange) {
+    for (const auto& c : kEditors) {
+        SCOPED_TRACE(c.file);
+        const std::string path = shipped(c);
+        boxes_.clear_log();
+        bool closed = false;
+        edit(c, path, [&](plat::Dialog& d) {
+            for (plat::Control* ctl : d.controls()) {
+                if (ctl->kind() == plat::ControlKind::Edit && ctl->is_enabled()) type_and_leave(d, ctl->id(), ctl->get_text());
+                plat::TableEditor* t = plat::TableEditor::of(*ctl);
+                if (!t) continue;
+                for (int r = 1; r <= std::min(t->max_rows(), 3); ++r)
+                    for (int col = 1; col <= t->max_col(); ++col) t->click_cell(r, col);
+                t->set_marker(0, 0);
+            }
+            cancel(d, Way::Escape);
+            closed = !d.is_open();
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(questions(), 0u);
+    }
+}
+
 TEST_F(UnsavedEdits, AChangeIsAskedAboutAndNoLeavesTheFile) {
     for (const auto& c : kEditors) {
         SCOPED_TRACE(c.file);
