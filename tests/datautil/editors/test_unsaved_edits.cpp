@@ -1,9 +1,11 @@
-// Edits are not lost without a question: every editor, opened on a shipped file, closes at once when
-// nothing was changed; after a change Cancel, Escape and the close box ask to save, No leaves the
-// file as it was, Yes saves, Cancel stays; a save whose write fails keeps the editor open.
+// No typed value is lost: every editor, opened on a shipped file, saves each value typed into a
+// field or refuses it with a message; it closes at once when nothing was changed; after a change
+// Cancel, Escape and the close box ask to save, No leaves the file as it was, Yes saves, Cancel
+// stays; a save whose write fails keeps the editor open.
 #include "editor_fixture.h"
 
 #include "c_comp.h"
+#include "data_desc.h"
 #include "editors.h"
 #include "flowdep.h"
 #include "fluid.h"
@@ -103,6 +105,85 @@ TEST_F(UnsavedEdits, AnEditorWithoutChangesClosesAtOnce) {
             });
             EXPECT_TRUE(closed);
             EXPECT_EQ(questions(), 0u);
+        }
+    }
+}
+
+// Another value for a field: a number a little larger (1 for none or zero), a text with a letter
+// more, or in place of its last letter when the field is full.
+std::string another_value(const std::string& text, int length_limit) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (!text.empty() && end && *end == '\0') {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", v == 0 ? 1.0 : v * 1.01);
+        return buf;
+    }
+    if (text.empty()) return "1";
+    std::string t = text + "Q";
+    if (length_limit > 0 && static_cast<int>(t.size()) > length_limit) t = text.substr(0, text.size() - 1) + "Q";
+    return t;
+}
+
+// Each field a user can type into, typed over and saved on its own: the file read back holds the
+// value, or the save was refused with a message (the editor then keeps the value on screen).
+TEST_F(UnsavedEdits, EveryTypedValueIsSavedOrRefusedWithAMessage) {
+    for (const auto& c : kEditors) {
+        // The fields of the kind, from an editor opened once.
+        std::vector<plat::DialogField> fields;
+        const std::string path = shipped(c);
+        edit(c, path, [&](plat::Dialog& d) {
+            for (const auto& f : d.fields()) {
+                plat::Control* ctl = d.find_control(f.id);
+                if (!f.list_button && !f.check_box && ctl && ctl->kind() == plat::ControlKind::Edit &&
+                    ctl->is_visible() && ctl->is_enabled())
+                    fields.push_back(f);
+            }
+            cancel(d, Way::Escape);
+        });
+        EXPECT_FALSE(fields.empty()) << c.file;
+        for (const auto& f : fields) {
+            SCOPED_TRACE(std::string(c.file) + " field " + std::to_string(f.id));
+            shipped(c);
+            boxes_.clear_log();
+            std::string typed;
+            const std::string saved_as = "C:\\INST\\PIPES\\TYPED.SPC";
+            bool saved = false, refused = false;
+            edit(c, path, [&](plat::Dialog& d) {
+                typed = another_value(d.item_text(f.id), f.length_limit);
+                type_and_leave(d, f.id, typed);
+                if (std::string(c.letter) == "P") {
+                    // A pipe specification is saved with Save As.
+                    std::filesystem::remove(plat::to_host_path(saved_as));
+                    script_.add(10331, [&](plat::Dialog& fd) {
+                        fd.set_item_text(10333, "TYPED");
+                        fd.press(plat::IDOK);
+                    });
+                    d.press(10006);
+                } else {
+                    d.press(plat::IDOK);
+                }
+                saved = !d.is_open();
+                // Refused: the user was told, by the field's own rule or by the save's checks.
+                for (const auto& b : boxes_.log()) refused = refused || b.caption != "File Saved";
+                if (!saved) {
+                    boxes_.add_answer(plat::IDNO);
+                    cancel(d, Way::Escape);
+                }
+            });
+            EXPECT_TRUE(saved || refused) << "neither saved nor refused: " << typed;
+            if (refused) continue;
+            // Saved without a word: the file holds the value where the field's record position is.
+            ASSERT_TRUE(editors::prepare_editor_run(c.letter, std::string(c.letter) == "P" ? saved_as : path, "test"));
+            datahandling::Texts basic;
+            ASSERT_TRUE(datahandling::basic_data(c.letter, basic));
+            std::vector<int> ids;
+            ASSERT_TRUE(data_desc::table_fields(c.letter, ids));
+            const auto at = std::find(ids.begin(), ids.end(), f.id);
+            ASSERT_NE(at, ids.end());
+            const size_t position = static_cast<size_t>(at - ids.begin());
+            ASSERT_LT(position, basic.size());
+            EXPECT_EQ(basic[position], typed) << "the typed value was dropped";
         }
     }
 }
