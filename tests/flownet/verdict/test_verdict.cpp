@@ -58,6 +58,15 @@ const VerdictCase kTown = {
     {{7, 250302.1}, {3, -131642.3}, {12, 118659.9}, {5, 64434.2}, {20, -27159.8}, {9, -4361.7}, {14, 74124.4},
      {2, 26193.5}, {31, -14499.2}, {40, 40048.3}, {41, -60072.5}, {42, 30036.3}, {43, 75090.6}, {44, 45054.4}}};
 
+// Two more whose supply's flow the given deliveries fix, written by the same kit from the team's
+// own drawings: a triangle of tees at three heights with two deliveries given, its loop drawn in no
+// common direction and its elements in no flow order; two parallel pipes up a 30 ft rise, one drawn
+// against its flow, the delivery given upstairs and listed first.
+const VerdictCase kFixedSupply[] = {
+    {"TRIANGLE.NET", {{1, 109960.0}, {2, -77850.6}, {3, 102084.0}, {4, 179934.6}, {5, -7876.0}, {6, 69974.6}}},
+    {"RISE.NET", {{1, 300440.5}, {2, -111797.2}, {3, 188643.3}, {4, 300440.5}}},
+};
+
 class VerdictTest : public DemoTest {
 protected:
     HarnessResult solve(const char* file, HarnessMethod method) {
@@ -153,6 +162,21 @@ TEST_F(VerdictTest, TheCheckFindsABranchWhoseFlowDisagreesWithItsDrop) {
         }
         EXPECT_EQ(f.kind, SolutionFault::Kind::Branch) << s.lbh << " lb/hr";
         EXPECT_TRUE(f.element == 2 || f.element == 3) << describe_solution_fault(f);
+    }
+}
+
+// The Single Loop method solves the loops of every one of these networks, those whose supply's flow
+// the given deliveries fix among them (from the supply's tee, as one search round the loops), and
+// to the right flows.
+TEST_F(VerdictTest, SingleLoopSolvesTheLoops) {
+    std::vector<const VerdictCase*> all;
+    for (const VerdictCase& c : kCases) all.push_back(&c);
+    for (const VerdictCase& c : kFixedSupply) all.push_back(&c);
+    all.push_back(&kTown);
+    for (const VerdictCase* c : all) {
+        const HarnessResult r = solve(c->file, HarnessMethod::SingleLoop);
+        EXPECT_EQ(r.exit_code, 0) << c->file << ": " << r.message;
+        for (const std::string& w : wrong_flows(*c)) ADD_FAILURE() << c->file << " branch " << w;
     }
 }
 
