@@ -32,6 +32,7 @@
 #include "solver/free_end.h"
 #include "solver/step_control.h"
 #include "solver/loop_adjust.h"
+#include "solver/loop_coupling.h"
 #include "solver/matrix_method.h"
 #include "solver/solution_tables.h"
 #include "solver/solver_seams.h"
@@ -857,6 +858,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     t.diameter[0] = get_param(rc, 11);
     WalkState.PathSign = 1;
     start_solution_statistics(get_param(rc, 11), get_param(rc, 3), 0);
+    reset_loop_coupling();
     if (matrix && ref_element) set_path_touched(path_number(ref_element, 1), 1);
 
     const double limit = 0.05 * solution_tolerance();

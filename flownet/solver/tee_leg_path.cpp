@@ -23,6 +23,7 @@
 #include "solver/connectivity.h"
 #include "solver/end_matching.h"
 #include "solver/loop_adjust.h"
+#include "solver/loop_coupling.h"
 #include "solver/matrix_method.h"
 #include "solver/network_driver.h"
 #include "solver/solution_tables.h"
@@ -414,6 +415,7 @@ namespace {
         reset_solution_state(C, 11);
         free_entry_error(0);
         start_solution_statistics(get_param(legrec, 11), get_param(legrec, 3), 1);
+        reset_loop_coupling();
         WalkState.PathSign = 1;
         t.total_passes = 0;
         clear_all_members();

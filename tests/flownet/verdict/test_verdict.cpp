@@ -1,7 +1,7 @@
 // The verdict on a solution, on looped networks written by someone else from the file format alone
 // (two parallel pipes and a bridge, each with one given delivery, a two-loop network, a ladder of
-// three loops, two long parallel pipes fed through a tee with its own delivery, and a town of three
-// loops fed by gravity from a tank): whatever a method makes of them, it calls them converged only
+// three loops, two long parallel pipes fed through a tee with its own delivery, two loops between
+// two given pressures, and a town of three loops fed by gravity from a tank): whatever a method makes of them, it calls them converged only
 // with every flow right and the branch ends at every junction agreeing on its pressure, and
 // otherwise says which branch or junction is wrong. The values the user gave stay in the network
 // whatever the solution reached.
@@ -49,6 +49,10 @@ const VerdictCase kCases[] = {
     // delivery, 31,660 ft to a tee, two parallel pipes of 25,853 and 15,000 ft to a tee with a
     // delivery (its loop_parallel_tee_delivery; the kit's reference).
     {"PARALLEL_TEE.NET", {{1, 151361.2}, {2, 53388.9}, {16, 22660.2}, {21, 53388.9}, {23, -30728.7}, {36, 97972.2}}},
+    // The kit's seven 10 in branches in two loops (two of them in parallel) between a supply at
+    // 165 psia and an end held at 150 psia (its mesh_7_two_pressures; the kit's reference).
+    {"TWO_PRESSURES.NET",
+     {{1, 469320.9}, {2, 322729.4}, {3, 792050.3}, {4, -322729.4}, {6, 214481.1}, {7, 108248.3}, {13, 792050.3}}},
 };
 // A town of six junctions in three loops fed from a tank 328 ft up, five deliveries given, pipes
 // drawn in no common direction and numbered out of order (TOWN.json beside it; the .NET written
