@@ -161,8 +161,10 @@ std::vector<LoopStep> plan_loop_corrections(int32_t first, int32_t chosen) {
     // Far from the answer the mismatches are not linear in the flows: each loop's own
     // linearisation, one loop a pass, brings them near first.
     // A gas's mismatches carry the rounding of its march through each line, and its loops are
-    // corrected one at a time as before.
-    const bool near = largest < kNearAnswer && current_branch_head.fluid_type == 3;
+    // corrected one at a time as before. A lone loop is corrected from its measure wherever it
+    // stands: its own linearisation knows nothing of a pump on it, whose head falls as the flow
+    // grows, and from far off stepped past the answer by ever more.
+    const bool near = (largest < kNearAnswer || n == 1) && current_branch_head.fluid_type == 3;
     if (c < n && g.measured[c] && !together_failed && near) {
         // Every measured loop together: the corrections that cancel their mismatches as measured.
         std::vector<std::size_t> set;

@@ -53,6 +53,13 @@ const VerdictCase kCases[] = {
     // 165 psia and an end held at 150 psia (its mesh_7_two_pressures; the kit's reference).
     {"TWO_PRESSURES.NET",
      {{1, 469320.9}, {2, 322729.4}, {3, 792050.3}, {4, -322729.4}, {6, 214481.1}, {7, 108248.3}, {13, 792050.3}}},
+    // A tree, no loop: a supply at 15 psia, a 2.067 in pipe, the catalogue pump "2x1-8 Steep
+    // Curve", an enlarger 1.049 to 2.067 in and a pipe to a tee; from it deliveries of 30 gpm (30 ft
+    // up) and 25 gpm and an end held at 50 psia (PUMP_TREE.json beside it, written by the kit's
+    // netwrite.py; the flows of its refsolve.py model, its Newton started by hand near 100 gpm
+    // through the pump: from its own linear start it finds the flow running back through the
+    // pump, which its model's pump head allows).
+    {"PUMP_TREE.NET", {{1, 49526.7}, {2, 15008.2}, {3, 12506.8}, {4, 22011.6}}},
 };
 // A town of six junctions in three loops fed from a tank 328 ft up, five deliveries given, pipes
 // drawn in no common direction and numbered out of order (TOWN.json beside it; the .NET written
@@ -169,10 +176,10 @@ TEST_F(VerdictTest, TheCheckFindsABranchWhoseFlowDisagreesWithItsDrop) {
     }
 }
 
-// The Single Loop method solves the loops of every one of these networks, those whose supply's flow
-// the given deliveries fix among them (from the supply's tee, as one search round the loops), and
-// to the right flows.
-TEST_F(VerdictTest, SingleLoopSolvesTheLoops) {
+// The Single Loop method solves every one of these networks, to the right flows: the loops, those
+// whose supply's flow the given deliveries fix among them (from the supply's tee, as one search
+// round the loops), and the tree whose pump's head falls as its flow grows.
+TEST_F(VerdictTest, SingleLoopSolvesTheseNetworks) {
     std::vector<const VerdictCase*> all;
     for (const VerdictCase& c : kCases) all.push_back(&c);
     for (const VerdictCase& c : kFixedSupply) all.push_back(&c);
