@@ -29,6 +29,8 @@ struct Coupling {
     std::vector<double> last_error, last_step;
     bool stepped = false;
     double last_largest = 0;
+    bool together = false;   // the measured loops are corrected together from now on
+    std::vector<double> near_largest;   // the largest mismatch of each pass since it came near
 };
 Coupling g_coupling;
 
@@ -37,9 +39,11 @@ constexpr double kMeasurable = 1.0;
 // How much larger than the loops' own corrections together the corrections taken together may be.
 constexpr double kLargestStep = 4.0;
 
-// The largest relative mismatch below which the loops are corrected together (the one below which
-// the method counts a solution as stalling).
+// The largest relative mismatch below which the loops may be corrected together (the one below
+// which the method counts a solution as stalling), and the passes in which, near the answer, the
+// one-loop corrections must halve it.
 constexpr double kNearAnswer = 0.02;
+constexpr std::size_t kStalledPasses = 20;
 
 bool correctable_state(int16_t s) { return s == 0 || s == 1 || s == 6 || s == 7 || s == 9; }
 
@@ -122,7 +126,10 @@ void learn_from_last_pass(Coupling& g, const std::vector<double>& error) {
 // others' unmeasured (nothing).
 void start_measures(Coupling& g, const std::vector<LoopKey>& keys, int32_t first) {
     const std::size_t n = keys.size();
-    g = Coupling{};
+    Coupling kept;
+    kept.together = g.together;
+    kept.near_largest = std::move(g.near_largest);
+    g = std::move(kept);
     g.keys = keys;
     g.slope.assign(n * n, 0.0);
     g.measured.assign(n, 0);
@@ -158,14 +165,21 @@ std::vector<LoopStep> plan_loop_corrections(int32_t first, int32_t chosen) {
     for (std::size_t i = 0; i < n; ++i)
         if (keys[i].entry == chosen) c = i;
     std::vector<double> step(n, 0.0);
-    // Far from the answer the mismatches are not linear in the flows: each loop's own
-    // linearisation, one loop a pass, brings them near first.
-    // A gas's mismatches carry the rounding of its march through each line, and its loops are
-    // corrected one at a time as before. A lone loop is corrected from its measure wherever it
-    // stands: its own linearisation knows nothing of a pump on it, whose head falls as the flow
-    // grows, and from far off stepped past the answer by ever more.
-    const bool near = (largest < kNearAnswer || n == 1) && current_branch_head.fluid_type == 3;
-    if (c < n && g.measured[c] && !together_failed && near) {
+    // The loops' own corrections, one loop a pass, go on while they close in on the answer (a
+    // solution they reach keeps the figures it always had). Loops near it that no longer halve
+    // their largest mismatch in kStalledPasses passes, each correction undoing another's, are
+    // corrected together from then on. A lone loop whose own correction left it further from its
+    // answer than it was (its linearisation knows nothing of a pump on it, whose head falls as the
+    // flow grows) is corrected from its measure wherever it stands. A gas's mismatches carry the
+    // rounding of its march through each line: its loops are corrected one at a time.
+    if (largest < kNearAnswer) g.near_largest.push_back(largest);
+    else g.near_largest.clear();
+    if (current_branch_head.fluid_type == 3) {
+        const std::size_t k = g.near_largest.size();
+        if (k > kStalledPasses && largest > 0.5 * g.near_largest[k - 1 - kStalledPasses]) g.together = true;
+        if (n == 1 && g.stepped && largest > g.last_largest && g.measured[0]) g.together = true;
+    }
+    if (c < n && g.measured[c] && !together_failed && g.together && (largest < kNearAnswer || n == 1)) {
         // Every measured loop together: the corrections that cancel their mismatches as measured.
         std::vector<std::size_t> set;
         for (std::size_t i = 0; i < n; ++i)
