@@ -215,6 +215,8 @@ SolutionFault close_solution_verdict(bool judge, int32_t start) {
         plat::message_box(nullptr, std::string(kNotReachedText) + "\n\n" + describe_solution_fault(fault), "Error",
                           plat::MB_OK | plat::MB_ICONSTOP);
         mark_failed_element(fault.element);
+        // A branch end that disagrees with its junction is named with the junction: both are shown.
+        if (fault.branch > 0) mark_failed_element(fault.branch);
         for (const ClosingMessage& m : messages)
             if (m.reason) plat::message_box(nullptr, m.text, m.caption.c_str(), m.style);
         return fault;
