@@ -1,8 +1,8 @@
 // The verdict on a solution, on looped networks written by someone else from the file format alone
 // (two parallel pipes and a bridge, each with one given delivery, a two-loop network, a ladder of
 // three loops, two long parallel pipes fed through a tee with its own delivery, two loops between
-// two given pressures, and a town of three loops fed by gravity from a tank): whatever a method makes of them, it calls them converged only
-// with every flow right and the branch ends at every junction agreeing on its pressure, and
+// two given pressures, a town of three loops fed by gravity from a tank, and a looped cluster that
+// no flow enters): whatever a method makes of them, it calls them converged only with every flow right and the branch ends at every junction agreeing on its pressure, and
 // otherwise says which branch or junction is wrong. The values the user gave stay in the network
 // whatever the solution reached.
 #include "../demo/demo_fixture.h"
@@ -69,6 +69,17 @@ const VerdictCase kTown = {
     {{7, 250302.1}, {3, -131642.3}, {12, 118659.9}, {5, 64434.2}, {20, -27159.8}, {9, -4361.7}, {14, 74124.4},
      {2, 26193.5}, {31, -14499.2}, {40, 40048.3}, {41, -60072.5}, {42, 30036.3}, {43, 75090.6}, {44, 45054.4}}};
 
+// Ten branches cut from the kit's 100-branch grid by its netreduce.py (CLUSTER.json beside it, the
+// flows of its refsolve.py): a supply at 100 psia, two pipes in parallel to an end held at 94 psia,
+// and from the supply's tee a long branch to three tees in two loops with no other way out, so no
+// flow there. The Single Loop method does not solve it yet: the flow its search starts into the
+// branch is never corrected, and the last tee its walk reaches there is compared on pressure, not
+// on flow.
+const VerdictCase kCluster = {
+    "CLUSTER.NET",
+    {{1, -139209.3}, {2, 139209.3}, {3, 69172.0}, {7, 0.0}, {9, -70037.3}, {31, 0.0}, {32, 0.0}, {33, 0.0},
+     {80, 0.0}, {90, 139209.3}}};
+
 // Two more whose supply's flow the given deliveries fix, written by the same kit from the team's
 // own drawings: a triangle of tees at three heights with two deliveries given, its loop drawn in no
 // common direction and its elements in no flow order; two parallel pipes up a 30 ft rise, one drawn
@@ -111,11 +122,14 @@ protected:
 };
 
 TEST_F(VerdictTest, NoMethodCallsAWrongAnswerConverged) {
-    for (const VerdictCase& c : kCases)
+    std::vector<const VerdictCase*> all;
+    for (const VerdictCase& c : kCases) all.push_back(&c);
+    all.push_back(&kCluster);
+    for (const VerdictCase* c : all)
         for (const NamedMethod& m : kSolutionMethods) {
-            const HarnessResult r = solve(c.file, m.method);
-            const std::string what = std::string(c.file) + " by " + m.name;
-            const std::vector<std::string> wrong = wrong_flows(c);
+            const HarnessResult r = solve(c->file, m.method);
+            const std::string what = std::string(c->file) + " by " + m.name;
+            const std::vector<std::string> wrong = wrong_flows(*c);
             if (r.exit_code == 0) {
                 for (const std::string& w : wrong) ADD_FAILURE() << what << " called converged, branch " << w;
                 continue;
@@ -191,10 +205,10 @@ TEST_F(VerdictTest, SingleLoopSolvesTheseNetworks) {
     }
 }
 
-// The right answers pass the check: the Matrix method's solutions of the two networks above, within
-// half a percent of the kit's reference.
+// The right answers pass the check: the Matrix method's solutions of the three networks above,
+// within half a percent of the kit's reference.
 TEST_F(VerdictTest, RightAnswersPassTheCheck) {
-    for (const VerdictCase* c : {&kCases[4], &kTown}) {
+    for (const VerdictCase* c : {&kCases[4], &kTown, &kCluster}) {
         const HarnessResult r = solve(c->file, HarnessMethod::Matrix);
         ASSERT_EQ(r.exit_code, 0) << c->file << ": " << r.message;
         for (const std::string& w : wrong_flows(*c)) ADD_FAILURE() << c->file << " branch " << w;
