@@ -73,8 +73,9 @@ const VerdictCase kTown = {
 // flows of its refsolve.py): a supply at 100 psia, two pipes in parallel to an end held at 94 psia,
 // and from the supply's tee a long branch to three tees in two loops with no other way out, so no
 // flow there. The Single Loop method does not solve it yet: the flow its search starts into the
-// branch is never corrected, and the last tee its walk reaches there is compared on pressure, not
-// on flow.
+// branch to the cluster is taken round a loop closed at the supply's tee, whose legs there agree on
+// pressure whatever that flow, so it is never corrected, and the tee where it would leave the
+// network is out of balance by it.
 const VerdictCase kCluster = {
     "CLUSTER.NET",
     {{1, -139209.3}, {2, 139209.3}, {3, 69172.0}, {7, 0.0}, {9, -70037.3}, {31, 0.0}, {32, 0.0}, {33, 0.0},
