@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -305,14 +304,16 @@ int renumber_path(int32_t old, int32_t now, double pass) {
     return changed;
 }
 
-// Records the two ends of a merged path as partners and carries the leg's own flow.
-void record_partners(NetworkElement* tee, int leg, NetworkElement* other, int other_leg, double flow) {
+// Records the two ends of a merged path as partners and carries the leg's own flow, when it has one
+// (an unknown flow negated would read as a flow of 127 lb/hr, and the free-end balance then took
+// it for the path's: on two supplies at given pressures the loop through them was never solved).
+void record_partners(NetworkElement* tee, int leg, NetworkElement* other, int other_leg, double own_flow) {
     if (partner_element(tee, leg) != 0) return;
     partner_element(tee, leg) = other->number;
     partner_leg(tee, leg) = other_leg;
     partner_element(other, other_leg) = tee->number;
     partner_leg(other, other_leg) = leg;
-    if (is_set(flow)) solver_seams().propagate_tee_flow(tee->number, leg, -flow);
+    if (is_set(own_flow)) solver_seams().propagate_tee_flow(tee->number, leg, own_flow);
 }
 
 // X takes the negative of `number`, and every element of the pass that carried X's old number
@@ -335,7 +336,7 @@ int merge_tee_paths(NetworkElement* t, NetworkElement* u, const int legs[3], con
         set_path_number(t, legs[dry], 0);
         const bool x_smaller = std::abs(number(x)) < std::abs(number(y));
         const int taker = x_smaller ? x : y, giver = x_smaller ? y : x;
-        if (r == 0 && taker == 1) record_partners(t, legs[1], t, legs[0], -flows[0]);
+        if (r == 0 && taker == 1) record_partners(t, legs[1], t, legs[0], flows[0]);
         return take_negative(t, legs[taker], number(giver)) | 1;
     }
     if (u == t) return 0;
@@ -346,7 +347,7 @@ int merge_tee_paths(NetworkElement* t, NetworkElement* u, const int legs[3], con
         int32_t u_leg = 0;
         const int32_t third = third_path_of(number(r[0]), number(r[1]), u, &u_leg);
         if (third == 0 || third == -9999 || std::abs(third) >= std::abs(number(r[2]))) continue;
-        record_partners(t, legs[r[2]], u, u_leg + 1, -flows[r[2]]);
+        record_partners(t, legs[r[2]], u, u_leg + 1, flows[r[2]]);
         return take_negative(t, legs[r[2]], third);
     }
     return 0;

@@ -9,6 +9,7 @@
 #include "model/settings.h"
 #include "platform/msgbox.h"
 #include "platform/seams.h"
+#include "solver/loop_coupling.h"
 #include "solver/matrix_method.h"
 #include "solver/solution_tables.h"
 
@@ -21,7 +22,9 @@ constexpr double kHeadToPsi = 4633.056;   // 2 x 32.174 x 72
 void mark_corrected(int32_t entry) { LoopAdjust.corrected[entry / 16] |= static_cast<uint16_t>(1u << (entry % 16)); }
 bool was_corrected(int32_t entry) { return (LoopAdjust.corrected[entry / 16] >> (entry % 16)) & 1u; }
 
-void apply_correction(int32_t first, int32_t c, int32_t end) {
+}  // namespace
+
+double loop_correction_flow(int32_t first, int32_t c, int32_t* base) {
     auto& t = SolutionTables;
     int32_t b = first;
     double A = kNotSet, B = kNotSet, C = 0.0;
@@ -38,6 +41,7 @@ void apply_correction(int32_t first, int32_t c, int32_t end) {
             break;
         }
     }
+    if (base) *base = b;
     const double D = t.derivative_sum[c] - C + 1e-12;
     if (!is_set(B)) {
         A = V - t.reference_value[c];
@@ -56,12 +60,12 @@ void apply_correction(int32_t first, int32_t c, int32_t end) {
     }
     // A vanishing slope or reference density would turn the correction into an infinite flow:
     // this pass then makes no correction and the next pass measures the loop afresh.
-    if (!(std::fabs(D + X) >= 1e-12) || !(t.reference_density >= 1e-12)) return;
+    if (!(std::fabs(D + X) >= 1e-12) || !(t.reference_density >= 1e-12)) return kNotSet;
     const double dv = tee_row ? -(kHeadToPsi / t.reference_density) * B / D
                               : (kHeadToPsi / t.reference_density) * (A - B) / (D + X);
     const double sign = (D + X) < 0 ? -1.0 : 1.0;
     double W = t.reference_diameter * t.reference_diameter * dv * rho * 3.14159265 * 0.25 / 144.0 * 3600.0 * sign;
-    if (!std::isfinite(W)) return;
+    if (!std::isfinite(W)) return kNotSet;
     // A gas loop's flow far below its answer carries a small pressure drop, and the correction
     // linearised there overshoots by the square of the ratio (from a first guess at a sixth of the
     // answer, to three times it), past the sonic limit of its legs: the choked trials then steered
@@ -71,19 +75,28 @@ void apply_correction(int32_t first, int32_t c, int32_t end) {
         const double cap = std::fabs(t.loop_flow[c]);
         if (std::fabs(W) > cap) W = W < 0 ? -cap : cap;
     }
-    t.loop_correction[0] = -W;
+    return W;
+}
+
+void begin_loop_corrections() {
     std::memset(LoopAdjust.corrected, 0, sizeof LoopAdjust.corrected);
+    auto& t = SolutionTables;
+    for (int32_t j = 1; j < entry_end(); ++j) t.loop_correction[j] = 0;
+}
+
+void correct_loop(int32_t c, int32_t b, double W, int32_t end) {
+    auto& t = SolutionTables;
+    const double vr = t.reference_velocity;
+    if (!was_corrected(0)) t.loop_correction[0] = -W;
     for (int32_t j = b; j < entry_end(); ++j) {
-        if (!is_set(t.loop_flow[j]) || !is_loop_member(c, j)) {
-            t.loop_correction[j] = 0;
-            continue;
-        }
-        mark_corrected(j);
+        if (!is_set(t.loop_flow[j]) || !is_loop_member(c, j)) continue;
         double change = W;
         if (SolverMethod == 1)
             change = std::pow(t.diameter[j] / t.reference_diameter, 2) * std::fabs(t.loop_velocity[j] / vr) * W;
         else if (SolverMethod == 2) change = std::pow(t.diameter[j] / t.reference_diameter, 2) * W;
-        t.loop_correction[j] = -change;
+        // Several loops corrected in one pass each add their change to a member they share.
+        t.loop_correction[j] = (was_corrected(j) ? t.loop_correction[j] : 0.0) - change;
+        mark_corrected(j);
         if (j == 0) {
             if (end == 1) {
                 set_loop_flow(0, t.loop_flow[0] - change);
@@ -96,6 +109,16 @@ void apply_correction(int32_t first, int32_t c, int32_t end) {
             set_loop_flow(j, t.loop_flow[j] + change);
         }
     }
+}
+
+namespace {
+
+void apply_correction(int32_t first, int32_t c, int32_t end) {
+    int32_t b = first;
+    const double W = loop_correction_flow(first, c, &b);
+    if (!is_set(W)) return;
+    begin_loop_corrections();
+    correct_loop(c, b, W, end);
 }
 
 void question_and_stop_rules(int32_t* pass) {
@@ -190,7 +213,17 @@ void adjust_specified_values(int32_t first, int32_t* end, int32_t* pass) {
     }
     const int32_t c = t.correction_entry;
     if (c >= 0 && c < entry_end() && is_set(t.loop_flow[c])) {
-        apply_correction(first, c, *end);
+        if (matrix) {
+            apply_correction(first, c, *end);
+        } else {
+            const std::vector<LoopStep> steps = plan_loop_corrections(first, c);
+            if (!steps.empty()) begin_loop_corrections();
+            for (const LoopStep& s : steps) {
+                int32_t b = first;
+                loop_correction_flow(first, s.loop, &b);
+                correct_loop(s.loop, b, s.flow, *end);
+            }
+        }
         *pass = t.total_passes / 10;
         set_entry_error(first, t.largest_error);
     }

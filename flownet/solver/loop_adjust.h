@@ -19,6 +19,13 @@ extern LoopAdjustState LoopAdjust;
 void reset_loop_adjust();
 
 void adjust_specified_values(int32_t first, int32_t* end, int32_t* pass);
+// The flow correction (lb/hr) the velocity-head linearisation gives loop `c` for its registered
+// mismatch, -127 when it gives none; `base` receives the first entry the correction reaches.
+double loop_correction_flow(int32_t first, int32_t c, int32_t* base);
+// The corrections of one pass: the marks of the last ones cleared, then each loop's change added
+// to the flows of the entries that belong to it (from entry `base` on).
+void begin_loop_corrections();
+void correct_loop(int32_t c, int32_t base, double W, int32_t end);
 void update_loop_status_values(int32_t first);
 void halve_solution_steps();
 void ask_refine_solution(double error, int32_t* question_done, int32_t* pass, int32_t max_iterations, int kind);

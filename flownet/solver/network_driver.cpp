@@ -32,6 +32,7 @@
 #include "solver/free_end.h"
 #include "solver/step_control.h"
 #include "solver/loop_adjust.h"
+#include "solver/loop_coupling.h"
 #include "solver/matrix_method.h"
 #include "solver/solution_tables.h"
 #include "solver/solver_seams.h"
@@ -214,6 +215,8 @@ SolutionFault close_solution_verdict(bool judge, int32_t start) {
         plat::message_box(nullptr, std::string(kNotReachedText) + "\n\n" + describe_solution_fault(fault), "Error",
                           plat::MB_OK | plat::MB_ICONSTOP);
         mark_failed_element(fault.element);
+        // A branch end that disagrees with its junction is named with the junction: both are shown.
+        if (fault.branch > 0) mark_failed_element(fault.branch);
         for (const ClosingMessage& m : messages)
             if (m.reason) plat::message_box(nullptr, m.text, m.caption.c_str(), m.style);
         return fault;
@@ -857,6 +860,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     t.diameter[0] = get_param(rc, 11);
     WalkState.PathSign = 1;
     start_solution_statistics(get_param(rc, 11), get_param(rc, 3), 0);
+    reset_loop_coupling();
     if (matrix && ref_element) set_path_touched(path_number(ref_element, 1), 1);
 
     const double limit = 0.05 * solution_tolerance();

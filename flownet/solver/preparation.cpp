@@ -144,6 +144,15 @@ void propagate_fluid_state() {
                 }
             }
         });
+        // The given flows carried over the tees marked the legs they passed done, before any
+        // junction had its pressure. The starting flows that follow are the calculation that
+        // reaches the loops: a supply whose flow the deliveries fixed must be let in at its tee,
+        // or the loops beyond it are left for a calculation outside the preparation, which
+        // searches them with no solution running and registers nothing. Only a command's own
+        // calculation lets them go: one started inside another's walk (a repaired network's end
+        // joined twice starts one at every exchange) keeps the junctions as that walk left them,
+        // or every level of the nesting walks the whole network again.
+        if (SolverControl.CalcNesting == 0) reset_solution_state(working_copy(), 2);
         number_loops(2, s_branch);
         for_each_network_element([&](NetworkElement* e) {
             if (SolverControl.StopRequest || e->kind > 2 ||

@@ -322,11 +322,11 @@ inline void expect_matches(const Drawn& d, const std::string& what) {
 
 // Saves the open network with the program's writer as `name` (on drive C:), reads it back and
 // solves it by the Matrix method as netsolve does.
-inline HarnessResult solve_saved_network(const std::string& name) {
+inline HarnessResult solve_saved_network(const std::string& name, HarnessMethod method = HarnessMethod::Matrix) {
     SolutionSettings.max_iterations = 80.0f;
     EXPECT_TRUE(save_network_file(0, 1, name)) << name;
     std::FILE* out = std::tmpfile();
-    const HarnessResult r = run_netsolve(plat::to_host_path(name), HarnessMethod::Matrix, 0, out);
+    const HarnessResult r = run_netsolve(plat::to_host_path(name), method, 0, out);
     std::fclose(out);
     return r;
 }

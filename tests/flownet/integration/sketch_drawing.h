@@ -557,13 +557,14 @@ inline Sketch ring_main(int junctions, bool mixed, bool tee_friction) {
     return s;
 }
 
-// Saves the drawn network with the program's writer, reads it back and solves it by the Matrix
-// method as netsolve does; then every branch against the reference: flows within 0.5 % (a flow
-// below a fiftieth of the largest within 0.5 % of a fiftieth of the largest), end pressures within
-// 0.5 % of the difference between the network's highest and lowest pressures. The passes taken.
-inline int solve_and_compare(const Drawn& d, const Answer& want) {
+// Saves the drawn network with the program's writer, reads it back and solves it by the method
+// (the Matrix method unless another is named) as netsolve does; then every branch against the
+// reference: flows within 0.5 % (a flow below a fiftieth of the largest within 0.5 % of a fiftieth
+// of the largest), end pressures within 0.5 % of the difference between the network's highest and
+// lowest pressures. The passes taken.
+inline int solve_and_compare(const Drawn& d, const Answer& want, HarnessMethod method = HarnessMethod::Matrix) {
     EXPECT_LT(want.left, 1.0) << d.name << ": the reference left " << want.left << " lb/hr at a junction";
-    const HarnessResult r = large_networks::solve_saved_network("C:\\PVN4TEMP\\SKETCH.NET");
+    const HarnessResult r = large_networks::solve_saved_network("C:\\PVN4TEMP\\SKETCH.NET", method);
     const std::string what = d.name + " (" + std::to_string(d.numbers.size()) + " branches)";
     EXPECT_EQ(r.exit_code, 0) << what << ": " << r.message << " after " << r.passes << " passes";
     EXPECT_EQ(r.branches, static_cast<int>(d.numbers.size())) << what << ": the file read back";

@@ -141,9 +141,9 @@ TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
 
 // Two parallel pipes between two tees, written by someone else from the file format alone, with
 // the Sequential method it was saved with: calculations switched off and on again solve it, and
-// the solution does not settle. The message says so and names the pipe whose flow disagrees with
-// its drop (branch 2, as netsolve names it); that pipe, and no other branch, is drawn red, so that
-// the user can find it.
+// the solution does not settle. The message says so and names the pipe whose end disagrees with
+// the tee it meets (branch 2, as netsolve names it); that pipe, and no other branch, is drawn red
+// beside the tee, so that the user can find it.
 TEST_F(SolutionJourney, ABranchWhereTheSolutionDidNotSettleIsDrawnRed) {
     JOURNEY_DESKTOP(desk);
     const auto network = desk.folder() / "PARALLEL.NET";
