@@ -1,5 +1,6 @@
 // netsolve [--method sequential|loop|matrix] [--seed N] FILE.NET: opens a network file, solves
-// it without a window system (message boxes are answered with their default and echoed to
+// it by the method chosen (the Matrix method, which the program's window starts with, when none
+// is) without a window system (message boxes are answered with their default and echoed to
 // standard error) and prints one line per branch; the columns are described in
 // flownet/solver/harness.h. Exit code 0 when the solution converged, 1 when it did not, 2 when
 // the file could not be read.
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
                               {"--method", "--seed"}, 1, 1};
     tool_cli::Args args;
     if (const auto done = tool_cli::read(spec, argc, argv, args)) return *done;
-    HarnessMethod method = HarnessMethod::Sequential;
+    HarnessMethod method = HarnessMethod::Matrix;
     if (const std::string* m = args.value("--method")) {
         if (*m == "sequential") method = HarnessMethod::Sequential;
         else if (*m == "loop") method = HarnessMethod::SingleLoop;
