@@ -70,9 +70,7 @@ std::string place_text(int32_t element) {
 std::string why_not_converged(int32_t unsolved, int entry_off) {
     if (SolverControl.StopRequest) return "The solution was stopped before it converged.";
     if (unsolved > 0)
-        return "The network could not be solved: " + place_text(unsolved) +
-               " has no calculated pressures or flow.  The values given may not be enough to fix its flows and "
-               "pressures.";
+        return "The network was not solved: " + place_text(unsolved) + " was left without calculated pressures or flow.";
     std::string text = "Not all input values were reached in the solution.";
     const int32_t place = entry_off >= 0 ? SolutionTables.element_number[entry_off] : 0;
     if (place > 0 && find_element_by_number(place)) text += "  The solution did not settle at " + place_text(place) + ".";

@@ -63,7 +63,7 @@ TEST_F(NetsolveTest, ToolSolvesASavedNetworkAndRefusesBadFiles) {
     EXPECT_EQ(status, 1) << out;
     EXPECT_NE(out.find("1 50.000000 - - - - - -\n"), std::string::npos) << out;
     // And says so, naming the branch.
-    EXPECT_NE(out.find("Branch 1 has no calculated pressures or flow"), std::string::npos) << out;
+    EXPECT_NE(out.find("Branch 1 was left without calculated pressures or flow"), std::string::npos) << out;
     EXPECT_NE(out.find("Result: Solution did not converge.\nPasses: 0\n"), std::string::npos) << out;
 
     for (const char* method : {"loop", "matrix"}) {
