@@ -455,6 +455,7 @@ bool end_level() {
             if (!c.CheckValveChange) invalidate();
         }
         propagate_fluid_state();
+        if (g_chain.recorded) note_network_as_found();
         reload(branch, level);
         if (element) element_solution(element).leg_values_changed = 0;
         if (!c.CheckValveChange) invalidate();

@@ -144,8 +144,9 @@ std::string branch_result_line(int number, bool converged) {
     // A converged solution misses a value the user gave only where a line chokes before its given
     // outlet pressure: the line shows the sonic pressure the pipe's end reached. A refused run
     // shows the value given, as the network holds it: the closing message says what it reached.
+    const bool sonic = converged && branch_choked();
     auto shown = [&](int id) {
-        const double r = converged ? reached_value(number, id) : kNotSet;
+        const double r = sonic ? reached_value(number, id) : kNotSet;
         return is_set(r) ? r : get_param(h, id);
     };
     const double w = shown(13), rho = get_param(h, 3);

@@ -4,22 +4,26 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "model/branch.h"
 #include "model/branch_cache.h"
 #include "model/elements.h"
+#include "model/network_services.h"
 #include "model/params.h"
 #include "model/settings.h"
 #include "model/status_check.h"
 #include "solver/branch_edits.h"
+#include "solver/calc_entry.h"
 #include "solver/connectivity.h"
 #include "solver/network_driver.h"
 #include "solver/solution_check.h"
 
 namespace {
 
-// A branch as the calculation found it: which way it was turned and its records (head first).
+// A branch (or a tee or cross) as the calculation found it: which way it was turned and its
+// records (head first).
 struct BranchAsFound {
     int32_t number = 0;
     int32_t reversed = 0;
@@ -39,6 +43,13 @@ struct StartState {
     std::map<int32_t, double> found;
     // The branches found below absolute zero before the calculation started.
     int absolute_zero = 0;
+    // The last calculation ended without converging, and no other has started since.
+    bool failed = false;
+    // The running calculation has noted the network as it found it.
+    bool noted = false;
+    // Calculations made in rounds, as one (the calculation switch steering given node pressures):
+    // the network is noted by the first and put back after the last.
+    int rounds = 0;
 };
 StartState& state() {
     static StartState s;
@@ -47,33 +58,13 @@ StartState& state() {
 
 BRANCH* head() { return &current_branch_head; }
 bool is_branch(const NetworkElement* e) { return e && (e->kind == 1 || e->kind == 2); }
+// A branch, or a tee or cross: each keeps a list of records that the solution works in.
+bool has_records(const NetworkElement* e) { return is_branch(e) || (e && e->kind >= 3 && e->kind <= 7); }
 
-std::vector<const BRANCH*> current_records() {
-    std::vector<const BRANCH*> list{head()};
+std::vector<BRANCH*> current_records() {
+    std::vector<BRANCH*> list{head()};
     for (BRANCH* r = head()->next; r && r != head() && r->kind != 10; r = r->next) list.push_back(r);
     return list;
-}
-
-// What of a record belongs to the user, not to a solution: its kind, the values given, whether it
-// is open, a pump's running state.
-bool same_as_found(const BRANCH* now, const BRANCH* then) {
-    if (now->kind != then->kind || now->sub_kind != then->sub_kind || now->opening != then->opening) return false;
-    for (int id = 0; id < kStatusCount; ++id) {
-        // Texts (a component's description) are made by the program as it describes a record.
-        if (param_value_type(id) == 1) continue;
-        const bool given_now = now->status[id] == kStatusGiven, given_then = then->status[id] == kStatusGiven;
-        if (given_now != given_then || (given_then && get_param(now, id) != get_param(then, id))) return false;
-    }
-    return get_param(now, 125) == get_param(then, 125);
-}
-
-bool unchanged(const BranchAsFound& b, const NetworkElement* e) {
-    if (e->reversed != b.reversed) return false;
-    const std::vector<const BRANCH*> now = current_records();
-    if (now.size() != b.records.size()) return false;
-    for (size_t i = 0; i < now.size(); ++i)
-        if (!same_as_found(now[i], b.records[i].get())) return false;
-    return true;
 }
 
 void note_branches_as_found() {
@@ -81,7 +72,7 @@ void note_branches_as_found() {
     s.found_branches.clear();
     std::vector<int32_t> branches;
     for_each_network_element([&](NetworkElement* e) {
-        if (is_branch(e)) branches.push_back(e->number);
+        if (has_records(e)) branches.push_back(e->number);
     });
     const int32_t remembered = Network.CurrentElement;
     for (int32_t n : branches) {
@@ -127,9 +118,11 @@ bool worked_out(const BRANCH* r, int id) {
 struct RecordResults {
     std::vector<std::pair<int, double>> values;
     std::vector<uint8_t> status;
+    std::string description;   // the text the solution's passes described the record by
 };
-RecordResults results_of(const BRANCH* r) {
+RecordResults results_of(BRANCH* r) {
     RecordResults out;
+    if (const char* text = get_param_text(r, 106)) out.description = text;
     for (int id = 0; id < kStatusCount; ++id)
         if (worked_out(r, id) && r->status[id] != kStatusGiven) {
             out.values.push_back({id, get_param(r, id)});
@@ -142,14 +135,14 @@ RecordResults results_of(const BRANCH* r) {
 // found again, with the results the solution reached: turned back first, so that they are those
 // of its ends as drawn. Where its records no longer pair with those found it shows no results.
 void put_back(const BranchAsFound& b, NetworkElement* e) {
-    if (e->reversed != b.reversed) reverse_current_branch(0);
-    std::vector<const BRANCH*> now = current_records();
+    if (is_branch(e) && e->reversed != b.reversed) reverse_current_branch(0);
+    const std::vector<BRANCH*> now = current_records();
     bool pairs = now.size() == b.records.size();
     for (size_t i = 0; pairs && i < now.size(); ++i)
         pairs = now[i]->kind == b.records[i]->kind && now[i]->sub_kind == b.records[i]->sub_kind;
     std::vector<RecordResults> reached;
     if (pairs)
-        for (const BRANCH* r : now) reached.push_back(results_of(r));
+        for (BRANCH* r : now) reached.push_back(results_of(r));
     put_back_records(b);
     e->reversed = b.reversed;
     e->fluid_state_end = b.fluid_state_end;
@@ -162,24 +155,30 @@ void put_back(const BranchAsFound& b, NetworkElement* e) {
             set_param(r, id, got.values[k].second);
             r->status[id] = got.status[k];
         }
+        if (!got.description.empty()) set_param_text(r, 106, got.description.c_str());
         r = r->next;
     }
 }
 
-// Every branch the calculation changed otherwise than in its results, as it was found.
+// Every branch, tee and cross as it was found, with the results the calculation reached. Not only
+// a branch turned round or a value given changed: a component or tee leg the solution worked
+// through against its flow keeps its turned form (a pump idled, an enlarger's flow area its
+// outlet's), from which the next solution went wrong.
 void put_branches_back() {
     const int32_t remembered = Network.CurrentElement;
     for (const BranchAsFound& b : state().found_branches) {
         NetworkElement* e = find_element_by_number(b.number);
-        if (!is_branch(e)) continue;
+        if (!has_records(e)) continue;
         Network.CurrentElement = 0;
         load_branch(b.number, 0);
-        if (unchanged(b, e)) continue;
         put_back(b, e);
         store_branch(b.number, 0);
     }
     Network.CurrentElement = 0;
     if (remembered > 0) load_branch(remembered, 0);
+    // The branches put back hold the flows the pressures given at nodes were solved with: those
+    // pressures go back in their place.
+    check_specified_values();
 }
 
 // The starting flow kept with the network: a value the file brought that is no flow starts nothing.
@@ -190,12 +189,32 @@ double kept_starting_flow(int32_t branch) {
     return is_set(w) && std::isfinite(w) ? w : 0;
 }
 
+}  // namespace
+
+void put_back_node_flows(const std::vector<SpecifiedNodeValue>& found) {
+    for (SpecifiedNodeValue& v : SpecifiedNodeValues)
+        for (const SpecifiedNodeValue& f : found)
+            if (f.element == v.element && f.side == v.side) {
+                v.values[2] = f.values[2];
+                v.solved_pressure = f.solved_pressure;
+            }
+}
+
+namespace {
+
 uint32_t method_chosen() { return ProgramSettings.ProgramOptions & (kOptionMatrixMethod | kOptionSingleLoopMethod); }
 
 }  // namespace
 
+void clear_results_unless_warm() {
+    if (warm_start_ready()) return;
+    forget_solution_state();
+    clear_solution_results(0);
+}
+
 void begin_network_calculation() {
     StartState& s = state();
+    s.failed = false;
     s.found.clear();
     s.absolute_zero = absolute_zero_branches();
     if (!warm_start_ready()) {
@@ -206,6 +225,16 @@ void begin_network_calculation() {
         // Another method starts from the results and the starting flows alone.
         forget_solution_state();
     }
+    if (s.rounds == 0) {
+        s.noted = false;
+        s.found_branches.clear();
+    }
+}
+
+void note_network_as_found() {
+    StartState& s = state();
+    if (s.noted) return;
+    s.noted = true;
     note_branches_as_found();
 }
 
@@ -213,22 +242,37 @@ void end_network_calculation(bool passed) {
     StartState& s = state();
     // Figures with a pressure below absolute zero are shown only to help correct the model.
     const bool converged = passed && absolute_zero_branches() == s.absolute_zero;
-    if (converged) {
+    if (converged)
         for (const auto& [branch, flow] : s.found)
             if (NetworkElement* e = find_element_by_number(branch)) e->starting_flow() = flow;
-    } else {
-        put_branches_back();
+    if (s.rounds == 0) {
+        if (!converged) put_branches_back();
+        s.found_branches.clear();
+        s.noted = false;
     }
     s.found.clear();
-    s.found_branches.clear();
     s.warm = converged;
+    s.failed = !converged;
     s.ring = element_ring_version();
     s.method = method_chosen();
+}
+
+bool results_not_converged() { return state().failed; }
+
+void begin_calculation_rounds() { ++state().rounds; }
+
+void end_calculation_rounds() {
+    StartState& s = state();
+    if (s.rounds == 0 || --s.rounds > 0) return;
+    if (s.failed) put_branches_back();
+    s.found_branches.clear();
+    s.noted = false;
 }
 
 void forget_warm_start() {
     StartState& s = state();
     s.warm = false;
+    s.failed = false;
     s.found.clear();
     s.found_branches.clear();
 }
