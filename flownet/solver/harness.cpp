@@ -155,7 +155,9 @@ std::string branch_result_line(int number, bool converged) {
     char text[32];
     std::snprintf(text, sizeof text, "%d", number);
     std::string line = text;
-    for (double v : {shown(1), shown(26), get_param(h, 0), w, gpm, get_param(h, 15), largest_mach()})
+    // The velocity follows from the flow: without a flow the solution reached, it is none either.
+    const double velocity = is_set(w) ? get_param(h, 15) : kNotSet;
+    for (double v : {shown(1), shown(26), get_param(h, 0), w, gpm, velocity, largest_mach()})
         line += " " + column(v);
     return line;
 }

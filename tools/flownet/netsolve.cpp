@@ -41,7 +41,9 @@ void use_installation_folder_beside(const char* argv0) {
 
 int main(int argc, char** argv) {
     const tool_cli::Spec spec{"netsolve", "[--method sequential|loop|matrix] [--seed N] FILE.NET", {},
-                              {"--method", "--seed"}, 1, 1};
+                              {"--method", "--seed"}, 1, 1,
+                              "  --method  the solution method: matrix (the window's first, and the one used\n"
+                              "            when none is named), loop (Single Loop) or sequential\n"};
     tool_cli::Args args;
     if (const auto done = tool_cli::read(spec, argc, argv, args)) return *done;
     HarnessMethod method = HarnessMethod::Matrix;

@@ -162,8 +162,8 @@ TEST_F(SolveAgainTest, AFailedOrStoppedSolutionLeavesTheNetworkAsItWas) {
 }
 
 // What a refused run prints is what the network holds: a value the solution did not reach reads
-// "-", never the not-set marker or another as a number; an end the user gave a pressure shows it
-// as given; and the run says why, naming the place. The delivery no pressure lifts is refused by
+// "-", never the not-set marker or another as a number (nor a velocity worked from it); an end the
+// user gave a pressure shows it as given; and the run says why, naming the place. The delivery no pressure lifts is refused by
 // every method; the kit's ladder and the pump tree are cut short by an iteration limit of one.
 TEST_F(SolveAgainTest, ARefusedRunPrintsWhatTheNetworkHolds) {
     struct Refused {
@@ -200,6 +200,7 @@ TEST_F(SolveAgainTest, ARefusedRunPrintsWhatTheNetworkHolds) {
                     for (double marker : {127.0, 126.9995, 126.99995})
                         EXPECT_NE(std::fabs(v), marker) << what << ": a marker printed as a number: " << line;
                 }
+                if (w[4] == "-") EXPECT_EQ(w[6], "-") << what << ": a velocity without a flow: " << line;
                 const int32_t branch = std::stoi(w[0]);
                 for (int column : {1, 2}) {
                     const auto at = given.find({branch, column});
@@ -216,6 +217,22 @@ TEST_F(SolveAgainTest, ARefusedRunPrintsWhatTheNetworkHolds) {
                     named = true;
             EXPECT_TRUE(named) << what << ": refused without saying where";
         }
+}
+
+// A branch a refused solution left without a flow (a tee's leg it never reached, as on the kit's
+// mesh of seven branches by the Single Loop method) prints no velocity either: the one it holds was
+// worked from the not-set marker.
+TEST_F(SolveAgainTest, ABranchWithoutAFlowPrintsNoVelocity) {
+    ASSERT_TRUE(open_network(fixture("PUMPTREE.NET")));
+    ASSERT_EQ(solve(HarnessMethod::Matrix).exit_code, 0);
+    make_current(5);
+    set_param(&current_branch_head, 13, kNotSet);
+    std::istringstream words(branch_result_line(5, false));
+    std::vector<std::string> w;
+    for (std::string t; words >> t;) w.push_back(t);
+    ASSERT_EQ(w.size(), 8u);
+    EXPECT_EQ(w[4], "-");
+    EXPECT_EQ(w[6], "-") << "a velocity without a flow";
 }
 
 // The sentences that say how far a result is off write their figures as a user reads them.
