@@ -6,7 +6,8 @@
 // a thousand of them; the in-memory 39 by 39 grid has more). Run from the build folder (the tables are read from ./pvn/ unless
 // PVN_INSTALL_DIR is set; working files go to a private drive root). The counter s_per_pass is
 // the solution time over the passes it took, the figure that shows how the cost grows with the
-// network.
+// network. BM_ResolveCooling gives the passes of a solution again after one pipe changed, from
+// nothing and from the last converged solution.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,12 +15,20 @@
 #include <filesystem>
 #include <string>
 
+#include "calc/branch_change.h"
+#include "calc/derive.h"
 #include "fluids/units.h"
+#include "model/branch.h"
+#include "model/branch_cache.h"
+#include "model/elements.h"
+#include "model/network_file.h"
+#include "model/params.h"
 #include "netbuild/network_builder.h"
 #include "platform/memory.h"
 #include "platform/msgbox.h"
 #include "platform/winpath.h"
 #include "shell/services.h"
+#include "solver/connectivity.h"
 #include "solver/harness.h"
 
 namespace {
@@ -86,6 +95,65 @@ BENCHMARK(BM_SolveGrid)->ArgsProduct({{7}, {8}, {1, 2}})->Unit(benchmark::kMilli
 // Square grids by the Matrix method, from 184 to 2968 branches, and the largest grid a file holds.
 BENCHMARK(BM_SolveGrid)->ArgsProduct({{10, 20, 30, 39}, {0}, {2}})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SolveGrid)->Args({32, 31, 2})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The shipped cooling demo as the window opens it.
+bool open_cooling() {
+    reset_network();
+    reset_branch_cache();
+    const std::string install = std::getenv("PVN_INSTALL_DIR") ? std::getenv("PVN_INSTALL_DIR") : "pvn/";
+    int32_t zero = 0;
+    return open_network_file(0, 0, install + "/DEMO/COOLING.NET", 0, &zero, &zero, &zero, &zero, 0, 0) == 1;
+}
+
+// One pipe changed as its dialog changes it: the 8 in header (branch 2's pipe) widened to 8.125 in.
+void widen_cooling_header() {
+    Network.CurrentElement = 0;
+    load_branch(2, 0);
+    BRANCH* pipe = current_branch_head.next;
+    set_param(pipe, 11, 8.125);
+    pipe->status[11] = kStatusGiven;
+    derive_dependent_parameters(pipe, 11, 0);
+    store_branch(2, 0);
+    apply_branch_change(&current_branch_head, 113);
+    store_branch(2, 0);
+}
+
+// The cooling demo solved again after its header was widened. Cold (0): opened from a file that
+// keeps no starting flow, so the solution starts from nothing. Warm (1): solved as opened first,
+// then solved again from that solution and the starting flow it remembered. Only the solution
+// after the change is timed; its passes are the counter.
+void BM_ResolveCooling(benchmark::State& state) {
+    ensure_setup();
+    const auto method = static_cast<HarnessMethod>(state.range(0));
+    const bool warm = state.range(1) != 0;
+    int passes = 0, exit_code = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::FILE* out = std::fopen("/dev/null", "w");
+        if (!open_cooling()) {
+            std::fclose(out);
+            state.SkipWithError("DEMO/COOLING.NET could not be opened");
+            return;
+        }
+        if (warm) {
+            solve_loaded_network(method, out);
+        } else {
+            for_each_network_element([](NetworkElement* e) { e->starting_flow() = 0; });
+        }
+        widen_cooling_header();
+        state.ResumeTiming();
+        const HarnessResult r = solve_loaded_network(method, out);
+        state.PauseTiming();
+        std::fclose(out);
+        passes = r.passes;
+        exit_code = r.exit_code;
+        state.ResumeTiming();
+    }
+    state.counters["passes"] = passes;
+    state.counters["converged"] = exit_code == 0 ? 1 : 0;
+}
+// Methods: 0 Sequential, 1 Single Loop, 2 Matrix; from nothing (0) and from the last solution (1).
+BENCHMARK(BM_ResolveCooling)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
