@@ -48,15 +48,20 @@ void ensure_setup() {
     done = true;
 }
 
-template <class Build>
-void solve(benchmark::State& state, HarnessMethod method, Build build) {
+// One solution timed per iteration, after `prepare` made the network ready untimed (false: it
+// could not); the passes and the verdict of the last solution are the counters.
+template <class Prepare>
+void time_solutions(benchmark::State& state, HarnessMethod method, Prepare prepare) {
     ensure_setup();
     int passes = 0, exit_code = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        begin_built_network();
-        build();
         std::FILE* out = std::fopen("/dev/null", "w");
+        if (!prepare(out)) {
+            std::fclose(out);
+            state.SkipWithError("the network could not be made");
+            return;
+        }
         state.ResumeTiming();
         const HarnessResult r = solve_loaded_network(method, out);
         state.PauseTiming();
@@ -67,8 +72,18 @@ void solve(benchmark::State& state, HarnessMethod method, Build build) {
     }
     state.counters["passes"] = passes;
     state.counters["converged"] = exit_code == 0 ? 1 : 0;
+}
+
+template <class Build>
+void solve(benchmark::State& state, HarnessMethod method, Build build) {
+    time_solutions(state, method, [&](std::FILE*) {
+        begin_built_network();
+        build();
+        return true;
+    });
     // The time of one pass: the measured time over every pass of every solution.
-    state.counters["s_per_pass"] = benchmark::Counter(static_cast<double>(passes) * static_cast<double>(state.iterations()),
+    const double passes = state.counters["passes"];
+    state.counters["s_per_pass"] = benchmark::Counter(passes * static_cast<double>(state.iterations()),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -123,34 +138,18 @@ void widen_cooling_header() {
 // then solved again from that solution and the starting flow it remembered. Only the solution
 // after the change is timed; its passes are the counter.
 void BM_ResolveCooling(benchmark::State& state) {
-    ensure_setup();
     const auto method = static_cast<HarnessMethod>(state.range(0));
     const bool warm = state.range(1) != 0;
-    int passes = 0, exit_code = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::FILE* out = std::fopen("/dev/null", "w");
-        if (!open_cooling()) {
-            std::fclose(out);
-            state.SkipWithError("DEMO/COOLING.NET could not be opened");
-            return;
-        }
+    time_solutions(state, method, [&](std::FILE* out) {
+        if (!open_cooling()) return false;
         if (warm) {
             solve_loaded_network(method, out);
         } else {
             for_each_network_element([](NetworkElement* e) { e->starting_flow() = 0; });
         }
         widen_cooling_header();
-        state.ResumeTiming();
-        const HarnessResult r = solve_loaded_network(method, out);
-        state.PauseTiming();
-        std::fclose(out);
-        passes = r.passes;
-        exit_code = r.exit_code;
-        state.ResumeTiming();
-    }
-    state.counters["passes"] = passes;
-    state.counters["converged"] = exit_code == 0 ? 1 : 0;
+        return true;
+    });
 }
 // Methods: 0 Sequential, 1 Single Loop, 2 Matrix; from nothing (0) and from the last solution (1).
 BENCHMARK(BM_ResolveCooling)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -23,16 +23,6 @@ protected:
         return to;
     }
 
-    // File, Controls, the Solution Method button pressed `presses` times (it steps Sequential,
-    // Single Loop, Matrix), Use.
-    static bool step_method(Pvn4& pvn, int presses) {
-        pvn.file_menu("t");
-        auto controls = pvn.dialog("^Solutions Controls$");
-        if (!controls) return false;
-        for (int i = 0; i < presses; ++i) pvn.press_in(*controls, 0.601, 0.677);
-        pvn.press_in(*controls, 0.395, 0.918);   // Use
-        return pvn.desk.wait_window_gone("^Solutions Controls$");
-    }
 
     // The calculation switch turned off and on again, with the branch at `highlight` highlighted
     // first by a click on its symbol (none: as highlighted now; a click on a highlighted branch
@@ -99,7 +89,7 @@ TEST_P(CoolingRepaintJourney, TakesAboutAsLongAsTheToolWithTheRepaints) {
     ASSERT_TRUE(pvn.start(cooling));
     const auto at = pvn.symbols(placed_elements(cooling.string()), "opened");
     ASSERT_EQ(at.size(), 13u);
-    if (m.presses > 0) ASSERT_TRUE(step_method(pvn, m.presses)) << "the controls did not close";
+    if (m.presses > 0) ASSERT_TRUE(step_solution_method(pvn, m.presses)) << "the controls did not close";
     const double window_s = recalculate(pvn, at.at(1));
     desk.screenshot("solved");
     const auto shown = answer_boxes(pvn, m.tool_method);
@@ -196,20 +186,17 @@ TEST_F(SolveAgainJourney, APumpTreeStaysAsDrawnWhateverTheMethodsMakeOfIt) {
     // tee A, tee B, the delivery right of it and the branch below it.
     constexpr int kHorizontal = 190, kVertical = 378, kTeeDown = 378;
     const int cx = g.x + 200, cy = g.y + 300;
-    tool(17, kHorizontal);
-    put(cx, cy, "supply");
-    tool(48, kTeeDown);
-    put(cx + 71, cy + 4, "tee_a");
-    tool(17, kHorizontal);
-    put(cx + 121, cy + 4, "a_to_b");
-    tool(17, kVertical);
-    put(cx + 96, cy + 27, "delivery_30");
-    tool(48, kTeeDown);
-    put(cx + 171, cy + 4, "tee_b");
-    tool(17, kHorizontal);
-    put(cx + 221, cy + 4, "delivery_25");
-    tool(17, kVertical);
-    put(cx + 196, cy + 27, "rising");
+    struct Placing {
+        int tool_x, tool_y, dx, dy;
+        const char* name;
+    };
+    for (const Placing& p : {Placing{17, kHorizontal, 0, 0, "supply"}, Placing{48, kTeeDown, 71, 4, "tee_a"},
+                             Placing{17, kHorizontal, 121, 4, "a_to_b"}, Placing{17, kVertical, 96, 27, "delivery_30"},
+                             Placing{48, kTeeDown, 171, 4, "tee_b"}, Placing{17, kHorizontal, 221, 4, "delivery_25"},
+                             Placing{17, kVertical, 196, 27, "rising"}}) {
+        tool(p.tool_x, p.tool_y);
+        put(cx + p.dx, cy + p.dy, p.name);
+    }
     const std::pair<int, int> supply{cx + 46, cy + 4}, a_to_b{cx + 146, cy + 4}, delivery_30{cx + 96, cy + 50},
         delivery_25{cx + 245, cy + 4}, rising{cx + 195, cy + 50};
 
@@ -317,24 +304,10 @@ TEST_F(SolveAgainJourney, APumpTreeStaysAsDrawnWhateverTheMethodsMakeOfIt) {
     pvn.press_in(*water, 0.304, 0.938);   // Use
     ASSERT_TRUE(desk.wait_window_gone("^Water"));
     // The given values at the free ends, in their node dialogs (liquid form).
-    const auto node = [&](int x, int y, bool pressure, const std::string& value, const std::string& name) {
-        desk.click(x, y);
-        auto d = pvn.dialog("^Node Flow Rate|^Flow Rate/Pressure Drop$");
-        if (!d) return ::testing::AssertionFailure() << "no node dialog at the " << name;
-        const Geometry ng = desk.geometry(*d).value_or(Geometry{});
-        const bool liquid = ng.height * 276 < ng.width * 130;
-        const double fy = liquid ? (pressure ? 0.681 : 0.319) : (pressure ? 0.743 : 0.257);
-        if (!pvn.enter_value(*d, 0.601, fy, value)) return ::testing::AssertionFailure() << "no entry at the " << name;
-        desk.screenshot(name + "_node");
-        pvn.press_in(*d, 0.395, liquid ? 0.888 : 0.910);   // Use
-        if (!desk.wait_window_gone("^Node Flow Rate|^Flow Rate/Pressure Drop$"))
-            return ::testing::AssertionFailure() << "the node dialog of the " << name << " stays";
-        return ::testing::AssertionSuccess();
-    };
-    ASSERT_TRUE(node(end_x, end_y, true, "15", "supply"));
-    ASSERT_TRUE(node(cx + 96, cy + 72, false, "30", "delivery_30"));
-    ASSERT_TRUE(node(cx + 270, cy + 4, false, "25", "delivery_25"));
-    ASSERT_TRUE(node(cx + 196, cy + 72, true, "50", "held_end"));
+    ASSERT_TRUE(give_node_value(pvn, end_x, end_y, true, "15", "supply"));
+    ASSERT_TRUE(give_node_value(pvn, cx + 96, cy + 72, false, "30", "delivery_30"));
+    ASSERT_TRUE(give_node_value(pvn, cx + 270, cy + 4, false, "25", "delivery_25"));
+    ASSERT_TRUE(give_node_value(pvn, cx + 196, cy + 72, true, "50", "held_end"));
     desk.screenshot("given");
 
     // Each step: the method chosen in File, Controls (presses of its button from the one before:
@@ -345,7 +318,7 @@ TEST_F(SolveAgainJourney, APumpTreeStaysAsDrawnWhateverTheMethodsMakeOfIt) {
     };
     const auto solve = [&](int presses, const std::string& name, std::optional<std::pair<int, int>> highlight) {
         Solved s;
-        if (presses > 0 && !step_method(pvn, presses)) return s;
+        if (presses > 0 && !step_solution_method(pvn, presses)) return s;
         recalculate(pvn, highlight);
         desk.screenshot(name);
         s.boxes = answer_boxes(pvn, name);
