@@ -6,7 +6,8 @@
 // a thousand of them; the in-memory 39 by 39 grid has more). Run from the build folder (the tables are read from ./pvn/ unless
 // PVN_INSTALL_DIR is set; working files go to a private drive root). The counter s_per_pass is
 // the solution time over the passes it took, the figure that shows how the cost grows with the
-// network.
+// network. BM_ResolveCooling gives the passes of a solution again after one pipe changed, from
+// nothing and from the last converged solution.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,12 +15,20 @@
 #include <filesystem>
 #include <string>
 
+#include "calc/branch_change.h"
+#include "calc/derive.h"
 #include "fluids/units.h"
+#include "model/branch.h"
+#include "model/branch_cache.h"
+#include "model/elements.h"
+#include "model/network_file.h"
+#include "model/params.h"
 #include "netbuild/network_builder.h"
 #include "platform/memory.h"
 #include "platform/msgbox.h"
 #include "platform/winpath.h"
 #include "shell/services.h"
+#include "solver/connectivity.h"
 #include "solver/harness.h"
 
 namespace {
@@ -39,15 +48,20 @@ void ensure_setup() {
     done = true;
 }
 
-template <class Build>
-void solve(benchmark::State& state, HarnessMethod method, Build build) {
+// One solution timed per iteration, after `prepare` made the network ready untimed (false: it
+// could not); the passes and the verdict of the last solution are the counters.
+template <class Prepare>
+void time_solutions(benchmark::State& state, HarnessMethod method, Prepare prepare) {
     ensure_setup();
     int passes = 0, exit_code = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        begin_built_network();
-        build();
         std::FILE* out = std::fopen("/dev/null", "w");
+        if (!prepare(out)) {
+            std::fclose(out);
+            state.SkipWithError("the network could not be made");
+            return;
+        }
         state.ResumeTiming();
         const HarnessResult r = solve_loaded_network(method, out);
         state.PauseTiming();
@@ -58,8 +72,18 @@ void solve(benchmark::State& state, HarnessMethod method, Build build) {
     }
     state.counters["passes"] = passes;
     state.counters["converged"] = exit_code == 0 ? 1 : 0;
+}
+
+template <class Build>
+void solve(benchmark::State& state, HarnessMethod method, Build build) {
+    time_solutions(state, method, [&](std::FILE*) {
+        begin_built_network();
+        build();
+        return true;
+    });
     // The time of one pass: the measured time over every pass of every solution.
-    state.counters["s_per_pass"] = benchmark::Counter(static_cast<double>(passes) * static_cast<double>(state.iterations()),
+    const double passes = state.counters["passes"];
+    state.counters["s_per_pass"] = benchmark::Counter(passes * static_cast<double>(state.iterations()),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -86,6 +110,49 @@ BENCHMARK(BM_SolveGrid)->ArgsProduct({{7}, {8}, {1, 2}})->Unit(benchmark::kMilli
 // Square grids by the Matrix method, from 184 to 2968 branches, and the largest grid a file holds.
 BENCHMARK(BM_SolveGrid)->ArgsProduct({{10, 20, 30, 39}, {0}, {2}})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SolveGrid)->Args({32, 31, 2})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The shipped cooling demo as the window opens it.
+bool open_cooling() {
+    reset_network();
+    reset_branch_cache();
+    const std::string install = std::getenv("PVN_INSTALL_DIR") ? std::getenv("PVN_INSTALL_DIR") : "pvn/";
+    int32_t zero = 0;
+    return open_network_file(0, 0, install + "/DEMO/COOLING.NET", 0, &zero, &zero, &zero, &zero, 0, 0) == 1;
+}
+
+// One pipe changed as its dialog changes it: the 8 in header (branch 2's pipe) widened to 8.125 in.
+void widen_cooling_header() {
+    Network.CurrentElement = 0;
+    load_branch(2, 0);
+    BRANCH* pipe = current_branch_head.next;
+    set_param(pipe, 11, 8.125);
+    pipe->status[11] = kStatusGiven;
+    derive_dependent_parameters(pipe, 11, 0);
+    store_branch(2, 0);
+    apply_branch_change(&current_branch_head, 113);
+    store_branch(2, 0);
+}
+
+// The cooling demo solved again after its header was widened. Cold (0): opened from a file that
+// keeps no starting flow, so the solution starts from nothing. Warm (1): solved as opened first,
+// then solved again from that solution and the starting flow it remembered. Only the solution
+// after the change is timed; its passes are the counter.
+void BM_ResolveCooling(benchmark::State& state) {
+    const auto method = static_cast<HarnessMethod>(state.range(0));
+    const bool warm = state.range(1) != 0;
+    time_solutions(state, method, [&](std::FILE* out) {
+        if (!open_cooling()) return false;
+        if (warm) {
+            solve_loaded_network(method, out);
+        } else {
+            for_each_network_element([](NetworkElement* e) { e->starting_flow() = 0; });
+        }
+        widen_cooling_header();
+        return true;
+    });
+}
+// Methods: 0 Sequential, 1 Single Loop, 2 Matrix; from nothing (0) and from the last solution (1).
+BENCHMARK(BM_ResolveCooling)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -10,6 +10,7 @@ namespace {
 std::function<LocalTime()> g_clock;
 std::function<int()> g_random;
 std::function<void(int)> g_sleep;
+std::function<int64_t()> g_steady;
 uint32_t g_seed = 1;
 uint32_t g_start_seed = 1;   // the seed last given: restart_random goes back to it
 int64_t g_ticks = 0;
@@ -37,6 +38,14 @@ LocalTime now_local() {
 int64_t now_seconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
 void set_clock_for_tests(std::function<LocalTime()> clock) { g_clock = std::move(clock); }
+
+int64_t steady_ms() {
+    if (g_steady) return g_steady();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void set_steady_clock_for_tests(std::function<int64_t()> clock) { g_steady = std::move(clock); }
 
 void sleep_ms(int ms) {
     if (g_sleep) {

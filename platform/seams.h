@@ -16,6 +16,11 @@ LocalTime now_local();
 int64_t now_seconds();                        // seconds since the epoch, for elapsed-time figures
 void set_clock_for_tests(std::function<LocalTime()> clock);  // empty function: the real clock
 
+// Milliseconds on a clock that only goes forward (for paces and intervals, not dates); tests
+// install their own.
+int64_t steady_ms();
+void set_steady_clock_for_tests(std::function<int64_t()> clock);  // empty function: the real clock
+
 // Waits this many milliseconds (the programs' fixed pauses); tests install their own sleep, which
 // sees each pause and takes no time.
 void sleep_ms(int ms);

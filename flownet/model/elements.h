@@ -40,11 +40,14 @@ struct NetworkElement {
     // Owned heap texts: 1 the text of a text item, 2 the description block of the first element.
     // The file keeps a flag for six; the last four are never set.
     char* texts[2];
-    double values[7];            // generation is the third, selection_mark the seventh
+    double values[7];            // generation the third, starting_flow the fifth, selection_mark the seventh
     NetworkElement* next;
     NetworkElement* prev;
 
     double& generation() { return values[2]; }
+    // The inlet flow (lb/hr) the last converged solution that chose this branch as its reference
+    // ended with: the next solution from it starts there. 0 none; the file keeps it.
+    double& starting_flow() { return values[4]; }
     double& selection_mark() { return values[6]; }
 };
 

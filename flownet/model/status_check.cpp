@@ -19,6 +19,13 @@
 CalculationFlagsRecord CalculationFlags;
 int status_check_mode = 0;
 
+namespace {
+int g_absolute_zero_branches = 0;
+}  // namespace
+
+int absolute_zero_branches() { return g_absolute_zero_branches; }
+void reset_absolute_zero_branches() { g_absolute_zero_branches = 0; }
+
 void reset_status_check_state() {
     CalculationFlags = CalculationFlagsRecord{};
     status_check_mode = 0;
@@ -134,6 +141,7 @@ void branch_status_check() {
             c.two_phase = true;
         if (set_exact(p2) && p2 < 1e-12 && !c.absolute_zero) {
             c.absolute_zero = true;
+            ++g_absolute_zero_branches;
             make_stale_descriptions(head);
             const std::string name(r->component_name, strnlen(r->component_name, sizeof r->component_name));
             zero_place = name.empty() ? "component " + std::to_string(position) : name;

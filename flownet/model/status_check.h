@@ -18,5 +18,9 @@ extern CalculationFlagsRecord CalculationFlags;
 // 0 show messages (default), 1 mark only, 2 mark and show (or say there is nothing).
 extern int status_check_mode;
 void reset_status_check_state();
+// The branches the checks since the last reset found with a pressure below absolute zero: such
+// figures are shown only to help correct the model, and are no solution.
+int absolute_zero_branches();
+void reset_absolute_zero_branches();
 
 void branch_status_check();

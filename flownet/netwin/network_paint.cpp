@@ -19,6 +19,7 @@
 #include "netwin/view.h"
 #include "netwin/window_state.h"
 #include "platform/bitmap.h"
+#include "platform/seams.h"
 #include "platform/winui_window.h"
 #include "solver/solution_tables.h"
 #include "solver/solver_seams.h"
@@ -514,13 +515,35 @@ bool render_network_png(const std::string& host_path, int width, int height) {
     return picture.save_png(host_path);
 }
 
+namespace {
+// While a calculation runs, the solver asks for the network to be drawn after every branch it
+// calculates and every trial of a flow search: thousands of times a second on a small network,
+// each drawing of the whole network costing more than the calculation it showed (the cooling demo
+// by the Sequential method took forty times as long in the window as without one). The window
+// follows at the display's pace instead; the calculation's end is always drawn, with nothing
+// running any more.
+constexpr int64_t kCalculationFrameMs = 40;
+int64_t g_last_frame = 0;
+int64_t g_last_invalidation = 0;
+
+bool calculation_running() { return SolverControl.SolveActive != 0 || SolverControl.CalcNesting != 0; }
+
+bool due(int64_t& last) {
+    if (!calculation_running()) return true;
+    const int64_t now = plat::steady_ms();
+    if (now - last < kCalculationFrameMs && now >= last) return false;
+    last = now;
+    return true;
+}
+}  // namespace
+
 void install_network_painting() {
     make_drawing_pens();
     solver_seams().repaint_network = [](int mode) {
-        if (mode >= 0) repaint_network(0, mode);
+        if (mode >= 0 && due(g_last_frame)) repaint_network(0, mode);
     };
     solver_seams().invalidate_network = [] {
-        if (NetworkPaintWindow) NetworkPaintWindow->invalidate();
+        if (NetworkPaintWindow && due(g_last_invalidation)) NetworkPaintWindow->invalidate();
     };
     file_seams().repaint_network = [] { repaint_network(0, 0); };
 }

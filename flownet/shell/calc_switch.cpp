@@ -22,6 +22,7 @@
 #include "solver/matrix_method.h"
 #include "solver/preparation.h"
 #include "solver/solution_tables.h"
+#include "solver/solution_start.h"
 #include "solver/solver_seams.h"
 
 #include "platform/winui_window.h"
@@ -54,6 +55,9 @@ int32_t g_first_calculated = 0;
 // that has no pressure difference yet and no shut component.
 void calculate_given_branches() {
     g_first_calculated = 0;
+    // The network is prepared from the values given before the calculation starts: with the results
+    // a solution that did not converge left (or a file's), the preparation led the next one astray.
+    clear_results_unless_warm();
     reset_solution_state(0, 0);
     propagate_fluid_state();
     const int32_t current = Network.CurrentElement;
@@ -165,6 +169,8 @@ void CmCalcSwitch() {
         // solution runs again: the branches hold their solved values and would not be
         // calculated again otherwise.
         const int limit = SolutionSettings.max_iterations > 1 ? static_cast<int>(SolutionSettings.max_iterations) : 1;
+        const std::vector<SpecifiedNodeValue> found = SpecifiedNodeValues;
+        begin_calculation_rounds();
         int32_t moved = 0;
         for (int round = 0; round < limit && !SolverControl.StopRequest; ++round) {
             if (moved > 0 && g_first_calculated > 0 && working_file_exists(g_first_calculated)) {
@@ -180,6 +186,8 @@ void CmCalcSwitch() {
             moved = adjust_given_node_pressures();
             if (!reworked && moved == 0) break;
         }
+        end_calculation_rounds();
+        if (results_not_converged()) put_back_node_flows(found);
         warn_error_branches();
         end_busy(old);
     }

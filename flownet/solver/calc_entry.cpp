@@ -32,6 +32,7 @@
 #include "solver/solution_tables.h"
 #include "solver/tee_leg_path.h"
 #include "solver/solution_check.h"
+#include "solver/solution_start.h"
 #include "solver/solver_seams.h"
 #include "solver/tee_solution.h"
 #include "solver/walk_state.h"
@@ -79,15 +80,17 @@ void note_chain_given_values() {
     if (!g_chain.judge || g_chain.recorded) return;
     g_chain.recorded = true;
     record_given_values();
-    forget_solution_state();
-    clear_solution_results(g_chain.start);
+    begin_network_calculation();
 }
 
 void close_chain_verdict() {
     if (g_chain.open <= 0 || --g_chain.open > 0) return;
     const bool judge = g_chain.recorded && SolverControl.CalculationsEnabled && !SolverControl.StopRequest;
     if (!judge && g_chain.recorded) restore_given_values();
-    close_solution_verdict(judge, g_chain.start);
+    const SolutionFault fault = close_solution_verdict(judge, g_chain.start);
+    if (g_chain.recorded)
+        end_network_calculation(judge && fault.kind == SolutionFault::Kind::None &&
+                                static_cast<int>(calculation_verdict()) < static_cast<int>(SolutionVerdict::Warning));
     if (!g_chain.recorded) forget_given_values();
     g_chain.judge = g_chain.recorded = false;
 }
@@ -452,6 +455,7 @@ bool end_level() {
             if (!c.CheckValveChange) invalidate();
         }
         propagate_fluid_state();
+        if (g_chain.recorded) note_network_as_found();
         reload(branch, level);
         if (element) element_solution(element).leg_values_changed = 0;
         if (!c.CheckValveChange) invalidate();

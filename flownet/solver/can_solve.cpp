@@ -21,6 +21,7 @@
 #include "solver/branch_predicates.h"
 #include "solver/connectivity.h"
 #include "solver/solution_tables.h"
+#include "solver/solution_start.h"
 #include "solver/solver_seams.h"
 #include "solver/walk_state.h"
 
@@ -285,11 +286,16 @@ bool done(int* result, int value) {
             if (e->links[k - 1] == 0) register_free_end(1, e->reversed, number, k, mode);
         break;
     case -5: {
-        solver_seams().solve_branch(nullptr, h, 0, mode);
-        const double in = get_param(h, 13), out = get_param(h, 38);
-        if (((is_set(in) && in < 0) || (is_set(out) && out < 0)) && check_valve_blocks_branch_at(1) == 0) {
-            reverse_current_branch(0);
+        // The results of a calculation that did not converge are looked over as they stand: solved
+        // again at their flows, or turned round by them, a branch keeps what the calculation put
+        // back (a pump against a reversed flow was left idled, and the next solution went wrong).
+        if (!results_not_converged()) {
             solver_seams().solve_branch(nullptr, h, 0, mode);
+            const double in = get_param(h, 13), out = get_param(h, 38);
+            if (((is_set(in) && in < 0) || (is_set(out) && out < 0)) && check_valve_blocks_branch_at(1) == 0) {
+                reverse_current_branch(0);
+                solver_seams().solve_branch(nullptr, h, 0, mode);
+            }
         }
         s.leg_values_changed = 0;
         solver_seams().branch_status_check();

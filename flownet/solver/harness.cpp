@@ -16,6 +16,7 @@
 #include "model/network_file.h"
 #include "model/params.h"
 #include "model/settings.h"
+#include "model/status_check.h"
 #include "platform/msgbox.h"
 #include "platform/seams.h"
 #include "solver/calc_entry.h"
@@ -25,8 +26,9 @@
 #include "solver/walk_state.h"
 
 namespace {
+// A value the solution did not reach is no number: it reads "-", never as the not-set marker.
 std::string column(double v) {
-    if (!is_set(v) || !std::isfinite(v)) return "-127";
+    if (!is_set(v) || !std::isfinite(v)) return kNotSetColumn;
     char text[64];
     std::snprintf(text, sizeof text, "%.6f", v);
     return text;
@@ -39,20 +41,40 @@ void select_method(HarnessMethod m) {
     if (m == HarnessMethod::SingleLoop) o |= kOptionSingleLoopMethod;
 }
 
+// The first solution entry still off, as a choked branch does not leave it: -1 when none is.
 // A choked branch registers its limited flow as the mismatch of an entry (in state 2, or as the
 // flow itself where the simultaneous method leaves the state alone): that entry records the
 // sonic limit, not a failure to converge.
-bool converged(const std::vector<double>& choked_flows) {
-    if (SolverControl.StopRequest) return false;
+int first_entry_off(const std::vector<double>& choked_flows) {
     for (int i = 0; i < entry_end(); ++i) {
         const double e = SolutionTables.error[i];
         if (!is_set(e) || is_converged_error(e)) continue;
         bool choke = false;
         for (double w : choked_flows)
             if (SolutionTables.state[i] == 2 || std::fabs(e - w) <= 1e-6 * std::fabs(w)) choke = true;
-        if (!choke) return false;
+        if (!choke) return i;
     }
-    return true;
+    return -1;
+}
+
+std::string place_text(int32_t element) {
+    char text[32] = "";
+    item_description(element, text);
+    std::string s = text;
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// Why a run that no message called a failure did not converge, naming the place: a branch the
+// solution left without results, or the first value it did not reach.
+std::string why_not_converged(int32_t unsolved, int entry_off) {
+    if (SolverControl.StopRequest) return "The solution was stopped before it converged.";
+    if (unsolved > 0)
+        return "The network was not solved: " + place_text(unsolved) + " was left without calculated pressures or flow.";
+    std::string text = "Not all input values were reached in the solution.";
+    const int32_t place = entry_off >= 0 ? SolutionTables.element_number[entry_off] : 0;
+    if (place > 0 && find_element_by_number(place)) text += "  The solution did not settle at " + place_text(place) + ".";
+    return text;
 }
 
 // No error entry may also mean the solver never reached a branch: a verdict of success needs
@@ -101,12 +123,30 @@ void mark_joined(int32_t start, std::set<int32_t>& reached) {
 }
 }  // namespace
 
-std::string branch_result_line(int number) {
+void print_branch_lines(bool converged, std::FILE* out) {
+    if (Network.ElementCount <= 0) {
+        std::fprintf(out, "%s\n", branch_result_line(1, converged).c_str());
+        return;
+    }
+    std::vector<int32_t> branches;
+    for_each_network_element([&](NetworkElement* e) {
+        if (e->kind == 1 || e->kind == 2) branches.push_back(e->number);
+    });
+    for (int32_t n : branches) {
+        Network.CurrentElement = 0;
+        load_branch(n, 0);
+        std::fprintf(out, "%s\n", branch_result_line(n, converged).c_str());
+    }
+}
+
+std::string branch_result_line(int number, bool converged) {
     const BRANCH* h = &current_branch_head;
-    // Where the solution did not reach a value the user gave, the line shows what it reached: the
-    // branch keeps the given value, the line shows the result.
+    // A converged solution misses a value the user gave only where a line chokes before its given
+    // outlet pressure: the line shows the sonic pressure the pipe's end reached. A refused run
+    // shows the value given, as the network holds it: the closing message says what it reached.
+    const bool sonic = converged && branch_choked();
     auto shown = [&](int id) {
-        const double r = reached_value(number, id);
+        const double r = sonic ? reached_value(number, id) : kNotSet;
         return is_set(r) ? r : get_param(h, id);
     };
     const double w = shown(13), rho = get_param(h, 3);
@@ -115,7 +155,9 @@ std::string branch_result_line(int number) {
     char text[32];
     std::snprintf(text, sizeof text, "%d", number);
     std::string line = text;
-    for (double v : {shown(1), shown(26), get_param(h, 0), w, gpm, get_param(h, 15), largest_mach()})
+    // The velocity follows from the flow: without a flow the solution reached, it is none either.
+    const double velocity = is_set(w) ? get_param(h, 15) : kNotSet;
+    for (double v : {shown(1), shown(26), get_param(h, 0), w, gpm, velocity, largest_mach()})
         line += " " + column(v);
     return line;
 }
@@ -128,15 +170,15 @@ HarnessResult solve_loaded_network(HarnessMethod method, std::FILE* out) {
     SolutionTables.total_passes = 0;
     reset_solution_verdict();
     reset_fluid_data_errors();
-    bool results_set = true;
+    reset_absolute_zero_branches();
+    int32_t unsolved = 0;   // the first branch left without results
     std::vector<double> choked_flows;
     if (Network.ElementCount <= 0) {
         // A lone branch: the current list.
         if (Network.CurrentElement < 1) Network.CurrentElement = 1;
         calculate_branch(0, nullptr, 0, 0, 0);
-        results_set = branch_results_set();
+        if (!branch_results_set()) unsolved = Network.CurrentElement;
         if (branch_choked()) choked_flows.push_back(get_param(&current_branch_head, 13));
-        std::fprintf(out, "%s\n", branch_result_line(1).c_str());
         r.branches = 1;
     } else {
         std::vector<int32_t> branches;
@@ -157,15 +199,21 @@ HarnessResult solve_loaded_network(HarnessMethod method, std::FILE* out) {
         for (int32_t n : branches) {
             Network.CurrentElement = 0;
             load_branch(n, 0);
-            results_set = branch_results_set() && results_set;
+            if (!unsolved && !branch_results_set()) unsolved = n;
             if (branch_choked()) choked_flows.push_back(get_param(&current_branch_head, 13));
-            std::fprintf(out, "%s\n", branch_result_line(n).c_str());
         }
         r.branches = static_cast<int>(branches.size());
     }
     // Figures worked out while the steam tables or a data file could not be read are no result.
-    const bool ok = converged(choked_flows) && results_set && fluid_data_errors_raised() == 0 &&
-                    static_cast<int>(worst_solution_verdict()) < static_cast<int>(SolutionVerdict::Warning);
+    const int entry_off = SolverControl.StopRequest ? -1 : first_entry_off(choked_flows);
+    // The status check tells of a pressure below absolute zero itself: such figures are no solution.
+    const bool told = static_cast<int>(worst_solution_verdict()) >= static_cast<int>(SolutionVerdict::Warning) ||
+                      absolute_zero_branches() > 0;
+    const bool ok = !SolverControl.StopRequest && entry_off < 0 && unsolved == 0 && fluid_data_errors_raised() == 0 &&
+                    !told;
+    if (!ok && !told && fluid_data_errors_raised() == 0)
+        plat::message_box(nullptr, why_not_converged(unsolved, entry_off), "Error", plat::MB_OK | plat::MB_ICONSTOP);
+    print_branch_lines(ok, out);
     r.message = ok ? "Solution converged." : "Solution did not converge.";
     r.passes = SolutionTables.total_passes;
     r.exit_code = ok ? 0 : 1;

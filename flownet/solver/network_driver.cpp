@@ -42,17 +42,12 @@
 #include "solver/leg_seams.h"
 #include "fluids/format_seams.h"
 #include "solver/solution_check.h"
+#include "solver/solution_start.h"
 
 double CommandLineInitialFlow = 0;
 
 namespace {
 BRANCH* head() { return &current_branch_head; }
-
-// The initial flow each reference element remembers from its last solution.
-std::map<int32_t, double>& remembered_flows() {
-    static std::map<int32_t, double> m;
-    return m;
-}
 
 double signed_max(double a, double b) { return std::fabs(a) >= std::fabs(b) ? a : b; }
 
@@ -95,8 +90,10 @@ DriverSeams& storage() {
 }
 
 SolutionVerdict g_verdict = SolutionVerdict::Silent;
+SolutionVerdict g_calculation_verdict = SolutionVerdict::Silent;   // of the calculation running or last run
 void note_verdict(SolutionVerdict v) {
     if (static_cast<int>(v) > static_cast<int>(g_verdict)) g_verdict = v;
+    if (static_cast<int>(v) > static_cast<int>(g_calculation_verdict)) g_calculation_verdict = v;
 }
 
 constexpr const char* kNotReachedText =
@@ -192,6 +189,7 @@ void show_pass_search_progress(int percent) {
 }
 
 void hold_closing_messages() {
+    g_calculation_verdict = SolutionVerdict::Silent;
     closing().held = true;
     closing().messages.clear();
 }
@@ -584,6 +582,7 @@ DriverSeams& driver_seams() {
 }
 
 SolutionVerdict worst_solution_verdict() { return g_verdict; }
+SolutionVerdict calculation_verdict() { return g_calculation_verdict; }
 void reset_solution_verdict() { g_verdict = SolutionVerdict::Silent; }
 
 void reset_driver_seams() {
@@ -593,14 +592,12 @@ void reset_driver_seams() {
     s.restore_branch_copy = [](int level, int trial) { rename_cached_copy(trial, level, 0); };
     s.show_progress = [](int) {};
     s.dialog_depth = [] { return -1; };
-    remembered_flows().clear();
     CommandLineInitialFlow = 0;
 }
 
 void forget_solution_state() {
     reset_element_solutions();
     reset_tee_marks();
-    remembered_flows().clear();
     reset_equation_tables();
     const SolverControlRecord control = SolverControl;
     reset_solution_tables();
@@ -611,7 +608,10 @@ void install_network_solver() {
     // Path splits, pass numbers, remembered flows and the solution's tables belong to one network:
     // a network opened after another is solved from none of the other's entries and mismatches.
     // The calculation switch and the other controls stay as the user set them.
-    set_network_reset_hook([] { forget_solution_state(); });
+    set_network_reset_hook([] {
+        forget_solution_state();
+        forget_warm_start();
+    });
     solver_seams().solve_network = solve_network;
     solver_seams().exchange_tee_end_values = exchange_tee_end_values;
     // The calculations ask whether a solution runs; the fluids' and the value texts' defaults ask
@@ -835,10 +835,10 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     const bool single_now = solution_method_single_loop();
 
     if (CommandLineInitialFlow != 0) {
-        remembered_flows()[ref.branch] = CommandLineInitialFlow;
+        note_starting_flow(ref.branch, CommandLineInitialFlow);
         CommandLineInitialFlow = 0;
     }
-    double guess = remembered_flows()[ref.branch];
+    double guess = remembered_starting_flow(ref.branch);
     if (guess == 0) guess = initial_flow_guess(get_param(rc, 3), get_param(rc, 11), rc->fluid_type);
     if (guess == 0) guess = (2 * search.upper + search.lower) / 3;
 
@@ -1209,7 +1209,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         remove_branch_backups(trial, 0);
     }
     if (!sc.StopRequest) {
-        remembered_flows()[ref.branch] = guess;
+        note_starting_flow(ref.branch, guess);
         make_current(ref.branch, level);
         solver_seams().solve_branch(window, head(), 0, level);
         store_branch(ref.branch, level);

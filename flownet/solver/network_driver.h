@@ -45,6 +45,8 @@ void mark_loop_flags(int32_t pass);
 // headless and must tell success from failure without reading the boxes.
 enum class SolutionVerdict { Silent = 0, Converged = 1, Warning = 2, Error = 3 };
 SolutionVerdict worst_solution_verdict();
+// The most serious closing message of the calculation running now, or of the last one.
+SolutionVerdict calculation_verdict();
 // The message that not every input value was reached, and the verdict with it.
 void report_values_not_reached();
 void reset_solution_verdict();

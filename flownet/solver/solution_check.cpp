@@ -165,6 +165,34 @@ void record_given_values() {
     forget_branch_value_places();
 }
 
+bool is_result_parameter(const BRANCH* r, int id) {
+    // The flows, the pressures not given and what follows from the flow; sizes, resistances of
+    // fittings and the fluid's state stay. The state at each outlet is worked out by the march (a
+    // gas cools and expands). A pipe's friction factor and resistance follow from its flow.
+    switch (id) {
+    case 1: case 26: case 13: case 38: case 14: case 39: case 15: case 40: case 34: case 17: case 42: case 43:
+    case 91: case 92: case 44: case 86: case 25: case 28: case 29: case 30: case 31: case 32: case 33:
+        return true;
+    case 87: case 81:
+        return r->kind == 100;
+    default:
+        return false;
+    }
+}
+
+void clear_current_branch_results() {
+    BRANCH* h = head();
+    auto forget = [](BRANCH* r) {
+        for (int id = 0; id < kStatusCount; ++id)
+            if (is_result_parameter(r, id) && r->status[id] != kStatusGiven) {
+                set_param(r, id, kNotSet);
+                if (r->status[id] == kStatusComputed) r->status[id] = kStatusNotSet;
+            }
+    };
+    forget(h);
+    for (BRANCH* r = h->next; r && r != h && r->kind != 10; r = r->next) forget(r);
+}
+
 void clear_solution_results(int32_t start) {
     const int32_t remembered = Network.CurrentElement;
     std::vector<int32_t> elements;
@@ -172,27 +200,9 @@ void clear_solution_results(int32_t start) {
         if (is_branch(e) || is_junction(e)) elements.push_back(e->number);
     });
     (void)start;
-    auto forget = [](BRANCH* r, std::initializer_list<int> ids) {
-        for (int id : ids)
-            if (r->status[id] != kStatusGiven) {
-                set_param(r, id, kNotSet);
-                if (r->status[id] == kStatusComputed) r->status[id] = kStatusNotSet;
-            }
-    };
     for (int32_t n : elements) {
         make_current(n);
-        BRANCH* h = head();
-        // The flows, the pressures not given and what follows from the flow; sizes, resistances
-        // of fittings and the fluid's state stay.
-        // The state at each outlet is worked out by the march (a gas cools and expands).
-        const std::initializer_list<int> kResults = {1,  26, 13, 38, 14, 39, 15, 40, 34, 17, 42, 43, 91,
-                                                     92, 44, 86, 25, 28, 29, 30, 31, 32, 33};
-        forget(h, kResults);
-        for (BRANCH* r = h->next; r && r != h && r->kind != 10; r = r->next) {
-            forget(r, kResults);
-            // A pipe's friction factor and resistance follow from its flow.
-            if (r->kind == 100) forget(r, {87, 81});
-        }
+        clear_current_branch_results();
         store_branch(n, 0);
     }
     Network.CurrentElement = 0;
@@ -876,6 +886,30 @@ SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
     return done(SolutionFault{});
 }
 
+namespace {
+// A figure for a sentence, to `digits` significant digits and never in exponent form: "about
+// 1e+02 percent" reads as nothing a user says.
+std::string figure(double v, int digits) {
+    if (!std::isfinite(v)) return "?";
+    if (v == 0) return "0";
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(v))));
+    const int decimals = std::max(0, digits - 1 - magnitude);
+    // Digits beyond those asked for become zeros: 123456 to four digits reads 123500.
+    if (decimals == 0) {
+        const double unit = std::pow(10.0, magnitude + 1 - digits);
+        v = std::round(v / unit) * unit;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", std::min(decimals, 12), v);
+    std::string out = text;
+    if (out.find('.') != std::string::npos) {
+        while (out.back() == '0') out.pop_back();
+        if (out.back() == '.') out.pop_back();
+    }
+    return out;
+}
+}  // namespace
+
 std::string describe_solution_fault(const SolutionFault& f) {
     char place[32] = "";
     item_description(f.element, place);
@@ -890,22 +924,22 @@ std::string describe_solution_fault(const SolutionFault& f) {
         std::snprintf(text, sizeof text, "%s has no calculated pressures or flow.", where.c_str());
         break;
     case SolutionFault::Kind::Junction:
-        std::snprintf(text, sizeof text, "The flows at %s do not balance (%.4g lb/hr left over).", where.c_str(),
-                      f.flow_error);
+        std::snprintf(text, sizeof text, "The flows at %s do not balance (%s lb/hr left over).", where.c_str(),
+                      figure(f.flow_error, 4).c_str());
         break;
     case SolutionFault::Kind::Branch:
         std::snprintf(text, sizeof text,
                       "The flow of %s does not agree with its pressure drop and the pressures around it: it is off "
-                      "by about %.2g percent.",
-                      where.c_str(), f.flow_scale > 0 ? 100.0 * f.flow_error / f.flow_scale : 0.0);
+                      "by about %s percent.",
+                      where.c_str(), figure(f.flow_scale > 0 ? 100.0 * f.flow_error / f.flow_scale : 0.0, 2).c_str());
         break;
     case SolutionFault::Kind::Pressure:
         if (f.end != 0)
-            std::snprintf(text, sizeof text, "The %s pressure of %s is off by about %.3g psi.", end, where.c_str(),
-                          f.flow_error);
+            std::snprintf(text, sizeof text, "The %s pressure of %s is off by about %s psi.", end, where.c_str(),
+                          figure(f.flow_error, 3).c_str());
         else
-            std::snprintf(text, sizeof text, "The pressure at %s is off by about %.3g psi.", where.c_str(),
-                          f.flow_error);
+            std::snprintf(text, sizeof text, "The pressure at %s is off by about %s psi.", where.c_str(),
+                          figure(f.flow_error, 3).c_str());
         break;
     case SolutionFault::Kind::EndPressure: {
         char branch[32] = "";
@@ -925,12 +959,12 @@ std::string describe_solution_fault(const SolutionFault& f) {
         break;
     }
     case SolutionFault::Kind::GivenFlow:
-        std::snprintf(text, sizeof text, "%s, %s: the flow given was %.6g, the solution reached %.6g.", where.c_str(),
-                      end, f.expected, f.shown);
+        std::snprintf(text, sizeof text, "%s, %s: the flow given was %s, the solution reached %s.", where.c_str(), end,
+                      figure(f.expected, 6).c_str(), figure(f.shown, 6).c_str());
         break;
     case SolutionFault::Kind::GivenPressure:
-        std::snprintf(text, sizeof text, "%s, %s: the pressure given was %.6g psia, the solution reached %.6g psia.",
-                      where.c_str(), end, f.expected, f.shown);
+        std::snprintf(text, sizeof text, "%s, %s: the pressure given was %s psia, the solution reached %s psia.",
+                      where.c_str(), end, figure(f.expected, 6).c_str(), figure(f.shown, 6).c_str());
         break;
     }
     return text;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct BRANCH;
+
 // One value the user gave at a branch end (pressure or flow) or at a free leg of a tee (flow).
 struct GivenValue {
     int32_t element = 0;
@@ -26,6 +28,10 @@ struct GivenValue {
 // what follows from them are cleared from every branch and tee of the network (copy 0), so that a
 // solution does not depend on the solutions before it.
 void clear_solution_results(int32_t start);
+// The same for the current branch's list alone.
+void clear_current_branch_results();
+// Whether parameter `id` of record r is one of the results those clear.
+bool is_result_parameter(const BRANCH* r, int id);
 // Every given value of the network now (copy 0).
 std::vector<GivenValue> network_given_values();
 // Puts back each of the values that a calculation replaced (copy 0), keeping in it what the

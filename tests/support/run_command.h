@@ -20,9 +20,10 @@ inline std::string run_command(const std::string& command, int* status) {
     return out;
 }
 
-// The netsolve tool of the build with its arguments as a command line.
-inline std::string netsolve_command(const std::string& args) {
-    return std::string("'") + PVN_BINARY_DIR + "/netsolve' " + args;
+// A tool of the build (netsolve, netdump) with its arguments as a command line.
+inline std::string tool_command(const std::string& tool, const std::string& args) {
+    return std::string("'") + PVN_BINARY_DIR + "/" + tool + "' " + args;
 }
+inline std::string netsolve_command(const std::string& args) { return tool_command("netsolve", args); }
 
 }  // namespace pvn_test

@@ -1,5 +1,6 @@
 // netsolve [--method sequential|loop|matrix] [--seed N] FILE.NET: opens a network file, solves
-// it without a window system (message boxes are answered with their default and echoed to
+// it by the method chosen (the Matrix method, which the program's window starts with, when none
+// is) without a window system (message boxes are answered with their default and echoed to
 // standard error) and prints one line per branch; the columns are described in
 // flownet/solver/harness.h. Exit code 0 when the solution converged, 1 when it did not, 2 when
 // the file could not be read.
@@ -40,10 +41,12 @@ void use_installation_folder_beside(const char* argv0) {
 
 int main(int argc, char** argv) {
     const tool_cli::Spec spec{"netsolve", "[--method sequential|loop|matrix] [--seed N] FILE.NET", {},
-                              {"--method", "--seed"}, 1, 1};
+                              {"--method", "--seed"}, 1, 1,
+                              "  --method  the solution method: matrix (the window's first, and the one used\n"
+                              "            when none is named), loop (Single Loop) or sequential\n"};
     tool_cli::Args args;
     if (const auto done = tool_cli::read(spec, argc, argv, args)) return *done;
-    HarnessMethod method = HarnessMethod::Sequential;
+    HarnessMethod method = HarnessMethod::Matrix;
     if (const std::string* m = args.value("--method")) {
         if (*m == "sequential") method = HarnessMethod::Sequential;
         else if (*m == "loop") method = HarnessMethod::SingleLoop;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,8 +35,14 @@ Solved solve_file(const std::string& file, bool cache_on, HarnessMethod method =
         s.text += line;
         std::istringstream in(line);
         std::vector<double> row;
-        double v;
-        while (in >> v) row.push_back(v);
+        // A figure not set reads "-": kept as the not-set marker for the comparisons.
+        for (std::string word; in >> word;) {
+            char* end = nullptr;
+            const double v = std::strtod(word.c_str(), &end);
+            if (word == kNotSetColumn) row.push_back(kNotSet);
+            else if (end && *end == '\0') row.push_back(v);
+            else break;
+        }
         if (row.size() == 8) s.rows.push_back(row);
     }
     std::fclose(out);

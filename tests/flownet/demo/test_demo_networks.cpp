@@ -295,9 +295,9 @@ namespace {
 // The named components keep their names throughout.
 TEST_F(DemoNetworks, TextsReadAfterASolutionAreTheOnesItsPassesMade) {
     using Texts = std::map<int32_t, std::vector<std::string>>;
-    // A branch whose components the solution does not derive keeps the emptied texts; the
-    // Sequential method leaves two steam branches and an air branch turned, described in the
-    // turned direction by the bores they were given.
+    // A branch whose components the solution does not derive keeps the emptied texts. The
+    // Sequential method does not solve the steam and air demos: what it turned round it turns
+    // back, with the texts the network had.
     struct Left {
         const char* what;
         int32_t branch;
@@ -307,12 +307,8 @@ TEST_F(DemoNetworks, TextsReadAfterASolutionAreTheOnesItsPassesMade) {
         {"COOLING.NET, Matrix", 9, {"", "", "", "", "", ""}},
         {"COOLING.NET, Sequential", 9, {"", "", "", "", "", ""}},
         {"STEAM.NET, Matrix", 1, {"", "", ""}},
-        {"STEAM.NET, Sequential", 1, {"[2] Elbow, 6.065\" 90  Thr/SW", "Pipe, 6.065\" custom, 50.00 ft", "Gate valve"}},
-        {"STEAM.NET, Sequential", 4,
-         {"Gate valve", "[2] Elbow, 3.068\" 90  Thr/SW", "Pipe, 3.068\" custom, 80.00 ft",
-          "Enlarger, 3.068 X 6.065\" X 30 "}},
+        {"STEAM.NET, Sequential", 1, {"", "", ""}},
         {"AIR.NET, Matrix", 7, {"", ""}},
-        {"AIR.NET, Sequential", 3, {"Pipe, 3.068\" custom, 120.00 ft"}},
         {"AIR.NET, Sequential", 7, {"", ""}},
     };
     auto named_kind = [](int kind) { return kind == 1200 || kind == 1300 || (kind >= 9994 && kind <= 9999); };

@@ -320,7 +320,7 @@ TEST_F(NetworkBuilder, GridNetworksJoinEveryJunctionToItsNeighbours) {
 namespace {
 
 std::string run_netsolve_tool(const std::string& host, int* status) {
-    return pvn_test::run_command(pvn_test::netsolve_command("'" + host + "' 2>/dev/null"), status);
+    return pvn_test::run_command(pvn_test::netsolve_command("--method sequential '" + host + "' 2>/dev/null"), status);
 }
 
 // A tee network built here, saved and opened again, solves in this process and in the netsolve

@@ -214,7 +214,7 @@ TEST_F(NetsolveInstallation, FindsTheFolderBesideItAndFailsWithoutItsSteamTables
         std::istringstream cols(line);
         std::string v[8];
         for (std::string& c : v) cols >> c;
-        EXPECT_NE(v[6], "-127") << "velocity: " << line;
+        EXPECT_NE(v[6], kNotSetColumn) << "velocity: " << line;
     }
     EXPECT_GT(branches, 0);
 

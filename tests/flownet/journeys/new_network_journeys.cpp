@@ -302,26 +302,9 @@ TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
     ASSERT_TRUE(desk.wait_window_gone("^Water"));
     // The given values at the free ends: a click on an end opens its node dialog, in its liquid
     // form (five rows) or, before the fluid has reached the branch, its general form (seven).
-    auto node = [&](int x, int y, bool pressure, const std::string& value, const std::string& name) {
-        desk.click(x, y);
-        auto d = pvn.dialog("^Node Flow Rate|^Flow Rate/Pressure Drop$");
-        if (!d) {
-            desk.screenshot(name + "_no_node_dialog");
-            return ::testing::AssertionFailure() << "no node dialog at the " << name;
-        }
-        const Geometry ng = desk.geometry(*d).value_or(Geometry{});
-        const bool liquid = ng.height * 276 < ng.width * 130;
-        const double fy = liquid ? (pressure ? 0.681 : 0.319) : (pressure ? 0.743 : 0.257);
-        if (!pvn.enter_value(*d, 0.601, fy, value)) return ::testing::AssertionFailure() << "no entry at the " << name;
-        desk.screenshot(name + "_node");
-        pvn.press_in(*d, 0.395, liquid ? 0.888 : 0.910);   // Use
-        if (!desk.wait_window_gone("^Node Flow Rate|^Flow Rate/Pressure Drop$"))
-            return ::testing::AssertionFailure() << "the node dialog of the " << name << " stays";
-        return ::testing::AssertionSuccess();
-    };
-    ASSERT_TRUE(node(cx + 20, cy + 4, true, "64.7", "supply"));        // pressure, psia
-    ASSERT_TRUE(node(cx + 170, cy + 4, false, "120", "delivery1"));   // volumetric flow, gpm
-    ASSERT_TRUE(node(cx + 96, cy + 72, false, "80", "delivery2"));
+    ASSERT_TRUE(give_node_value(pvn, cx + 20, cy + 4, true, "64.7", "supply"));        // pressure, psia
+    ASSERT_TRUE(give_node_value(pvn, cx + 170, cy + 4, false, "120", "delivery1"));   // volumetric flow, gpm
+    ASSERT_TRUE(give_node_value(pvn, cx + 96, cy + 72, false, "80", "delivery2"));
     desk.screenshot("given");
     // The calculation switch off and on again: the given values are solved for.
     desk.click(g.x + 563, g.y + 38);

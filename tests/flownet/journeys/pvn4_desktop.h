@@ -261,6 +261,40 @@ public:
     bool tour_open = true;
 };
 
+// File, Controls, the Solution Method button pressed `presses` times (it steps Sequential,
+// Single Loop, Matrix), Use.
+inline bool step_solution_method(Pvn4& pvn, int presses) {
+    pvn.file_menu("t");
+    auto controls = pvn.dialog("^Solutions Controls$");
+    if (!controls) return false;
+    for (int i = 0; i < presses; ++i) pvn.press_in(*controls, 0.601, 0.677);
+    pvn.press_in(*controls, 0.395, 0.918);   // Use
+    return pvn.desk.wait_window_gone("^Solutions Controls$");
+}
+
+// A value given at a free end in the node dialog a click at (x, y) opens: a pressure, or else a
+// flow, typed into its field (the dialog's liquid or gas form), then Use. `name` names the end in
+// messages and screenshots.
+inline ::testing::AssertionResult give_node_value(Pvn4& pvn, int x, int y, bool pressure, const std::string& value,
+                                                  const std::string& name) {
+    Desktop& desk = pvn.desk;
+    desk.click(x, y);
+    auto d = pvn.dialog("^Node Flow Rate|^Flow Rate/Pressure Drop$");
+    if (!d) {
+        desk.screenshot(name + "_no_node_dialog");
+        return ::testing::AssertionFailure() << "no node dialog at the " << name;
+    }
+    const Geometry ng = desk.geometry(*d).value_or(Geometry{});
+    const bool liquid = ng.height * 276 < ng.width * 130;
+    const double fy = liquid ? (pressure ? 0.681 : 0.319) : (pressure ? 0.743 : 0.257);
+    if (!pvn.enter_value(*d, 0.601, fy, value)) return ::testing::AssertionFailure() << "no entry at the " << name;
+    desk.screenshot(name + "_node");
+    pvn.press_in(*d, 0.395, liquid ? 0.888 : 0.910);   // Use
+    if (!desk.wait_window_gone("^Node Flow Rate|^Flow Rate/Pressure Drop$"))
+        return ::testing::AssertionFailure() << "the node dialog of the " << name << " stays";
+    return ::testing::AssertionSuccess();
+}
+
 // The elements of a network file with their cells, read through the program's reader.
 inline std::vector<Placed> placed_elements(const std::string& path) {
     std::vector<Placed> out;

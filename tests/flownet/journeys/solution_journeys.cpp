@@ -19,16 +19,6 @@ protected:
         return to;
     }
 
-    // File, Controls, the Solution Method button pressed `presses` times (it steps Sequential,
-    // Single Loop, Matrix), Use.
-    static bool step_method(Pvn4& pvn, int presses) {
-        pvn.file_menu("t");
-        auto controls = pvn.dialog("^Solutions Controls$");
-        if (!controls) return false;
-        for (int i = 0; i < presses; ++i) pvn.press_in(*controls, 0.601, 0.677);
-        pvn.press_in(*controls, 0.395, 0.918);   // Use
-        return pvn.desk.wait_window_gone("^Solutions Controls$");
-    }
 };
 
 // The sequence a user tried on the cooling loop: Sequential chosen, the second pipe of exchanger
@@ -104,13 +94,13 @@ TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
 
     // From the file's Single Loop method: two presses give Sequential, one more Single Loop, one
     // more Matrix.
-    ASSERT_TRUE(step_method(pvn, 2));
+    ASSERT_TRUE(step_solution_method(pvn, 2));
     const auto sequential = change_pipe("sequential", "100");
     EXPECT_FALSE(sequential.empty()) << "the Sequential method said nothing";
     for (const std::string& s : sequential) EXPECT_EQ(s, "^Error$") << "sequential";
-    ASSERT_TRUE(step_method(pvn, 1));
+    ASSERT_TRUE(step_solution_method(pvn, 1));
     change_pipe("single_loop", "101");
-    ASSERT_TRUE(step_method(pvn, 1));
+    ASSERT_TRUE(step_solution_method(pvn, 1));
     const auto matrix = change_pipe("matrix", "100");
     EXPECT_TRUE(matrix.empty()) << "the Matrix method: " << (matrix.empty() ? "" : matrix[0]);
 

@@ -7,7 +7,9 @@
 #include "fluids/units.h"
 #include "model/branch.h"
 #include "model/params.h"
+#include "platform/seams.h"
 #include "platform/winui_window.h"
+#include "solver/solver_seams.h"
 #include "solver/solution_tables.h"
 #include "solver/tee_solution.h"
 #include "solver/walk_state.h"
@@ -177,6 +179,45 @@ TEST_F(NetwinTest, DuringASolutionOnlyTheLoopStatusPanelIsRepaintedInModeTwo) {
     EXPECT_EQ(changed_left, 0);
     EXPECT_GT(changed_panel, 0);
     screenshot(after, "netwin_loop_status.png");
+}
+
+// While a calculation runs the solver asks for a drawing after every branch and trial; the window
+// draws at the display's pace instead, a frame every 40 ms at most, and draws every request once
+// nothing runs any more.
+TEST_F(NetwinTest, DuringACalculationTheWindowIsDrawnAtTheDisplaysPace) {
+    const int32_t branch = lone_branch();
+    plat::DrawWindow window(nullptr, 0, plat::Rect{0, 0, 600, 400});
+    NetworkPaintWindow = &window;
+    install_network_painting();
+    int64_t now = 1000;
+    plat::set_steady_clock_for_tests([&] { return now; });
+    Network.CurrentElement = 0;
+    load_branch(branch, 0);
+    RedrawDepth = 0;
+    // Whether a request drew: the buffer is blackened first, a drawing leaves the branch on it.
+    const auto drew = [&] {
+        window.buffer().fill(colour::black);
+        solver_seams().repaint_network(0);
+        const plat::Bitmap& b = window.buffer();
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x)
+                if (b.pixel(x, y) != colour::black) return true;
+        return false;
+    };
+    SolverControl.SolveActive = 1;
+    struct Step {
+        int64_t at;
+        bool drawn;
+    };
+    for (const Step st : {Step{1000, true}, Step{1000, false}, Step{1039, false}, Step{1040, true}, Step{1041, false}}) {
+        now = st.at;
+        EXPECT_EQ(drew(), st.drawn) << "at " << st.at << " ms, in a solution";
+    }
+    SolverControl.SolveActive = 0;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(drew()) << "request " << i << " after the calculation";
+    plat::set_steady_clock_for_tests({});
+    NetworkPaintWindow = nullptr;
+    reset_solver_seams();
 }
 
 TEST_F(NetwinTest, TheStripShowsArrowsWhenTheBranchIsLongerThanItsCells) {

@@ -43,7 +43,7 @@ TEST_F(NetsolveTest, LoneBranchLineHasTheDocumentedColumns) {
     // 3600 lb/hr of water at 62.4 lb/ft3: 57.6923 ft3/hr, times 7.48052 gal/ft3 over 60 minutes.
     char want_gpm[32];
     std::snprintf(want_gpm, sizeof want_gpm, "%.6f", 3600.0 / 62.4 * 7.48052 / 60.0);
-    const std::string want = std::string("1 100.000000 87.500000 60.000000 3600.000000 ") + want_gpm + " 7.250000 -127\n" +
+    const std::string want = std::string("1 100.000000 87.500000 60.000000 3600.000000 ") + want_gpm + " 7.250000 -\n" +
                              "Result: Solution converged.\nPasses: 0\n";
     EXPECT_EQ(text, want);
 }
@@ -61,7 +61,9 @@ TEST_F(NetsolveTest, ToolSolvesASavedNetworkAndRefusesBadFiles) {
     std::string out = run_tool("--method sequential --seed 7 '" + host + "'", &status);
     // Nothing to calculate with: the branch keeps no outlet pressure or flow, which is no success.
     EXPECT_EQ(status, 1) << out;
-    EXPECT_NE(out.find("1 50.000000 -127 -127 -127 -127 -127 -127\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("1 50.000000 - - - - - -\n"), std::string::npos) << out;
+    // And says so, naming the branch.
+    EXPECT_NE(out.find("Branch 1 was left without calculated pressures or flow"), std::string::npos) << out;
     EXPECT_NE(out.find("Result: Solution did not converge.\nPasses: 0\n"), std::string::npos) << out;
 
     for (const char* method : {"loop", "matrix"}) {
