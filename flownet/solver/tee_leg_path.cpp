@@ -30,6 +30,7 @@
 #include "solver/step_control.h"
 #include "solver/tee_leg_results.h"
 #include "solver/tee_solution.h"
+#include "solver/trial_marks.h"
 #include "solver/walk_state.h"
 #include "solver/working_copy.h"
 
@@ -78,6 +79,11 @@ struct PathLevel {
     KnownCopy* left;
     void* window;
     double W, T0, P0, W38, T, x0;
+    double limit;           // the entry's convergence limit (T is tighter in a nested search)
+    int32_t closer_trials;  // trials made since the error came within the limit
+    // Sequential method: the junctions whose check gave the search its mismatch (a few kept).
+    int32_t measured[4];
+    int32_t measured_count;
     int32_t C, leg_number, P, max_loop, pass_count, progress, neighbour, neighbour_leg;
     int32_t* changed;
     bool outer, root_end;
@@ -441,6 +447,12 @@ namespace {
         if (x0 == 0) x0 = 1e-12;
     }
     const double F = estimate_initial_flow(T0, get_param(legrec, 26), legrec);
+    // Sequential method: a split kept from a pass that sent the flow the other way can leave the
+    // leg next to nothing of a real inflow. Near no flow the end the search aims at hardly moves:
+    // the first trials find the mismatch flat, take the slope's sign from rounding, and the search
+    // gives up on a wrong bracket. It starts from an even split instead.
+    if (sequential() && is_set(W) && std::fabs(W) > 1e-12 && std::fabs(x0) < 0.001 * std::fabs(F))
+        x0 = W / (te && te->kind == 7 ? 3 : 2);
     L.outer_lower = -10 * F;
     L.outer_upper = 10 * F;
     double& lower = L.h.lower;
@@ -508,6 +520,8 @@ namespace {
         if (is_set(k) && k > 0) L.exponent = 2 * k / (k + 1);
     }
     L.widened = 0;
+    L.closer_trials = 0;
+    L.measured_count = 0;
     L.saved_count = sc.BranchCalcCount;
     P = 0;
     L.third_found = 0;
@@ -517,6 +531,10 @@ namespace {
     reach_entry(sc.CurrentEntry);
     t.state[sc.CurrentEntry] = 0;
     e = sc.CurrentEntry;
+    // Sequential method: the entry's flow is what the last search made at this entry left, through
+    // another tee as often as not. A search starts from its own first trial, so that what it finds
+    // depends on the trial it is part of and on nothing else.
+    if (sequential()) set_loop_flow(e, kNotSet);
     set_membership(e, true);
     t.element_number[e] = static_cast<int16_t>(tee);
     t.group_id[e] = static_cast<int16_t>(te ? std::abs(path_number(te, leg)) : 0);
@@ -568,6 +586,14 @@ namespace {
     else x0 = t.loop_flow[e];
     if (solution_method_matrix()) set_loop_flow(e, x0);
     reset_trial_states(N);
+    if (sequential()) {
+        // The search's own tee and the junctions that measured it are walked again in every
+        // trial: their legs come back undone.
+        int32_t walked_again[1 + 4] = {tee};
+        for (int k = 0; k < L.measured_count; ++k) walked_again[1 + k] = L.measured[k];
+        restore_trial_marks(N, walked_again, 1 + L.measured_count);
+        note_trial_marks(tee, N);
+    }
     free_entry_error(e);
     // A loop that closes on a tee met before this path registers its mismatch in an entry
     // below this one (an outer search's). Each trial walks the loop again and registers it
@@ -668,6 +694,18 @@ namespace {
     return false;
 }
 
+// Sequential method: the junction whose check filled the search's entry in the trial just made (a
+// mismatch of state 6 or 7 is registered by the tee it was found at) is kept with the search.
+void note_measuring_junction(PathLevel& L) {
+    const auto& t = SolutionTables;
+    const int32_t e = L.entry;
+    if (e < 0 || e >= kSolutionEntries || !is_set(t.error[e]) || (t.state[e] != 6 && t.state[e] != 7)) return;
+    const int32_t tee = t.branch_number[e];
+    for (int k = 0; k < L.measured_count; ++k)
+        if (L.measured[k] == tee) return;
+    if (L.measured_count < 4) L.measured[L.measured_count++] = tee;
+}
+
 // The trial judged once its paths are solved, and the next trial chosen (false: the search ends
 // here, its walk depth lowered).
 [[gnu::noinline]] bool judge_trial(PathLevel& L) {
@@ -686,6 +724,7 @@ namespace {
     double& upper = L.h.upper;
     bool& outer = L.outer;
     make_known_current(L.after_path, tee, N);
+    if (sequential()) note_measuring_junction(L);
     if (sc.ReworkLevel < e) {
         --sc.CurrentEntry;
         lower_walk_depth();
@@ -723,6 +762,9 @@ namespace {
         set_loop_flow(e, x0);
         return true;
     }
+    // A nested search whose error has come within the entry's limit tries twice more to settle
+    // closer; below the rounding of the calculations beyond it no trial does, and it ends there.
+    if (sequential() && L.T < L.limit && std::fabs(t.error[e]) <= L.limit && ++L.closer_trials > 2) P = MAXLOOP;
     if (solution_method_matrix()) P = MAXLOOP;
     // The next trial.
     const bool loop_root = e == 1 && solution_method_single_loop();
@@ -847,6 +889,7 @@ namespace {
     set_membership(e, false);
     L.root_end = e == 1 && sc.TeeRootSolution == 1;
     const bool root_end = L.root_end;
+    if (sequential()) keep_trial_marks(C);
     if (!sc.StopRequest && !root_end) {
         restore_branch_copy(C, N);
         make_current(tee, N);
@@ -899,6 +942,12 @@ void search_tee_leg_path(const TeeLegPathCall& call) {
     L.changed = call.changed;
     L.max_loop = static_cast<int32_t>(SolutionSettings.max_iterations);
     L.T = 0.05 * solution_tolerance();
+    // Sequential method: a search made inside another search's trial is part of what that trial
+    // measures. Stopped at the limit, two runs of one trial differ by the noise of where each
+    // stopped, several times the limit once it has passed through a few tees, and the outer search
+    // never settles: the inner one settles a hundred times closer.
+    L.limit = L.T;
+    if (sequential() && g_search_depth > 1) L.T *= 0.01;
     L.outer = false;
     L.P = 0;
     // From here on the arguments are read from the slot: none is held in the frame while the

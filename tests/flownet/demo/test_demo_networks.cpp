@@ -296,8 +296,8 @@ namespace {
 TEST_F(DemoNetworks, TextsReadAfterASolutionAreTheOnesItsPassesMade) {
     using Texts = std::map<int32_t, std::vector<std::string>>;
     // A branch whose components the solution does not derive keeps the emptied texts; the
-    // Sequential method leaves two steam branches and an air branch turned, described in the
-    // turned direction by the bores they were given.
+    // Sequential method leaves an air branch turned, described in the turned direction by the
+    // bores it was given.
     struct Left {
         const char* what;
         int32_t branch;
@@ -307,10 +307,7 @@ TEST_F(DemoNetworks, TextsReadAfterASolutionAreTheOnesItsPassesMade) {
         {"COOLING.NET, Matrix", 9, {"", "", "", "", "", ""}},
         {"COOLING.NET, Sequential", 9, {"", "", "", "", "", ""}},
         {"STEAM.NET, Matrix", 1, {"", "", ""}},
-        {"STEAM.NET, Sequential", 1, {"[2] Elbow, 6.065\" 90  Thr/SW", "Pipe, 6.065\" custom, 50.00 ft", "Gate valve"}},
-        {"STEAM.NET, Sequential", 4,
-         {"Gate valve", "[2] Elbow, 3.068\" 90  Thr/SW", "Pipe, 3.068\" custom, 80.00 ft",
-          "Enlarger, 3.068 X 6.065\" X 30 "}},
+        {"STEAM.NET, Sequential", 1, {"", "", ""}},
         {"AIR.NET, Matrix", 7, {"", ""}},
         {"AIR.NET, Sequential", 3, {"Pipe, 3.068\" custom, 120.00 ft"}},
         {"AIR.NET, Sequential", 7, {"", ""}},
