@@ -206,8 +206,10 @@ SolutionFault close_solution_verdict(bool judge, int32_t start) {
         fault = check_network_solution(start);
     }
     // A network whose values are not all there yet (still being drawn or given) has no results to
-    // judge: no solution could run, and nothing was called converged.
-    if (fault.kind == SolutionFault::Kind::Unset) fault = SolutionFault{};
+    // judge: no solution could run, and nothing was called converged. Where the Sequential method's
+    // flow searches did run, a branch left without its results is where they gave up: said, as any
+    // other place the solution did not reach.
+    if (fault.kind == SolutionFault::Kind::Unset && search_trials_made() == 0) fault = SolutionFault{};
     if (fault.kind != SolutionFault::Kind::None) {
         // What the method said of itself gives way to what the results show.
         note_verdict(SolutionVerdict::Error);

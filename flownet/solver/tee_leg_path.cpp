@@ -189,6 +189,8 @@ bool search_allowance_exhausted() {
     return a.solution_allowed > 0 && (a.pass_trials > a.pass_allowed || a.solution_trials > a.solution_allowed);
 }
 
+int64_t search_trials_made() { return g_allowance.solution_trials; }
+
 int search_allowance_spent() {
     const SearchAllowance& a = g_allowance;
     if (a.solution_allowed <= 0) return 0;

@@ -67,5 +67,7 @@ void solve_tee_leg_path_call(const TeeLegPathCall& call);
 void open_search_allowance();
 void open_pass_search_allowance();
 bool search_allowance_exhausted();
+// The trials the searches have made since the solution's allowance was opened (0: none ran).
+int64_t search_trials_made();
 // The larger share of its allowance that the pass or the solution has spent, in percent (0 to 100).
 int search_allowance_spent();
