@@ -29,14 +29,27 @@ protected:
         pvn.press_in(*controls, 0.395, 0.918);   // Use
         return pvn.desk.wait_window_gone("^Solutions Controls$");
     }
+
+    // File, Controls, the Maximum Number of Iterations typed in, Use.
+    static bool set_iterations(Pvn4& pvn, const char* limit) {
+        pvn.file_menu("t");
+        auto controls = pvn.dialog("^Solutions Controls$");
+        if (!controls) return false;
+        if (!pvn.enter_value(*controls, 0.601, 0.234, limit)) return false;
+        pvn.press_in(*controls, 0.395, 0.918);   // Use
+        if (!pvn.desk.wait_window_gone("^Solutions Controls$")) return false;
+        // "Should these new controls be applied to all branches in the Network?": Yes.
+        if (!pvn.desk.wait_window("^Question$", 30s)) return false;
+        pvn.desk.key("Return");
+        return pvn.desk.wait_window_gone("^Question$");
+    }
 };
 
 // The sequence a user tried on the cooling loop: Sequential chosen, the second pipe of exchanger
 // E-101 made 3-in schedule 40 (3.068 in) and 100 ft long; Single Loop chosen and the pipe made
-// 101 ft; Matrix chosen and the pipe made 100 ft again; Save As. Whatever each solution reached
-// (the Sequential method says it did not converge), the pressures the user gave stay in the saved
-// file: 22.696 psia at the pump's suction and 64.696 psia at each exchanger's outlet. The last
-// solution, by the Matrix method, converges without a message.
+// 101 ft; Matrix chosen and the pipe made 100 ft again; Save As. Whatever each solution reached,
+// the pressures the user gave stay in the saved file: 22.696 psia at the pump's suction and 64.696
+// psia at each exchanger's outlet. The Sequential and Matrix solutions converge without a message.
 TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
     JOURNEY_DESKTOP(desk);
     const auto cooling = copy_cooling(desk);
@@ -106,8 +119,7 @@ TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
     // more Matrix.
     ASSERT_TRUE(step_method(pvn, 2));
     const auto sequential = change_pipe("sequential", "100");
-    EXPECT_FALSE(sequential.empty()) << "the Sequential method said nothing";
-    for (const std::string& s : sequential) EXPECT_EQ(s, "^Error$") << "sequential";
+    EXPECT_TRUE(sequential.empty()) << "the Sequential method: " << (sequential.empty() ? "" : sequential[0]);
     ASSERT_TRUE(step_method(pvn, 1));
     change_pipe("single_loop", "101");
     ASSERT_TRUE(step_method(pvn, 1));
@@ -140,10 +152,10 @@ TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
 }
 
 // Two parallel pipes between two tees, written by someone else from the file format alone, with
-// the Sequential method it was saved with: calculations switched off and on again solve it, and
-// the solution does not settle. The message says so and names the pipe whose flow disagrees with
-// its drop (branch 2, as netsolve names it); that pipe, and no other branch, is drawn red, so that
-// the user can find it.
+// the Sequential method it was saved with: calculations switched off, the iteration limit cut to
+// two in File, Controls, and calculations switched on again solve it, and the solution does not
+// settle. The message says so and names the pipe whose flow disagrees with its drop (branch 2, as
+// netsolve names it); that pipe, and no other branch, is drawn red, so that the user can find it.
 TEST_F(SolutionJourney, ABranchWhereTheSolutionDidNotSettleIsDrawnRed) {
     JOURNEY_DESKTOP(desk);
     const auto network = desk.folder() / "PARALLEL.NET";
@@ -192,6 +204,8 @@ TEST_F(SolutionJourney, ABranchWhereTheSolutionDidNotSettleIsDrawnRed) {
     ASSERT_TRUE(Desktop::wait_for([&] {
         return desk.screenshot("switch_probe").count_of(calc_switch, Rgb{0, 128, 0}, 60) <= 10;
     }, 30s)) << "calculations did not go off";
+    ASSERT_TRUE(set_iterations(pvn, "2"));
+    desk.settle();
     desk.click(cx, cy);   // on: the network is calculated at once
     desk.settle(120s);
     auto error = desk.wait_window("^Error$", 120s);
@@ -220,6 +234,56 @@ TEST_F(SolutionJourney, ABranchWhereTheSolutionDidNotSettleIsDrawnRed) {
     desk.stop();
     ASSERT_TRUE(DemoTest::open_network(saved.string()));
     EXPECT_EQ(lines_of(), written);
+}
+
+// Two loops up a slope, written by the checking kit from the file format alone, with the
+// Sequential method it was saved with: a supply at 75 psia at the foot and four deliveries of given
+// flow, so the loops are searched from the supply's tee. Calculations switched off and on again
+// solve it without a word, and the flows saved are those of the kit's independent Newton solution
+// (refsolve, lb/hr).
+TEST_F(SolutionJourney, TwoLoopsFedAtOnePressureAreSolvedByTheSequentialMethod) {
+    JOURNEY_DESKTOP(desk);
+    const auto network = desk.folder() / "TWORISE.NET";
+    std::filesystem::copy_file(std::filesystem::path(PVN_TEST_DIR) / ".." / "verdict" / "TWORISE.NET", network);
+    std::vector<Placed> branches;
+    ASSERT_TRUE(DemoTest::open_network(network.string()));
+    for (NetworkElement* e : DemoTest::elements())
+        if (e->kind <= 2) branches.push_back(Placed{e->number, e->x, e->y});
+    ASSERT_EQ(branches.size(), 12u);
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(network));
+    const auto at = pvn.symbols(branches, "opened");
+    ASSERT_TRUE(at.count(1));
+    const Geometry g = pvn.geometry();
+    const Geometry calc_switch{g.x + 552, g.y + 28, 24, 20};
+    const int cx = calc_switch.x + calc_switch.width / 2, cy = calc_switch.y + calc_switch.height / 2;
+    desk.click(at.at(1).first, at.at(1).second);   // the supply
+    desk.click(cx, cy);                              // off
+    ASSERT_TRUE(Desktop::wait_for([&] {
+        return desk.screenshot("switch_probe").count_of(calc_switch, Rgb{0, 128, 0}, 60) <= 10;
+    }, 30s)) << "calculations did not go off";
+    desk.click(cx, cy);   // on: the network is calculated at once
+    ASSERT_TRUE(Desktop::wait_for([&] {
+        return desk.screenshot("switch_probe").count_of(calc_switch, Rgb{0, 128, 0}, 60) > 10;
+    }, 120s)) << "the solution did not end";
+    desk.settle(120s);
+    desk.screenshot("solved");
+    for (const char* c : {"^Error$", "^Warning$", "^Status$"}) EXPECT_TRUE(desk.windows(c).empty()) << c;
+    const auto saved = desk.folder() / "SOLVED.NET";
+    ASSERT_TRUE(pvn.save_as(saved));
+    desk.stop();
+
+    ASSERT_TRUE(DemoTest::open_network(saved.string()));
+    const struct {
+        int32_t branch;
+        double lbh;
+    } reference[] = {{1, 209913.0}, {2, 109982.0}, {3, 66905.2}, {4, 99931.0}, {5, 69943.4},  {6, 53045.1},
+                     {7, 43076.8},  {8, -8063.8},  {9, 74968.9}, {10, 59975.1}, {11, 44981.4}, {12, 29987.6}};
+    for (const auto& r : reference) {
+        make_current(r.branch);
+        EXPECT_NEAR(std::fabs(get_param(&current_branch_head, 13)), std::fabs(r.lbh), 0.005 * 209913.0 / 50)
+            << "branch " << r.branch;
+    }
 }
 
 }  // namespace
