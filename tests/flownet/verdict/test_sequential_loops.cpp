@@ -1,6 +1,7 @@
 // The Sequential method on looped networks written by someone else from the file format alone (the
 // checking kit's writer): two loops up a slope fed at one pressure whose deliveries all have given
-// flows, three loops between two supplies, an irregular mesh of three loops. It solves each, to
+// flows, three loops between two supplies, two loops between two pressures, an irregular mesh of
+// three loops. It solves each, to
 // the flows of an independent Newton solution. A delivery its supply cannot lift is refused with
 // the reason and the place.
 #include "../demo/demo_fixture.h"
@@ -38,6 +39,10 @@ const LoopCase kLoops[] = {
     {"THREELOOP.NET", "three loops between two supplies",
      {{1, 339333.8}, {2, 115524.1}, {3, 164548.7}, {4, 116857.5}, {5, 59261.0}, {6, 106952.2}, {7, 174785.1},
       {8, 47691.2}, {9, 7390.2}, {10, 109467.3}, {11, 114342.4}, {12, 223809.7}}},
+    // The kit's open network mesh_7_two_pressures: seven 10 in branches, two loops (two branches in
+    // parallel) between 165 and 150 psia.
+    {"MESH7.NET", "two loops between two pressures",
+     {{1, 469320.9}, {2, 322729.4}, {3, 792050.3}, {4, -322729.4}, {6, 214481.1}, {7, 108248.3}, {13, 792050.3}}},
     // The kit's open network matrix_mesh_16: a jittered 3 by 4 mesh of 10 in pipes, supplies at 165
     // and 150 psia, five deliveries.
     {"MESH16.NET", "an irregular mesh of three loops",
