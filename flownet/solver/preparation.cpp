@@ -144,14 +144,15 @@ void propagate_fluid_state() {
                 }
             }
         });
-        // The first tee solutions marked the legs they met done, before any junction had its
-        // pressure. The starting flows that follow are the calculation that reaches the loops: a
-        // supply whose flow the deliveries fixed must be let in at its tee, or the loops beyond
-        // it are left for a calculation outside the preparation, which searches them with no
-        // solution running and registers nothing. (Sequential method: the Single Loop method's
-        // search from that tee is not yet fit to run here, and the Matrix method solves the loops
-        // in a solution of its own.)
-        if (!solution_method_matrix() && !solution_method_single_loop()) reset_solution_state(working_copy(), 2);
+        // The given flows carried over the tees marked the legs they passed done, before any
+        // junction had its pressure. The starting flows that follow are the calculation that
+        // reaches the loops: a supply whose flow the deliveries fixed must be let in at its tee,
+        // or the loops beyond it are left for a calculation outside the preparation, which
+        // searches them with no solution running and registers nothing. Only a command's own
+        // calculation lets them go: one started inside another's walk (a repaired network's end
+        // joined twice starts one at every exchange) keeps the junctions as that walk left them,
+        // or every level of the nesting walks the whole network again.
+        if (SolverControl.CalcNesting == 0) reset_solution_state(working_copy(), 2);
         number_loops(2, s_branch);
         for_each_network_element([&](NetworkElement* e) {
             if (SolverControl.StopRequest || e->kind > 2 ||

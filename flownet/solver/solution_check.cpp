@@ -310,40 +310,86 @@ double flow_between(int32_t n, double p_in, double p_out) {
     return choked || !std::isfinite(w) ? kNotSet : w;
 }
 
-// The junction model of the solution: a leg that brings flow in sets the junction's total state
-// from its state at the centre; a leg that takes flow out has its state at the centre from the
-// junction's total state. Both as the solution works them out.
-struct CentreState {
-    double t0 = kNotSet, p0 = kNotSet;
-};
+// The junction model of the solution: every leg of a tee or cross meets the others at one total
+// state at the centre. A branch end lies where its leg puts it from there: the leg's loss (its K on
+// the velocity head, in the direction of its flow) between the branch end and the centre, and the
+// velocity head between the static and the total state at the centre. A leg that brings flow in
+// sets the total state from its static state at the centre; under the adiabatic method a gas leg
+// that takes flow out has its static state from the total one (warmer than the static), as the
+// solution works them out.
 bool liquid_leg(const BRANCH* leg) {
     const int cls = get_param_int(leg, 114);
     return cls == -127 || cls == 3;
 }
-CentreState total_state_from(const BRANCH* leg) {
-    const double w = get_param(leg, 38), rho = get_param(leg, 28), t = get_param(leg, 25), p = get_param(leg, 26);
-    const bool liquid = liquid_leg(leg);
-    int kind = 0;
-    if (!liquid && is_set(w) && is_set(rho) && is_set(t)) kind = 3;
-    else if (liquid && is_set(w) && is_set(p) && is_set(rho)) kind = 2;
-    CentreState c;
-    if (!kind || !is_set(p)) return c;
-    double ts = -127, ps = -127, density = -127, viscosity = -127;
-    convert_stagnation_state(0, kind, get_ext_file_name_part(const_cast<BRANCH*>(leg), 1), t, p, get_param(leg, 48),
-                             get_param(leg, 9), -127.0, w, get_param(leg, 11), rho, c.t0, c.p0, ts, ps, density,
-                             viscosity);
-    if (liquid) c.t0 = t;
-    if (!is_set(c.p0) || !std::isfinite(c.p0)) c.p0 = kNotSet;
+double leg_value_or(const BRANCH* leg, int id, double otherwise) {
+    const double v = leg ? get_param(leg, id) : kNotSet;
+    return is_set(v) && std::isfinite(v) ? v : otherwise;
+}
+
+// The state at the centre that the pressure a branch end shows gives through its leg.
+struct LegCentre {
+    bool liquid = true;
+    double into = 0;                            // the flow it brings into the centre (lb/hr)
+    double d = kNotSet, rho = kNotSet, t = kNotSet, mw = kNotSet, k = kNotSet;
+    std::string fluid;
+    double ps = kNotSet;                        // static pressure at the centre
+    double t0 = kNotSet, p0 = kNotSet;          // the total state it gives
+};
+
+LegCentre leg_centre(const BRANCH* leg, const BranchEnds& b, bool outlet, double into) {
+    LegCentre c;
+    c.into = into;
+    c.liquid = leg ? liquid_leg(leg) : b.fluid_type == 3;
+    c.d = leg_value_or(leg, 11, outlet ? b.d_out : b.d_in);
+    c.rho = leg_value_or(leg, 28, outlet ? b.rho_out : b.rho_in);
+    if (!(c.rho > 0)) c.rho = outlet ? b.rho_out : b.rho_in;
+    c.t = leg_value_or(leg, 25, outlet ? b.t_out : b.t_in);
+    c.mw = leg_value_or(leg, 48, b.mw);
+    c.k = leg_value_or(leg, 9, b.k);
+    c.fluid = leg ? ext_file_name_part(const_cast<BRANCH*>(leg), 1) : b.fluid;
+    if (!is_set(c.d) || !(c.d > 0) || !is_set(c.rho) || !(c.rho > 0)) return c;
+    auto total_from = [&](int kind, double p, double* t0) {
+        double p0 = kNotSet, ts = kNotSet, ps = kNotSet, density = kNotSet, viscosity = kNotSet;
+        convert_stagnation_state(0, kind, c.fluid.c_str(), c.t, p, c.mw, c.k, -127.0, std::fabs(into), c.d, c.rho, *t0,
+                                 p0, ts, ps, density, viscosity);
+        return p0;
+    };
+    double t0 = kNotSet;
+    // The leg's loss: a liquid's is its K on the velocity head, in the direction of its flow; a
+    // gas expands through it, and its loss is the one the solution worked out for the leg at this
+    // flow (the leg's flow is the branch's, judged above).
+    const double shown = outlet ? b.p_out : b.p_in;
+    const double leg_in = leg_value_or(leg, 1, kNotSet), leg_out = leg_value_or(leg, 26, kNotSet);
+    if (!c.liquid && is_set(leg_in) && is_set(leg_out)) {
+        c.ps = shown - (leg_in - leg_out);
+    } else {
+        const double loss = std::max(leg_value_or(leg, 81, 0.0), 0.0) * total_from(2, 0.0, &t0);
+        c.ps = shown - loss * (into < 0 ? -1.0 : 1.0);
+    }
+    const double p0 = total_from(c.liquid ? 2 : 3, c.ps, &t0);
+    if (is_set(p0) && std::isfinite(p0)) {
+        c.p0 = p0;
+        c.t0 = c.liquid ? c.t : t0;
+    }
     return c;
 }
-double centre_static_from(const BRANCH* leg, const CentreState& junction) {
-    double t0 = junction.t0, p0 = junction.p0;
-    double ts = get_param(leg, 25), ps = get_param(leg, 26), density = -127, viscosity = -127;
-    convert_stagnation_state(0, liquid_leg(leg) ? 5 : 4, get_ext_file_name_part(const_cast<BRANCH*>(leg), 1), ts, ps,
-                             get_param(leg, 48), get_param(leg, 9), 0.0, get_param(leg, 38), get_param(leg, 11),
-                             get_param(leg, 28), t0, p0, ts, ps, density, viscosity);
+
+// The static pressure at the centre that a gas leg taking flow out has from the junction's total
+// state.
+double gas_centre_static(const LegCentre& c, double t0, double p0) {
+    double ts = c.t, ps = c.ps, density = kNotSet, viscosity = kNotSet;
+    convert_stagnation_state(0, 4, c.fluid.c_str(), ts, ps, c.mw, c.k, 0.0, c.into, c.d, c.rho, t0, p0, ts, ps, density,
+                             viscosity);
     return std::isfinite(ps) ? ps : kNotSet;
 }
+
+// A branch joined to a leg of a tee or cross: which end, and the flow it brings into the centre.
+struct JunctionLeg {
+    BranchEnds* b;
+    bool outlet;
+    double into;
+    const BRANCH* item;
+};
 
 // Every element joined to `start` through branches, tees, crosses and connecting lines.
 std::vector<char> joined_to(int32_t start) {
@@ -408,6 +454,82 @@ void note_worst(SolutionFault* worst, const SolutionFault& f) {
 constexpr double kFlowShare = 2e-3;
 constexpr double kBalanceShare = 1e-3;
 constexpr double kPressureShare = 1e-4;
+
+SolutionFault end_pressure_fault(int32_t j, const JunctionLeg& l, double asked, double off) {
+    SolutionFault f;
+    f.kind = SolutionFault::Kind::EndPressure;
+    f.element = j;
+    f.branch = l.b->number;
+    f.end = l.outlet ? 2 : 1;
+    f.shown = l.outlet ? l.b->p_out : l.b->p_in;
+    f.expected = asked;
+    f.flow_error = std::fabs(off);
+    return f;
+}
+
+// A gas junction whose only inflow comes from a line that chokes has no leg that sets its total
+// state: the legs that take flow out can still share one only where their static pressures at the
+// centre lie no further apart than their velocity heads.
+SolutionFault gas_outflow_disagreement(int32_t j, const std::vector<JunctionLeg>& legs,
+                                       const std::vector<LegCentre>& centres) {
+    std::vector<std::pair<double, std::size_t>> statics;
+    for (std::size_t i = 0; i < legs.size(); ++i)
+        if (is_set(centres[i].p0) && is_set(centres[i].ps)) statics.push_back({centres[i].ps, i});
+    if (statics.empty()) return SolutionFault{};
+    std::sort(statics.begin(), statics.end());
+    const LegCentre& middle = centres[statics[(statics.size() - 1) / 2].second];
+    SolutionFault worst;
+    for (const auto& [ps, i] : statics) {
+        const LegCentre& c = centres[i];
+        const double off = ps - middle.ps;
+        const double allowed = kPressureShare * std::fabs(middle.p0) + std::fabs(c.p0 - c.ps) +
+                               std::fabs(middle.p0 - middle.ps);
+        if (std::fabs(off) <= allowed || std::fabs(off) <= worst.flow_error) continue;
+        const double shown = legs[i].outlet ? legs[i].b->p_out : legs[i].b->p_in;
+        worst = end_pressure_fault(j, legs[i], shown - off, off);
+    }
+    return worst;
+}
+
+// The first branch end at junction `j` whose pressure does not give the junction's total state
+// (kind None when they all agree). Each end's pressure as the junction asks it is kept for the
+// branch's own judgement: the same pressure, less how far it lies from what the junction gives.
+SolutionFault junction_disagreement(int32_t j, const std::vector<JunctionLeg>& legs) {
+    std::vector<LegCentre> centres(legs.size());
+    std::vector<std::pair<double, std::size_t>> totals;
+    for (std::size_t i = 0; i < legs.size(); ++i) {
+        const JunctionLeg& l = legs[i];
+        // A line that chokes ends at its sonic pressure, above the junction it discharges into; a
+        // shut one holds no pressure of the junction at its far end.
+        if (l.b->blocked || (l.b->choked && l.into > 0)) continue;
+        centres[i] = leg_centre(l.item, *l.b, l.outlet, l.into);
+        // A gas leg that takes flow out does not set the total state: it is set from it.
+        if (is_set(centres[i].p0) && (centres[i].liquid || l.into > 0)) totals.push_back({centres[i].p0, i});
+    }
+    if (totals.empty()) return gas_outflow_disagreement(j, legs, centres);
+    // The junction's total state is the one most of its ends give: one end off is named, not the
+    // rest.
+    std::sort(totals.begin(), totals.end());
+    const LegCentre& junction = centres[totals[(totals.size() - 1) / 2].second];
+    SolutionFault worst;
+    for (std::size_t i = 0; i < legs.size(); ++i) {
+        const LegCentre& c = centres[i];
+        if (!is_set(c.p0)) continue;
+        double off = c.p0 - junction.p0;
+        if (!c.liquid && c.into <= 0) {
+            const double ps = gas_centre_static(c, junction.t0, junction.p0);
+            if (!is_set(ps)) continue;
+            off = c.ps - ps;
+        }
+        const JunctionLeg& l = legs[i];
+        const double shown = l.outlet ? l.b->p_out : l.b->p_in;
+        const double asked = shown - off;
+        (l.outlet ? l.b->need_out : l.b->need_in) = asked;
+        if (std::fabs(off) <= kPressureShare * std::fabs(junction.p0) || std::fabs(off) <= worst.flow_error) continue;
+        worst = end_pressure_fault(j, l, asked, off);
+    }
+    return worst;
+}
 
 }  // namespace
 
@@ -507,13 +629,7 @@ SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
         const NetworkElement* e = find_element_by_number(j);
         if (!e) continue;
         make_current(j);
-        struct Leg {
-            BranchEnds* b;
-            bool outlet;
-            double into;
-            const BRANCH* item;
-        };
-        std::vector<Leg> legs;
+        std::vector<JunctionLeg> legs;
         Node node;
         node.element = j;
         bool judged = true;
@@ -543,7 +659,7 @@ SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
         }
         if (!judged || legs.empty()) continue;
         const int index = static_cast<int>(nodes.size());
-        for (const Leg& l : legs) {
+        for (const JunctionLeg& l : legs) {
             node.imbalance += l.into;
             node.biggest = std::max(node.biggest, std::fabs(l.into));
             (l.outlet ? l.b->node_out : l.b->node_in) = index;
@@ -557,11 +673,8 @@ SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
             f.flow_scale = std::max(node.biggest, floor);
             return done(f);
         }
-        // One total state at the centre, set by the first leg that brings flow in: each branch end
-        // must lie where its leg puts it from there. The leg's own pressure at the branch end moves
-        // with the leg's difference from that state at the centre.
         // Each leg carries its branch's flow (a leg left from an earlier pass would not).
-        for (const Leg& l : legs) {
+        for (const JunctionLeg& l : legs) {
             const double w = l.item ? get_param(l.item, 38) : kNotSet;
             if (!is_set(w) || std::fabs(w - l.into) <= kBalanceShare * std::max(std::fabs(l.into), floor)) continue;
             SolutionFault f;
@@ -571,25 +684,11 @@ SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
             f.flow_scale = std::max(std::fabs(l.into), floor);
             return done(f);
         }
-        CentreState junction;
-        for (const Leg& l : legs)
-            if (l.into > 0 && l.item && is_set((junction = total_state_from(l.item)).p0)) break;
-        if (!is_set(junction.p0)) continue;
-        for (const Leg& l : legs) {
-            if (!l.item || !is_set(get_param(l.item, 1))) continue;
-            double off = 0;
-            if (l.into > 0) {
-                const CentreState here = total_state_from(l.item);
-                if (!is_set(here.p0)) continue;
-                off = here.p0 - junction.p0;
-            } else {
-                const double ps = centre_static_from(l.item, junction);
-                if (!is_set(ps) || !is_set(get_param(l.item, 26))) continue;
-                off = get_param(l.item, 26) - ps;
-            }
-            // The branch end against its leg, and the leg against the centre.
-            (l.outlet ? l.b->need_out : l.b->need_in) = get_param(l.item, 1) - off;
-        }
+        // The branch ends there agree on the junction's pressure: each, through its leg, gives the
+        // same total pressure at the centre. Judged on the pressures the branches show, not on
+        // what the legs were last handed (a junction the solution never reached holds none, and
+        // each branch then agreed with nothing but its own ends).
+        if (SolutionFault f = junction_disagreement(j, legs); f.kind != SolutionFault::Kind::None) return done(f);
     }
 
     // Branch ends joined end to end share a node and a pressure; free ends are nodes of their own.
@@ -612,7 +711,19 @@ SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
                 int& other_node = other_outlet ? other.node_out : other.node_in;
                 if (other_node >= 0) {
                     node = other_node;
-                    (end == 1 ? b.need_in : b.need_out) = other_outlet ? other.p_out : other.p_in;
+                    const double there = other_outlet ? other.p_out : other.p_in;
+                    const double shown = end == 1 ? b.p_in : b.p_out;
+                    (end == 1 ? b.need_in : b.need_out) = there;
+                    if (std::fabs(shown - there) > kPressureShare * std::max(std::fabs(shown), std::fabs(there))) {
+                        SolutionFault f;
+                        f.kind = SolutionFault::Kind::EndPressure;
+                        f.element = f.branch = n;
+                        f.end = end;
+                        f.shown = shown;
+                        f.expected = there;
+                        f.flow_error = std::fabs(shown - there);
+                        return done(f);
+                    }
                     nodes[static_cast<std::size_t>(node)].imbalance += end == 1 ? -b.flow : b.flow;
                     continue;
                 }
@@ -796,6 +907,23 @@ std::string describe_solution_fault(const SolutionFault& f) {
             std::snprintf(text, sizeof text, "The pressure at %s is off by about %.3g psi.", where.c_str(),
                           f.flow_error);
         break;
+    case SolutionFault::Kind::EndPressure: {
+        char branch[32] = "";
+        item_description(f.branch, branch);
+        std::string which = branch;
+        while (!which.empty() && which.back() == ' ') which.pop_back();
+        if (f.branch == f.element)
+            std::snprintf(text, sizeof text,
+                          "The branches joined at the %s of %s do not agree on its pressure: %s shows %.6g psia "
+                          "there, the branch joined to it %.6g psia.",
+                          end, where.c_str(), where.c_str(), f.shown, f.expected);
+        else
+            std::snprintf(text, sizeof text,
+                          "The branch ends at %s do not agree on its pressure: %s shows %.6g psia at its %s, where "
+                          "the other branches there ask %.6g psia.",
+                          where.c_str(), which.c_str(), f.shown, end, f.expected);
+        break;
+    }
     case SolutionFault::Kind::GivenFlow:
         std::snprintf(text, sizeof text, "%s, %s: the flow given was %.6g, the solution reached %.6g.", where.c_str(),
                       end, f.expected, f.shown);

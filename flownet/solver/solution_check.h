@@ -1,7 +1,9 @@
 // What a network's results must show before they may be called converged, judged on the accepted
-// results alone, whatever the method that made them: every junction balances, every branch's drop,
-// worked out again from its shown flow through its components, meets the pressures at its two ends
-// (so the drops round every loop add up), and every value the user gave is kept.
+// results alone, whatever the method that made them: every junction balances, the branch ends
+// meeting at a junction agree on its pressure (through the junction's legs and velocity heads),
+// every branch's drop, worked out again from its shown flow through its components, meets the
+// pressures at its two ends (so the drops round every loop add up), and every value the user gave
+// is kept.
 //
 // The values the user gave belong to the user: a solution that could not reach one of them leaves
 // it in the network as given, and what it reached there is kept apart, in the report of the check.
@@ -42,10 +44,11 @@ void forget_given_values();
 
 // The first place where the results fail the check (kind None when they pass).
 struct SolutionFault {
-    enum class Kind { None, Unset, Junction, Branch, Pressure, GivenFlow, GivenPressure };
+    enum class Kind { None, Unset, Junction, Branch, Pressure, GivenFlow, GivenPressure, EndPressure };
     Kind kind = Kind::None;
     int32_t element = 0;     // the branch, or the tee or cross
-    int end = 0;             // 1 inlet, 2 outlet (given values)
+    int32_t branch = 0;      // a branch end at a junction: its branch (element: the junction)
+    int end = 0;             // 1 inlet, 2 outlet (given values, branch ends)
     double shown = -127, expected = -127;
     double flow_error = 0;   // how far the flow is off (lb/hr), or a node's pressure (psi)
     double flow_scale = 0;   // the flow it is judged against

@@ -93,6 +93,8 @@ struct PathLevel {
     TeeLegPathCall call;                          // the arguments of a nested path solution
     int32_t first_element, port;                  // where the trial's path begins
     TeeMarks* marks;          // the tee's marks, as handed out when the search began
+    int32_t done_at_start;    // the tee's legs already done when the search began
+    bool opened_root;         // this search opened the tee-rooted solution (its entry is 1)
     NetworkElement* element;  // the tee
 };
 // One slot for each search nested in another: the walk's levels between two searches (the
@@ -511,6 +513,11 @@ namespace {
         put_entry_tag(0, -127);
         t.branch_number[0] = -127;
     }
+    // Every pass of a tee-rooted solution is the root's: the searches nested in its last pass
+    // took entries beyond its own and (under the Single Loop method) keep them, and a pass that
+    // took the next free one for the root's would neither count nor correct the loops, and go
+    // round for ever.
+    if (L.opened_root) sc.CurrentEntry = 1;
     // The search starts clean: the entries from the current one on are cleared, and the leg's
     // outlet pressure and the flow exponent (2, or from the gas's heat-capacity ratio under the
     // adiabatic method) are taken; the current entry becomes the search's.
@@ -596,6 +603,11 @@ namespace {
         restore_trial_marks(N, walked_again, 1 + L.measured_count);
         note_trial_marks(tee, N);
     }
+    // The root of a tee-rooted solution keeps its junction from one trial to the next, and with it
+    // the legs the last trial's walk marked done: the walk that comes back round the loop would
+    // find the leg it comes in by done, hand nothing over and leave the loop's entry empty. Every
+    // trial starts from the tee as the search found it.
+    if (root) L.marks->done_legs = L.done_at_start;
     free_entry_error(e);
     // A loop that closes on a tee met before this path registers its mismatch in an entry
     // below this one (an outer search's). Each trial walks the loop again and registers it
@@ -819,6 +831,9 @@ void note_measuring_junction(PathLevel& L) {
                 int32_t scratch_end = 1;
                 adjust_specified_values(1, &scratch_end, &P);
                 if (std::fabs(t.error[1]) < T) outer = false;
+                // The loop correction just made is the next trial's flow: the one-trial search
+                // step must not take its place.
+                loop_moves_flow = true;
             } else if (solution_method_single_loop() &&
                        (t.state[e] == 2 || t.state[e] == 3 || t.state[e] == 5)) {
                 set_loop_flow(e, x0);
@@ -976,6 +991,8 @@ void search_tee_leg_path(const TeeLegPathCall& call) {
     bool& outer = L.outer;
     double& x0 = L.x0;
     x0 = begin_path_search(L, work.get(), W, T0, C, changed, &outer);
+    L.opened_root = outer;
+    L.done_at_start = L.marks->done_legs;
     work.reset();
     NetworkElement* te = L.element;
     int32_t& P = L.P;

@@ -1,8 +1,10 @@
 // The verdict on a solution, on looped networks written by someone else from the file format alone
-// (two parallel pipes and a bridge, each with one given delivery, a two-loop network and a ladder
-// of three loops): whatever a method makes of them, it calls them converged only with every flow
-// right, and otherwise says which branch or junction is wrong. The values the user gave stay in
-// the network whatever the solution reached.
+// (two parallel pipes and a bridge, each with one given delivery, a two-loop network, a ladder of
+// three loops, two long parallel pipes fed through a tee with its own delivery, and a town of three
+// loops fed by gravity from a tank): whatever a method makes of them, it calls them converged only
+// with every flow right and the branch ends at every junction agreeing on its pressure, and
+// otherwise says which branch or junction is wrong. The values the user gave stay in the network
+// whatever the solution reached.
 #include "../demo/demo_fixture.h"
 
 #include "model/network_file.h"
@@ -43,6 +45,26 @@ const VerdictCase kCases[] = {
      {{1, 280212.7}, {2, 134653.0}, {3, 113949.3}, {4, 87904.4}, {5, 85514.1}, {6, 106217.9}, {7, 87228.6},
       {8, 145559.7}, {9, 20703.7}, {10, 18989.3}, {11, 12847.4}, {12, 75057.0}, {13, 60045.6}, {14, 100076.0},
       {15, 45034.2}}},
+    // The checking kit's network of six 6 in branches: a supply at 156.64 psia, a tee with its own
+    // delivery, 31,660 ft to a tee, two parallel pipes of 25,853 and 15,000 ft to a tee with a
+    // delivery (its loop_parallel_tee_delivery; the kit's reference).
+    {"PARALLEL_TEE.NET", {{1, 151361.2}, {2, 53388.9}, {16, 22660.2}, {21, 53388.9}, {23, -30728.7}, {36, 97972.2}}},
+};
+// A town of six junctions in three loops fed from a tank 328 ft up, five deliveries given, pipes
+// drawn in no common direction and numbered out of order (TOWN.json beside it; the .NET written
+// from it by the kit's netwrite.py, the flows its refsolve.py gives).
+const VerdictCase kTown = {
+    "TOWN.NET",
+    {{7, 250302.1}, {3, -131642.3}, {12, 118659.9}, {5, 64434.2}, {20, -27159.8}, {9, -4361.7}, {14, 74124.4},
+     {2, 26193.5}, {31, -14499.2}, {40, 40048.3}, {41, -60072.5}, {42, 30036.3}, {43, 75090.6}, {44, 45054.4}}};
+
+// Two more whose supply's flow the given deliveries fix, written by the same kit from the team's
+// own drawings: a triangle of tees at three heights with two deliveries given, its loop drawn in no
+// common direction and its elements in no flow order; two parallel pipes up a 30 ft rise, one drawn
+// against its flow, the delivery given upstairs and listed first.
+const VerdictCase kFixedSupply[] = {
+    {"TRIANGLE.NET", {{1, 109960.0}, {2, -77850.6}, {3, 102084.0}, {4, 179934.6}, {5, -7876.0}, {6, 69974.6}}},
+    {"RISE.NET", {{1, 300440.5}, {2, -111797.2}, {3, 188643.3}, {4, 300440.5}}},
 };
 
 class VerdictTest : public DemoTest {
@@ -53,6 +75,12 @@ protected:
         const HarnessResult r = run_netsolve(fixture(file), method, 1, out);
         std::fclose(out);
         return r;
+    }
+    // The network's branch that comes first in its list (the check judges what is joined to it).
+    static int32_t first_branch() {
+        for (NetworkElement* e : elements())
+            if (e->kind == 1 || e->kind == 2) return e->number;
+        return 0;
     }
     // The branch flows that are off by more than half a percent of themselves (of a fiftieth of
     // the largest flow, for smaller flows), as "branch: shown vs reference".
@@ -134,6 +162,113 @@ TEST_F(VerdictTest, TheCheckFindsABranchWhoseFlowDisagreesWithItsDrop) {
         }
         EXPECT_EQ(f.kind, SolutionFault::Kind::Branch) << s.lbh << " lb/hr";
         EXPECT_TRUE(f.element == 2 || f.element == 3) << describe_solution_fault(f);
+    }
+}
+
+// The Single Loop method solves the loops of every one of these networks, those whose supply's flow
+// the given deliveries fix among them (from the supply's tee, as one search round the loops), and
+// to the right flows.
+TEST_F(VerdictTest, SingleLoopSolvesTheLoops) {
+    std::vector<const VerdictCase*> all;
+    for (const VerdictCase& c : kCases) all.push_back(&c);
+    for (const VerdictCase& c : kFixedSupply) all.push_back(&c);
+    all.push_back(&kTown);
+    for (const VerdictCase* c : all) {
+        const HarnessResult r = solve(c->file, HarnessMethod::SingleLoop);
+        EXPECT_EQ(r.exit_code, 0) << c->file << ": " << r.message;
+        for (const std::string& w : wrong_flows(*c)) ADD_FAILURE() << c->file << " branch " << w;
+    }
+}
+
+// The right answers pass the check: the Matrix method's solutions of the two networks above, within
+// half a percent of the kit's reference.
+TEST_F(VerdictTest, RightAnswersPassTheCheck) {
+    for (const VerdictCase* c : {&kCases[4], &kTown}) {
+        const HarnessResult r = solve(c->file, HarnessMethod::Matrix);
+        ASSERT_EQ(r.exit_code, 0) << c->file << ": " << r.message;
+        for (const std::string& w : wrong_flows(*c)) ADD_FAILURE() << c->file << " branch " << w;
+        const SolutionFault f = check_network_solution(first_branch());
+        EXPECT_EQ(f.kind, SolutionFault::Kind::None) << c->file << ": " << describe_solution_fault(f);
+    }
+}
+
+// The answer once called converged on the six-branch network: each parallel pipe's drop agrees
+// with its own flow (17 % off the right ones) and its own end pressures, the junctions balance, and
+// the tee the two pipes enter was never solved (its legs hold no pressures). The pipes' outlets
+// disagree there by more than a psi: refused, naming that tee.
+TEST_F(VerdictTest, BranchEndsThatDisagreeAtATeeAreRefused) {
+    ASSERT_EQ(solve("PARALLEL_TEE.NET", HarnessMethod::Matrix).exit_code, 0);
+    // The two pipes from Tee B to Tee C: 16 drawn that way, 23 drawn against its flow.
+    const struct {
+        int32_t branch;
+        double lbh;
+    } wrong[] = {{16, 26579.2}, {23, 26811.1}};
+    for (const auto& w : wrong) {
+        make_current(w.branch);
+        BRANCH* h = &current_branch_head;
+        // However the solution left the pipe turned, the flow keeps its way round.
+        const double flow = std::copysign(w.lbh, get_param(h, 13));
+        const double ratio = flow / get_param(h, 13);
+        // Each pipe worked out from its inlet pressure at the wrong flow, as a lone branch is.
+        for (int id : {26, 38, 14, 39, 15, 40, 91, 92}) {
+            set_param(h, id, kNotSet);
+            h->status[id] = kStatusNotSet;
+        }
+        set_param(h, 13, flow);
+        h->status[13] = kStatusGiven;
+        propagate_branch_change(h, 13);
+        h->status[1] = kStatusGiven;
+        solve_branch(nullptr, h, 0, 0);
+        h->status[13] = kStatusComputed;
+        h->status[1] = kStatusComputed;
+        store_branch(w.branch, 0);
+        // The legs carry the pipes' flows; at the tee they enter, nothing else.
+        for (NetworkElement* tee : elements()) {
+            if (tee->kind < 3 || tee->kind > 7) continue;
+            make_current(tee->number);
+            for (int leg = 1; leg <= 4; ++leg) {
+                int32_t joined = -1, joined_leg = -1;
+                follow_connection(tee->number, tee->links[leg - 1], &joined, &joined_leg);
+                BRANCH* item = branch_item(leg);
+                if (joined == w.branch)
+                    for (int id : {13, 38}) set_param(item, id, get_param(item, id) * ratio);
+                if (tee->number == 9997)
+                    for (int id : {1, 26}) set_param(item, id, kNotSet);
+            }
+            store_branch(tee->number, 0);
+        }
+    }
+    const SolutionFault f = check_network_solution(1);
+    EXPECT_EQ(f.kind, SolutionFault::Kind::EndPressure) << describe_solution_fault(f);
+    EXPECT_EQ(f.element, 9997) << describe_solution_fault(f);
+}
+
+// A right answer with one branch end moved off the pressure its junction holds: within the check's
+// ten-thousandth of that pressure it passes, beyond it the junction and the branch are named.
+TEST_F(VerdictTest, ABranchEndMovedOffItsJunctionsPressureIsNamed) {
+    struct Move {
+        int32_t branch;
+        int id;           // the end moved (1 inlet, 26 outlet)
+        double psi;
+        int32_t junction;   // 0: passes
+    };
+    // Branch 14 runs from J4 (Tee D, 9996) to J5 (Tee E, 9995), near 134 and 138 psia.
+    const Move moves[] = {{14, 26, 0.005, 0}, {14, 26, 0.3, 9995}, {14, 1, -0.3, 9996}};
+    for (const Move& m : moves) {
+        ASSERT_EQ(solve("TOWN.NET", HarnessMethod::Matrix).exit_code, 0);
+        make_current(m.branch);
+        set_param(&current_branch_head, m.id, get_param(&current_branch_head, m.id) + m.psi);
+        store_branch(m.branch, 0);
+        const SolutionFault f = check_network_solution(m.branch);
+        const std::string what = "branch " + std::to_string(m.branch) + " end " + std::to_string(m.id) + " moved " +
+                                 std::to_string(m.psi) + " psi: " + describe_solution_fault(f);
+        if (m.junction == 0) {
+            EXPECT_EQ(f.kind, SolutionFault::Kind::None) << what;
+            continue;
+        }
+        EXPECT_EQ(f.kind, SolutionFault::Kind::EndPressure) << what;
+        EXPECT_EQ(f.element, m.junction) << what;
+        EXPECT_EQ(f.branch, m.branch) << what;
     }
 }
 
