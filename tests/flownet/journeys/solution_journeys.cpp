@@ -3,6 +3,7 @@
 // the saved file holds is checked.
 #include "pvn4_desktop.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace pvn_journey;
@@ -154,18 +155,21 @@ TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
 // Two parallel pipes between two tees, written by someone else from the file format alone, with
 // the Sequential method it was saved with: calculations switched off, the iteration limit cut to
 // two in File, Controls, and calculations switched on again solve it, and the solution does not
-// settle. The message says so and names the pipe whose flow disagrees with its drop (branch 2, as
-// netsolve names it); that pipe, and no other branch, is drawn red, so that the user can find it.
-TEST_F(SolutionJourney, ABranchWhereTheSolutionDidNotSettleIsDrawnRed) {
+// settle. The message says so and names the place: the first tee, where the pipes' ends do not
+// agree on its pressure. That tee, and no other element, is drawn red, so that the user can find it.
+TEST_F(SolutionJourney, ThePlaceWhereTheSolutionDidNotSettleIsDrawnRed) {
     JOURNEY_DESKTOP(desk);
     const auto network = desk.folder() / "PARALLEL.NET";
     std::filesystem::copy_file(std::filesystem::path(PVN_TEST_DIR) / ".." / "verdict" / "PARALLEL.NET", network);
     // The branches: its tees hold no hardware and are drawn white, not cyan.
-    std::vector<Placed> branches;
+    std::vector<Placed> branches, tees;
     ASSERT_TRUE(DemoTest::open_network(network.string()));
-    for (NetworkElement* e : DemoTest::elements())
+    for (NetworkElement* e : DemoTest::elements()) {
         if (e->kind <= 2) branches.push_back(Placed{e->number, e->x, e->y});
+        if (e->kind >= 3 && e->kind <= 7) tees.push_back(Placed{e->number, e->x, e->y});
+    }
     ASSERT_EQ(branches.size(), 4u);
+    ASSERT_EQ(tees.size(), 2u);
     // The connecting lines as written: their two ends and the elements they join.
     const auto lines_of = [] {
         std::map<int32_t, std::vector<int32_t>> lines;
@@ -217,14 +221,26 @@ TEST_F(SolutionJourney, ABranchWhereTheSolutionDidNotSettleIsDrawnRed) {
     // Nothing else is said.
     for (const char* c : {"^Error$", "^Warning$", "^Status$"}) EXPECT_TRUE(desk.windows(c).empty()) << c;
 
+    // The tees are drawn white on white: where they are follows from the branches' symbols, the
+    // drawing's scale being the same across and down.
+    const Placed& left_branch = *std::min_element(branches.begin(), branches.end(),
+                                                  [](const Placed& a, const Placed& b) { return a.x < b.x; });
+    const Placed& right_branch = *std::max_element(branches.begin(), branches.end(),
+                                                   [](const Placed& a, const Placed& b) { return a.x < b.x; });
+    const double scale = double(at.at(right_branch.number).first - at.at(left_branch.number).first) /
+                         double(right_branch.x - left_branch.x);
+    auto drawn = at;
+    for (const Placed& t : tees)
+        drawn[t.number] = {at.at(left_branch.number).first + int(std::lround(scale * (t.x - left_branch.x))),
+                           at.at(left_branch.number).second + int(std::lround(scale * (t.y - left_branch.y)))};
     const Screenshot shot = desk.screenshot("drawn_red");
     std::vector<int32_t> red;
-    for (const auto& [number, centre] : at) {
+    for (const auto& [number, centre] : drawn) {
         const Geometry around{centre.first - 4, centre.second - 4, 9, 9};
         if (shot.count_of(around, Rgb{255, 0, 0}) > 20) red.push_back(number);
     }
-    ASSERT_EQ(red.size(), 1u) << "branches drawn red: " << red.size();
-    EXPECT_EQ(red[0], 2) << "the message names branch 2";
+    ASSERT_EQ(red.size(), 1u) << "elements drawn red: " << red.size();
+    EXPECT_EQ(red[0], 9999) << "the message names the first tee";
     // The lines are drawn as they were, joined to the same ends: none runs into the corner.
     EXPECT_EQ(shot.count_of(corner, Rgb{0, 0, 255}, 60), 0) << "a line runs into the empty corner";
 
