@@ -4,7 +4,9 @@
 #include "pvn4_desktop.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 
 using namespace pvn_journey;
 
@@ -89,10 +91,15 @@ TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
         if (!pvn.enter_value(*details, 0.601, 0.371, length)) return {"no length"};
         desk.screenshot(step + "_pipe_data");
         pvn.press_in(*details, 0.302, 0.969);   // Use
+        const auto used = std::chrono::steady_clock::now();
         desk.wait_window_gone("^Details$");
         desk.settle(120s);   // the solution runs while the program is busy
         std::vector<std::string> shown;
         if (!Desktop::wait_for(switch_shows_on, 120s)) shown.push_back("the solution did not end");
+        // What the solution costs in the window, repaints and all, for the log (netsolve solves the
+        // same network in a fraction of a second): not a limit the journey holds it to.
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - used;
+        std::printf("%s: pipe data used to solution ended in the window: %.2f s\n", step.c_str(), took.count());
         for (;;) {
             std::optional<WindowId> box;
             std::string caption;
