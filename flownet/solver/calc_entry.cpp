@@ -29,8 +29,8 @@
 #include "solver/matrix_method.h"
 #include "solver/network_driver.h"
 #include "solver/preparation.h"
+#include "solver/search_allowance.h"
 #include "solver/solution_tables.h"
-#include "solver/tee_leg_path.h"
 #include "solver/solution_check.h"
 #include "solver/solution_start.h"
 #include "solver/solver_seams.h"
@@ -568,6 +568,10 @@ bool end_level() {
     if (!solution_method_matrix() && !solution_method_single_loop() && base_ok && is_set(t.error[base]) &&
         std::fabs(t.error[base]) > tol) {
         store_branch(branch, level);
+        // A calculation ended here, outside a solution, on a mismatch the starting flows left (a
+        // pressure below zero, a loop they could not close) still warns of the branches in error,
+        // as one that ran to its end does: it ended without a word.
+        if (mode == 0 && c.SolveActive == 0 && c.CalcNesting == 1) warn_error_branches();
         close_chain();
         return end_level();
     }

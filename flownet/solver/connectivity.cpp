@@ -2,6 +2,7 @@
 #include "solver/connectivity.h"
 #include "solver/matrix_method.h"
 #include "solver/tee_solution.h"
+#include "solver/trial_marks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -263,6 +264,8 @@ void reset_solution_states(std::initializer_list<SolutionReset> resets) {
             continue;
         }
         walk = true;
+        // Every junction is cleared: nothing a trial noted is to be put back.
+        if (r.type == 2 && r.level == 0) forget_trial_marks();
         if (!tees_only(r) && !visits_only(r)) whole_ring = true;
     }
     if (!walk) return;

@@ -185,8 +185,10 @@ int propagate_tee_flow_known(const KnownCopy& arriving, KnownCopy* left, int /*o
     const int32_t p = path_number(tee, c);
 
     // Every leg of the group on the same path, in the direction of its path number. A tee's group
-    // is asked once, at its first leg on the path (a group depends on the tee alone).
-    if (p != 0) {
+    // is asked once, at its first leg on the path (a group depends on the tee alone). A flow that is
+    // not set gives them nothing: negated, the marker became a flow of 127 lb/hr, and the path it
+    // was given to counted as known, its loop never searched.
+    if (p != 0 && is_set(w)) {
         const int32_t magnitude = std::abs(p);
         auto give = [&](const RingTee& r, int j) {
             const int32_t q = path_number(r.element, j);

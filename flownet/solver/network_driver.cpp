@@ -30,6 +30,7 @@
 #include "solver/connectivity.h"
 #include "solver/end_matching.h"
 #include "solver/free_end.h"
+#include "solver/search_allowance.h"
 #include "solver/step_control.h"
 #include "solver/loop_adjust.h"
 #include "solver/loop_coupling.h"
@@ -37,7 +38,6 @@
 #include "solver/solution_tables.h"
 #include "solver/solver_seams.h"
 #include "solver/walk_state.h"
-#include "solver/tee_leg_path.h"
 #include "solver/tee_solution.h"
 #include "solver/leg_seams.h"
 #include "fluids/format_seams.h"
@@ -205,8 +205,10 @@ SolutionFault close_solution_verdict(bool judge, int32_t start) {
         fault = check_network_solution(start);
     }
     // A network whose values are not all there yet (still being drawn or given) has no results to
-    // judge: no solution could run, and nothing was called converged.
-    if (fault.kind == SolutionFault::Kind::Unset) fault = SolutionFault{};
+    // judge: no solution could run, and nothing was called converged. Where the Sequential method's
+    // flow searches did run, a branch left without its results is where they gave up: said, as any
+    // other place the solution did not reach.
+    if (fault.kind == SolutionFault::Kind::Unset && search_trials_made() == 0) fault = SolutionFault{};
     if (fault.kind != SolutionFault::Kind::None) {
         // What the method said of itself gives way to what the results show.
         note_verdict(SolutionVerdict::Error);

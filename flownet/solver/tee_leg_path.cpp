@@ -27,10 +27,12 @@
 #include "solver/matrix_method.h"
 #include "solver/network_driver.h"
 #include "solver/solution_tables.h"
+#include "solver/search_allowance.h"
 #include "solver/solver_seams.h"
 #include "solver/step_control.h"
 #include "solver/tee_leg_results.h"
 #include "solver/tee_solution.h"
+#include "solver/trial_marks.h"
 #include "solver/walk_state.h"
 #include "solver/working_copy.h"
 
@@ -79,6 +81,11 @@ struct PathLevel {
     KnownCopy* left;
     void* window;
     double W, T0, P0, W38, T, x0;
+    double limit;           // the entry's convergence limit (T is tighter in a nested search)
+    int32_t closer_trials;  // trials made since the error came within the limit
+    // Sequential method: the junctions whose check gave the search its mismatch (a few kept).
+    int32_t measured[4];
+    int32_t measured_count;
     int32_t C, leg_number, P, max_loop, pass_count, progress, neighbour, neighbour_leg;
     int32_t* changed;
     bool outer, root_end;
@@ -135,31 +142,6 @@ int leg_value_known(PathSeams& ps, KnownCopy* left, int copy, int32_t tee, int32
 
 void clear_all_members() { reset_loop_members(0); }
 
-// The trials the Sequential method's searches have made in the running pass and solution, and
-// what each may make: four and eight times the iteration limit squared.
-struct SearchAllowance {
-    int64_t pass_trials = 0, solution_trials = 0;
-    int64_t pass_allowed = 0, solution_allowed = 0;   // 0: none open
-    int shown = 0;                                     // the percentage last shown on the gauge
-};
-SearchAllowance g_allowance;
-
-// One more trial of the searches; false once the pass or the solution has spent its allowance.
-bool take_search_trial() {
-    SearchAllowance& a = g_allowance;
-    if (a.solution_allowed <= 0) open_search_allowance();
-    ++a.pass_trials;
-    ++a.solution_trials;
-    if (search_allowance_exhausted()) return false;
-    // The status dialog's gauge moves while a long pass runs.
-    const int spent = search_allowance_spent();
-    if (spent > a.shown) {
-        a.shown = spent;
-        show_pass_search_progress(spent);
-    }
-    return true;
-}
-
 // Whether any entry after `e` holds a mismatch the last trial registered.
 bool mismatch_after(int32_t e) {
     const auto& t = SolutionTables;
@@ -168,30 +150,6 @@ bool mismatch_after(int32_t e) {
     return false;
 }
 }  // namespace
-
-void open_search_allowance() {
-    const int64_t limit = std::max<int64_t>(1, static_cast<int64_t>(SolutionSettings.max_iterations));
-    g_allowance = SearchAllowance{};
-    g_allowance.pass_allowed = 4 * limit * limit;
-    g_allowance.solution_allowed = 8 * limit * limit;
-}
-
-void open_pass_search_allowance() {
-    if (g_allowance.solution_allowed <= 0) open_search_allowance();
-    g_allowance.pass_trials = 0;
-}
-
-bool search_allowance_exhausted() {
-    const SearchAllowance& a = g_allowance;
-    return a.solution_allowed > 0 && (a.pass_trials > a.pass_allowed || a.solution_trials > a.solution_allowed);
-}
-
-int search_allowance_spent() {
-    const SearchAllowance& a = g_allowance;
-    if (a.solution_allowed <= 0) return 0;
-    const int64_t share = std::max(a.pass_trials * 100 / a.pass_allowed, a.solution_trials * 100 / a.solution_allowed);
-    return static_cast<int>(std::min<int64_t>(100, share));
-}
 
 PathSeams& path_seams() {
     PathSeams& s = storage();
@@ -445,6 +403,12 @@ namespace {
         if (x0 == 0) x0 = 1e-12;
     }
     const double F = estimate_initial_flow(T0, get_param(legrec, 26), legrec);
+    // Sequential method: a split kept from a pass that sent the flow the other way can leave the
+    // leg next to nothing of a real inflow. Near no flow the end the search aims at hardly moves:
+    // the first trials find the mismatch flat, take the slope's sign from rounding, and the search
+    // gives up on a wrong bracket. It starts from an even split instead.
+    if (sequential() && is_set(W) && std::fabs(W) > 1e-12 && std::fabs(x0) < 0.001 * std::fabs(F))
+        x0 = W / (te && te->kind == 7 ? 3 : 2);
     L.outer_lower = -10 * F;
     L.outer_upper = 10 * F;
     double& lower = L.h.lower;
@@ -517,6 +481,8 @@ namespace {
         if (is_set(k) && k > 0) L.exponent = 2 * k / (k + 1);
     }
     L.widened = 0;
+    L.closer_trials = 0;
+    L.measured_count = 0;
     L.saved_count = sc.BranchCalcCount;
     P = 0;
     L.third_found = 0;
@@ -526,6 +492,10 @@ namespace {
     reach_entry(sc.CurrentEntry);
     t.state[sc.CurrentEntry] = 0;
     e = sc.CurrentEntry;
+    // Sequential method: the entry's flow is what the last search made at this entry left, through
+    // another tee as often as not. A search starts from its own first trial, so that what it finds
+    // depends on the trial it is part of and on nothing else.
+    if (sequential()) set_loop_flow(e, kNotSet);
     set_membership(e, true);
     t.element_number[e] = static_cast<int16_t>(tee);
     t.group_id[e] = static_cast<int16_t>(te ? std::abs(path_number(te, leg)) : 0);
@@ -577,6 +547,14 @@ namespace {
     else x0 = t.loop_flow[e];
     if (solution_method_matrix()) set_loop_flow(e, x0);
     reset_trial_states(N);
+    if (sequential()) {
+        // The search's own tee and the junctions that measured it are walked again in every
+        // trial: their legs come back undone.
+        int32_t walked_again[1 + 4] = {tee};
+        for (int k = 0; k < L.measured_count; ++k) walked_again[1 + k] = L.measured[k];
+        restore_trial_marks(N, walked_again, 1 + L.measured_count);
+        note_trial_marks(tee, N);
+    }
     // The root of a tee-rooted solution keeps its junction from one trial to the next, and with it
     // the legs the last trial's walk marked done: the walk that comes back round the loop would
     // find the leg it comes in by done, hand nothing over and leave the loop's entry empty. Every
@@ -682,6 +660,18 @@ namespace {
     return false;
 }
 
+// Sequential method: the junction whose check filled the search's entry in the trial just made (a
+// mismatch of state 6 or 7 is registered by the tee it was found at) is kept with the search.
+void note_measuring_junction(PathLevel& L) {
+    const auto& t = SolutionTables;
+    const int32_t e = L.entry;
+    if (e < 0 || e >= kSolutionEntries || !is_set(t.error[e]) || (t.state[e] != 6 && t.state[e] != 7)) return;
+    const int32_t tee = t.branch_number[e];
+    for (int k = 0; k < L.measured_count; ++k)
+        if (L.measured[k] == tee) return;
+    if (L.measured_count < 4) L.measured[L.measured_count++] = tee;
+}
+
 // The trial judged once its paths are solved, and the next trial chosen (false: the search ends
 // here, its walk depth lowered).
 [[gnu::noinline]] bool judge_trial(PathLevel& L) {
@@ -700,6 +690,7 @@ namespace {
     double& upper = L.h.upper;
     bool& outer = L.outer;
     make_known_current(L.after_path, tee, N);
+    if (sequential()) note_measuring_junction(L);
     if (sc.ReworkLevel < e) {
         --sc.CurrentEntry;
         lower_walk_depth();
@@ -737,6 +728,9 @@ namespace {
         set_loop_flow(e, x0);
         return true;
     }
+    // A nested search whose error has come within the entry's limit tries twice more to settle
+    // closer; below the rounding of the calculations beyond it no trial does, and it ends there.
+    if (sequential() && L.T < L.limit && std::fabs(t.error[e]) <= L.limit && ++L.closer_trials > 2) P = MAXLOOP;
     if (solution_method_matrix()) P = MAXLOOP;
     // The next trial.
     const bool loop_root = e == 1 && solution_method_single_loop();
@@ -864,6 +858,7 @@ namespace {
     set_membership(e, false);
     L.root_end = e == 1 && sc.TeeRootSolution == 1;
     const bool root_end = L.root_end;
+    if (sequential()) keep_trial_marks(C);
     if (!sc.StopRequest && !root_end) {
         restore_branch_copy(C, N);
         make_current(tee, N);
@@ -916,6 +911,12 @@ void search_tee_leg_path(const TeeLegPathCall& call) {
     L.changed = call.changed;
     L.max_loop = static_cast<int32_t>(SolutionSettings.max_iterations);
     L.T = 0.05 * solution_tolerance();
+    // Sequential method: a search made inside another search's trial is part of what that trial
+    // measures. Stopped at the limit, two runs of one trial differ by the noise of where each
+    // stopped, several times the limit once it has passed through a few tees, and the outer search
+    // never settles: the inner one settles a hundred times closer.
+    L.limit = L.T;
+    if (sequential() && g_search_depth > 1) L.T *= 0.01;
     L.outer = false;
     L.P = 0;
     // From here on the arguments are read from the slot: none is held in the frame while the

@@ -31,6 +31,7 @@
 #include "solver/free_end.h"
 #include "solver/tee_legs.h"
 #include "solver/tee_leg_path.h"
+#include "solver/trial_marks.h"
 #include "solver/walk_state.h"
 #include "solver/working_copy.h"
 
@@ -325,6 +326,7 @@ const TeeMarks* peek_tee_marks(int32_t element) {
     return marks().find(element);
 }
 void reset_tee_marks() {
+    forget_trial_marks();
     marks().clear();
     JunctionLists& lists = junction_lists();
     lists.fresh.clear();
@@ -667,13 +669,19 @@ namespace {
                 note_junction_route(tee);
                 return r;
             };
+            // The Sequential method weighs the difference against the junction's pressure, as it
+            // weighs every other mismatch against the value missed. Taken in psi, the junctions of
+            // a network at some hundred psia had to agree ten times closer than the branch ends
+            // beyond them, whose searches set their flows, could be met: the solution stalled on
+            // the noise of where those searches stopped.
+            const double measured = sequential() ? 10 * diff / P0 : diff;
             // The Matrix method registers the junction every pass, converged or not: each loop
             // keeps its row in the system, and the rows after it keep their entries.
-            if (std::fabs(diff) > 0.05 * tol() || solution_method_matrix()) {
+            if (std::fabs(measured) > 0.05 * tol() || solution_method_matrix()) {
                 m.mismatch_bits |= bit;
                 const double value = solution_method_matrix()        ? 10 * diff
                                      : solution_method_single_loop() ? 10 * diff / P0
-                                                                     : diff;
+                                                                     : measured;
                 const int32_t r = register_junction(value);
                 if (sequential()) {
                     const bool rework = (sc.ReworkEntry >= 0 && r == sc.ReworkEntry) ||
@@ -697,7 +705,7 @@ namespace {
                 // The Matrix method's rows take the full pressure difference, large or small.
                 register_junction(solution_method_single_loop() ? 10 * diff / P0
                                   : solution_method_matrix()    ? 10 * diff
-                                                                : diff);
+                                                                : measured);
             }
         } else if (!is_set(m.junction_pressure)) {
             tee_marks(tee).junction_pressure = P0;
@@ -863,6 +871,7 @@ void solve_tee_holding(int copy_arg, int mode_arg, void* origin_arg, int path_fl
         return;
     }
     const int32_t tee = L.tee;
+    if (sequential()) note_trial_marks(tee, copy);
     TeeMarks& m = tee_marks(tee);
     TeeSlot.pass_count[d] = 0;
     TeeSlot.mismatch_bit[d] = 0;

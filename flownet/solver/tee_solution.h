@@ -29,6 +29,7 @@ struct TeeMarks {
     bool listed = false;               // on the junction lists (see for_each_listed_junction)
     int32_t settled_list = -1;         // the settled list it is on, -1 on the fresh list
     int32_t settled_at = 0;            // its place there
+    int32_t noted_copy = -1;           // the level its marks were last noted at for a trial (trial_marks)
 };
 // The marks of a tee, made on first use. Every mark handed out goes on the fresh junction list.
 TeeMarks& tee_marks(int32_t element);

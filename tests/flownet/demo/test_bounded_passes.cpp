@@ -6,8 +6,8 @@
 
 #include "model/settings.h"
 #include "solver/network_driver.h"
+#include "solver/search_allowance.h"
 #include "solver/solution_tables.h"
-#include "solver/tee_leg_path.h"
 
 #include <cstdio>
 #include <string>

@@ -295,9 +295,9 @@ namespace {
 // The named components keep their names throughout.
 TEST_F(DemoNetworks, TextsReadAfterASolutionAreTheOnesItsPassesMade) {
     using Texts = std::map<int32_t, std::vector<std::string>>;
-    // A branch whose components the solution does not derive keeps the emptied texts. The
-    // Sequential method does not solve the steam and air demos: what it turned round it turns
-    // back, with the texts the network had.
+    // A branch whose components the solution does not derive keeps the emptied texts; the
+    // Sequential method leaves an air branch turned, described in the turned direction by the
+    // bores it was given.
     struct Left {
         const char* what;
         int32_t branch;

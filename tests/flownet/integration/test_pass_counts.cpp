@@ -58,13 +58,15 @@ TEST_F(PassCounts, Table) {
         // The tee here balances to the rounding of its leg flows: the Matrix method's tee rows have
         // no imbalance to take.
         {"tee", build_tee, HarnessMethod::Matrix, 7},
-        // The Sequential method stops on the pass whose loop closes within the tolerance.
-        {"ring of 8", [] { build_ring(8); }, HarnessMethod::Sequential, 8},
+        // The Sequential method stops on the pass whose loop closes within the tolerance. Its
+        // searches measure the ring's closure against the junction as they found it in every
+        // trial, no longer against the last trial's arrival: a few passes more.
+        {"ring of 8", [] { build_ring(8); }, HarnessMethod::Sequential, 12},
         {"ring of 8", [] { build_ring(8); }, HarnessMethod::SingleLoop, 39},
         // The Matrix method ends on the first pass whose flows have settled and whose results
         // meet what the closing message asks of them, not when half the iteration limit runs out.
         {"ring of 8", [] { build_ring(8); }, HarnessMethod::Matrix, 9},
-        {"ring of 20", [] { build_ring(20); }, HarnessMethod::Sequential, 7},
+        {"ring of 20", [] { build_ring(20); }, HarnessMethod::Sequential, 9},
         {"ring of 20", [] { build_ring(20); }, HarnessMethod::SingleLoop, 174},
         {"ring of 20", [] { build_ring(20); }, HarnessMethod::Matrix, 11},
     };

@@ -3,7 +3,10 @@
 // the saved file holds is checked.
 #include "pvn4_desktop.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 
 using namespace pvn_journey;
 
@@ -19,14 +22,26 @@ protected:
         return to;
     }
 
+    // File, Controls, the Maximum Number of Iterations typed in, Use.
+    static bool set_iterations(Pvn4& pvn, const char* limit) {
+        pvn.file_menu("t");
+        auto controls = pvn.dialog("^Solutions Controls$");
+        if (!controls) return false;
+        if (!pvn.enter_value(*controls, 0.601, 0.234, limit)) return false;
+        pvn.press_in(*controls, 0.395, 0.918);   // Use
+        if (!pvn.desk.wait_window_gone("^Solutions Controls$")) return false;
+        // "Should these new controls be applied to all branches in the Network?": Yes.
+        if (!pvn.desk.wait_window("^Question$", 30s)) return false;
+        pvn.desk.key("Return");
+        return pvn.desk.wait_window_gone("^Question$");
+    }
 };
 
 // The sequence a user tried on the cooling loop: Sequential chosen, the second pipe of exchanger
 // E-101 made 3-in schedule 40 (3.068 in) and 100 ft long; Single Loop chosen and the pipe made
-// 101 ft; Matrix chosen and the pipe made 100 ft again; Save As. Whatever each solution reached
-// (the Sequential method says it did not converge), the pressures the user gave stay in the saved
-// file: 22.696 psia at the pump's suction and 64.696 psia at each exchanger's outlet. The last
-// solution, by the Matrix method, converges without a message.
+// 101 ft; Matrix chosen and the pipe made 100 ft again; Save As. Whatever each solution reached,
+// the pressures the user gave stay in the saved file: 22.696 psia at the pump's suction and 64.696
+// psia at each exchanger's outlet. The Sequential and Matrix solutions converge without a message.
 TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
     JOURNEY_DESKTOP(desk);
     const auto cooling = copy_cooling(desk);
@@ -65,10 +80,15 @@ TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
         if (!pvn.enter_value(*details, 0.601, 0.371, length)) return {"no length"};
         desk.screenshot(step + "_pipe_data");
         pvn.press_in(*details, 0.302, 0.969);   // Use
+        const auto used = std::chrono::steady_clock::now();
         desk.wait_window_gone("^Details$");
         desk.settle(120s);   // the solution runs while the program is busy
         std::vector<std::string> shown;
         if (!Desktop::wait_for(switch_shows_on, 120s)) shown.push_back("the solution did not end");
+        // What the solution costs in the window, repaints and all, for the log (netsolve solves the
+        // same network in a fraction of a second): not a limit the journey holds it to.
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - used;
+        std::printf("%s: pipe data used to solution ended in the window: %.2f s\n", step.c_str(), took.count());
         for (;;) {
             std::optional<WindowId> box;
             std::string caption;
@@ -96,8 +116,7 @@ TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
     // more Matrix.
     ASSERT_TRUE(step_solution_method(pvn, 2));
     const auto sequential = change_pipe("sequential", "100");
-    EXPECT_FALSE(sequential.empty()) << "the Sequential method said nothing";
-    for (const std::string& s : sequential) EXPECT_EQ(s, "^Error$") << "sequential";
+    EXPECT_TRUE(sequential.empty()) << "the Sequential method: " << (sequential.empty() ? "" : sequential[0]);
     ASSERT_TRUE(step_solution_method(pvn, 1));
     change_pipe("single_loop", "101");
     ASSERT_TRUE(step_solution_method(pvn, 1));
@@ -130,20 +149,23 @@ TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
 }
 
 // Two parallel pipes between two tees, written by someone else from the file format alone, with
-// the Sequential method it was saved with: calculations switched off and on again solve it, and
-// the solution does not settle. The message says so and names the pipe whose end disagrees with
-// the tee it meets (branch 2, as netsolve names it); that pipe, and no other branch, is drawn red
-// beside the tee, so that the user can find it.
-TEST_F(SolutionJourney, ABranchWhereTheSolutionDidNotSettleIsDrawnRed) {
+// the Sequential method it was saved with: calculations switched off, the iteration limit cut to
+// two in File, Controls, and calculations switched on again solve it, and the solution does not
+// settle. The message says so and names the place: the first tee, where the pipes' ends do not
+// agree on its pressure. That tee, and no other element, is drawn red, so that the user can find it.
+TEST_F(SolutionJourney, ThePlaceWhereTheSolutionDidNotSettleIsDrawnRed) {
     JOURNEY_DESKTOP(desk);
     const auto network = desk.folder() / "PARALLEL.NET";
     std::filesystem::copy_file(std::filesystem::path(PVN_TEST_DIR) / ".." / "verdict" / "PARALLEL.NET", network);
     // The branches: its tees hold no hardware and are drawn white, not cyan.
-    std::vector<Placed> branches;
+    std::vector<Placed> branches, tees;
     ASSERT_TRUE(DemoTest::open_network(network.string()));
-    for (NetworkElement* e : DemoTest::elements())
+    for (NetworkElement* e : DemoTest::elements()) {
         if (e->kind <= 2) branches.push_back(Placed{e->number, e->x, e->y});
+        if (e->kind >= 3 && e->kind <= 7) tees.push_back(Placed{e->number, e->x, e->y});
+    }
     ASSERT_EQ(branches.size(), 4u);
+    ASSERT_EQ(tees.size(), 2u);
     // The connecting lines as written: their two ends and the elements they join.
     const auto lines_of = [] {
         std::map<int32_t, std::vector<int32_t>> lines;
@@ -182,6 +204,8 @@ TEST_F(SolutionJourney, ABranchWhereTheSolutionDidNotSettleIsDrawnRed) {
     ASSERT_TRUE(Desktop::wait_for([&] {
         return desk.screenshot("switch_probe").count_of(calc_switch, Rgb{0, 128, 0}, 60) <= 10;
     }, 30s)) << "calculations did not go off";
+    ASSERT_TRUE(set_iterations(pvn, "2"));
+    desk.settle();
     desk.click(cx, cy);   // on: the network is calculated at once
     desk.settle(120s);
     auto error = desk.wait_window("^Error$", 120s);
@@ -193,14 +217,26 @@ TEST_F(SolutionJourney, ABranchWhereTheSolutionDidNotSettleIsDrawnRed) {
     // Nothing else is said.
     for (const char* c : {"^Error$", "^Warning$", "^Status$"}) EXPECT_TRUE(desk.windows(c).empty()) << c;
 
+    // The tees are drawn white on white: where they are follows from the branches' symbols, the
+    // drawing's scale being the same across and down.
+    const Placed& left_branch = *std::min_element(branches.begin(), branches.end(),
+                                                  [](const Placed& a, const Placed& b) { return a.x < b.x; });
+    const Placed& right_branch = *std::max_element(branches.begin(), branches.end(),
+                                                   [](const Placed& a, const Placed& b) { return a.x < b.x; });
+    const double scale = double(at.at(right_branch.number).first - at.at(left_branch.number).first) /
+                         double(right_branch.x - left_branch.x);
+    auto drawn = at;
+    for (const Placed& t : tees)
+        drawn[t.number] = {at.at(left_branch.number).first + int(std::lround(scale * (t.x - left_branch.x))),
+                           at.at(left_branch.number).second + int(std::lround(scale * (t.y - left_branch.y)))};
     const Screenshot shot = desk.screenshot("drawn_red");
     std::vector<int32_t> red;
-    for (const auto& [number, centre] : at) {
+    for (const auto& [number, centre] : drawn) {
         const Geometry around{centre.first - 4, centre.second - 4, 9, 9};
         if (shot.count_of(around, Rgb{255, 0, 0}) > 20) red.push_back(number);
     }
-    ASSERT_EQ(red.size(), 1u) << "branches drawn red: " << red.size();
-    EXPECT_EQ(red[0], 2) << "the message names branch 2";
+    ASSERT_EQ(red.size(), 1u) << "elements drawn red: " << red.size();
+    EXPECT_EQ(red[0], 9999) << "the message names the first tee";
     // The lines are drawn as they were, joined to the same ends: none runs into the corner.
     EXPECT_EQ(shot.count_of(corner, Rgb{0, 0, 255}, 60), 0) << "a line runs into the empty corner";
 
@@ -210,6 +246,56 @@ TEST_F(SolutionJourney, ABranchWhereTheSolutionDidNotSettleIsDrawnRed) {
     desk.stop();
     ASSERT_TRUE(DemoTest::open_network(saved.string()));
     EXPECT_EQ(lines_of(), written);
+}
+
+// Two loops up a slope, written by the checking kit from the file format alone, with the
+// Sequential method it was saved with: a supply at 75 psia at the foot and four deliveries of given
+// flow, so the loops are searched from the supply's tee. Calculations switched off and on again
+// solve it without a word, and the flows saved are those of the kit's independent Newton solution
+// (refsolve, lb/hr).
+TEST_F(SolutionJourney, TwoLoopsFedAtOnePressureAreSolvedByTheSequentialMethod) {
+    JOURNEY_DESKTOP(desk);
+    const auto network = desk.folder() / "TWORISE.NET";
+    std::filesystem::copy_file(std::filesystem::path(PVN_TEST_DIR) / ".." / "verdict" / "TWORISE.NET", network);
+    std::vector<Placed> branches;
+    ASSERT_TRUE(DemoTest::open_network(network.string()));
+    for (NetworkElement* e : DemoTest::elements())
+        if (e->kind <= 2) branches.push_back(Placed{e->number, e->x, e->y});
+    ASSERT_EQ(branches.size(), 12u);
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(network));
+    const auto at = pvn.symbols(branches, "opened");
+    ASSERT_TRUE(at.count(1));
+    const Geometry g = pvn.geometry();
+    const Geometry calc_switch{g.x + 552, g.y + 28, 24, 20};
+    const int cx = calc_switch.x + calc_switch.width / 2, cy = calc_switch.y + calc_switch.height / 2;
+    desk.click(at.at(1).first, at.at(1).second);   // the supply
+    desk.click(cx, cy);                              // off
+    ASSERT_TRUE(Desktop::wait_for([&] {
+        return desk.screenshot("switch_probe").count_of(calc_switch, Rgb{0, 128, 0}, 60) <= 10;
+    }, 30s)) << "calculations did not go off";
+    desk.click(cx, cy);   // on: the network is calculated at once
+    ASSERT_TRUE(Desktop::wait_for([&] {
+        return desk.screenshot("switch_probe").count_of(calc_switch, Rgb{0, 128, 0}, 60) > 10;
+    }, 120s)) << "the solution did not end";
+    desk.settle(120s);
+    desk.screenshot("solved");
+    for (const char* c : {"^Error$", "^Warning$", "^Status$"}) EXPECT_TRUE(desk.windows(c).empty()) << c;
+    const auto saved = desk.folder() / "SOLVED.NET";
+    ASSERT_TRUE(pvn.save_as(saved));
+    desk.stop();
+
+    ASSERT_TRUE(DemoTest::open_network(saved.string()));
+    const struct {
+        int32_t branch;
+        double lbh;
+    } reference[] = {{1, 209913.0}, {2, 109982.0}, {3, 66905.2}, {4, 99931.0}, {5, 69943.4},  {6, 53045.1},
+                     {7, 43076.8},  {8, -8063.8},  {9, 74968.9}, {10, 59975.1}, {11, 44981.4}, {12, 29987.6}};
+    for (const auto& r : reference) {
+        make_current(r.branch);
+        EXPECT_NEAR(std::fabs(get_param(&current_branch_head, 13)), std::fabs(r.lbh), 0.005 * 209913.0 / 50)
+            << "branch " << r.branch;
+    }
 }
 
 }  // namespace

@@ -226,11 +226,10 @@ TEST_F(ReopenedNetworkTest, AChangedPipeOrARecalculationSolvesTheNetworkAgain) {
 // The widened header solved again from several random sequences (the program seeds its sequence
 // from the clock, so any of them is what some user gets): now and then the Single Loop method
 // corrects a loop chosen at random, which leaves the pump's supply path uncorrected for passes on
-// end. Every run must end with the network's answer and no message. The Sequential method does
-// not solve this loop from any sequence: the search of the flow into the header at the cross,
-// whose path comes back round to the cross, has the loop's closing mismatch to go by on its first
-// trial only (that closure leaves the closing leg done for the rest of the search), so the flow
-// never moves from its first trial. It must say so and leave its figures shown.
+// end. Every run must end with the network's answer and no message. The Sequential method, whose
+// search of the flow into the header at the cross once had the loop's closing mismatch to go by
+// on its first trial only (that closure left the closing leg done for the rest of the search),
+// solves it too.
 TEST_F(ReopenedNetworkTest, TheWidenedHeaderSolvesWhateverTheRandomSequence) {
     Shell.BranchFileCacheOn = 1;
     BranchFiles.BranchCacheOn = 1;
@@ -246,11 +245,7 @@ TEST_F(ReopenedNetworkTest, TheWidenedHeaderSolvesWhateverTheRandomSequence) {
 #endif
     for (const auto& m : methods) {
         for (unsigned seed : seeds) {
-            // The Sequential method's run to its iteration limit is long, and the same from each
-            // sequence: one of them, and none in the sanitizer build.
-#ifdef PVN_SANITIZE_UNDEFINED
-            if (m.option == 0u) continue;
-#endif
+            // The Sequential method's solution takes longest: one of the sequences.
             if (m.option == 0u && seed != 2u) continue;
             const std::string what = std::string(m.name) + ", seed " + std::to_string(seed);
             open_cooling();
@@ -260,14 +255,6 @@ TEST_F(ReopenedNetworkTest, TheWidenedHeaderSolvesWhateverTheRandomSequence) {
             {
                 plat::MessageBoxScript boxes;
                 give_pipe_diameter(2, 8.125);
-                if (m.option == 0u) {
-                    const auto errors = boxes.with_caption("Error");
-                    ASSERT_FALSE(errors.empty()) << what;
-                    EXPECT_EQ(errors[0].text.rfind("Not all input values were reached in the solution.", 0), 0u) << what;
-                    for (const auto& [n, b] : solved_branches())
-                        EXPECT_TRUE(is_set(b.flow) && is_set(b.inlet) && is_set(b.outlet)) << what << ": branch " << n;
-                    continue;
-                }
                 for (const auto& b : boxes.log()) ADD_FAILURE() << what << ": " << b.caption << ": " << b.text;
             }
             expect_network_answer(solved_branches(), what);

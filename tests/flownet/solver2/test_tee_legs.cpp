@@ -242,6 +242,18 @@ TEST_F(TeeLegTest, LegFlowTravelsAlongItsPathWithinTheGroup) {
     propagate_tee_flow(0, 9999, 3, 0, 80.0);
     load(9998);
     EXPECT_EQ(get_param(branch_item(2), 13), -127.0);
+
+    // A flow that is not set gives the path nothing (negated, it was a flow of 127 lb/hr).
+    for (int32_t n : {9999, 9998}) {
+        load(n);
+        for (int leg = 1; leg <= 3; ++leg) set_param(branch_item(leg), 13, -127.0);
+        store_branch(n, 0);
+    }
+    set_path_number(b, 1, -4);
+    set_path_number(a, 2, 4);
+    propagate_tee_flow(0, 9999, 2, 0, -127.0);
+    load(9998);
+    for (int leg = 1; leg <= 3; ++leg) EXPECT_EQ(get_param(branch_item(leg), 13), -127.0) << "leg " << leg;
 }
 
 }  // namespace

@@ -106,10 +106,11 @@ TEST_F(TeeSolutionTest, JunctionCheckRegistersTheDisagreeingLeg) {
     double t0, p0, ts, ps, den, vis;
     convert_stagnation_state(0, 2, "", 60.0, 80.0, -127.0, -127.0, -127.0, 30000.0, 4.0, 62.4, t0, p0, ts, ps, den,
                              vis);
+    // The Sequential method weighs the difference against the junction's total pressure.
     const double limit = 0.05 * solution_tolerance();
     struct Case { const char* name; double offset; bool registered; };
     const Case cases[] = {
-        {"exactly the limit agrees", limit * 10 * (1 - 1e-9), false},
+        {"exactly the limit agrees", limit * p0 * (1 - 1e-9), false},
         {"beyond the limit", 1e-3, true},
     };
     for (const auto& c : cases) {
@@ -125,7 +126,7 @@ TEST_F(TeeSolutionTest, JunctionCheckRegistersTheDisagreeingLeg) {
         EXPECT_EQ(WalkState.WalkDepth, 0) << c.name;
         EXPECT_EQ(is_set(SolutionTables.error[0]), c.registered) << c.name;
         if (c.registered) {
-            EXPECT_NEAR(SolutionTables.error[0], 0.1 * c.offset, 1e-9) << c.name;
+            EXPECT_NEAR(SolutionTables.error[0], c.offset / p0, 1e-12) << c.name;
             EXPECT_EQ(SolutionTables.state[0], 7) << c.name;   // the leg flows out of the tee
             EXPECT_EQ(tee_marks(9001).mismatch_bits, 1 << 2) << c.name;
         }
