@@ -152,7 +152,8 @@ TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
 // the Sequential method it was saved with: calculations switched off, the iteration limit cut to
 // two in File, Controls, and calculations switched on again solve it, and the solution does not
 // settle. The message says so and names the place: the first tee, where the pipes' ends do not
-// agree on its pressure. That tee, and no other element, is drawn red, so that the user can find it.
+// agree on its pressure, and the pipe whose end disagrees. That tee and that pipe, and no other
+// element, are drawn red, so that the user can find them (the tee holds no hardware to look at).
 TEST_F(SolutionJourney, ThePlaceWhereTheSolutionDidNotSettleIsDrawnRed) {
     JOURNEY_DESKTOP(desk);
     const auto network = desk.folder() / "PARALLEL.NET";
@@ -235,8 +236,8 @@ TEST_F(SolutionJourney, ThePlaceWhereTheSolutionDidNotSettleIsDrawnRed) {
         const Geometry around{centre.first - 4, centre.second - 4, 9, 9};
         if (shot.count_of(around, Rgb{255, 0, 0}) > 20) red.push_back(number);
     }
-    ASSERT_EQ(red.size(), 1u) << "elements drawn red: " << red.size();
-    EXPECT_EQ(red[0], 9999) << "the message names the first tee";
+    std::sort(red.begin(), red.end());
+    EXPECT_EQ(red, (std::vector<int32_t>{2, 9999})) << "the message names the first tee and branch 2 beside it";
     // The lines are drawn as they were, joined to the same ends: none runs into the corner.
     EXPECT_EQ(shot.count_of(corner, Rgb{0, 0, 255}, 60), 0) << "a line runs into the empty corner";
 

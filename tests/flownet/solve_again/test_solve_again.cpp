@@ -163,17 +163,24 @@ TEST_F(SolveAgainTest, AFailedOrStoppedSolutionLeavesTheNetworkAsItWas) {
 
 // What a refused run prints is what the network holds: a value the solution did not reach reads
 // "-", never the not-set marker or another as a number (nor a velocity worked from it); an end the
-// user gave a pressure shows it as given; and the run says why, naming the place. The delivery no pressure lifts is refused by
-// every method; the kit's ladder and the pump tree are cut short by an iteration limit of one.
+// user gave a pressure shows it as given; and the run says why, naming the place. The delivery no
+// pressure lifts is refused by every method; the kit's ladder and the pump tree are cut short by an
+// iteration limit of one (the Single Loop method solves the tree, which has no loop to correct,
+// within it); the cluster of loops reached through one branch is left unbalanced by Single Loop.
 TEST_F(SolveAgainTest, ARefusedRunPrintsWhatTheNetworkHolds) {
     struct Refused {
         std::string file;
         float iterations;   // 0: as the file has it
+        bool by_single_loop = true, by_others = true;
     };
-    const Refused cases[] = {{"LIFT.NET", 0}, {"../verdict/LADDER.NET", 1}, {"PUMPTREE.NET", 1}};
+    const Refused cases[] = {{"LIFT.NET", 0},
+                             {"../verdict/LADDER.NET", 1},
+                             {"PUMPTREE.NET", 1, false, true},
+                             {"../verdict/CLUSTER.NET", 0, true, false}};
     const float iterations = SolutionSettings.max_iterations;
     for (const Refused& c : cases)
         for (const NamedMethod& m : kSolutionMethods) {
+            if (!(m.method == HarnessMethod::SingleLoop ? c.by_single_loop : c.by_others)) continue;
             const std::string what = c.file + " by " + m.name;
             ASSERT_TRUE(open_network(fixture(c.file))) << what;
             if (c.iterations > 0) set_iteration_limit(c.iterations);
