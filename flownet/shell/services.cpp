@@ -14,7 +14,12 @@
 #include "calc/network_coupling.h"
 #include "calc/reversal.h"
 #include "fluids/catalogue_services.h"
+#include "fluids/fluid_list.h"
 #include "fluids/fluid_props.h"
+#include "fluids/gas_family.h"
+#include "fluids/library.h"
+#include "fluids/materials.h"
+#include "fluids/units.h"
 #include "fluids/fluid_seams.h"
 #include "fluids/water_tables.h"
 #include "model/branch.h"
@@ -31,6 +36,7 @@
 #include "shell/shell_seams.h"
 #include "model/network_services.h"
 #include "model/params.h"
+#include "model/settings.h"
 #include "dialogs/status_dialog.h"
 #include "solver/branch_predicates.h"
 #include "solver/connectivity.h"
@@ -235,4 +241,16 @@ void install_program_services() {
     wire_reports();
     // The network driver and the tee exchange, and the solution flag the fluids ask.
     install_network_solver();
+}
+
+void load_calculation_catalogues() {
+    list_fluid_files();
+    load_compress_family();
+    build_component_categories();
+    load_unit_files();
+    list_pipe_specs();
+    CurrentPipeSpec.file_name = ProgramSettings.default_spec_file.empty() ? std::string(kDefaultPipeSpec)
+                                                                          : ProgramSettings.default_spec_file;
+    load_pipe_spec();
+    list_materials();
 }

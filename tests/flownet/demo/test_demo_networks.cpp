@@ -295,6 +295,8 @@ namespace {
 // The named components keep their names throughout.
 TEST_F(DemoNetworks, TextsReadAfterASolutionAreTheOnesItsPassesMade) {
     using Texts = std::map<int32_t, std::vector<std::string>>;
+    // The demos were described with the program's default specification current.
+    load_shipped_pipe_specification();
     // A branch whose components the solution does not derive keeps the emptied texts; the
     // Sequential method leaves two steam branches and an air branch turned, described in the
     // turned direction by the bores they were given.
@@ -307,12 +309,11 @@ TEST_F(DemoNetworks, TextsReadAfterASolutionAreTheOnesItsPassesMade) {
         {"COOLING.NET, Matrix", 9, {"", "", "", "", "", ""}},
         {"COOLING.NET, Sequential", 9, {"", "", "", "", "", ""}},
         {"STEAM.NET, Matrix", 1, {"", "", ""}},
-        {"STEAM.NET, Sequential", 1, {"[2] Elbow, 6.065\" 90  Thr/SW", "Pipe, 6.065\" custom, 50.00 ft", "Gate valve"}},
+        {"STEAM.NET, Sequential", 1, {"[2] Elbow, 6\" 90  Thr/SW", "Pipe, NPS 6, sched 40, 50.00 ft", "Gate valve"}},
         {"STEAM.NET, Sequential", 4,
-         {"Gate valve", "[2] Elbow, 3.068\" 90  Thr/SW", "Pipe, 3.068\" custom, 80.00 ft",
-          "Enlarger, 3.068 X 6.065\" X 30 "}},
+         {"Gate valve", "[2] Elbow, 3\" 90  Thr/SW", "Pipe, NPS 3, sched 40, 80.00 ft", "Enlarger, 3 X 6\" X 30 "}},
         {"AIR.NET, Matrix", 7, {"", ""}},
-        {"AIR.NET, Sequential", 3, {"Pipe, 3.068\" custom, 120.00 ft"}},
+        {"AIR.NET, Sequential", 3, {"Pipe, NPS 3, sched 40, 120.00 ft"}},
         {"AIR.NET, Sequential", 7, {"", ""}},
     };
     auto named_kind = [](int kind) { return kind == 1200 || kind == 1300 || (kind >= 9994 && kind <= 9999); };
