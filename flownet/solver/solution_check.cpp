@@ -424,6 +424,21 @@ SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
         return f;
     };
 
+    // A flow given through a branch that a shut component (a shut valve, an idle pump without a
+    // resistance, a check valve against the flow) closes cannot be delivered: no solution meets it,
+    // and the rest of the network is left without the pressures beyond it.
+    for (const GivenValue& g : given_values()) {
+        if (is_pressure(g.id) || g.leg != 0 || !in_part(g.element) || !is_set(g.value) || g.value == 0.0) continue;
+        make_current(g.element);
+        if (!branch_has_shut_component() && !check_valve_blocks_branch()) continue;
+        SolutionFault f;
+        f.kind = SolutionFault::Kind::BlockedFlow;
+        f.element = g.element;
+        f.end = g.id == 13 || g.id == 14 || g.id == 15 ? 1 : 2;
+        f.expected = g.value;
+        return done(f);
+    }
+
     std::map<int32_t, BranchEnds> branches;
     std::vector<int32_t> junctions;
     for_each_network_element([&](NetworkElement* e) {
@@ -803,6 +818,12 @@ std::string describe_solution_fault(const SolutionFault& f) {
     case SolutionFault::Kind::GivenPressure:
         std::snprintf(text, sizeof text, "%s, %s: the pressure given was %.6g psia, the solution reached %.6g psia.",
                       where.c_str(), end, f.expected, f.shown);
+        break;
+    case SolutionFault::Kind::BlockedFlow:
+        std::snprintf(text, sizeof text,
+                      "%s, %s: a flow of %.6g is given, but a shut valve or an idle pump closes the branch.  Open it, "
+                      "or clear the flow given there.",
+                      where.c_str(), end, f.expected);
         break;
     }
     return text;

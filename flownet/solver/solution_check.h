@@ -42,7 +42,7 @@ void forget_given_values();
 
 // The first place where the results fail the check (kind None when they pass).
 struct SolutionFault {
-    enum class Kind { None, Unset, Junction, Branch, Pressure, GivenFlow, GivenPressure };
+    enum class Kind { None, Unset, Junction, Branch, Pressure, GivenFlow, GivenPressure, BlockedFlow };
     Kind kind = Kind::None;
     int32_t element = 0;     // the branch, or the tee or cross
     int end = 0;             // 1 inlet, 2 outlet (given values)

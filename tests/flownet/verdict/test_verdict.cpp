@@ -242,3 +242,39 @@ TEST_F(VerdictTest, ReachedValuesFollowTheValuesRecordedLast) {
 }
 
 }  // namespace
+
+namespace {
+
+// A delivery given through a valve that the user shuts cannot be delivered: every method ends
+// "not converged", and its closing message names the branch and says why; the branch is drawn
+// red, and the flow the user gave stays given. (The shut branch once left its far end without a
+// pressure, which the check took for a network still being given its values: nothing was said.)
+// The network is the checking kit's tee split: 150 gpm delivered through a gate valve.
+TEST_F(VerdictTest, AGivenFlowThroughAShutValveIsSaidNotSolved) {
+    for (const NamedMethod& m : kSolutionMethods) {
+        const std::string what = m.name;
+        ASSERT_TRUE(open_network(fixture("TEE_SPLIT.NET"))) << what;
+        make_current(2);
+        BRANCH* valve = nullptr;
+        for (BRANCH* r : components())
+            if (r->kind == 200) valve = r;
+        ASSERT_NE(valve, nullptr) << what;
+        valve->opening = 0.0;   // Status: Shut
+        store_branch(2, 0);
+        boxes->clear_log();
+        std::FILE* out = std::tmpfile();
+        const HarnessResult r = solve_loaded_network(m.method, out);
+        std::fclose(out);
+        EXPECT_EQ(r.exit_code, 1) << what;
+        bool said = false;
+        for (const auto& box : boxes->log())
+            said = said || (box.text.find("Branch 2, outlet: a flow of 150 is given, but a shut valve") != std::string::npos);
+        EXPECT_TRUE(said) << what << ": the closing message does not say why";
+        EXPECT_EQ(find_element_by_number(2)->error_flag, 1) << what << ": the branch is not drawn red";
+        make_current(2);
+        EXPECT_EQ(current_branch_head.status[39], kStatusGiven) << what;
+        EXPECT_FLOAT_EQ(static_cast<float>(get_param(&current_branch_head, 39)), 150.0f) << what;
+    }
+}
+
+}  // namespace
