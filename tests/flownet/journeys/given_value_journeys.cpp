@@ -1,0 +1,410 @@
+// Journeys on the values a user gives in the data dialogs: a reducer drawn between two pipe sizes;
+// steam turned into water at the fluid marker and back; water given without its pressure; an end
+// pressure below absolute zero and a gas line that cannot carry the flow given; a valve shut across
+// a given delivery; an end changed from a flow to a pressure and a value cleared. Each ends in Save
+// As, and the saved file is read back through the program's reader (and solved with netsolve).
+#include "pvn4_desktop.h"
+#include "support/run_command.h"
+
+#include <cmath>
+#include <functional>
+
+using namespace pvn_journey;
+
+namespace {
+
+class GivenValueJourney : public DemoTest {};
+
+constexpr int kToolX = 17, kHorizontalBranchY = 190, kFluidNodeY = 251;
+
+// The message boxes the program shows, by caption.
+const char* kBoxes = "^Error$|^Warning$|^Waring$|^Information$";
+
+// Presses Return on every message box up to `most`, returning their captions in order.
+std::vector<std::string> dismiss_boxes(Desktop& desk, const std::string& name, int most = 6) {
+    std::vector<std::string> seen;
+    for (int i = 0; i < most; ++i) {
+        desk.settle(120s);
+        const auto boxes = desk.windows(kBoxes);
+        if (boxes.empty()) break;
+        seen.push_back(desk.title(boxes.front()));
+        desk.screenshot(name + "_box" + std::to_string(i));
+        desk.key("Return");
+    }
+    return seen;
+}
+
+// A branch end, and a component's inside diameter and length as the saved file holds them.
+struct EndValue {
+    double value = kNotSet;
+    bool given = false;
+};
+EndValue end_value(const std::string& file, int32_t branch, int id) {
+    EndValue v;
+    if (!DemoTest::open_network(file)) return v;
+    DemoTest::make_current(branch);
+    v.value = get_param(&current_branch_head, id);
+    v.given = current_branch_head.status[id] == kStatusGiven;
+    return v;
+}
+
+// What netsolve prints for a file: its branch lines and its standard error.
+struct Solved {
+    int status = -1;
+    std::string out, err;
+};
+Solved netsolve(const std::filesystem::path& file) {
+    Solved s;
+    const std::filesystem::path err = file.string() + ".err";
+    s.out = pvn_test::run_command(pvn_test::netsolve_command("'" + file.string() + "' 2>'" + err.string() + "'"),
+                                  &s.status);
+    if (auto bytes = plat::read_whole_file(err.string())) s.err.assign(bytes->begin(), bytes->end());
+    return s;
+}
+
+// The network as a user draws it from File New: what the journeys below share.
+struct Drawing {
+    Desktop& desk;
+    Pvn4& pvn;
+    Geometry g;
+
+    void tool(int x, int y) { desk.click(g.x + x, g.y + y); }
+
+    // A horizontal branch whose left end's circle is at (x + 21, y + 35) of a click at (x, y).
+    void branch(int x, int y) {
+        tool(kToolX, kHorizontalBranchY);
+        desk.click(x, y);
+    }
+
+    // The fluid marker at a free end (its circle), and its menu.
+    void marker_menu(int end_x, int end_y, bool place) {
+        if (place) {
+            tool(kToolX, kFluidNodeY);
+            desk.click(end_x - 3, end_y + 5);
+        }
+        desk.click(end_x - 1, end_y + 21);
+    }
+
+    // The branch's component list, by two clicks on its symbol.
+    std::optional<journey::WindowId> list(int x, int y) {
+        desk.click(x, y);
+        if (desk.windows("^Hardware Description").empty()) desk.click(x, y);
+        return pvn.dialog("^Hardware Description");
+    }
+
+    // Add in a component list of either form: the tall gas form, the liquid form, the short form
+    // of a branch without a fluid.
+    // With the first component highlighted the program asks whether the new one goes before it:
+    // No, after it.
+    void press_add(journey::WindowId list) {
+        const Geometry lg = desk.geometry(list).value_or(Geometry{});
+        if (lg.height > lg.width) pvn.press_in(list, 0.668, 0.872);
+        else if (lg.height * 10 > lg.width * 7) pvn.press_in(list, 0.670, 0.831);
+        else pvn.press_in(list, 0.669, 0.673);
+        if (!desk.windows("^Question$").empty()) desk.key("alt+n");
+    }
+    void press_use(journey::WindowId list) {
+        const Geometry lg = desk.geometry(list).value_or(Geometry{});
+        if (lg.height > lg.width) pvn.press_in(list, 0.432, 0.971);
+        else if (lg.height * 10 > lg.width * 7) pvn.press_in(list, 0.4345, 0.964);
+        else pvn.press_in(list, 0.435, 0.929);
+    }
+
+    // A category of the component library picked by its row (0 Pipes, 2 Valves, 5 Reducers).
+    bool category(int row) {
+        auto c = pvn.dialog("^Component Categories$");
+        if (!c) return false;
+        pvn.press_in(*c, 0.126, 0.125 + 0.0502 * row);
+        pvn.press_in(*c, 0.802, 0.104);   // Show Components
+        return true;
+    }
+
+    ::testing::AssertionResult add_pipe(journey::WindowId list, const std::string& diameter, const std::string& length) {
+        press_add(list);
+        if (!category(0) || !pvn.dialog("^Pipes")) return ::testing::AssertionFailure() << "no pipes";
+        desk.key("Return");   // the first: the pipe
+        auto pipe = pvn.dialog("^Pipe/Tubing");
+        if (!pipe) return ::testing::AssertionFailure() << "no pipe data";
+        if (!pvn.enter_value(*pipe, 0.601, 0.271, diameter) || !pvn.enter_value(*pipe, 0.601, 0.428, length))
+            return ::testing::AssertionFailure() << "no inside diameter or length";
+        pvn.press_in(*pipe, 0.304, 0.955);   // Use
+        if (!desk.windows("^Error$").empty() || !desk.wait_window_gone("^Pipe/Tubing")) {
+            desk.screenshot("pipe_refused");
+            return ::testing::AssertionFailure() << "the pipe " << diameter << " in was refused";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // A free end's node dialog: a value typed into its row (fy), Use.
+    ::testing::AssertionResult node(int x, int y, double fy_liquid, double fy_gas, const std::string& value,
+                                    const std::string& name) {
+        desk.click(x, y);
+        auto d = pvn.dialog("^Node Flow Rate|^Flow Rate/Pressure Drop$");
+        if (!d) return ::testing::AssertionFailure() << "no node dialog at the " << name;
+        const Geometry ng = desk.geometry(*d).value_or(Geometry{});
+        const bool liquid = ng.height * 276 < ng.width * 130;
+        if (!pvn.enter_value(*d, 0.601, liquid ? fy_liquid : fy_gas, value))
+            return ::testing::AssertionFailure() << "no entry at the " << name;
+        desk.screenshot(name + "_node");
+        pvn.press_in(*d, 0.395, liquid ? 0.888 : 0.910);   // Use
+        if (!desk.wait_window_gone("^Node Flow Rate|^Flow Rate/Pressure Drop$"))
+            return ::testing::AssertionFailure() << "the node dialog of the " << name << " stays";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// Rows of the liquid node dialog (mass flow, volumetric flow, velocity, temperature, pressure) and
+// of the gas one.
+constexpr double kLiquidFlowRow = 0.319, kLiquidPressureRow = 0.681;
+constexpr double kGasFlowRow = 0.257, kGasPressureRow = 0.743;
+
+// Water at 85 F from a published table: 62.17 lb/ft3, 0.807 cP. The pressure drop (psi) of a
+// commercial steel pipe (roughness 0.00015 ft) of d in and l ft carrying q gpm, by Darcy-Weisbach
+// with Colebrook's friction factor, and the velocity there.
+struct Water85 {
+    static constexpr double rho = 62.17, mu = 0.807 * 6.7197e-4;
+    static double velocity(double d_in, double gpm) {
+        const double d = d_in / 12.0;
+        return gpm * 0.133681 / 60.0 / (M_PI * d * d / 4.0);
+    }
+    static double drop(double d_in, double l, double gpm) {
+        const double d = d_in / 12.0, v = velocity(d_in, gpm);
+        const double f = colebrook(rho * v * d / mu, 0.00015 / d);
+        return f * (l / d) * rho * v * v / (2.0 * 32.174) / 144.0;
+    }
+    static double head(double v) { return rho * v * v / (2.0 * 32.174) / 144.0; }
+};
+
+}  // namespace
+
+// A reducer between a 3 in and a 2 in pipe, drawn from File New: water at 85 F, a 3-in pipe of
+// 100 ft, Add > Reducers, Enlargers > Reducer with its Minimum Diameter 2.067 in and its Maximum
+// Diameter 3.068 in (a maximum below the minimum is refused), a second reducer begun with its
+// Maximum Diameter and cancelled, then a 2-in pipe of 50 ft (no limit of the cancelled reducer is
+// left on its size), 150 gpm and 50 psia given at the inlet. Saved: the reducer runs from 3.068 to
+// 2.067 in, and the outlet pressure is the inlet's less each pipe's Darcy-Weisbach drop and the
+// reducer's loss and velocity head gain (K = 0.5 (1 - beta^2) / beta^4 on the inlet velocity).
+TEST_F(GivenValueJourney, AReducerBetweenTwoPipeSizesIsDrawnSolvedAndSaved) {
+    JOURNEY_DESKTOP(desk);
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start_in_new_workspace());
+    Drawing draw{desk, pvn, pvn.geometry()};
+    const int cx = draw.g.x + 250, cy = draw.g.y + 300, end_x = cx + 20, end_y = cy + 4;
+    draw.branch(cx, cy);
+    draw.marker_menu(end_x, end_y, true);
+    desk.key("w");
+    auto water = pvn.dialog("^Water");
+    ASSERT_TRUE(water);
+    ASSERT_TRUE(pvn.enter_value(*water, 0.599, 0.107, "85"));
+    ASSERT_TRUE(pvn.enter_value(*water, 0.599, 0.172, "50"));
+    pvn.press_in(*water, 0.304, 0.938);
+    ASSERT_TRUE(desk.wait_window_gone("^Water"));
+    auto list = draw.list(cx + 46, cy + 4);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(draw.add_pipe(*list, "3.068", "100"));
+
+    // The reducer: its sizes in the nested size dialog of each row.
+    const auto reducer_dialog = [&]() -> std::optional<journey::WindowId> {
+        draw.press_add(*list);
+        if (!draw.category(5) || !pvn.dialog("^Reducers, Enlargers")) return std::nullopt;
+        desk.key("Return");   // the first: the reducer
+        return pvn.dialog("^Size$");
+    };
+    // A row's size, typed as the inside diameter of its nested size dialog; false when the
+    // nested dialog refused it (its message is left to the caller).
+    const auto size_row = [&](journey::WindowId size, double fy, const std::string& diameter) {
+        pvn.press_in(size, 0.601, fy);
+        const auto all = desk.windows("^Size$");
+        if (all.size() < 2) return false;
+        const journey::WindowId inner = all.back();
+        pvn.press_in(inner, 0.599, 0.683);
+        if (!pvn.dialog("^Data Input$")) return false;
+        desk.key("ctrl+a");
+        desk.type(diameter);
+        desk.key("Return");
+        if (!desk.windows("^Error$").empty()) return false;
+        pvn.press_in(inner, 0.391, 0.884);   // Use
+        return desk.windows("^Size$").size() == 1;
+    };
+    constexpr double kMinimumRow = 0.158, kMaximumRow = 0.253;
+    auto size = reducer_dialog();
+    ASSERT_TRUE(size) << "no reducer dialog";
+    ASSERT_TRUE(size_row(*size, kMinimumRow, "2.067")) << "the minimum diameter was refused";
+    // A maximum below the minimum is refused, with a message; the larger one is taken.
+    EXPECT_FALSE(size_row(*size, kMaximumRow, "1.610")) << "a maximum below the minimum was taken";
+    desk.screenshot("maximum_below_minimum");
+    ASSERT_FALSE(desk.windows("^Error$").empty()) << "no message for a maximum below the minimum";
+    desk.key("Return");
+    desk.key("ctrl+a");
+    desk.type("3.068");
+    desk.key("Return");
+    ASSERT_TRUE(desk.windows("^Error$").empty()) << "the maximum diameter 3.068 in was refused";
+    pvn.press_in(desk.windows("^Size$").back(), 0.391, 0.884);
+    desk.screenshot("reducer_sizes");
+    pvn.press_in(*size, 0.391, 0.907);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Size$")) << "the reducer was refused";
+
+    // A second reducer begun and cancelled: the size limits it set go with it.
+    size = reducer_dialog();
+    ASSERT_TRUE(size);
+    ASSERT_TRUE(size_row(*size, kMaximumRow, "3.068"));
+    pvn.press_in(*size, 0.556, 0.907);   // Cancel
+    ASSERT_TRUE(desk.wait_window_gone("^Size$"));
+    for (const char* left : {"^Reducers, Enlargers", "^Component Categories$"})
+        if (!desk.windows(left).empty()) desk.key("Escape");
+    ASSERT_TRUE(draw.add_pipe(*list, "2.067", "50")) << "a limit of the cancelled reducer was left on the pipe's size";
+
+    constexpr double kFlowRow = 0.4195, kInletPressureRow = 0.495;
+    ASSERT_TRUE(pvn.enter_value(*list, 0.3705, kFlowRow, "150"));
+    ASSERT_TRUE(pvn.enter_value(*list, 0.3705, kInletPressureRow, "50"));
+    draw.press_use(*list);
+    ASSERT_TRUE(desk.wait_window_gone("^Hardware Description"));
+    desk.click(draw.g.x + 563, draw.g.y + 38);   // calculations off and on
+    desk.click(draw.g.x + 563, draw.g.y + 38);
+    EXPECT_TRUE(dismiss_boxes(desk, "calculated").empty()) << "the calculation showed a message";
+    desk.screenshot("calculated");
+    const auto saved = desk.folder() / "REDUCER.NET";
+    ASSERT_TRUE(pvn.save_as(saved));
+    desk.stop();
+
+    const auto b = saved_branches(saved.string());
+    ASSERT_EQ(b.size(), 1u);
+    const SavedBranch& branch = b.begin()->second;
+    ASSERT_EQ(branch.diameters.size(), 3u);
+    DemoTest::open_network(saved.string());
+    DemoTest::make_current(1);
+    const std::vector<BRANCH*> parts = components();
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[1]->kind, 500) << "not a reducer";
+    EXPECT_NEAR(get_param(parts[1], 11), 3.068, 1e-5) << "the reducer's inlet";
+    EXPECT_NEAR(get_param(parts[1], 36), 2.067, 1e-5) << "the reducer's outlet";
+    EXPECT_NEAR(get_param(parts[2], 11), 2.067, 1e-5);
+    const double gpm = 150.0, beta = 2.067 / 3.068, k = 0.5 * (1.0 - beta * beta) / std::pow(beta, 4);
+    const double v1 = Water85::velocity(3.068, gpm), v2 = Water85::velocity(2.067, gpm);
+    const double drop = Water85::drop(3.068, 100.0, gpm) + k * Water85::head(v1) + Water85::head(v2) -
+                        Water85::head(v1) + Water85::drop(2.067, 50.0, gpm);
+    EXPECT_NEAR(branch.inlet_pressure, 50.0, 1e-3);
+    EXPECT_NEAR(branch.inlet_pressure - branch.outlet_pressure, drop, 0.01 * drop);
+    EXPECT_NEAR(branch.flow, gpm * 0.133681 * 60.0 * Water85::rho, 0.005 * gpm * 0.133681 * 60.0 * Water85::rho);
+}
+
+// Steam turned into water at the fluid marker and back, on a tee drawn from File New: a supply of
+// steam at 500 F and 250 psia (the pressure given at the marker), two deliveries at 240 and
+// 235 psia, 3-in pipes. The marker's dialog takes 700 psia: the water is liquid (the program says
+// so), the supply keeps a given pressure (700 psia, the one the user gave it last) and the network
+// is solved again at once; the marker opens the water's own dialog, which takes 250 psia again:
+// steam, and the network's first answer. Each state saved: the supply's given pressure is in the
+// file, and netsolve solves it.
+TEST_F(GivenValueJourney, SteamTurnedToWaterAndBackKeepsTheSupplysGivenPressure) {
+    JOURNEY_DESKTOP(desk);
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start_in_new_workspace());
+    Drawing draw{desk, pvn, pvn.geometry()};
+    const int cx = draw.g.x + 250, cy = draw.g.y + 300, end_x = cx + 20, end_y = cy + 4;
+    draw.branch(cx, cy);
+    draw.tool(48, 378);   // tee, branch leg down
+    desk.click(cx + 71, cy + 4);
+    draw.branch(cx + 121, cy + 4);
+    draw.tool(17, 378);   // vertical branch
+    desk.click(cx + 96, cy + 27);
+    for (const auto& [x, y, length] : {std::tuple{cx + 46, cy + 4, "200"}, std::tuple{cx + 145, cy + 4, "150"},
+                                      std::tuple{cx + 96, cy + 50, "100"}}) {
+        auto list = draw.list(x, y);
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(draw.add_pipe(*list, "3.068", length));
+        draw.press_use(*list);
+        ASSERT_TRUE(desk.wait_window_gone("^Hardware Description"));
+    }
+    draw.marker_menu(end_x, end_y, true);
+    desk.key("w");
+    auto water = pvn.dialog("^Water");
+    ASSERT_TRUE(water);
+    ASSERT_TRUE(pvn.enter_value(*water, 0.599, 0.107, "500"));
+    ASSERT_TRUE(pvn.enter_value(*water, 0.599, 0.172, "250"));
+    pvn.press_in(*water, 0.304, 0.938);
+    ASSERT_TRUE(desk.wait_window_gone("^Water"));
+    ASSERT_TRUE(draw.node(cx + 170, cy + 4, kLiquidPressureRow, kGasPressureRow, "240", "delivery1"));
+    ASSERT_TRUE(draw.node(cx + 96, cy + 72, kLiquidPressureRow, kGasPressureRow, "235", "delivery2"));
+    dismiss_boxes(desk, "steam");
+    const auto steam = desk.folder() / "STEAM.NET";
+    ASSERT_TRUE(pvn.save_as(steam));
+
+    // The marker opens the steam's dialog (its gas form); 700 psia makes the water liquid.
+    draw.marker_menu(end_x, end_y, false);
+    auto gas = pvn.dialog("^Water");
+    ASSERT_TRUE(gas) << "the marker does not open its dialog";
+    ASSERT_TRUE(pvn.enter_value(*gas, 0.601, 0.437, "700"));   // Fluid Pressure
+    pvn.press_in(*gas, 0.213, 0.939);   // Use
+    const std::vector<std::string> told = dismiss_boxes(desk, "liquid");
+    ASSERT_FALSE(told.empty()) << "no word that the steam became water";
+    EXPECT_EQ(told.front(), "Warning");
+    ASSERT_TRUE(desk.wait_window_gone("^Water"));
+    desk.screenshot("liquid");
+    const auto liquid = desk.folder() / "LIQUID.NET";
+    ASSERT_TRUE(pvn.save_as(liquid));
+
+    // Back to steam through the marker, which opens the water's dialog.
+    draw.marker_menu(end_x, end_y, false);
+    water = pvn.dialog("^Water");
+    ASSERT_TRUE(water) << "the marker no longer opens its dialog";
+    ASSERT_TRUE(pvn.enter_value(*water, 0.599, 0.172, "250"));
+    pvn.press_in(*water, 0.304, 0.938);
+    EXPECT_FALSE(dismiss_boxes(desk, "steam_again").empty()) << "no word that the water became steam";
+    ASSERT_TRUE(desk.wait_window_gone("^Water"));
+    const auto steam_again = desk.folder() / "STEAM2.NET";
+    ASSERT_TRUE(pvn.save_as(steam_again));
+    desk.stop();
+
+    // The supply's given pressure in each file, and the network's results.
+    for (const auto& [file, pressure] : {std::pair{steam, 250.0}, std::pair{liquid, 700.0}, std::pair{steam_again, 250.0}}) {
+        const EndValue p = end_value(file.string(), 1, 1);
+        EXPECT_NEAR(p.value, pressure, 1e-3) << file.filename();
+        const auto b = saved_branches(file.string());
+        ASSERT_EQ(b.size(), 3u) << file.filename();
+        for (const auto& [n, branch] : b) {
+            EXPECT_TRUE(is_set(branch.flow) && branch.flow > 0.0) << file.filename() << ", branch " << n << " has no result";
+            EXPECT_TRUE(is_set(branch.outlet_pressure)) << file.filename() << ", branch " << n;
+        }
+        const Solved s = netsolve(file);
+        EXPECT_EQ(s.out.rfind("1 " + std::to_string(static_cast<int>(pressure)) + ".000000", 0), 0u)
+            << file.filename() << ": netsolve\n" << s.out << s.err;
+    }
+    EXPECT_TRUE(end_value(liquid.string(), 1, 1).given) << "the liquid's supply pressure is not the user's";
+    // Steam again is the steam of the first answer.
+    const auto first = saved_branches(steam.string()), again = saved_branches(steam_again.string());
+    for (const auto& [n, branch] : first)
+        EXPECT_NEAR(again.at(n).flow, branch.flow, 1e-3 * branch.flow) << "branch " << n;
+}
+
+// Water given only its temperature (80 F) at the fluid marker of a branch drawn from File New is
+// refused with the rule's message (it is neither liquid nor steam without a pressure), and the
+// dialog stays for the pressure; with 50 psia it is liquid water, as the saved file shows.
+TEST_F(GivenValueJourney, WaterWithoutAPressureIsRefusedUntilItIsGiven) {
+    JOURNEY_DESKTOP(desk);
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start_in_new_workspace());
+    Drawing draw{desk, pvn, pvn.geometry()};
+    const int cx = draw.g.x + 250, cy = draw.g.y + 300, end_x = cx + 20, end_y = cy + 4;
+    draw.branch(cx, cy);
+    draw.marker_menu(end_x, end_y, true);
+    desk.key("w");
+    auto water = pvn.dialog("^Water");
+    ASSERT_TRUE(water);
+    ASSERT_TRUE(pvn.enter_value(*water, 0.599, 0.107, "80"));
+    pvn.press_in(*water, 0.304, 0.938);   // Use, without a pressure
+    desk.screenshot("without_pressure");
+    ASSERT_FALSE(desk.windows("^Error$").empty()) << "water without a pressure was taken";
+    desk.key("Return");
+    ASSERT_FALSE(desk.windows("^Water").empty()) << "the dialog closed";
+    ASSERT_TRUE(pvn.enter_value(*water, 0.599, 0.172, "50"));
+    pvn.press_in(*water, 0.304, 0.938);
+    ASSERT_TRUE(desk.wait_window_gone("^Water"));
+    const auto saved = desk.folder() / "WATER.NET";
+    ASSERT_TRUE(pvn.save_as(saved));
+    desk.stop();
+    ASSERT_TRUE(DemoTest::open_network(saved.string()));
+    DemoTest::make_current(1);
+    EXPECT_EQ(get_param_int(&current_branch_head, 114), 3) << "not liquid water";
+    EXPECT_NEAR(get_param(&current_branch_head, 50), 80.0, 1e-3);
+    EXPECT_NEAR(get_param(&current_branch_head, 51), 50.0, 1e-3);
+}
