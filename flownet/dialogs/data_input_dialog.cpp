@@ -97,9 +97,19 @@ void DataInputDialog::SetupWindow() {
 bool DataInputDialog::CanClose() {
     std::string text = dialog_->item_text(kValueEdit);
     if (text.size() > static_cast<size_t>(kValueTextChars)) text.resize(kValueTextChars);
-    if (text.empty()) return false;
-    DataEntry.value_text = text;
     const int id = DataEntry.param_id;
+    if (trimmed(text).empty()) {
+        // A branch end's flow or pressure is cleared by an empty entry (the end may change from
+        // one to the other, or be given nothing); every other value needs one.
+        if (is_branch_end_value(id)) {
+            DataEntry.value_text.clear();
+            return true;
+        }
+        plat::message_box(dialog_.get(), "Please enter a value.", "Error", plat::MB_OK | plat::MB_ICONSTOP);
+        dialog_->focus_item(kValueEdit);
+        return false;
+    }
+    DataEntry.value_text = text;
     // Texts and whole numbers are taken as typed.
     if (id >= 0 && param_value_type(id) != 2) return true;
     double value = 0.0;

@@ -53,11 +53,12 @@ struct Solved {
     int status = -1;
     std::string out, err;
 };
-Solved netsolve(const std::filesystem::path& file) {
+Solved netsolve(const std::filesystem::path& file, const std::string& method = "") {
     Solved s;
     const std::filesystem::path err = file.string() + ".err";
-    s.out = pvn_test::run_command(pvn_test::netsolve_command("'" + file.string() + "' 2>'" + err.string() + "'"),
-                                  &s.status);
+    const std::string options = method.empty() ? "" : "--method " + method + " ";
+    s.out = pvn_test::run_command(
+        pvn_test::netsolve_command(options + "'" + file.string() + "' 2>'" + err.string() + "'"), &s.status);
     if (auto bytes = plat::read_whole_file(err.string())) s.err.assign(bytes->begin(), bytes->end());
     return s;
 }
@@ -140,6 +141,7 @@ struct Drawing {
                                     const std::string& name) {
         desk.click(x, y);
         auto d = pvn.dialog("^Node Flow Rate|^Flow Rate/Pressure Drop$");
+        if (!desk.windows(kBoxes).empty()) return ::testing::AssertionFailure() << "a message at the " << name;
         if (!d) return ::testing::AssertionFailure() << "no node dialog at the " << name;
         const Geometry ng = desk.geometry(*d).value_or(Geometry{});
         const bool liquid = ng.height * 276 < ng.width * 130;
@@ -153,10 +155,10 @@ struct Drawing {
     }
 };
 
-// Rows of the liquid node dialog (mass flow, volumetric flow, velocity, temperature, pressure) and
-// of the gas one.
+// Rows of the liquid node dialog (mass flow, volumetric flow, velocity, temperature, pressure): the
+// volumetric flow and the pressure; the pressure of the gas one.
 constexpr double kLiquidFlowRow = 0.319, kLiquidPressureRow = 0.681;
-constexpr double kGasFlowRow = 0.257, kGasPressureRow = 0.743;
+constexpr double kGasPressureRow = 0.743;
 
 // Water at 85 F from a published table: 62.17 lb/ft3, 0.807 cP. The pressure drop (psi) of a
 // commercial steel pipe (roughness 0.00015 ft) of d in and l ft carrying q gpm, by Darcy-Weisbach
@@ -407,4 +409,186 @@ TEST_F(GivenValueJourney, WaterWithoutAPressureIsRefusedUntilItIsGiven) {
     EXPECT_EQ(get_param_int(&current_branch_head, 114), 3) << "not liquid water";
     EXPECT_NEAR(get_param(&current_branch_head, 50), 80.0, 1e-3);
     EXPECT_NEAR(get_param(&current_branch_head, 51), 50.0, 1e-3);
+}
+
+// A gas line drawn from File New (air from the fluid database at 60 F and 100 psia at its inlet,
+// a 2-in pipe of 100 ft): -10 psia typed as its outlet pressure is refused with the limit named;
+// 50,000 lb/hr given as its outlet flow, five times what the pipe can carry before it chokes,
+// is solved to the sonic limit and said not reached, with the branch named and drawn red. The
+// saved file keeps the flow the user gave, and netsolve says the same.
+TEST_F(GivenValueJourney, AGasLineThatCannotCarryItsGivenFlowKeepsIt) {
+    JOURNEY_DESKTOP(desk);
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start_in_new_workspace());
+    Drawing draw{desk, pvn, pvn.geometry()};
+    const int cx = draw.g.x + 250, cy = draw.g.y + 300, end_x = cx + 20, end_y = cy + 4;
+    draw.branch(cx, cy);
+    draw.marker_menu(end_x, end_y, true);
+    desk.key("f");   // Fluid Database...
+    ASSERT_TRUE(pvn.dialog("^Fluid Categories$"));
+    desk.key("Down");     // Gases
+    desk.key("Return");   // Show Fluids
+    ASSERT_TRUE(pvn.dialog("^Gases$"));
+    desk.key("Return");   // air
+    auto air = pvn.dialog("^Gas \\[Air\\]");
+    ASSERT_TRUE(air);
+    ASSERT_TRUE(pvn.enter_value(*air, 0.601, 0.377, "60"));
+    ASSERT_TRUE(pvn.enter_value(*air, 0.601, 0.438, "100"));
+    pvn.press_in(*air, 0.213, 0.939);
+    ASSERT_TRUE(desk.wait_window_gone("^Gas \\[Air\\]"));
+    auto list = draw.list(cx + 46, cy + 4);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(draw.add_pipe(*list, "2.067", "100"));
+
+    // An outlet pressure below absolute zero is refused where it is typed.
+    constexpr double kOutletPressureRow = 0.923, kOutletFlowRow = 0.754;
+    pvn.press_in(*list, 0.370, kOutletPressureRow);
+    ASSERT_TRUE(pvn.dialog("^Data Input$"));
+    desk.key("ctrl+a");
+    desk.type("-10");
+    desk.key("Return");
+    desk.screenshot("below_absolute_zero");
+    ASSERT_FALSE(desk.windows("^Error$").empty()) << "-10 psia was taken";
+    desk.key("Return");
+    desk.key("Escape");   // the entry, left without a value
+    ASSERT_TRUE(desk.wait_window_gone("^Data Input$"));
+
+    ASSERT_TRUE(pvn.enter_value(*list, 0.370, kOutletFlowRow, "50000"));   // Outlet Mass Flow Rate, lb/hr
+    draw.press_use(*list);
+    ASSERT_TRUE(desk.wait_window_gone("^Hardware Description"));
+    desk.click(draw.g.x + 563, draw.g.y + 38);   // calculations off and on
+    desk.click(draw.g.x + 563, draw.g.y + 38);
+    desk.settle(120s);
+    const Screenshot failed = desk.screenshot("failed");
+    const std::vector<std::string> boxes = dismiss_boxes(desk, "failed");
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Error"), boxes.end()) << "the failure was not said";
+    // The branch is drawn red: its symbol, cyan while it is well, between its two ends.
+    EXPECT_GT(failed.count_of(Geometry{cx + 30, cy - 8, 30, 24}, Rgb{255, 0, 0}), 50) << "the branch is not drawn red";
+    const auto saved = desk.folder() / "GAS.NET";
+    ASSERT_TRUE(pvn.save_as(saved));
+    desk.stop();
+
+    const EndValue flow = end_value(saved.string(), 1, 38);
+    EXPECT_TRUE(flow.given) << "the flow given is no longer the user's";
+    EXPECT_NEAR(flow.value, 50000.0, 1e-2);
+    const Solved s = netsolve(saved);
+    EXPECT_EQ(s.status, 1) << s.out;
+    EXPECT_NE(s.err.find("Branch 1, outlet: the flow given was 50000"), std::string::npos) << s.err;
+}
+
+// A valve shut across a given delivery, on the checking kit's tee split (someone else's network:
+// 100 psia at the supply, 150 and 100 gpm delivered): Add > Valves > Gate Valve on the 150 gpm
+// branch, 4.026 in, its status Shut. The solution says that the flow given there cannot pass and
+// names the branch, which is drawn red; the saved file keeps the given flow, and netsolve says why.
+TEST_F(GivenValueJourney, AValveShutAcrossAGivenDeliveryIsSaidAndDrawnRed) {
+    JOURNEY_DESKTOP(desk);
+    const auto network = desk.folder() / "TEE.NET";
+    std::filesystem::copy_file(std::filesystem::path(PVN_TEST_DIR) / "kit" / "TEE_SPLIT.NET", network);
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(network));
+    Drawing draw{desk, pvn, pvn.geometry()};
+    // The branches, cyan, left to right: the supply, the 150 gpm delivery, the 100 gpm one.
+    std::vector<Box> branches = colour_boxes(desk.screenshot("opened"), pvn.drawing_area(), Rgb{0, 255, 255});
+    ASSERT_EQ(branches.size(), 3u);
+    std::sort(branches.begin(), branches.end(), [](const Box& a, const Box& b) { return a.cx() < b.cx(); });
+    const Box delivery = branches[1];
+    auto list = draw.list(delivery.cx(), delivery.cy());
+    ASSERT_TRUE(list);
+    draw.press_add(*list);
+    ASSERT_TRUE(draw.category(2)) << "no component library";   // Valves
+    auto valves = pvn.dialog("^Valves");
+    ASSERT_TRUE(valves);
+    pvn.press_in(*valves, 0.103, 0.261);   // Gate Valve
+    pvn.press_in(*valves, 0.137, 0.924);   // Select Component
+    auto size = pvn.dialog("^Size$");
+    ASSERT_TRUE(size) << "no size dialog for the valve";
+    ASSERT_TRUE(pvn.enter_value(*size, 0.601, 0.226, "4.026"));   // Inside Diameter
+    pvn.press_in(*size, 0.601, 0.834);                            // Status: Open -> Shut
+    desk.screenshot("shut");
+    pvn.press_in(*size, 0.391, 0.943);   // Use: the valve goes in and the network is solved
+    ASSERT_TRUE(desk.wait_window_gone("^Size$"));
+    const std::vector<std::string> boxes = dismiss_boxes(desk, "solved");
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Error"), boxes.end()) << "the shut valve passed silently";
+    draw.press_use(*list);
+    ASSERT_TRUE(desk.wait_window_gone("^Hardware Description"));
+    dismiss_boxes(desk, "closed");
+    const Screenshot after = desk.screenshot("after");
+    EXPECT_GT(after.count_of(Geometry{delivery.left, delivery.top, delivery.width(), delivery.bottom - delivery.top},
+                             Rgb{255, 0, 0}),
+              50)
+        << "the branch is not drawn red";
+    const auto saved = desk.folder() / "SHUT.NET";
+    ASSERT_TRUE(pvn.save_as(saved));
+    desk.stop();
+
+    const EndValue flow = end_value(saved.string(), 2, 39);
+    EXPECT_TRUE(flow.given);
+    EXPECT_NEAR(flow.value, 150.0, 1e-3);
+    const Solved s = netsolve(saved);
+    EXPECT_EQ(s.status, 1) << s.out;
+    EXPECT_NE(s.err.find("Branch 2, outlet: a flow of 150 is given, but a shut valve"), std::string::npos) << s.err;
+}
+
+// The ends of the checking kit's tee split: the 150 gpm delivery given 95 psia instead in its node
+// dialog (the end changes from a flow to a pressure, without the warning of a value too many), then
+// its pressure taken back with an empty entry and the flow given again. Each state saved.
+TEST_F(GivenValueJourney, AnEndChangesFromAFlowToAPressureAndBack) {
+    JOURNEY_DESKTOP(desk);
+    const auto network = desk.folder() / "TEE.NET";
+    std::filesystem::copy_file(std::filesystem::path(PVN_TEST_DIR) / "kit" / "TEE_SPLIT.NET", network);
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(network));
+    Drawing draw{desk, pvn, pvn.geometry()};
+    // File, Controls: the Matrix method (the Solution Method button pressed twice), which solves
+    // this tee however it is started.
+    pvn.file_menu("t");
+    auto controls = pvn.dialog("^Solutions Controls$");
+    ASSERT_TRUE(controls);
+    pvn.press_in(*controls, 0.601, 0.677);
+    pvn.press_in(*controls, 0.601, 0.677);
+    pvn.press_in(*controls, 0.395, 0.918);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Solutions Controls$"));
+    // The branches, cyan, left to right: the supply, the 150 gpm delivery, the 100 gpm one. The
+    // delivery's free end is the circle right of its symbol, half a symbol away.
+    std::vector<Box> branches = colour_boxes(desk.screenshot("opened"), pvn.drawing_area(), Rgb{0, 255, 255});
+    ASSERT_EQ(branches.size(), 3u);
+    std::sort(branches.begin(), branches.end(), [](const Box& a, const Box& b) { return a.cx() < b.cx(); });
+    const Box delivery{branches[1].right + branches[1].width() / 2 - 3, branches[1].cy() - 3,
+                       branches[1].right + branches[1].width() / 2 + 3, branches[1].cy() + 3};
+    ASSERT_TRUE(draw.node(delivery.cx(), delivery.cy(), kLiquidPressureRow, kGasPressureRow, "95", "pressure"));
+    const std::vector<std::string> warned = dismiss_boxes(desk, "pressure");
+    EXPECT_EQ(std::find(warned.begin(), warned.end(), "Warning"), warned.end()) << "the change of kind was refused";
+    const auto pressure = desk.folder() / "PRESSURE.NET";
+    ASSERT_TRUE(pvn.save_as(pressure));
+
+    // The pressure taken back (an empty entry), the flow given again.
+    desk.click(delivery.cx(), delivery.cy());
+    auto d = pvn.dialog("^Node Flow Rate|^Flow Rate/Pressure Drop$");
+    ASSERT_TRUE(d);
+    pvn.press_in(*d, 0.601, kLiquidPressureRow);
+    ASSERT_TRUE(pvn.dialog("^Data Input$"));
+    desk.key("ctrl+a");
+    desk.key("Delete");
+    desk.key("Return");
+    ASSERT_TRUE(desk.wait_window_gone("^Data Input$")) << "an empty entry was refused";
+    ASSERT_TRUE(pvn.enter_value(*d, 0.601, kLiquidFlowRow, "150"));
+    pvn.press_in(*d, 0.395, 0.888);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Node Flow Rate|^Flow Rate/Pressure Drop$"));
+    dismiss_boxes(desk, "flow");
+    const auto flow = desk.folder() / "FLOW.NET";
+    ASSERT_TRUE(pvn.save_as(flow));
+    desk.stop();
+
+    const EndValue p = end_value(pressure.string(), 2, 26), q = end_value(pressure.string(), 2, 39);
+    EXPECT_TRUE(p.given);
+    EXPECT_NEAR(p.value, 95.0, 1e-3);
+    EXPECT_FALSE(q.given) << "the flow the pressure replaced is still given";
+    const EndValue p2 = end_value(flow.string(), 2, 26), q2 = end_value(flow.string(), 2, 39);
+    EXPECT_FALSE(p2.given) << "the pressure taken back is still given";
+    EXPECT_TRUE(q2.given);
+    EXPECT_NEAR(q2.value, 150.0, 1e-3);
+    for (const auto& file : {pressure, flow}) {
+        const Solved s = netsolve(file, "matrix");
+        EXPECT_EQ(s.status, 0) << file.filename() << "\n" << s.out << s.err;
+    }
 }
