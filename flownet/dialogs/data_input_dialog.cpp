@@ -141,7 +141,7 @@ void DataInputDialog::CmUnits() {
     if (row) {
         DataEntry.unit_row = *row;
         DataEntry.prompt = "Enter " + param_name(id);
-        DataEntry.unit_text = get_unit_name(category, *row, 1);
+        DataEntry.unit_text = parameter_unit_name(id, *row);
         dialog_->set_item_text(kPromptStatic, DataEntry.prompt);
         dialog_->set_item_text(kUnitStatic, DataEntry.unit_text);
     }

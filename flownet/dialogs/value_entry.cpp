@@ -662,7 +662,7 @@ void InputDialog::EnterValue(int id) {
         DataEntry.prompt = "Enter " + param_name(id);
         DataEntry.unit_text =
             category == 999 || DataEntry.unit_row == kNoUnitRow ? std::string()
-                                                                      : get_unit_name(category, DataEntry.unit_row, 1);
+                                                                      : parameter_unit_name(id, DataEntry.unit_row);
         int result = 2;
         {
             DataInputDialog entry(dialog_.get());

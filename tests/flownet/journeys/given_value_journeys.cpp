@@ -277,6 +277,9 @@ TEST_F(GivenValueJourney, AReducerBetweenTwoPipeSizesIsDrawnSolvedAndSaved) {
     DemoTest::make_current(1);
     const std::vector<BRANCH*> parts = components();
     ASSERT_EQ(parts.size(), 3u);
+    // The pipes keep their specification's surface: a size typed in is no roughness of the user's.
+    for (BRANCH* pipe : {parts[0], parts[2]})
+        EXPECT_STREQ(get_param_text(pipe, 108), "Commercial Steel") << "the surface became a custom one";
     EXPECT_EQ(parts[1]->kind, 500) << "not a reducer";
     EXPECT_NEAR(get_param(parts[1], 11), 3.068, 1e-5) << "the reducer's inlet";
     EXPECT_NEAR(get_param(parts[1], 36), 2.067, 1e-5) << "the reducer's outlet";
@@ -296,7 +299,8 @@ TEST_F(GivenValueJourney, AReducerBetweenTwoPipeSizesIsDrawnSolvedAndSaved) {
 // so), the supply keeps a given pressure (700 psia, the one the user gave it last) and the network
 // is solved again at once; the marker opens the water's own dialog, which takes 250 psia again:
 // steam, and the network's first answer. Each state saved: the supply's given pressure is in the
-// file, and netsolve solves it.
+// file, and netsolve solves it. Last, the gas flow assumption changed in File, Preferences: the
+// network is solved again at once.
 TEST_F(GivenValueJourney, SteamTurnedToWaterAndBackKeepsTheSupplysGivenPressure) {
     JOURNEY_DESKTOP(desk);
     Pvn4 pvn(desk);
@@ -355,7 +359,22 @@ TEST_F(GivenValueJourney, SteamTurnedToWaterAndBackKeepsTheSupplysGivenPressure)
     ASSERT_TRUE(desk.wait_window_gone("^Water"));
     const auto steam_again = desk.folder() / "STEAM2.NET";
     ASSERT_TRUE(pvn.save_as(steam_again));
+
+    // File, Preferences: the gas flow assumption changed, for every branch. The results it
+    // clears are worked out again at once.
+    pvn.file_menu("r");
+    auto preferences = pvn.dialog("^Preferences$");
+    ASSERT_TRUE(preferences);
+    pvn.press_in(*preferences, 0.601, 0.269);   // Gas Flow Assumption: ISOTHERMAL
+    pvn.press_in(*preferences, 0.249, 0.929);   // Use
+    if (!desk.windows("^Question$").empty()) desk.key("alt+y");
+    ASSERT_TRUE(desk.wait_window_gone("^Preferences$"));
+    dismiss_boxes(desk, "isothermal");
+    const auto isothermal = desk.folder() / "ISOTHERMAL.NET";
+    ASSERT_TRUE(pvn.save_as(isothermal));
     desk.stop();
+    for (const auto& [n, branch] : saved_branches(isothermal.string()))
+        EXPECT_TRUE(is_set(branch.flow) && branch.flow > 0.0) << "after the preferences, branch " << n << " has no result";
 
     // The supply's given pressure in each file, and the network's results.
     for (const auto& [file, pressure] : {std::pair{steam, 250.0}, std::pair{liquid, 700.0}, std::pair{steam_again, 250.0}}) {
