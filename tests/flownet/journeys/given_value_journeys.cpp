@@ -431,7 +431,9 @@ TEST_F(GivenValueJourney, WaterWithoutAPressureIsRefusedUntilItIsGiven) {
 }
 
 // A gas line drawn from File New (air from the fluid database at 60 F and 100 psia at its inlet,
-// a 2-in pipe of 100 ft): -10 psia typed as its outlet pressure is refused with the limit named;
+// 50 psia given at its outlet, then a 2-in pipe of 100 ft, which shows the outlet pressure given):
+// -10 psia typed as its outlet pressure is refused with the limit named; the pressure is taken
+// back with an empty entry;
 // 50,000 lb/hr given as its outlet flow, five times what the pipe can carry before it chokes,
 // is solved to the sonic limit and said not reached, with the branch named and drawn red. The
 // saved file keeps the flow the user gave, and netsolve says the same.
@@ -455,12 +457,31 @@ TEST_F(GivenValueJourney, AGasLineThatCannotCarryItsGivenFlowKeepsIt) {
     ASSERT_TRUE(pvn.enter_value(*air, 0.601, 0.438, "100"));
     pvn.press_in(*air, 0.213, 0.939);
     ASSERT_TRUE(desk.wait_window_gone("^Gas \\[Air\\]"));
+    // Calculations off while the line is given its values.
+    desk.click(draw.g.x + 563, draw.g.y + 38);
     auto list = draw.list(cx + 46, cy + 4);
     ASSERT_TRUE(list);
+    // An outlet pressure given before the pipe is added is still shown at the new pipe's outlet,
+    // which is the branch's.
+    constexpr double kOutletPressureRow = 0.923, kOutletFlowRow = 0.754;
+    ASSERT_TRUE(pvn.enter_value(*list, 0.370, kOutletPressureRow, "50"));
     ASSERT_TRUE(draw.add_pipe(*list, "2.067", "100"));
+    const Geometry lg = desk.geometry(*list).value_or(Geometry{});
+    const Geometry outlet_pressure{lg.x + static_cast<int>(0.34 * lg.width),
+                                   lg.y + static_cast<int>(kOutletPressureRow * lg.height) - 3,
+                                   static_cast<int>(0.06 * lg.width), 7};
+    const auto dark = [&](const Screenshot& shot) {
+        int n = 0;
+        for (int y = outlet_pressure.y; y < outlet_pressure.y + outlet_pressure.height; ++y)
+            for (int x = outlet_pressure.x; x < outlet_pressure.x + outlet_pressure.width; ++x) {
+                const Rgb p = shot.pixel(x, y);
+                if (p.r + p.g + p.b < 240) ++n;
+            }
+        return n;
+    };
+    EXPECT_GE(dark(desk.screenshot("pipe_added")), 6) << "the outlet pressure given is not shown with the new pipe";
 
     // An outlet pressure below absolute zero is refused where it is typed.
-    constexpr double kOutletPressureRow = 0.923, kOutletFlowRow = 0.754;
     pvn.press_in(*list, 0.370, kOutletPressureRow);
     ASSERT_TRUE(pvn.dialog("^Data Input$"));
     desk.key("ctrl+a");
@@ -471,12 +492,19 @@ TEST_F(GivenValueJourney, AGasLineThatCannotCarryItsGivenFlowKeepsIt) {
     desk.key("Return");
     desk.key("Escape");   // the entry, left without a value
     ASSERT_TRUE(desk.wait_window_gone("^Data Input$"));
+    // The outlet pressure taken back with an empty entry: the end is given a flow instead.
+    pvn.press_in(*list, 0.370, kOutletPressureRow);
+    ASSERT_TRUE(pvn.dialog("^Data Input$"));
+    desk.key("ctrl+a");
+    desk.key("Delete");
+    desk.key("Return");
+    ASSERT_TRUE(desk.wait_window_gone("^Data Input$")) << "an empty entry was refused";
+    EXPECT_LT(dark(desk.screenshot("pressure_cleared")), 6) << "the outlet pressure was not taken back";
 
     ASSERT_TRUE(pvn.enter_value(*list, 0.370, kOutletFlowRow, "50000"));   // Outlet Mass Flow Rate, lb/hr
     draw.press_use(*list);
     ASSERT_TRUE(desk.wait_window_gone("^Hardware Description"));
-    desk.click(draw.g.x + 563, draw.g.y + 38);   // calculations off and on
-    desk.click(draw.g.x + 563, draw.g.y + 38);
+    desk.click(draw.g.x + 563, draw.g.y + 38);   // calculations on
     desk.settle(120s);
     const Screenshot failed = desk.screenshot("failed");
     const std::vector<std::string> boxes = dismiss_boxes(desk, "failed");
