@@ -290,6 +290,7 @@ TEST_F(GivenValueJourney, AReducerBetweenTwoPipeSizesIsDrawnSolvedAndSaved) {
                         Water85::head(v1) + Water85::drop(2.067, 50.0, gpm);
     EXPECT_NEAR(branch.inlet_pressure, 50.0, 1e-3);
     EXPECT_NEAR(branch.inlet_pressure - branch.outlet_pressure, drop, 0.01 * drop);
+    EXPECT_TRUE(netsolve_agrees(saved));
     EXPECT_NEAR(branch.flow, gpm * 0.133681 * 60.0 * Water85::rho, 0.005 * gpm * 0.133681 * 60.0 * Water85::rho);
 }
 
@@ -391,6 +392,12 @@ TEST_F(GivenValueJourney, SteamTurnedToWaterAndBackKeepsTheSupplysGivenPressure)
             << file.filename() << ": netsolve\n" << s.out << s.err;
     }
     EXPECT_TRUE(end_value(liquid.string(), 1, 1).given) << "the liquid's supply pressure is not the user's";
+    // The window's answer is netsolve's, in each state: the pressures to the printed digits; the
+    // flows, which the window reached from the answer before each change, split between the
+    // deliveries within the solution's pressure tolerance (branch 2 drops 0.16 psi, so a
+    // thousandth of a psi at the tee moves its flow by a tenth of a percent).
+    for (const auto& file : {steam, liquid, steam_again, isothermal})
+        EXPECT_TRUE(netsolve_agrees(file, 2e-3)) << file.filename();
     // Steam again is the steam of the first answer.
     const auto first = saved_branches(steam.string()), again = saved_branches(steam_again.string());
     for (const auto& [n, branch] : first)
