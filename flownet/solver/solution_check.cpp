@@ -780,6 +780,32 @@ SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
     return done(SolutionFault{});
 }
 
+namespace {
+
+// A figure to `digits` significant digits as a reader writes it, never in the exponent form
+// ("120", not "1.2e+02"; "0.00031", not "3.1e-04").
+std::string plain_figure(double v, int digits) {
+    if (!std::isfinite(v)) return "an unknown amount";
+    const double size = std::fabs(v);
+    const int magnitude = size > 0 ? static_cast<int>(std::floor(std::log10(size))) : 0;
+    const int decimals = std::clamp(digits - 1 - magnitude, 0, 12);
+    // Above the digits kept, the figure is rounded to them ("about 13400000000", not every digit).
+    if (magnitude >= digits) {
+        const double step = std::pow(10.0, magnitude - digits + 1);
+        v = std::round(v / step) * step;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    std::string out = text;
+    if (out.find('.') != std::string::npos) {
+        while (out.back() == '0') out.pop_back();
+        if (out.back() == '.') out.pop_back();
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string describe_solution_fault(const SolutionFault& f) {
     char place[32] = "";
     item_description(f.element, place);
@@ -794,36 +820,36 @@ std::string describe_solution_fault(const SolutionFault& f) {
         std::snprintf(text, sizeof text, "%s has no calculated pressures or flow.", where.c_str());
         break;
     case SolutionFault::Kind::Junction:
-        std::snprintf(text, sizeof text, "The flows at %s do not balance (%.4g lb/hr left over).", where.c_str(),
-                      f.flow_error);
+        std::snprintf(text, sizeof text, "The flows at %s do not balance (%s lb/hr left over).", where.c_str(),
+                      plain_figure(f.flow_error, 4).c_str());
         break;
     case SolutionFault::Kind::Branch:
         std::snprintf(text, sizeof text,
                       "The flow of %s does not agree with its pressure drop and the pressures around it: it is off "
-                      "by about %.2g percent.",
-                      where.c_str(), f.flow_scale > 0 ? 100.0 * f.flow_error / f.flow_scale : 0.0);
+                      "by about %s percent.",
+                      where.c_str(), plain_figure(f.flow_scale > 0 ? 100.0 * f.flow_error / f.flow_scale : 0.0, 2).c_str());
         break;
     case SolutionFault::Kind::Pressure:
         if (f.end != 0)
-            std::snprintf(text, sizeof text, "The %s pressure of %s is off by about %.3g psi.", end, where.c_str(),
-                          f.flow_error);
+            std::snprintf(text, sizeof text, "The %s pressure of %s is off by about %s psi.", end, where.c_str(),
+                          plain_figure(f.flow_error, 3).c_str());
         else
-            std::snprintf(text, sizeof text, "The pressure at %s is off by about %.3g psi.", where.c_str(),
-                          f.flow_error);
+            std::snprintf(text, sizeof text, "The pressure at %s is off by about %s psi.", where.c_str(),
+                          plain_figure(f.flow_error, 3).c_str());
         break;
     case SolutionFault::Kind::GivenFlow:
-        std::snprintf(text, sizeof text, "%s, %s: the flow given was %.6g, the solution reached %.6g.", where.c_str(),
-                      end, f.expected, f.shown);
+        std::snprintf(text, sizeof text, "%s, %s: the flow given was %s, the solution reached %s.", where.c_str(),
+                      end, plain_figure(f.expected, 6).c_str(), plain_figure(f.shown, 6).c_str());
         break;
     case SolutionFault::Kind::GivenPressure:
-        std::snprintf(text, sizeof text, "%s, %s: the pressure given was %.6g psia, the solution reached %.6g psia.",
-                      where.c_str(), end, f.expected, f.shown);
+        std::snprintf(text, sizeof text, "%s, %s: the pressure given was %s psia, the solution reached %s psia.",
+                      where.c_str(), end, plain_figure(f.expected, 6).c_str(), plain_figure(f.shown, 6).c_str());
         break;
     case SolutionFault::Kind::BlockedFlow:
         std::snprintf(text, sizeof text,
-                      "%s, %s: a flow of %.6g is given, but a shut valve or an idle pump closes the branch.  Open it, "
+                      "%s, %s: a flow of %s is given, but a shut valve or an idle pump closes the branch.  Open it, "
                       "or clear the flow given there.",
-                      where.c_str(), end, f.expected);
+                      where.c_str(), end, plain_figure(f.expected, 6).c_str());
         break;
     }
     return text;

@@ -277,4 +277,30 @@ TEST_F(VerdictTest, AGivenFlowThroughAShutValveIsSaidNotSolved) {
     }
 }
 
+// The sentences that say what is wrong write their figures as a reader does: a branch a hundred
+// percent off read "off by about 1e+02 percent".
+TEST_F(VerdictTest, TheFaultSentencesWriteTheirFiguresPlainly) {
+    ASSERT_TRUE(open_network(fixture("TEE_SPLIT.NET")));
+    using Kind = SolutionFault::Kind;
+    struct Case {
+        SolutionFault fault;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{Kind::Branch, 2, 0, -127, -127, 1000.0, 1000.0}, "off by about 100 percent."},
+        {{Kind::Branch, 2, 0, -127, -127, 1234.0, 1000.0}, "off by about 120 percent."},
+        {{Kind::Branch, 2, 0, -127, -127, 0.0031, 1000.0}, "off by about 0.00031 percent."},
+        {{Kind::Junction, 2, 0, -127, -127, 123456.0, 0.0}, "(123500 lb/hr left over)."},
+        {{Kind::Pressure, 2, 2, -127, -127, 1234.6, 0.0}, "outlet pressure of Branch 2 is off by about 1230 psi."},
+        {{Kind::GivenFlow, 2, 2, 10933.0, 1250000.0, 0.0, 0.0}, "the flow given was 1250000, the solution reached 10933."},
+        {{Kind::GivenPressure, 2, 1, 0.0001, 10.0, 0.0, 0.0}, "the pressure given was 10 psia, the solution reached 0.0001 psia."},
+    };
+    for (const Case& c : cases) {
+        const std::string text = describe_solution_fault(c.fault);
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_EQ(text.find("e+"), std::string::npos) << text;
+        EXPECT_EQ(text.find("e-"), std::string::npos) << text;
+    }
+}
+
 }  // namespace
