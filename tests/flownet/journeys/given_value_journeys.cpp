@@ -6,6 +6,8 @@
 #include "pvn4_desktop.h"
 #include "support/run_command.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 
@@ -61,6 +63,17 @@ Solved netsolve(const std::filesystem::path& file, const std::string& method = "
         pvn_test::netsolve_command(options + "'" + file.string() + "' 2>'" + err.string() + "'"), &s.status);
     if (auto bytes = plat::read_whole_file(err.string())) s.err.assign(bytes->begin(), bytes->end());
     return s;
+}
+
+// What netdump lists of a saved file, in capitals (the fluid names are kept as the user chose
+// them); empty when netdump could not read it.
+std::string dumped(const std::filesystem::path& file) {
+    int status = -1;
+    std::string out =
+        pvn_test::run_command(std::string("'") + PVN_BINARY_DIR + "/netdump' '" + file.string() + "' 2>&1", &status);
+    if (status != 0) return {};
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::toupper(c); });
+    return out;
 }
 
 // The network as a user draws it from File New: what the journeys below share.
@@ -392,6 +405,11 @@ TEST_F(GivenValueJourney, SteamTurnedToWaterAndBackKeepsTheSupplysGivenPressure)
             << file.filename() << ": netsolve\n" << s.out << s.err;
     }
     EXPECT_TRUE(end_value(liquid.string(), 1, 1).given) << "the liquid's supply pressure is not the user's";
+    for (const auto& file : {steam, liquid, steam_again, isothermal}) {
+        const std::string listed = dumped(file);
+        EXPECT_NE(listed.find("4 EMBEDDED BRANCH FILES"), std::string::npos) << file.filename() << "\n" << listed;
+        EXPECT_NE(listed.find("FLUID \"WATER\""), std::string::npos) << file.filename() << "\n" << listed;
+    }
     // The window's answer is netsolve's, in each state: the pressures to the printed digits; the
     // flows, which the window reached from the answer before each change, split between the
     // deliveries within the solution's pressure tolerance (branch 2 drops 0.16 psi, so a
@@ -528,6 +546,7 @@ TEST_F(GivenValueJourney, AGasLineThatCannotCarryItsGivenFlowKeepsIt) {
     const Solved s = netsolve(saved);
     EXPECT_EQ(s.status, 1) << s.out;
     EXPECT_NE(s.err.find("Branch 1, outlet: the flow given was 50000"), std::string::npos) << s.err;
+    EXPECT_NE(dumped(saved).find("FLUID \"AIR"), std::string::npos) << "netdump does not read the air line";
 }
 
 // A valve shut across a given delivery, on the checking kit's tee split (someone else's network:
