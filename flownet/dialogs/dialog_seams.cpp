@@ -16,15 +16,6 @@ bool is_branch_end_value(int id) {
     }
 }
 
-std::vector<int> end_values_of_other_kind(int id) {
-    switch (id) {
-    case 1: return {13, 14, 15, 34};
-    case 26: return {38, 39, 40, 17};
-    case 13: case 14: case 15: case 34: return {1};
-    case 38: case 39: case 40: case 17: return {26};
-    default: return {};
-    }
-}
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace plat {
 class Window;
@@ -95,18 +94,9 @@ struct DialogStateRecord {
     int NetworkReportMask = 0, NetworkReport2Mask = 0;
     // A refresh asked for while the network window was painted; the paint's end runs it.
     int RefreshPending = 0;
-    // Set by the node check when the value about to be entered at a branch end takes the place of
-    // the end's given value of the other kind (a flow where a pressure was given, or the reverse);
-    // the entry clears that value once it has stored its own.
-    int ReplaceEndValue = 0;
 };
 extern DialogStateRecord DialogState;
 void reset_dialog_state();
 
 // The flows and pressures at a branch's ends and across it: the values a user gives a branch.
 bool is_branch_end_value(int id);
-
-// The given values a branch-end value takes the place of when it changes the end's kind: the
-// end's flows for its pressure (1 inlet, 26 outlet), its pressure for one of its flows; none for
-// other ids.
-std::vector<int> end_values_of_other_kind(int id);

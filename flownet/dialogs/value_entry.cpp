@@ -322,7 +322,6 @@ void InputDialog::EnterValue(int id) {
     if (level_ < 0) return;
     const int32_t kind = DialogStack.kind[level_];
     BRANCH* rec = &current_record;
-    DialogState.ReplaceEndValue = 0;
     // A flow fixed by a pump or control device leaves only the end pressures to enter.
     const bool flow_fixed = kind == kFlowDialog && calc_seams().pump_or_regulator_kind(&current_branch_head) == 1;
     if (flow_fixed && id != 1 && id != 26) return;
@@ -709,10 +708,6 @@ void InputDialog::EnterValue(int id) {
             if (id == 11) match_inside_diameter(target);
         }
         if (id < 150) mark_given(target, id);
-        if (DialogState.ReplaceEndValue && target == rec)
-            for (int other : end_values_of_other_kind(id))
-                if (given(rec, other)) clear_given_value(rec, other);
-        DialogState.ReplaceEndValue = 0;
         changed = true;
         break;
     }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/dialog_seams.h"
 #include "dialogs/dialog_stack.h"
 #include "dialogs/input_dialog.h"
 #include "model/branch.h"
@@ -62,18 +61,6 @@ bool any_given(BRANCH* r, std::initializer_list<int> ids) {
 }
 bool has_sizing_input(BRANCH* r) { return any_given(r, {113, 114, 115, 117, 134, 138, 139, 140}); }
 
-// Whether a value entered at a branch end can take the place of the end's given value of the
-// other kind: a flow where the end's pressure is given, a pressure where one of its flows is. The
-// pressure at which a gas's state is given is the fluid's, not the end's to replace.
-bool replaces_other_kind(BRANCH* head, int p) {
-    const int code = get_param_int(head, 114);
-    for (int other : end_values_of_other_kind(p)) {
-        if ((other == 1 && code == 1) || (other == 26 && code == 2)) return false;
-        if (given(head, other)) return true;
-    }
-    return false;
-}
-
 // The selected branch back in memory after a check that may have loaded others. While it is still
 // the current one nothing is read: the current-branch record may be holding a component that a
 // data dialog is editing, and reading the branch over it would lose what the user typed.
@@ -83,12 +70,6 @@ void reload_selected() { load_branch(NetWindow.SelectedElement, 0); }
 std::set<int32_t> g_checked;
 
 }  // namespace
-
-// Whether the inlet (or the outlet) end of branch element e is joined to nothing.
-bool branch_end_free(const NetworkElement* e, bool inlet) {
-    const bool first = inlet != (e->reversed == 1);
-    return first ? (e->links[0] == 0 || e->links[1] == 0) : (e->links[2] == 0 || e->links[3] == 0);
-}
 
 int specification_preset(const NetworkElement* e, int p) {
     BRANCH* head = &current_branch_head;
@@ -159,15 +140,6 @@ int check_node_specification(int p) {
         return 1;
     }
     WalkState.EditBranch = NetWindow.SelectedElement;
-    // A free end of a branch joined to the network at its other end takes one given value, a
-    // pressure or a flow: a value of the other kind typed there changes the end's kind, the new
-    // value taking the place of the old one (the network keeps as many given values as it had).
-    if (e->kind <= 2 && (inlet != outlet) && branch_end_free(e, inlet) && !branch_end_free(e, !inlet) &&
-        replaces_other_kind(head, p)) {
-        DialogState.ReplaceEndValue = 1;
-        reload_selected();
-        return 0;
-    }
     if ((inlet && p != 1 && p != 91 && any_given(head, {13, 14, 15, 34})) ||
         (outlet && p != 26 && p != 91 && any_given(head, {38, 39, 40, 17})) || (p == 1 && given(head, 1)) ||
         (p == 26 && given(head, 26))) {

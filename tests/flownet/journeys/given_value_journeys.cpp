@@ -602,16 +602,15 @@ TEST_F(GivenValueJourney, AValveShutAcrossAGivenDeliveryIsSaidAndDrawnRed) {
     EXPECT_NE(s.err.find("Branch 2, outlet: a flow of 150 is given, but a shut valve"), std::string::npos) << s.err;
 }
 
-// The ends of the checking kit's tee split: the 150 gpm delivery given 95 psia instead in its node
-// dialog (the end changes from a flow to a pressure, without the warning of a value too many), then
-// its pressure taken back with an empty entry and the flow given again. Each state saved.
+// The ends of the checking kit's tee split: the 150 gpm delivery's flow taken back with an empty
+// entry in its node dialog and 95 psia given instead (the end changes from a flow to a pressure);
+// then the pressure taken back the same way and the flow given again. Each state saved.
 TEST_F(GivenValueJourney, AnEndChangesFromAFlowToAPressureAndBack) {
     JOURNEY_DESKTOP(desk);
     const auto network = desk.folder() / "TEE.NET";
     std::filesystem::copy_file(std::filesystem::path(PVN_TEST_DIR) / "kit" / "TEE_SPLIT.NET", network);
     Pvn4 pvn(desk);
     ASSERT_TRUE(pvn.start(network));
-    Drawing draw{desk, pvn, pvn.geometry()};
     // File, Controls: the Matrix method (the Solution Method button pressed twice), which solves
     // this tee however it is started.
     pvn.file_menu("t");
@@ -628,22 +627,32 @@ TEST_F(GivenValueJourney, AnEndChangesFromAFlowToAPressureAndBack) {
     std::sort(branches.begin(), branches.end(), [](const Box& a, const Box& b) { return a.cx() < b.cx(); });
     const Box delivery{branches[1].right + branches[1].width() / 2 - 3, branches[1].cy() - 3,
                        branches[1].right + branches[1].width() / 2 + 3, branches[1].cy() + 3};
-    ASSERT_TRUE(draw.node(delivery.cx(), delivery.cy(), kLiquidPressureRow, kGasPressureRow, "95", "pressure"));
-    const std::vector<std::string> warned = dismiss_boxes(desk, "pressure");
-    EXPECT_EQ(std::find(warned.begin(), warned.end(), "Warning"), warned.end()) << "the change of kind was refused";
+    // A value of the node dialog taken back with an empty entry.
+    const auto take_back = [&](journey::WindowId d, double row) {
+        pvn.press_in(d, 0.601, row);
+        if (!pvn.dialog("^Data Input$")) return false;
+        desk.key("ctrl+a");
+        desk.key("Delete");
+        desk.key("Return");
+        return desk.wait_window_gone("^Data Input$");
+    };
+    desk.click(delivery.cx(), delivery.cy());
+    auto d = pvn.dialog("^Node Flow Rate|^Flow Rate/Pressure Drop$");
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(take_back(*d, kLiquidFlowRow)) << "an empty entry was refused";
+    ASSERT_TRUE(pvn.enter_value(*d, 0.601, kLiquidPressureRow, "95"));
+    EXPECT_TRUE(dismiss_boxes(desk, "pressure").empty()) << "the pressure was refused with the flow taken back";
+    pvn.press_in(*d, 0.395, 0.888);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Node Flow Rate|^Flow Rate/Pressure Drop$"));
+    dismiss_boxes(desk, "solved");
     const auto pressure = desk.folder() / "PRESSURE.NET";
     ASSERT_TRUE(pvn.save_as(pressure));
 
     // The pressure taken back (an empty entry), the flow given again.
     desk.click(delivery.cx(), delivery.cy());
-    auto d = pvn.dialog("^Node Flow Rate|^Flow Rate/Pressure Drop$");
+    d = pvn.dialog("^Node Flow Rate|^Flow Rate/Pressure Drop$");
     ASSERT_TRUE(d);
-    pvn.press_in(*d, 0.601, kLiquidPressureRow);
-    ASSERT_TRUE(pvn.dialog("^Data Input$"));
-    desk.key("ctrl+a");
-    desk.key("Delete");
-    desk.key("Return");
-    ASSERT_TRUE(desk.wait_window_gone("^Data Input$")) << "an empty entry was refused";
+    ASSERT_TRUE(take_back(*d, kLiquidPressureRow)) << "an empty entry was refused";
     ASSERT_TRUE(pvn.enter_value(*d, 0.601, kLiquidFlowRow, "150"));
     pvn.press_in(*d, 0.395, 0.888);   // Use
     ASSERT_TRUE(desk.wait_window_gone("^Node Flow Rate|^Flow Rate/Pressure Drop$"));
@@ -655,7 +664,7 @@ TEST_F(GivenValueJourney, AnEndChangesFromAFlowToAPressureAndBack) {
     const EndValue p = end_value(pressure.string(), 2, 26), q = end_value(pressure.string(), 2, 39);
     EXPECT_TRUE(p.given);
     EXPECT_NEAR(p.value, 95.0, 1e-3);
-    EXPECT_FALSE(q.given) << "the flow the pressure replaced is still given";
+    EXPECT_FALSE(q.given) << "the flow taken back is still given";
     const EndValue p2 = end_value(flow.string(), 2, 26), q2 = end_value(flow.string(), 2, 39);
     EXPECT_FALSE(p2.given) << "the pressure taken back is still given";
     EXPECT_TRUE(q2.given);
