@@ -1,6 +1,7 @@
 # The demo networks of the installation folder (DEMO\COOLING.NET, STEAM.NET, AIR.NET), built in
 # code by demogen and written through PVN4's own network writer. The generator needs the steam
-# tables, the fluid, pump and unit files of the installation folder first. It prints the solver
+# tables and every catalogue PVN4 loads at start-up (the compressibility chart among them) in the
+# installation folder first: it solves with what the program solves with. It prints the solver
 # harness's verdict on each network into the build log.
 set(DEMO_NETWORKS
   ${PVN_INSTALL_DIR}/DEMO/COOLING.NET
@@ -17,9 +18,10 @@ add_custom_command(OUTPUT ${DEMO_NETWORKS}
     ${CMAKE_SOURCE_DIR}/install/PUMPS/sources/pumps.txt
     ${CMAKE_SOURCE_DIR}/install/FLUIDS/sources/fluids.txt
     ${CMAKE_SOURCE_DIR}/install/UNITS/sources/units.txt
+    ${PVN_INSTALL_DIR}/FLUIDS/COMPRESS.FAM
   COMMENT "Generating the demo networks in DEMO"
   VERBATIM)
 add_custom_target(demo_networks DEPENDS ${DEMO_NETWORKS})
 add_dependencies(demo_networks install_tree steam_tables shipped_compress shipped_fluids shipped_pumps
-  shipped_units)
+  shipped_units shipped_pipes shipped_materials shipped_components)
 add_dependencies(shipped_data demo_networks)

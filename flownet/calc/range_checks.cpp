@@ -18,6 +18,8 @@ namespace {
 
 // Longer than any pipeline (about 19,000 miles), in feet.
 constexpr double kLongestPipe = 1.0e8;
+// Absolute zero, deg F.
+constexpr double kAbsoluteZero = -459.67;
 
 struct Limits {
     double lower = kNotSet;
@@ -35,8 +37,17 @@ Limits limits_for(int id, double v, const BRANCH* rec) {
     const double p11 = get_param(rec, 11), p46 = get_param(rec, 46), p80 = get_param(rec, 80),
                  p104 = get_param(rec, 104);
     switch (id) {
-    case 1: case 13: case 14: case 15: case 17: case 34: case 38: case 39: case 40:
+    case 13: case 14: case 15: case 17: case 34: case 38: case 39: case 40:
     case 91: case 118: case 126: case 127: case 128: case 129:
+        break;
+    // Absolute pressures: above absolute zero, at a branch's end as in the fluid's state, whatever
+    // follows the end (a pump downstream does not make a vacuum below zero).
+    case 1: case 26: case 51:
+        lower_if(v <= 0.0, 0.0);
+        break;
+    // Temperatures: above absolute zero, where the fluid's properties exist.
+    case 0: case 25: case 50: case 136:
+        lower_if(v <= kAbsoluteZero, kAbsoluteZero);
         break;
     case 9:
         lower_if(v < 1.0, 1.0);
@@ -49,14 +60,8 @@ Limits limits_for(int id, double v, const BRANCH* rec) {
         upper_if(is_set(largest) && v > largest, largest);
         break;
     }
-    case 26:
-        if (calc_seams().pump_or_regulator_kind(rec) == 0) lower_if(v < 0.0, 0.0);
-        break;
     case 46:
         upper_if(is_set(p80) && std::fabs(v) > std::fabs(p80), p80);
-        break;
-    case 50: case 136:
-        lower_if(v < -459.67, -459.67);
         break;
     case 56: case 57:
         lower_if(v < 0.0, 0.0);

@@ -3,6 +3,7 @@
 #include "dialogs/component_selection.h"
 
 #include "calc/branch_change.h"
+#include "calc/calc_seams.h"
 #include "calc/derive.h"
 #include "calc/geometry.h"
 #include "calc/sizing.h"
@@ -122,6 +123,8 @@ void reducer_size_texts(BRANCH* rec, std::string& smallest, std::string& largest
 void open_sizing_limits() {
     ComponentSizing.min_diameter = kNotSet;
     ComponentSizing.max_diameter = kNotSet;
+    // The limits the size entries and lists honour.
+    PermittedDiameterRange = PermittedDiameterRangeRecord{};
 }
 
 // Fills the scratch record of an added component from its neighbour; returns the neighbour's
@@ -146,7 +149,10 @@ double fill_from_neighbour(BRANCH* scratch, BRANCH* current, int count, int mode
         CurrentPipeSpec = kept;
         set_ext_file_name_part(scratch, 3, ProgramSettings.default_spec_file.c_str());
         set_text(scratch, 108, surface);
-        give_param(scratch, 85, roughness, is_set(roughness) ? kStatusGiven : kStatusNotSet);
+        // The specification's roughness, named by its surface: not one the user gave (a given
+        // roughness is a "Custom Roughness", and would turn the surface into that as soon as a
+        // size was chosen).
+        give_param(scratch, 85, roughness, is_set(roughness) ? kStatusComputed : kStatusNotSet);
         return 0.0;
     }
 
@@ -335,7 +341,11 @@ int enter_component(plat::Window* parent, BRANCH* rec, int selector, int row, in
         reducer_size_texts(rec, smallest, largest);
         ReducerSizeTexts.inlet = smallest;
         ReducerSizeTexts.outlet = largest;
-        const int result = run_choice(parent, {9009, 136, {139, 140, 72, 232, 90, 73}});
+        // The rows say Minimum and Maximum Diameter: an enlarger's smaller end is its inlet, a
+        // reducer's its outlet, so a reducer's rows show its outlet first.
+        const std::vector<int> ids = rec->kind == 500 ? std::vector<int>{140, 139, 72, 232, 90, 73}
+                                                      : std::vector<int>{139, 140, 72, 232, 90, 73};
+        const int result = run_choice(parent, {9009, 136, ids});
         open_sizing_limits();
         return result == 1;
     }
@@ -447,7 +457,9 @@ void reset_component_selection() {
     reset_records();
 }
 
-int apply_component_selection(plat::Window* parent, int row) {
+namespace {
+
+int apply_selection(plat::Window* parent, int row) {
     make_ready();
     if (row < 0 || row >= kComponentTypeRows) return 0;
     const int mode = DialogState.ComponentEditMode;
@@ -568,6 +580,18 @@ int apply_component_selection(plat::Window* parent, int row) {
         }
     }
     return 1;
+}
+
+}  // namespace
+
+int apply_component_selection(plat::Window* parent, int row) {
+    // Each component's dialogs start with the sizes open and leave them open, whether they end
+    // with Use or Cancel: a limit set for one component (a reducer's other end, a sizing range)
+    // never bounds the sizes of the next one, in this network or the next.
+    open_sizing_limits();
+    const int result = apply_selection(parent, row);
+    open_sizing_limits();
+    return result;
 }
 
 void update_hardware_totals() {

@@ -97,9 +97,19 @@ void DataInputDialog::SetupWindow() {
 bool DataInputDialog::CanClose() {
     std::string text = dialog_->item_text(kValueEdit);
     if (text.size() > static_cast<size_t>(kValueTextChars)) text.resize(kValueTextChars);
-    if (text.empty()) return false;
-    DataEntry.value_text = text;
     const int id = DataEntry.param_id;
+    if (trimmed(text).empty()) {
+        // A branch end's flow or pressure is cleared by an empty entry (the end may change from
+        // one to the other, or be given nothing); every other value needs one.
+        if (is_branch_end_value(id)) {
+            DataEntry.value_text.clear();
+            return true;
+        }
+        plat::message_box(dialog_.get(), "Please enter a value.", "Error", plat::MB_OK | plat::MB_ICONSTOP);
+        dialog_->focus_item(kValueEdit);
+        return false;
+    }
+    DataEntry.value_text = text;
     // Texts and whole numbers are taken as typed.
     if (id >= 0 && param_value_type(id) != 2) return true;
     double value = 0.0;
@@ -131,7 +141,7 @@ void DataInputDialog::CmUnits() {
     if (row) {
         DataEntry.unit_row = *row;
         DataEntry.prompt = "Enter " + param_name(id);
-        DataEntry.unit_text = get_unit_name(category, *row, 1);
+        DataEntry.unit_text = parameter_unit_name(id, *row);
         dialog_->set_item_text(kPromptStatic, DataEntry.prompt);
         dialog_->set_item_text(kUnitStatic, DataEntry.unit_text);
     }

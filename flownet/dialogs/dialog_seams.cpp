@@ -7,6 +7,16 @@ DialogStateRecord DialogState;
 
 void reset_dialog_state() { DialogState = DialogStateRecord{}; }
 
+bool is_branch_end_value(int id) {
+    switch (id) {
+    case 1: case 13: case 14: case 15: case 17: case 26: case 34: case 38: case 39: case 40: case 91: case 92:
+        return true;
+    default:
+        return false;
+    }
+}
+
+
 namespace {
 
 void install_defaults(DialogSeams& s) {

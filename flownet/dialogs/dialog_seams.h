@@ -97,3 +97,6 @@ struct DialogStateRecord {
 };
 extern DialogStateRecord DialogState;
 void reset_dialog_state();
+
+// The flows and pressures at a branch's ends and across it: the values a user gives a branch.
+bool is_branch_end_value(int id);

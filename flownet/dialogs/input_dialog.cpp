@@ -222,7 +222,7 @@ void InputDialog::ShowValues() {
         }
         if (p >= 0 && p < 200 && p < kParameterUnitCount && ParameterUnits[p].category != 999)
             if (plat::Control* unit = dialog_->find_control(kFirstUnitButton + k))
-                unit->put_text(get_unit_name(ParameterUnits[p].category, ParameterUnits[p].display_row, 1));
+                unit->put_text(parameter_unit_name(p, ParameterUnits[p].display_row));
     }
     if (plat::Control* b = dialog_->find_control(kInputsOnlyButton))
         b->put_text(DialogState.ShowAllValues == 1 ? "&Inputs Only" : "&All Values");

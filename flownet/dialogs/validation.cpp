@@ -70,6 +70,35 @@ int ask_fluid_state_end(plat::Window* parent) {
     return d.run_modal() == plat::IDOK ? 1 : 2;
 }
 
+namespace {
+
+// The end of the branch whose fluid marker the user clicked (1 inlet, 2 outlet), or 0 without a
+// selected element.
+int marker_end() {
+    const SelectedElementInfo e = dialog_seams().selected_element();
+    if (e.number == 0) return 0;
+    const int side = e.fluid_marker_side;
+    if (side == 0 || ((side == 1 || side == 2) && e.reversed == 0) || ((side == 3 || side == 4) && e.reversed == 1))
+        return 1;
+    return 2;
+}
+
+// A gas's state is given at one end of its branch, and its fluid pressure is the pressure there:
+// the only pressure the user gave that end. Water the new state makes liquid keeps it as that
+// end's given pressure, so that the network keeps the pressure it was given (a liquid's fluid
+// pressure only fixes its properties).
+void keep_state_end_pressure(BRANCH* rec, int code_before, int code) {
+    const bool was_gas = code_before >= 0 && code_before <= 2;
+    if (!was_gas || code != 3 || !is_set(get_param(rec, 51))) return;
+    int end = code_before == 1 || code_before == 2 ? code_before : marker_end();
+    if (end == 0) end = DialogState.FluidStateEnd == 2 ? 2 : 1;
+    const int id = end == 1 ? 1 : 26;
+    set_param(rec, id, get_param(rec, 51));
+    rec->status[id] = kStatusGiven;
+}
+
+}  // namespace
+
 bool InputDialog::check_fluid() {
     if (!DialogState.FluidChecksArmed) return true;
     DialogState.ShowAllValues = 1;
@@ -82,6 +111,14 @@ bool InputDialog::check_fluid() {
         // code the fluid had before. (Steam at 164.7 psia raised to 214.7 psia at its 337.88 F was
         // liquid water of 56 lb/ft3, still solved as a gas.)
         if (!is_set(get_param(rec, 110))) water_state(rec);
+        // One value alone (a temperature without a pressure) fixes no state: the water would be
+        // neither liquid nor steam.
+        if (!is_set(get_param(rec, 110))) {
+            refuse_close("A complete fluid state has not been specified.  Therefore this fluid state cannot be used in "
+                         "a flow problem.",
+                         0);
+            return false;
+        }
         const double quality = get_param(rec, 101);
         switch (get_param_int(rec, 110)) {
         case 0:
@@ -113,15 +150,8 @@ bool InputDialog::check_fluid() {
                          0);
             return false;
         }
-        const SelectedElementInfo e = dialog_seams().selected_element();
-        int end = 2;
-        if (e.number != 0) {
-            const int side = e.fluid_marker_side;
-            if (side == 0 || ((side == 1 || side == 2) && e.reversed == 0) || ((side == 3 || side == 4) && e.reversed == 1))
-                end = 1;
-        } else {
-            end = ask_fluid_state_end(dialog_.get());
-        }
+        int end = marker_end();
+        if (end == 0) end = ask_fluid_state_end(dialog_.get());
         DialogState.FluidStateEnd = end;
         set_param_int(rec, 114, end);
     } else if (code == 3) {
@@ -129,6 +159,7 @@ bool InputDialog::check_fluid() {
             refuse_close("Both density and viscosity must be specified to solve a fluid flow problem.", 0);
             return false;
         }
+        keep_state_end_pressure(rec, code_before, code);
     }
     BusyScope busy(1);
     const SelectedElementInfo e = dialog_seams().selected_element();

@@ -38,6 +38,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -105,7 +106,7 @@ void match_inside_diameter(BRANCH* rec) {
 }
 
 bool enter_pipe_size(int id);
-void enter_node_value(int id, int32_t kind);
+void enter_node_value(int id, int32_t kind, int change);
 void size_diameter_after_entry(int id);
 
 // The K factor of a custom component while it is shut.
@@ -129,6 +130,24 @@ bool contains(std::initializer_list<int> ids, int id) {
     for (int i : ids)
         if (i == id) return true;
     return false;
+}
+
+void clear_value(BRANCH* rec, int id) {
+    set_param(rec, id, -127.0);
+    mark_not_set(rec, id);
+}
+
+// A branch end's value the user no longer gives: not set, and with it what was worked out from
+// it (the other forms of the end's flow, the pressure difference), unless the user gave those.
+void clear_given_value(BRANCH* rec, int id) {
+    clear_value(rec, id);
+    const std::initializer_list<int> inlet = {13, 14, 15, 34}, outlet = {38, 39, 40, 17};
+    std::vector<int> derived;
+    if (contains(inlet, id)) derived = inlet;
+    else if (contains(outlet, id)) derived = outlet;
+    else if (id == 1 || id == 26) derived = {91, 92};
+    for (int other : derived)
+        if (other != id && rec->status[other] != kStatusGiven) clear_value(rec, other);
 }
 
 // The diameter search after a flow, pressure-drop or velocity limit was entered: the other
@@ -230,20 +249,12 @@ bool enter_pipe_size(int id) {
     return true;
 }
 
-// The flows and pressures at the branch's ends and across it.
-bool is_branch_end_value(int id) {
-    switch (id) {
-    case 1: case 13: case 14: case 15: case 17: case 26: case 34: case 38: case 39: case 40: case 91: case 92:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // After a flow, pressure or temperature was entered at a node: a tee leg's value is exchanged
 // through the tee and every branch with a pressure and no differential pressure is solved again;
 // a branch end's value passes along the branch and, in the node dialog, the branch is solved.
-void enter_node_value(int id, int32_t kind) {
+// `change` is the change the branch takes: the id entered, or 110 for a value taken back.
+void enter_node_value(int id, int32_t kind, int change) {
     DialogSeams& s = dialog_seams();
     BRANCH* rec = &current_record;
     InputDialog* dialog = innermost_dialog();
@@ -251,7 +262,7 @@ void enter_node_value(int id, int32_t kind) {
     const SelectedElementInfo e = s.selected_element();
     const int32_t current = Network.CurrentElement;
     if (e.hit_side >= 3) {
-        apply_branch_change(rec, id);
+        apply_branch_change(rec, change);
         if (BRANCH* leg = branch_item(e.hit_side - 2)) {
             calculate_along_branch(leg);
             BRANCH scratch;
@@ -272,7 +283,8 @@ void enter_node_value(int id, int32_t kind) {
         load_branch(current, 0);
         rec->modified = 1;
     } else {
-        if (s.network_has_elements() && s.check_node_specification(id) != 0) {
+        // A value taken back (cleared) adds nothing a check could refuse.
+        if (s.network_has_elements() && is_set(get_param(rec, id)) && s.check_node_specification(id) != 0) {
             // The value that the node check now refuses is taken back.
             clear_reference_branch();
             set_param(rec, id, -127.0);
@@ -282,7 +294,7 @@ void enter_node_value(int id, int32_t kind) {
         rec->modified = 1;
         if (s.network_has_elements()) store_branch(current, 0);
         clear_reference_branch();
-        apply_branch_change(rec, id);
+        apply_branch_change(rec, change);
         if (e.number != 0) load_branch(e.number, 0);
         if (kind == kNodeDialog) {
             s.remove_specified_value(current);
@@ -341,7 +353,7 @@ void InputDialog::EnterValue(int id) {
     DataEntry.unit_row = id < 200 && id < kParameterUnitCount ? ParameterUnits[id].display_row : kNoUnitRow;
     s.tour_event(id + 500);
 
-    bool changed = false;
+    bool changed = false, cleared = false;
     BRANCH* target = rec;
     auto nested_on_copy = [&](int resource, int32_t nested_kind, const std::vector<int>& ids) {
         // The record is saved aside while the nested dialog runs and comes back on Cancel.
@@ -649,7 +661,7 @@ void InputDialog::EnterValue(int id) {
         DataEntry.prompt = "Enter " + param_name(id);
         DataEntry.unit_text =
             category == 999 || DataEntry.unit_row == kNoUnitRow ? std::string()
-                                                                      : get_unit_name(category, DataEntry.unit_row, 1);
+                                                                      : parameter_unit_name(id, DataEntry.unit_row);
         int result = 2;
         {
             DataInputDialog entry(dialog_.get());
@@ -661,6 +673,15 @@ void InputDialog::EnterValue(int id) {
         }
         const int type = id < 200 ? param_value_type(id) : 2;
         std::string text = DataEntry.value_text;
+        if (text.empty()) {
+            // An empty entry takes a branch end's value back: it is no longer the user's.
+            target = has_network && e.number != 0 && e.kind > 2 && e.hit_side > 2 ? branch_item(e.hit_side - 2) : rec;
+            if (!target) target = rec;
+            clear_given_value(target, id);
+            cleared = true;
+            changed = true;
+            break;
+        }
         if (type == 1) {
             if (id == 106 && text.size() > 29) text.resize(29);
             if (id == 116 && text.size() > 9) text.resize(9);
@@ -721,16 +742,17 @@ void InputDialog::EnterValue(int id) {
         case kRoundedEntranceDialog:
         case kParameterDependentDialog:
         case kComponentDetailsDialog:
-            derive_dependent_parameters(rec, id, 0);
+            // A value taken back has nothing to derive from it: what was derived went with it.
+            if (!cleared) derive_dependent_parameters(rec, id, 0);
             s.focus_parameter_field(1);
             rec->modified = 1;
             break;
         case kFlowDialog:
-            if (id == 1 || id == 26) {
+            if ((id == 1 || id == 26) && !cleared) {
                 derive_dependent_parameters(rec, id, 0);
                 apply_branch_change(rec, 110);
             } else {
-                apply_branch_change(rec, id);
+                apply_branch_change(rec, cleared ? 110 : id);
             }
             calculate_along_branch(rec);
             calculate_branch(0, dialog_.get(), 1, 0, 0);
@@ -783,7 +805,7 @@ void InputDialog::EnterValue(int id) {
             break;
         case kNodeDialog:
         case kNodeEstimateDialog:
-            enter_node_value(id, kind);
+            enter_node_value(id, kind, cleared ? 110 : id);
             break;
         default:
             break;

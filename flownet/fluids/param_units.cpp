@@ -252,3 +252,10 @@ void fall_back_missing_display_rows() {
         if (e.display_row < 0 || e.display_row >= count) e.display_row = e.base_row;
     }
 }
+
+std::string parameter_unit_name(int id, int row) {
+    if (id < 0 || id >= kParameterUnitCount) return "";
+    std::string name = get_unit_name(ParameterUnits[id].category, row, 1);
+    if ((id == 68 || id == 69 || id == 71) && !name.empty()) name += "/ft";
+    return name;
+}

@@ -2,6 +2,7 @@
 // digits each parameter id shows; the all-US and all-metric presets.
 #pragma once
 #include <cstdint>
+#include <string>
 
 inline constexpr int kParameterUnitCount = 180;   // parameter ids 0..179
 
@@ -33,3 +34,8 @@ void set_metric_units();
 // category no longer has falls back to the base row. Categories without a loaded file keep their
 // rows, so the user's choice returns with the file.
 void fall_back_missing_display_rows();
+
+// The name of the unit a parameter's value is shown or entered in (`row` of its category): the
+// unit file's name, with "/ft" for the values per foot of pipe (the pipe's weight, the weight of
+// the water in it and its internal volume), whose unit files know only weights and volumes.
+std::string parameter_unit_name(int id, int row);

@@ -74,9 +74,12 @@ std::string numeric_text(const Ctx& c, int id) {
         v = convert_units(u.category, u.base_row, u.display_row, v, 1);
     if (v == kNotSet) return std::string();
 
+    // A record that stands for n identical components shows their total, in the same form as any
+    // value: n in series add their lengths and K factors, and their Cv falls with the root of n.
+    // (Printed in the exponent form alone, a Cv of 1,700 read "1.7E+03".)
     const int n = c.multiplicity();
-    if (n > 1 && (id == 80 || id == 81 || id == 93 || id == 95)) return print("%.*G", p5(w), v * n);
-    if (n > 1 && id == 83) return print("%.*G", p5(w), v / std::sqrt(static_cast<double>(n)));
+    if (n > 1 && (id == 80 || id == 81 || id == 93 || id == 95)) v *= n;
+    if (n > 1 && id == 83) v /= std::sqrt(static_cast<double>(n));
     if ((id == 42 || id == 43) && raw > 0.9995) return "1.000";
 
     const double a = std::fabs(v);

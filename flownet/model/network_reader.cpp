@@ -21,10 +21,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -58,6 +60,13 @@ bool embedded_branch_file_plausible(Reader& in, size_t length) {
     else if (version == 3 || version == 4) record = kBranch7Size;
     else return false;
     return length >= 4 + record;
+}
+
+// A number from a file as a message shows it ("nan", "inf" as C prints them).
+std::string given_value_text(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
 }
 
 // The element kinds the program draws: branches, tees and crosses, connecting lines, text items.
@@ -128,6 +137,20 @@ bool parse_layout(Reader& in, NetworkFileLayout& pf) {
             return false;
         }
         if (e.kind < 8) owners.insert(e.number);
+        // An older file's given value at a branch end rides in the element record: a pressure
+        // (psia) and the flow to start from, both numbers a network can hold.
+        if (e.kind < 3 && (e.specified_value_marker == 129 || e.specified_value_marker == 130)) {
+            const double pressure = e.values[1], flow = e.values[3];
+            const std::string place = " given at element " + std::to_string(i + 1) + " (";
+            if (!(std::isfinite(pressure) && pressure > 0.0 && pressure <= 1e19)) {
+                pf.damage = "the pressure" + place + given_value_text(pressure) + " psia) is out of range";
+                return false;
+            }
+            if (!(std::isfinite(flow) && std::fabs(flow) <= 1e19)) {
+                pf.damage = "the flow" + place + given_value_text(flow) + " lb/hr) is out of range";
+                return false;
+            }
+        }
         if (e.kind >= 3 && e.kind <= 7) ++tees;
         if (e.kind >= 8) ++others;
     }

@@ -105,6 +105,8 @@ void install_command_services() {
         solve_branch(NetworkPaintWindow, &current_branch_head, 0, 0);
         store_branch(Network.CurrentElement, 0);
     };
-    e.fluid = [](int kind) { return CmFluid(kind); };
+    // A click on the marker of a branch with a fluid opens the dialog of that fluid (kind 0: the
+    // one its branch was loaded or last given with).
+    e.fluid = [](int kind) { return CmFluid(kind != 0 ? kind : CommandState.FluidCommand); };
     e.closing_branch_view = [] { return CommandState.ClosingBranchView; };
 }

@@ -128,8 +128,11 @@ void CmPreferences() {
             if (!network_has_elements()) {
                 if (has_components()) calculate_branch(0, nullptr, 1, 0, 0);
             } else {
+                // The change clears the network's results; with calculations on they are worked
+                // out again under the new settings at once (an exchange of end values alone left
+                // the network without results).
                 apply_branch_change(&current_branch_head, 1110);
-                calculate_branch(0, nullptr, 1, 1, 0);
+                calculate_branch(0, nullptr, 1, 0, 0);
             }
             end_busy(old);
         }

@@ -377,7 +377,7 @@ private:
         } else if (k == "UNITS") {
             if (p < 0 || p >= kParameterUnitCount) return;
             const int row = report_display_row(p, fluid_type_of(current_));
-            append(style_unit_text(ProgramSettings.printer_type, get_unit_name(ParameterUnits[p].category, row, 1)));
+            append(style_unit_text(ProgramSettings.printer_type, parameter_unit_name(p, row)));
         } else if (k == "NL") {
             if (!out_line_.empty()) emit_report_item(kItemComment, out_line_, 0.0, kNotSet, -127);
             out_line_.clear();

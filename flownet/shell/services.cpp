@@ -14,7 +14,12 @@
 #include "calc/network_coupling.h"
 #include "calc/reversal.h"
 #include "fluids/catalogue_services.h"
+#include "fluids/fluid_list.h"
 #include "fluids/fluid_props.h"
+#include "fluids/gas_family.h"
+#include "fluids/library.h"
+#include "fluids/materials.h"
+#include "fluids/units.h"
 #include "fluids/fluid_seams.h"
 #include "fluids/water_tables.h"
 #include "model/branch.h"
@@ -31,10 +36,12 @@
 #include "shell/shell_seams.h"
 #include "model/network_services.h"
 #include "model/params.h"
+#include "model/settings.h"
 #include "dialogs/status_dialog.h"
 #include "solver/branch_predicates.h"
 #include "solver/connectivity.h"
 #include "solver/loop_adjust.h"
+#include "solver/calc_entry.h"
 #include "solver/can_solve.h"
 #include "solver/matrix_method.h"
 #include "solver/network_driver.h"
@@ -48,13 +55,35 @@
 #include "platform/winpath.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 // The solver's flag: raised for the whole of a network solution.
 bool solver_running() { return SolverControl.SolveActive > 0; }
 
-void solve_whole_branch(BRANCH* head) { solve_branch(nullptr, head, 0, 0); }
+// A branch solved on its own, outside a calculation (as a network file is written, a report made,
+// or a change's walk over the network prepares its branches), keeps the end values the user gave:
+// a gas line that chokes on a flow it cannot carry, or before the outlet pressure given, works out
+// its sonic figures, but the flow and pressures given stay the user's. (A calculation puts back
+// what it was given itself when it ends, and judges what its solution reached.)
+void solve_keeping_given_values(const plat::Window* window, BRANCH* head, int progress, int level) {
+    struct Kept {
+        int id;
+        double value;
+    };
+    std::vector<Kept> given;
+    if (SolverControl.SolveActive == 0 && SolverControl.CalcNesting == 0 && !calculation_chain_open())
+        for (int id : {1, 26, 13, 14, 15, 34, 38, 39, 40, 17, 91, 92})
+            if (head->status[id] == kStatusGiven) given.push_back({id, get_param(head, id)});
+    solve_branch(window, head, progress, level);
+    for (const Kept& k : given) {
+        set_param(head, k.id, k.value);
+        head->status[k.id] = kStatusGiven;
+    }
+}
+
+void solve_whole_branch(BRANCH* head) { solve_keeping_given_values(nullptr, head, 0, 0); }
 
 bool water_saturation(double p, double h, double& hf, double& hg) {
     const WaterRow row = water_state_from_ph(p, h);
@@ -69,7 +98,7 @@ bool water_saturation(double p, double h, double& hf, double& hg) {
 void wire_solver() {
     SolverSeams& s = solver_seams();
     s.solve_branch = [](void* window, BRANCH* head, int progress, int level) {
-        solve_branch(static_cast<const plat::Window*>(window), head, progress, level);
+        solve_keeping_given_values(static_cast<const plat::Window*>(window), head, progress, level);
         return 0;
     };
     s.apply_branch_change = [](BRANCH* head, int change) { apply_branch_change(head, change); };
@@ -235,4 +264,16 @@ void install_program_services() {
     wire_reports();
     // The network driver and the tee exchange, and the solution flag the fluids ask.
     install_network_solver();
+}
+
+void load_calculation_catalogues() {
+    list_fluid_files();
+    load_compress_family();
+    build_component_categories();
+    load_unit_files();
+    list_pipe_specs();
+    CurrentPipeSpec.file_name = ProgramSettings.default_spec_file.empty() ? std::string(kDefaultPipeSpec)
+                                                                          : ProgramSettings.default_spec_file;
+    load_pipe_spec();
+    list_materials();
 }

@@ -7,3 +7,9 @@
 #pragma once
 
 void install_program_services();
+
+// The shared catalogues every calculation reads, loaded as start-up loads them and in its order:
+// the fluid list, the compressibility chart of real gases, the component categories, the unit
+// files, the pipe specifications with the default one made current, and the materials. A tool
+// that solves without a window loads them too, so that it computes what the program computes.
+void load_calculation_catalogues();

@@ -780,3 +780,5 @@ void calculate_branch(int level, void* window, int progress, int mode, int end_p
     }
     close_branch_level(w.branch, element, level, window, progress, mode, end_param);
 }
+
+bool calculation_chain_open() { return g_chain.open > 0; }

@@ -556,6 +556,21 @@ SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
         return f;
     };
 
+    // A flow given through a branch that a shut component (a shut valve, an idle pump without a
+    // resistance, a check valve against the flow) closes cannot be delivered: no solution meets it,
+    // and the rest of the network is left without the pressures beyond it.
+    for (const GivenValue& g : given_values()) {
+        if (is_pressure(g.id) || g.leg != 0 || !in_part(g.element) || !is_set(g.value) || g.value == 0.0) continue;
+        make_current(g.element);
+        if (!branch_has_shut_component() && !check_valve_blocks_branch()) continue;
+        SolutionFault f;
+        f.kind = SolutionFault::Kind::BlockedFlow;
+        f.element = g.element;
+        f.end = g.id == 13 || g.id == 14 || g.id == 15 ? 1 : 2;
+        f.expected = g.value;
+        return done(f);
+    }
+
     std::map<int32_t, BranchEnds> branches;
     std::vector<int32_t> junctions;
     for_each_network_element([&](NetworkElement* e) {
@@ -887,20 +902,21 @@ SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
 }
 
 namespace {
-// A figure for a sentence, to `digits` significant digits and never in exponent form: "about
-// 1e+02 percent" reads as nothing a user says.
-std::string figure(double v, int digits) {
-    if (!std::isfinite(v)) return "?";
-    if (v == 0) return "0";
-    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(v))));
-    const int decimals = std::max(0, digits - 1 - magnitude);
-    // Digits beyond those asked for become zeros: 123456 to four digits reads 123500.
-    if (decimals == 0) {
-        const double unit = std::pow(10.0, magnitude + 1 - digits);
-        v = std::round(v / unit) * unit;
+
+// A figure to `digits` significant digits as a reader writes it, never in the exponent form
+// ("120", not "1.2e+02"; "0.00031", not "3.1e-04").
+std::string plain_figure(double v, int digits) {
+    if (!std::isfinite(v)) return "an unknown amount";
+    const double size = std::fabs(v);
+    const int magnitude = size > 0 ? static_cast<int>(std::floor(std::log10(size))) : 0;
+    const int decimals = std::clamp(digits - 1 - magnitude, 0, 12);
+    // Above the digits kept, the figure is rounded to them ("about 13400000000", not every digit).
+    if (magnitude >= digits) {
+        const double step = std::pow(10.0, magnitude - digits + 1);
+        v = std::round(v / step) * step;
     }
     char text[64];
-    std::snprintf(text, sizeof text, "%.*f", std::min(decimals, 12), v);
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
     std::string out = text;
     if (out.find('.') != std::string::npos) {
         while (out.back() == '0') out.pop_back();
@@ -908,6 +924,7 @@ std::string figure(double v, int digits) {
     }
     return out;
 }
+
 }  // namespace
 
 std::string describe_solution_fault(const SolutionFault& f) {
@@ -925,21 +942,21 @@ std::string describe_solution_fault(const SolutionFault& f) {
         break;
     case SolutionFault::Kind::Junction:
         std::snprintf(text, sizeof text, "The flows at %s do not balance (%s lb/hr left over).", where.c_str(),
-                      figure(f.flow_error, 4).c_str());
+                      plain_figure(f.flow_error, 4).c_str());
         break;
     case SolutionFault::Kind::Branch:
         std::snprintf(text, sizeof text,
                       "The flow of %s does not agree with its pressure drop and the pressures around it: it is off "
                       "by about %s percent.",
-                      where.c_str(), figure(f.flow_scale > 0 ? 100.0 * f.flow_error / f.flow_scale : 0.0, 2).c_str());
+                      where.c_str(), plain_figure(f.flow_scale > 0 ? 100.0 * f.flow_error / f.flow_scale : 0.0, 2).c_str());
         break;
     case SolutionFault::Kind::Pressure:
         if (f.end != 0)
             std::snprintf(text, sizeof text, "The %s pressure of %s is off by about %s psi.", end, where.c_str(),
-                          figure(f.flow_error, 3).c_str());
+                          plain_figure(f.flow_error, 3).c_str());
         else
             std::snprintf(text, sizeof text, "The pressure at %s is off by about %s psi.", where.c_str(),
-                          figure(f.flow_error, 3).c_str());
+                          plain_figure(f.flow_error, 3).c_str());
         break;
     case SolutionFault::Kind::EndPressure: {
         char branch[32] = "";
@@ -959,12 +976,18 @@ std::string describe_solution_fault(const SolutionFault& f) {
         break;
     }
     case SolutionFault::Kind::GivenFlow:
-        std::snprintf(text, sizeof text, "%s, %s: the flow given was %s, the solution reached %s.", where.c_str(), end,
-                      figure(f.expected, 6).c_str(), figure(f.shown, 6).c_str());
+        std::snprintf(text, sizeof text, "%s, %s: the flow given was %s, the solution reached %s.", where.c_str(),
+                      end, plain_figure(f.expected, 6).c_str(), plain_figure(f.shown, 6).c_str());
         break;
     case SolutionFault::Kind::GivenPressure:
         std::snprintf(text, sizeof text, "%s, %s: the pressure given was %s psia, the solution reached %s psia.",
-                      where.c_str(), end, figure(f.expected, 6).c_str(), figure(f.shown, 6).c_str());
+                      where.c_str(), end, plain_figure(f.expected, 6).c_str(), plain_figure(f.shown, 6).c_str());
+        break;
+    case SolutionFault::Kind::BlockedFlow:
+        std::snprintf(text, sizeof text,
+                      "%s, %s: a flow of %s is given, but a shut valve or an idle pump closes the branch.  Open it, "
+                      "or clear the flow given there.",
+                      where.c_str(), end, plain_figure(f.expected, 6).c_str());
         break;
     }
     return text;

@@ -50,7 +50,7 @@ void forget_given_values();
 
 // The first place where the results fail the check (kind None when they pass).
 struct SolutionFault {
-    enum class Kind { None, Unset, Junction, Branch, Pressure, GivenFlow, GivenPressure, EndPressure };
+    enum class Kind { None, Unset, Junction, Branch, Pressure, GivenFlow, GivenPressure, EndPressure, BlockedFlow };
     Kind kind = Kind::None;
     int32_t element = 0;     // the branch, or the tee or cross
     int32_t branch = 0;      // a branch end at a junction: its branch (element: the junction)

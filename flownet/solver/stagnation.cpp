@@ -1,6 +1,7 @@
 // Static and total states of a pipe end.
 #include "solver/stagnation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -49,6 +50,38 @@ bool adiabatic_static_state(double T0, double P0, double MW, double k, double W,
     return hi > 1.0;
 }
 
+// A junction brings every leg to one total pressure, whatever the pipes assume about heat: a
+// stream slowed to rest there regains its velocity head. Under the isothermal assumption the
+// temperature stays as it is, so the head is regained along an isothermal path,
+// P0 = P exp(V^2 / (2 g R T)); the adiabatic assumption regains it isentropically. The two agree
+// to the fourth power of the Mach number.
+double isothermal_head_ratio(double V, double R, double T) {
+    // An exponent this large is no flow a pipe carries; the cap keeps the result finite.
+    return std::exp(std::min(velocity_head(V) / (R * (T + kRankine)), 50.0));
+}
+
+// The static pressure of an isothermal stream of |W| whose total pressure is P0:
+// P0 = Ps exp(a / Ps^2) with a = G^2 R T / (2 g 144^2), since V = G R T / (144 Ps). That function of Ps falls to its least
+// at the isothermal limit, Ps = sqrt(2 a), where V = sqrt(g R T); the root above it is bisected.
+// A flow above the limit ends at the limit state of P0, Ps = P0 exp(-1/2), as an adiabatic one
+// ends at the sonic state.
+double isothermal_static_pressure(double T0, double P0, double MW, double W, double D) {
+    const double R = kGasConstant / MW;
+    const double area = kPi * (D / 24.0) * (D / 24.0);
+    const double G = std::fabs(W) / 3600.0 / area;
+    const double RT = R * (T0 + kRankine);
+    const double a = G * G * RT / (2.0 * kG * 144.0 * 144.0);
+    auto total = [a](double ps) { return ps * std::exp(std::min(a / (ps * ps), 50.0)); };
+    double lo = std::sqrt(2.0 * a), hi = P0;
+    if (lo >= hi || total(lo) >= P0) return P0 * std::exp(-0.5);
+    for (int n = 0; n < 200 && (hi - lo) > 1e-12 * hi; ++n) {
+        const double mid = 0.5 * (lo + hi);
+        if (total(mid) > P0) hi = mid;
+        else lo = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
 }  // namespace
 
 void convert_stagnation_state(int, int kind, const char* fluid, double T, double P, double MW, double k, double,
@@ -74,13 +107,13 @@ void convert_stagnation_state(int, int kind, const char* fluid, double T, double
         break;
     }
     case 3: {
-        if (isothermal()) {
-            T0 = T;
-            P0 = P;
-            break;
-        }
         double V = velocity(std::fabs(W), D, rho_d);
         if (V > 50000.0) V = 50000.0;
+        if (isothermal()) {
+            T0 = T;
+            P0 = P * isothermal_head_ratio(V, R, T);
+            break;
+        }
         double t0 = T + velocity_head(V) / R * (1.0 - 1.0 / k);
         if (t0 > 35000.0) t0 = 35000.0;
         T0 = t0;
@@ -90,7 +123,8 @@ void convert_stagnation_state(int, int kind, const char* fluid, double T, double
     case 4: {
         if (isothermal()) {
             Ts = T0;
-            Ps = P0;
+            // Without a molecular weight there is no gas constant to convert with.
+            Ps = is_set(MW) && MW > 0.0 ? isothermal_static_pressure(T0, P0, MW, W, D) : P0;
         } else {
             double ts = 0.0, ps = 0.0;
             // Without a molecular weight there is no gas constant to search with.

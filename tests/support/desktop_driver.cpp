@@ -448,7 +448,8 @@ void Desktop::key(const std::string& chord) {
 }
 
 void Desktop::type(const std::string& text) {
-    xdotool("type --delay 8 " + quote(text));
+    // "--" ends xdotool's options: a text such as "-10" is typed, not read as one.
+    xdotool("type --delay 8 -- " + quote(text));
     settle();
 }
 

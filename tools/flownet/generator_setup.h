@@ -1,9 +1,8 @@
 // The start the network generators share: the output folder from the one argument, made when
 // missing, the installation folder (PVN_INSTALL_DIR, or the folder above the output folder), and
-// the program's services with its unit files, message boxes going to the console.
+// the program's services with the catalogues its start-up loads, message boxes going to the console.
 #pragma once
 
-#include "fluids/units.h"
 #include "model/file_state.h"
 #include "platform/msgbox.h"
 #include "platform/winpath.h"
@@ -38,7 +37,7 @@ inline std::optional<std::filesystem::path> start_generator(const char* tool, in
         plat::set_install_folder_for_tests(folder.parent_path().string() + "/");
     plat::set_console_message_boxes(true);
     install_program_services();
-    load_unit_files();
+    load_calculation_catalogues();
     // The networks are shipped: their trailers name the program folder of an installation, not
     // the build folder of this machine.
     BranchFiles.trailer_program_folder = kShippedProgramFolder;

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     plat::set_console_message_boxes(true);
     install_program_services();
     install_network_painting();
-    load_unit_files();
+    load_calculation_catalogues();
     std::error_code ec;
     const std::filesystem::path p = std::filesystem::absolute(file, ec);
     reset_network();

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <string>
 
-#include "fluids/units.h"
 #include "platform/memory.h"
 #include "platform/msgbox.h"
 #include "platform/winpath.h"
@@ -63,10 +62,11 @@ int main(int argc, char** argv) {
     const std::string file = args.plain[0];
     use_installation_folder_beside(argv[0]);
     plat::set_console_message_boxes(true);
+    // The program's own services and catalogues, as its start-up installs and loads them: the
+    // same fluid properties (a real gas's compressibility among them), units and settings give
+    // the same answer as the window.
     install_program_services();
-    // The network solution converts through the unit tables, as the program's start-up loads them:
-    // without them a tee's third leg was left without flow.
-    load_unit_files();
+    load_calculation_catalogues();
     const HarnessResult r = run_netsolve(file, method, seed, stdout);
     if (r.exit_code == 2) std::fprintf(stderr, "netsolve: %s %s\n", r.message.c_str(), file.c_str());
     return r.exit_code;

@@ -43,9 +43,16 @@ TEST_F(RangeCheckTest, LimitsByParameter) {
         {"theta below its odd limit", 500, 73, 3.15, nullptr},
         {"theta above it", 500, 73, 3.16, "Theta must be less than 3.151593 rad"},
         {"negative flow", 100, 13, -5.0, nullptr},
-        {"negative inlet pressure", 100, 1, -5.0, nullptr},
+        {"negative inlet pressure", 100, 1, -5.0, "Inlet Pressure must be greater than 0 psia"},
+        {"inlet pressure at absolute zero", 100, 1, 0.0, "Inlet Pressure must be greater than 0 psia"},
+        {"small inlet pressure", 100, 1, 0.01, nullptr},
         {"negative differential pressure", 100, 91, -5.0, nullptr},
         {"outlet pressure, nothing follows", 100, 26, -1.0, "Outlet Pressure must be greater than 0 psia"},
+        {"fluid pressure at absolute zero", 100, 51, 0.0, "Fluid Pressure must be greater than 0 psia"},
+        {"fluid temperature at absolute zero", 100, 50, -459.67, "Fluid Temperature must be greater than -459.67 degF"},
+        {"inlet temperature below freezing", 100, 0, -40.0, nullptr},
+        {"outlet temperature below absolute zero", 100, 25, -500.0,
+         "Outlet Temperature must be greater than -459.67 degF"},
         {"negative length", 100, 80, -1.0, "Length must be greater than 0 ft"},
         {"a length beyond any pipe", 100, 80, 1e300, "Length must be less than 100,000,000 ft"},
         {"the longest pipe", 100, 80, 1e8, nullptr},
@@ -55,7 +62,9 @@ TEST_F(RangeCheckTest, LimitsByParameter) {
         {"solution tolerance below 0", 100, 154, -1e-6, "Solution Tolerance must be greater than 0 "},
         {"any other id below 0", 100, 12, -3.0, "Inlet Elevation must be greater than 0 ft"},
     };
-    const char* units[] = {"", "", "", "rad", "rad", "lb/hr", "psia", "psi", "psia", "ft", "ft", "ft", "", "degF", "", "", "ft"};
+    const char* units[] = {"",     "",     "",     "rad",  "rad", "lb/hr", "psia", "psia", "psia",
+                           "psi",  "psia", "psia", "degF", "degF", "degF", "ft",   "ft",   "ft",
+                           "",     "degF", "",     "",     "ft"};
     int i = 0;
     for (const auto& c : cases) {
         boxes->clear_log();
@@ -75,14 +84,16 @@ TEST_F(RangeCheckTest, LimitsByParameter) {
     }
 }
 
-TEST_F(RangeCheckTest, AnOutletPressureBelowZeroIsAcceptedWhenAPumpFollows) {
+// An absolute pressure is above zero whatever follows the end: a pump downstream does not make
+// one below it.
+TEST_F(RangeCheckTest, AnOutletPressureBelowZeroIsRefusedWhenAPumpFollows) {
     make_current(100);
     auto pump = fresh_record(1200);
     current_record.next = pump.get();
     enter(26, 0, "psia");
-    EXPECT_EQ(check_parameter_range(nullptr, -1.0), 1);
-    current_record.next = nullptr;
     EXPECT_EQ(check_parameter_range(nullptr, -1.0), 0);
+    EXPECT_EQ(check_parameter_range(nullptr, 5.0), 1);
+    current_record.next = nullptr;
 }
 
 TEST_F(RangeCheckTest, LimitsFromTheRecordsOwnValues) {

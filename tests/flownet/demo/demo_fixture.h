@@ -4,6 +4,7 @@
 #pragma once
 #include "../integration/integration_fixture.h"
 
+#include "fluids/pipe_specs.h"
 #include "model/branch_cache.h"
 #include "model/elements.h"
 #include "netbuild/network_builder.h"
@@ -36,10 +37,21 @@ protected:
     }
     void TearDown() override {
         begin_built_network();
+        reset_pipe_specs();
         IntegrationTest::TearDown();
     }
 
 public:
+    // The shipped pipe specifications beside the test installation, the default one current, as
+    // the program's start-up leaves them: components are then described by their nominal sizes.
+    void load_shipped_pipe_specification() {
+        const auto pipes = root / "pvn" / "PIPES";
+        if (!std::filesystem::exists(pipes))
+            std::filesystem::create_directory_symlink(std::filesystem::path(PVN_TEST_INSTALL_DIR) / "PIPES", pipes);
+        CurrentPipeSpec.file_name = kDefaultPipeSpec;
+        load_pipe_spec();
+    }
+
     // Opens a network file (a host path) into an empty workspace; true when it was read.
     static bool open_network(const std::string& path) {
         reset_network();

@@ -295,6 +295,8 @@ namespace {
 // The named components keep their names throughout.
 TEST_F(DemoNetworks, TextsReadAfterASolutionAreTheOnesItsPassesMade) {
     using Texts = std::map<int32_t, std::vector<std::string>>;
+    // The demos were described with the program's default specification current.
+    load_shipped_pipe_specification();
     // A branch whose components the solution does not derive keeps the emptied texts; the
     // Sequential method leaves an air branch turned, described in the turned direction by the
     // bores it was given.

@@ -1,6 +1,7 @@
 // Adding, replacing and pasting components into the current branch, and the branch pump head.
 #include "../dialogs/dialogs_fixture.h"
 
+#include "calc/calc_seams.h"
 #include "dialogs/catalogue_seams.h"
 #include "dialogs/component_selection.h"
 #include "fluids/pipe_specs.h"
@@ -137,6 +138,25 @@ TEST_F(ComponentSelectionTest, AnExitOnAnEmptyBranchBecomesAnEntrance) {
         }
         EXPECT_EQ(current_branch_head.next, after[0]);
         EXPECT_EQ(current_branch_head.previous, after[0]);
+    }
+}
+
+// A size limit another dialog left (a reducer's end, a sizing range; in this network or the one
+// open before) does not bound the next component's size, and none is left behind it.
+TEST_F(ComponentSelectionTest, EveryComponentsSizesStartAndEndOpen) {
+    for (const double left : {3.068, 1.61}) {
+        release_branch_records(&current_branch_head);
+        current_branch_head.next = current_branch_head.previous = nullptr;
+        PermittedDiameterRange.smallest = left > 2.067 ? left : -127.0;
+        PermittedDiameterRange.largest = left < 2.067 ? left : -127.0;
+        DialogState.ComponentEditMode = 0;
+        type_value(4005, "2.067");
+        drive(23, plat::IDOK);
+        ASSERT_EQ(apply_component_selection(nullptr, 37), 1)
+            << left << ": " << (boxes->log().empty() ? std::string() : boxes->log()[0].text);
+        EXPECT_DOUBLE_EQ(get_param(walk().front(), 11), 2.067) << left;
+        EXPECT_FALSE(is_set(PermittedDiameterRange.smallest)) << left;
+        EXPECT_FALSE(is_set(PermittedDiameterRange.largest)) << left;
     }
 }
 

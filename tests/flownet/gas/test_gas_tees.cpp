@@ -190,8 +190,9 @@ TEST_F(GasTees, SteamHeaderWithTwoUsersSolvesByEveryMethod) {
 // left fed from 100 psia, B, C and D round the square, each with an outlet branch to a given
 // pressure. Solved by the Matrix or the Single Loop method under either assumption it must be the
 // ring's answer: every branch carries the flow between its own end pressures (Fanno flow, or the
-// isothermal gas-flow equation), the branches meet each tee at one pressure (the total pressure
-// of the adiabatic flow, the static one of the isothermal) and the flows balance there. (Under
+// isothermal gas-flow equation), the branches meet each tee at one total pressure and the flows
+// balance there. The two assumptions differ in their pipes only, by a few tenths of a percent
+// here: the ring's flows under one are those under the other within half a percent. (Under
 // the isothermal assumption both methods once ended "converged" with the two mains that carry
 // their flow against the direction they were drawn in 1 and 3 % off their end pressures.)
 TEST_F(GasTees, AirRingSolvesByMatrixAndSingleLoop) {
@@ -206,6 +207,7 @@ TEST_F(GasTees, AirRingSolvesByMatrixAndSingleLoop) {
     const Outlet outlets[3] = {{"Outlet B", 3, 0, Heading::North, 80.0},
                                {"Outlet C", 4, 3, Heading::East, 70.0},
                                {"Outlet D", 1, 4, Heading::South, 76.0}};
+    std::map<HarnessMethod, std::vector<double>> adiabatic_flows;
     for (int assumption : {1, 0}) for (HarnessMethod method : {HarnessMethod::Matrix, HarnessMethod::SingleLoop}) {
         ProgramSettings.gas_method = assumption;
         const bool adiabatic = assumption == 1;
@@ -262,20 +264,31 @@ TEST_F(GasTees, AirRingSolvesByMatrixAndSingleLoop) {
                                        : gasref::isothermal_flow(e.p_in, e.p_out, e.temperature, p, gasref::kAirMw, mu);
             EXPECT_NEAR(e.flow, w, 0.005 * w) << what << ", branch " << k + 1 << "\n" << text;
         }
+        // The same ring under the other assumption.
+        std::vector<double>& flows = adiabatic_flows[method];
+        for (size_t k = 0; k < ends.size(); ++k) {
+            if (adiabatic) flows.push_back(ends[k].flow);
+            else if (k < flows.size())
+                EXPECT_NEAR(std::fabs(ends[k].flow), std::fabs(flows[k]), 0.005 * std::fabs(flows[k]))
+                    << what << ", branch " << k + 1 << " against the adiabatic ring";
+        }
         // The given pressures are met.
         EXPECT_NEAR(ends[0].p_in, 100.0, 0.05) << what;
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(ends[static_cast<size_t>(5 + k)].p_out, outlets[k].pressure, 0.05) << what;
         // The branches that meet at a tee meet it at one pressure (a branch the solution turned
         // round shows its flow from the other end: the pressures at the tee are then its inlet's).
-        // In adiabatic flow that is the total pressure, the static one raised by the end's
-        // velocity: p0 = p (T0 / T)^(k / (k - 1)), T = T0 - v^2 / (2 cp gc), v = G R T / p, with
-        // the stagnation temperature of the supply's air throughout; in isothermal flow the
-        // static pressure.
+        // That is the total pressure, the static one raised by the end's velocity: in adiabatic
+        // flow p0 = p (T0 / T)^(k / (k - 1)), T = T0 - v^2 / (2 cp gc), v = G R T / p, with the
+        // stagnation temperature of the supply's air throughout; in isothermal flow, where
+        // dp / rho = -v dv at the one temperature T, p0 = p exp(v^2 / (2 gc R T)).
         const auto total_pressure = [adiabatic](double p, double flow, const gasref::Pipe& pipe) {
-            if (!adiabatic) return p;
             const double r = gasref::kUniversalR / gasref::kAirMw, k = gasref::kAirK;
             const double cp = r * k / (k - 1.0), t0 = kAirT + gasref::kRankine;
             const double g = flow / 3600.0 / pipe.area();
+            if (!adiabatic) {
+                const double v = g * r * t0 / (p * 144.0);
+                return p * std::exp(v * v / (2.0 * gasref::kGc * r * t0));
+            }
             double t = t0;
             for (int i = 0; i < 50; ++i) {
                 const double v = g * r * t / (p * 144.0);

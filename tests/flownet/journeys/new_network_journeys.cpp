@@ -360,6 +360,7 @@ TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
         ASSERT_EQ(v.diameters.size(), 1u) << "branch " << n;
         EXPECT_NEAR(v.diameters[0], 3.068, 1e-6) << "branch " << n;   // kept in single precision
     }
+    EXPECT_TRUE(netsolve_agrees(saved)) << "the window's answer is not netsolve's";
 }
 
 // A gas line drawn from File New: the isothermal flow assumption chosen in File, Preferences; one
@@ -464,4 +465,6 @@ TEST_F(NewNetworkJourney, AGasLineIsSolvedAsTheIsothermalFlowEquationSays) {
     EXPECT_NEAR(line.flow, lb_per_h, 0.01 * lb_per_h) << "the isothermal flow equation gives " << lb_per_h << " lb/h";
     ASSERT_EQ(line.diameters.size(), 1u);
     EXPECT_NEAR(line.diameters[0], 2.067, 1e-6);
+    // The window's answer, with air's compressibility, is netsolve's.
+    EXPECT_TRUE(netsolve_agrees(saved));
 }

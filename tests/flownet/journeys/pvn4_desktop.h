@@ -5,6 +5,7 @@
 #pragma once
 #include "../demo/demo_fixture.h"
 #include "support/desktop_driver.h"
+#include "support/run_command.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -329,6 +331,49 @@ inline std::map<int32_t, SavedBranch> saved_branches(const std::string& path) {
         out[e->number] = b;
     }
     return out;
+}
+
+// One answer: the results the window saved and netsolve's for the same file, by the method the
+// file was solved with, agree to the digits the program shows them with (one decimal of a psi and
+// of a lb/hr; of a large flow, a few millionths, where a solution started again from the kept
+// single-precision figures settles). A network whose answer the window reached step by step, from
+// the solutions before each change, settles its flows within `flow_share` of netsolve's instead.
+inline ::testing::AssertionResult netsolve_agrees(const std::filesystem::path& file, double flow_share = 5e-6) {
+    // The file names its method (the program's settings take it when the file is read).
+    ProgramSettings.ProgramOptions &= ~(kOptionMatrixMethod | kOptionSingleLoopMethod);
+    const std::map<int32_t, SavedBranch> saved = saved_branches(file.string());
+    const uint32_t options = ProgramSettings.ProgramOptions;
+    const char* method = (options & kOptionMatrixMethod)       ? "matrix"
+                         : (options & kOptionSingleLoopMethod) ? "loop"
+                                                               : "sequential";
+    int status = -1;
+    const std::string out = pvn_test::run_command(
+        pvn_test::netsolve_command(std::string("--method ") + method + " '" + file.string() + "' 2>/dev/null"), &status);
+    std::ostringstream differences;
+    size_t lines = 0;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        int number = 0;
+        double p_in = 0, p_out = 0, temperature = 0, flow = 0;
+        if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf", &number, &p_in, &p_out, &temperature, &flow) != 5) continue;
+        ++lines;
+        const auto it = saved.find(number);
+        if (it == saved.end()) continue;
+        const SavedBranch& b = it->second;
+        const double flow_off = std::fabs(std::fabs(b.flow) - std::fabs(flow));
+        if (std::fabs(b.inlet_pressure - p_in) > 0.05 || std::fabs(b.outlet_pressure - p_out) > 0.05 ||
+            !(flow_off <= std::max(0.05, flow_share * std::fabs(flow)))) {
+            differences << "branch " << number << ": saved " << b.inlet_pressure << " " << b.outlet_pressure
+                        << " " << b.flow << ", netsolve " << p_in << " " << p_out << " " << flow << "\n";
+        }
+    }
+    if (lines != saved.size())
+        return ::testing::AssertionFailure() << "netsolve (" << method << ") printed " << lines << " branches of "
+                                             << saved.size() << ":\n" << out;
+    if (!differences.str().empty())
+        return ::testing::AssertionFailure() << "the window and netsolve (" << method << ") differ:\n"
+                                             << differences.str();
+    return ::testing::AssertionSuccess();
 }
 
 // The Darcy friction factor of a round pipe by Colebrook's equation, solved by fixed-point

@@ -4,6 +4,10 @@
 
 #include "model/network_file.h"
 #include "platform/winpath.h"
+#include "support/test_paths.h"
+
+#include <cmath>
+#include <filesystem>
 
 #include <algorithm>
 #include <random>
@@ -255,4 +259,55 @@ TEST_F(FilesTest, AFileCutWhileItIsOpenedIsReportedNotReadBeyondItsEnd) {
               texts.end())
         << ::testing::PrintToString(texts);
     EXPECT_EQ(BranchFiles.BranchFileCount, 1);
+}
+
+// A branch end's given pressure can ride in its element record (the marker 129 for the inlet,
+// 130 for the outlet, with the pressure and the flow to start from): a file whose record holds no
+// number there, or a number no network holds, is refused as damaged with the place named, as a
+// damaged branch record is; a sound one gives the end its pressure. The network is the checking
+// kit's tee split, written by a program of its own.
+TEST_F(FilesTest, AGivenPressureInAnElementRecordIsCheckedAsTheFileIsOpened) {
+    const std::vector<uint8_t> kit =
+        *plat::read_whole_file((std::filesystem::path(PVN_TEST_DIR) / "kit" / "TEE_SPLIT.NET").string());
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        int16_t marker;
+        float pressure, flow;
+        const char* damage;   // null: read
+    };
+    const Case kCases[] = {
+        {"no number", 129, static_cast<float>(nan), 1000.0f, "the pressure given at element 1 (nan psia) is out of range"},
+        {"beyond any network", 130, 1e30f, 1000.0f, "the pressure given at element 1 (1e+30 psia) is out of range"},
+        {"below absolute zero", 129, -10.0f, 1000.0f, "the pressure given at element 1 (-10 psia) is out of range"},
+        {"a flow that is no number", 129, 45.0f, static_cast<float>(nan),
+         "the flow given at element 1 (nan lb/hr) is out of range"},
+        {"sound", 129, 45.0f, 1000.0f, nullptr},
+    };
+    const std::string name = "C:\\PVN4TEMP\\MARKED.NET";
+    constexpr size_t kFirstElement = 30;
+    int32_t zero = 0;
+    for (const Case& c : kCases) {
+        std::vector<uint8_t> bytes = kit;
+        plat::put_le16(bytes.data() + kFirstElement + 100, static_cast<uint16_t>(c.marker));
+        plat::put_f32(bytes.data() + kFirstElement + 150, c.pressure);
+        plat::put_f32(bytes.data() + kFirstElement + 158, c.flow);
+        reset_all();
+        SpecifiedNodeValues.clear();
+        boxes->clear_log();
+        ASSERT_TRUE(plat::save_file_atomically(name, bytes));
+        const int read = open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0);
+        if (c.damage) {
+            EXPECT_EQ(read, 0) << c.what;
+            EXPECT_EQ(Network.ElementCount, 0) << c.what;
+            ASSERT_EQ(boxes->count(), 1u) << c.what;
+            EXPECT_NE(boxes->log()[0].text.find(c.damage), std::string::npos) << c.what << ": " << boxes->log()[0].text;
+            continue;
+        }
+        EXPECT_EQ(read, 1) << c.what;
+        ASSERT_EQ(SpecifiedNodeValues.size(), 1u) << c.what;
+        EXPECT_EQ(SpecifiedNodeValues[0].element, 1) << c.what;
+        EXPECT_EQ(SpecifiedNodeValues[0].side, 0) << c.what;
+        EXPECT_FLOAT_EQ(SpecifiedNodeValues[0].values[1], 45.0f) << c.what;
+    }
 }

@@ -2,20 +2,30 @@
 // batch runs, and the questions when the program closes.
 #include "shell_fixture.h"
 
+#include "model/branch_cache.h"
 #include "model/network_file.h"
+#include "model/params.h"
 #include "shell/calc_switch.h"
 #include "shell/defaults_file.h"
 #include "shell/startup.h"
 #include "solver/solver_seams.h"
 #include "shell/registry_settings.h"
+#include "solver/harness.h"
+#include "support/run_command.h"
 #include "shell/report_output.h"
 
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "platform/winfile.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
 #include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 
 using namespace shell_test;
 
@@ -390,4 +400,91 @@ TEST_F(StartupTest, BackupWrittenByTheMinuteTimerIsRemovedAtExit) {
     });
     EXPECT_EQ(run(), 0);
     EXPECT_FALSE(plat::file_exists(backup_network_path())) << "a run that ends normally leaves no backup";
+}
+
+// One answer: the shipped demos solved inside the program as its start-up leaves it (its own
+// services, the catalogues it loads, its settings) and by netsolve, each by every method, print
+// the same lines; and what the program shows of a demo when it opens it, the results the file
+// keeps, are netsolve's to the digits the program prints them with. (The air demo once kept the
+// figures of an ideal gas while the program worked with the compressibility chart, 0.2 % apart.)
+TEST_F(StartupTest, TheDemosSolveTheSameInTheProgramAndInNetsolve) {
+    reset_shell_seams();
+    plat::set_install_folder_for_tests(PVN_TEST_INSTALL_DIR);
+    const fs::path demo = fs::path(PVN_TEST_INSTALL_DIR) / "DEMO";
+    struct Method {
+        HarnessMethod method;
+        const char* name;
+    };
+    const Method methods[] = {{HarnessMethod::Sequential, "sequential"}, {HarnessMethod::SingleLoop, "loop"},
+                              {HarnessMethod::Matrix, "matrix"}};
+    // The branch lines of a harness printout (the verdict and pass count follow them).
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) out.push_back(line);
+        return out;
+    };
+    set_message_loop_for_tests([&] {
+        // Each demo with the method it was solved by when it was made.
+        const std::pair<const char*, HarnessMethod> demos[] = {{"COOLING.NET", HarnessMethod::SingleLoop},
+                                                                {"STEAM.NET", HarnessMethod::Matrix},
+                                                                {"AIR.NET", HarnessMethod::Matrix}};
+        for (const auto& [name, kept_by] : demos) {
+            const fs::path copy = root_ / name;
+            fs::copy_file(demo / name, copy, fs::copy_options::overwrite_existing);
+            // As the program opens it: the results the file keeps, by branch.
+            reset_network();
+            int32_t zero = 0;
+            EXPECT_EQ(open_network_file(0, 0, copy.string(), 0, &zero, &zero, &zero, &zero, 0, 0), 1) << name;
+            std::map<int, std::array<double, 3>> kept;
+            for (NetworkElement* e = &Network.first; Network.ElementCount > 0;) {
+                if (e->kind < 3) {
+                    Network.CurrentElement = 0;
+                    load_branch(e->number, 0);
+                    kept[e->number] = {get_param(&current_branch_head, 1), get_param(&current_branch_head, 26),
+                                       get_param(&current_branch_head, 13)};
+                }
+                e = e->next;
+                if (e == &Network.first) break;
+            }
+            for (const Method& m : methods) {
+                const std::string what = std::string(name) + ", " + m.name;
+                std::FILE* out = std::tmpfile();
+                reset_network();
+                EXPECT_EQ(run_netsolve(copy.string(), m.method, 1, out).exit_code < 2, true) << what;
+                std::rewind(out);
+                std::string inside;
+                char buf[400];
+                while (std::fgets(buf, sizeof buf, out)) inside += buf;
+                std::fclose(out);
+                int status = -1;
+                const std::string outside =
+                    pvn_test::run_command(pvn_test::netsolve_command("--method " + std::string(m.name) + " '" +
+                                                                     copy.string() + "' 2>/dev/null"),
+                                          &status);
+                EXPECT_EQ(lines(inside), lines(outside)) << what << "\nin the program:\n" << inside
+                                                         << "netsolve:\n" << outside;
+                if (m.method != kept_by) continue;
+                // The kept results against netsolve's, to the digits the program shows them with:
+                // one decimal of a psi and of a lb/h (of a large flow, what a solution started
+                // again from the kept single-precision figures settles to: a few millionths).
+                for (const std::string& line : lines(outside)) {
+                    int number = 0;
+                    double p_in = 0, p_out = 0, temperature = 0, flow = 0;
+                    if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf", &number, &p_in, &p_out, &temperature, &flow) != 5)
+                        continue;
+                    const auto it = kept.find(number);
+                    if (it == kept.end()) continue;
+                    EXPECT_NEAR(it->second[0], p_in, 0.05) << what << ", branch " << number << " inlet pressure";
+                    EXPECT_NEAR(it->second[1], p_out, 0.05) << what << ", branch " << number << " outlet pressure";
+                    EXPECT_NEAR(std::fabs(it->second[2]), std::fabs(flow), std::max(0.05, 5e-6 * std::fabs(flow)))
+                        << what << ", branch " << number << " mass flow";
+                }
+            }
+        }
+        return 0;
+    });
+    plat::MessageBoxScript boxes;
+    EXPECT_EQ(run(), 0);
 }

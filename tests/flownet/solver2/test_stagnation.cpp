@@ -70,10 +70,36 @@ TEST_F(Stagnation, CompressibleTotalState) {
     const float W = static_cast<float>(500000.0 * 3600.0 * kPi * 9.0 / 576.0 * 0.5);   // 500000 ft/s unlimited
     EXPECT_NEAR(convert(3, "CUSTOMGAS", 100.0f, 100.0f, 29.0f, k, W, 3.0f, 0.5f).T0, 100.0 + rise, 1e-3);
 
-    ProgramSettings.gas_method = 0;   // isothermal: the static state is the total state
-    Result iso = convert(3, "CUSTOMGAS", 100.0f, 100.0f, 29.0f, 1.4f, 10000.0f, 3.0f, 0.5f);
+}
+
+// Under the isothermal assumption a junction regains the velocity head as well, at the stream's
+// own temperature: dp / rho = -V dV with rho = p / (R T) gives p0 = p exp(V^2 / (2 g R T)). At low
+// Mach numbers that is the isentropic total pressure within terms of the fourth power of Mach.
+TEST_F(Stagnation, IsothermalTotalStateRegainsTheVelocityHead) {
+    const double MW = 29.0, R = 1545.33 / MW, TR = 100.0 + 459.67, P = 100.0, rho = P * 144.0 / (R * TR);
+    const double V = velocity(10000.0, 3.0, rho);
+    const double p0 = P * std::exp(V * V / (2.0 * 32.174 * R * TR));
+    ProgramSettings.gas_method = 0;
+    Result iso = convert(3, "CUSTOMGAS", 100.0f, 100.0f, 29.0f, 1.4f, -10000.0f, 3.0f, static_cast<float>(rho));
     EXPECT_EQ(iso.T0, 100.0f);
-    EXPECT_EQ(iso.P0, 100.0f);
+    EXPECT_NEAR(iso.P0, p0, 1e-4);
+    ProgramSettings.gas_method = 1;
+    Result adiabatic = convert(3, "CUSTOMGAS", 100.0f, 100.0f, 29.0f, 1.4f, -10000.0f, 3.0f, static_cast<float>(rho));
+    EXPECT_NEAR(iso.P0 - P, adiabatic.P0 - P, 0.002 * (adiabatic.P0 - P)) << "the two assumptions' velocity heads";
+
+    // And back: the static state at the junction's total state carries the flow, at T0.
+    ProgramSettings.gas_method = 0;
+    for (float W : {10000.0f, -10000.0f}) {
+        Result s = convert(4, "CUSTOMGAS", 0, 0, 29.0f, 1.4f, W, 3.0f, 0.5f, 100.0f, static_cast<float>(p0));
+        EXPECT_EQ(s.Ts, 100.0f) << W;
+        EXPECT_NEAR(s.Ps, P, 1e-6) << W;
+        EXPECT_NEAR(s.density, 29.0 * s.Ps / (10.7316 * TR), 1e-4) << W;
+    }
+    // A flow above the isothermal limit ends at the limit state, where V = sqrt(g R T) and so
+    // p0 = p exp(1/2).
+    Result limit = convert(4, "CUSTOMGAS", 0, 0, 29.0f, 1.4f, 1e7f, 3.0f, 0.5f, 100.0f, 80.0f);
+    EXPECT_EQ(limit.Ts, 100.0f);
+    EXPECT_NEAR(limit.Ps, 80.0 * std::exp(-0.5), 1e-9);
 }
 
 TEST_F(Stagnation, CompressibleStaticStateCarriesTheFlow) {
@@ -112,11 +138,8 @@ TEST_F(Stagnation, FallbackOnlyWithoutASearchableState) {
     }
 }
 
-TEST_F(Stagnation, IsothermalAndEqualStatesAndOtherKinds) {
+TEST_F(Stagnation, EqualStatesAndOtherKinds) {
     ProgramSettings.gas_method = 0;
-    Result iso = convert(4, "CUSTOMGAS", 0, 0, 29.0f, 1.4f, 1e7f, 3.0f, 0.5f, 100.0f, 80.0f);
-    EXPECT_EQ(iso.Ts, 100.0f);
-    EXPECT_EQ(iso.Ps, 80.0f);
     Result same = convert(6, "CUSTOMGAS", 0, 0, 29.0f, 1.4f, 1e7f, 3.0f, 0.5f, 100.0f, 80.0f);
     EXPECT_EQ(same.Ts, 100.0f);
     EXPECT_EQ(same.Ps, 80.0f);

@@ -52,6 +52,25 @@ TEST(UnitConversion, UnitNames) {
     EXPECT_EQ(category_unit_count(26, 1), 0);
 }
 
+// The pipe's weight, the water's weight and the internal volume are figures per foot of pipe:
+// their units say so, whatever weight or volume unit is chosen; every other parameter's unit is
+// its unit file's name.
+TEST(UnitConversion, ValuesPerFootOfPipeShowTheirUnitPerFoot) {
+    UnitsFolder folder;
+    folder.write("WEIGHT.UNI", "Weight", 8, {{"lb", 1.0}, {"kg", 0.45359237}});
+    folder.write("VOLUME.UNI", "Volume", 2, {{"cu in", 1.0}, {"cu ft", 1.0 / 1728.0}});
+    load_unit_files();
+    reset_parameter_units();
+    struct Case { int id, row; const char* name; };
+    const Case cases[] = {{68, 0, "lb/ft"}, {69, 1, "kg/ft"}, {71, 0, "cu in/ft"}, {71, 1, "cu ft/ft"},
+                          {45, 0, "lb"}};
+    for (const Case& c : cases) {
+        ParameterUnits[c.id].category = c.id == 71 ? 2 : 8;
+        EXPECT_EQ(parameter_unit_name(c.id, c.row), c.name) << "parameter " << c.id;
+    }
+    reset_parameter_units();
+}
+
 TEST(UnitFiles, FurtherCategoryGetsThirtyPlusItsSlot) {
     UnitsFolder folder;
     folder.write("A.UNI", "Length", 0, {{"ft", 1.0}, {"in", 12.0}});

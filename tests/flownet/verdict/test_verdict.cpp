@@ -403,3 +403,65 @@ TEST_F(VerdictTest, ReachedValuesFollowTheValuesRecordedLast) {
 }
 
 }  // namespace
+
+namespace {
+
+// A delivery given through a valve that the user shuts cannot be delivered: every method ends
+// "not converged", and its closing message names the branch and says why; the branch is drawn
+// red, and the flow the user gave stays given. (The shut branch once left its far end without a
+// pressure, which the check took for a network still being given its values: nothing was said.)
+// The network is the checking kit's tee split: 150 gpm delivered through a gate valve.
+TEST_F(VerdictTest, AGivenFlowThroughAShutValveIsSaidNotSolved) {
+    for (const NamedMethod& m : kSolutionMethods) {
+        const std::string what = m.name;
+        ASSERT_TRUE(open_network(fixture("TEE_SPLIT.NET"))) << what;
+        make_current(2);
+        BRANCH* valve = nullptr;
+        for (BRANCH* r : components())
+            if (r->kind == 200) valve = r;
+        ASSERT_NE(valve, nullptr) << what;
+        valve->opening = 0.0;   // Status: Shut
+        store_branch(2, 0);
+        boxes->clear_log();
+        std::FILE* out = std::tmpfile();
+        const HarnessResult r = solve_loaded_network(m.method, out);
+        std::fclose(out);
+        EXPECT_EQ(r.exit_code, 1) << what;
+        bool said = false;
+        for (const auto& box : boxes->log())
+            said = said || (box.text.find("Branch 2, outlet: a flow of 150 is given, but a shut valve") != std::string::npos);
+        EXPECT_TRUE(said) << what << ": the closing message does not say why";
+        EXPECT_EQ(find_element_by_number(2)->error_flag, 1) << what << ": the branch is not drawn red";
+        make_current(2);
+        EXPECT_EQ(current_branch_head.status[39], kStatusGiven) << what;
+        EXPECT_FLOAT_EQ(static_cast<float>(get_param(&current_branch_head, 39)), 150.0f) << what;
+    }
+}
+
+// The sentences that say what is wrong write their figures as a reader does: a branch a hundred
+// percent off read "off by about 1e+02 percent".
+TEST_F(VerdictTest, TheFaultSentencesWriteTheirFiguresPlainly) {
+    ASSERT_TRUE(open_network(fixture("TEE_SPLIT.NET")));
+    using Kind = SolutionFault::Kind;
+    struct Case {
+        SolutionFault fault;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{.kind = Kind::Branch, .element = 2, .flow_error = 1000.0, .flow_scale = 1000.0}, "off by about 100 percent."},
+        {{.kind = Kind::Branch, .element = 2, .flow_error = 1234.0, .flow_scale = 1000.0}, "off by about 120 percent."},
+        {{.kind = Kind::Branch, .element = 2, .flow_error = 0.0031, .flow_scale = 1000.0}, "off by about 0.00031 percent."},
+        {{.kind = Kind::Junction, .element = 2, .flow_error = 123456.0}, "(123500 lb/hr left over)."},
+        {{.kind = Kind::Pressure, .element = 2, .end = 2, .flow_error = 1234.6}, "outlet pressure of Branch 2 is off by about 1230 psi."},
+        {{.kind = Kind::GivenFlow, .element = 2, .end = 2, .shown = 10933.0, .expected = 1250000.0}, "the flow given was 1250000, the solution reached 10933."},
+        {{.kind = Kind::GivenPressure, .element = 2, .end = 1, .shown = 0.0001, .expected = 10.0}, "the pressure given was 10 psia, the solution reached 0.0001 psia."},
+    };
+    for (const Case& c : cases) {
+        const std::string text = describe_solution_fault(c.fault);
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_EQ(text.find("e+"), std::string::npos) << text;
+        EXPECT_EQ(text.find("e-"), std::string::npos) << text;
+    }
+}
+
+}  // namespace
