@@ -594,8 +594,8 @@ void CmZoomBlock() {
     const int w = ViewState.client_width, h = ViewState.client_height;
     const int cx = screen_to_world_x((point_x(c1) + point_x(c2)) / 2);
     const int cy = screen_to_world_y((point_y(c1) + point_y(c2)) / 2);
-    const int32_t zx = w * ViewState.zoom_x / bw, zy = h * ViewState.zoom_y / bh;
-    ViewState.zoom_x = ViewState.zoom_y = std::max<int32_t>(1, std::min(zx, zy));
+    const int64_t zx = static_cast<int64_t>(w) * ViewState.zoom_x / bw, zy = static_cast<int64_t>(h) * ViewState.zoom_y / bh;
+    ViewState.zoom_x = ViewState.zoom_y = bounded_zoom(std::min(zx, zy));
     ViewState.origin_x = static_cast<int16_t>(cx - (w / 2) * 500 / ViewState.zoom_x);
     ViewState.origin_y = static_cast<int16_t>(cy - (h / 2) * 500 / ViewState.zoom_y);
     update_view_sizes();

@@ -75,9 +75,9 @@ void draw_grid(plat::DC& dc, const plat::Rect& r) {
     const int bottom = std::min(world_to_screen_y(9000), r.bottom);
     dc.select_pen(drawing_pens().GridPen);
     for (int i = -199; i <= 199; ++i) {
-        const int x = (i * 50 - ViewState.origin_x) * ViewState.zoom_x / 500;
+        const int x = world_to_screen_x(i * 50);
         if (x >= 0 && x <= right) view_line(dc, x, 0, x, bottom);
-        const int y = (i * 45 - ViewState.origin_y) * ViewState.zoom_y / 500;
+        const int y = world_to_screen_y(i * 45);
         if (y >= 0 && y <= bottom) view_line(dc, 0, y, right, y);
     }
     dc.select_pen(drawing_pens().BlackPen);

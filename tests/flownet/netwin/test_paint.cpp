@@ -12,6 +12,8 @@
 #include "solver/tee_solution.h"
 #include "solver/walk_state.h"
 
+#include <set>
+
 namespace {
 
 // One branch alone in the cell at world (100, 90), with a pipe and a gate valve.
@@ -527,6 +529,42 @@ TEST_F(NetwinTest, TheTeeOfAnUnmodelledSizeChangeIsDrawnRed) {
     for (const int left : {62, 162}) {
         EXPECT_GT(count(left, left + 26, colour::cyan), 30) << "the branch at " << left;
         EXPECT_EQ(count(left, left + 26, colour::red), 0) << "the branch at " << left;
+    }
+}
+
+// The grid's lines fall where their world lines are, at every zoom the view can hold and beyond
+// it (a zoom past what 32-bit pixel figures hold once drew its far lines wrapped round onto the
+// window, or nothing at all).
+TEST_F(NetwinTest, TheGridIsDrawnWhereItsLinesFall) {
+    struct Case {
+        int32_t zoom;
+        int16_t origin_x, origin_y;
+    } cases[] = {{500, 0, 0}, {333, -40, 20}, {kLargestZoom, -200, -100}, {kLargestZoom, 9000, 8000},
+                 // 9950 * 431661 passes 2^32 by 59654: wrapped, the last line fell at pixel 119.
+                 {431661, 0, 0}};
+    NetView.grid_shown = 1;
+    for (const Case& c : cases) {
+        ViewState.zoom_x = ViewState.zoom_y = c.zoom;
+        ViewState.origin_x = c.origin_x;
+        ViewState.origin_y = c.origin_y;
+        const int width = 640, height = 480;
+        const plat::Bitmap picture = paint(width, height);
+        // The world lines every 50 units across and 45 down, as far as the drawing area reaches.
+        const auto to_screen = [&](int64_t world, int64_t origin) { return (world - origin) * c.zoom / 500; };
+        const int64_t right = std::min<int64_t>(to_screen(10000, c.origin_x), width),
+                      bottom = std::min<int64_t>(to_screen(9000, c.origin_y), height);
+        std::set<int64_t> columns, rows;
+        for (int i = -199; i <= 199; ++i) {
+            if (const int64_t x = to_screen(i * 50, c.origin_x); x >= 0 && x <= right) columns.insert(x);
+            if (const int64_t y = to_screen(i * 45, c.origin_y); y >= 0 && y <= bottom) rows.insert(y);
+        }
+        for (int x = 0; x < width; ++x) {
+            int dark = 0;
+            for (int y = 0; y < height; ++y)
+                if (!rows.count(y) && picture.pixel(x, y) != colour::white) ++dark;
+            EXPECT_EQ(dark > 0, columns.count(x) > 0) << "column " << x << " at zoom " << c.zoom << " from "
+                                                       << c.origin_x << "," << c.origin_y;
+        }
     }
 }
 
