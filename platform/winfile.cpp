@@ -70,6 +70,27 @@ bool File::open(std::string_view win_path, const char* mode) {
     return fp_ != nullptr;
 }
 
+bool File::open_regular_host(const std::string& host_path) {
+    close();
+    const int fd = ::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fp_ = ::fdopen(fd, "rb");
+    if (!fp_) {
+        ::close(fd);
+        return false;
+    }
+    host_path_ = host_path;
+    text_mode_ = false;
+    return true;
+}
+
 bool File::close() {
     if (!fp_) return true;
     bool ok = std::ferror(fp_) == 0;
@@ -483,7 +504,15 @@ size_t read_file_at(const File& file, uint8_t* out, size_t n, size_t offset) {
 
 bool FileByteReader::open(std::string_view win_path) {
     *this = FileByteReader();
-    if (!file_.open(win_path, "rb")) return false;
+    return file_.open(win_path, "rb") && take_size();
+}
+
+bool FileByteReader::open_regular_host(const std::string& host_path) {
+    *this = FileByteReader();
+    return file_.open_regular_host(host_path) && take_size();
+}
+
+bool FileByteReader::take_size() {
     const int64_t n = file_.size();
     if (n < 0) {
         file_.close();

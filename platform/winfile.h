@@ -26,6 +26,9 @@ public:
     File& operator=(File&& other) noexcept;
 
     bool open(std::string_view win_path, const char* mode);
+    // Opens a regular file at a host path for reading; false for anything else (a pipe, a device,
+    // a folder), which is never waited on: a pipe with no writer would hold the open for ever.
+    bool open_regular_host(const std::string& host_path);
     bool is_open() const { return fp_ != nullptr; }
     // Closes the stream; false when buffered data could not be written.
     bool close();
@@ -181,6 +184,8 @@ class FileByteReader {
 public:
     // False when the file cannot be opened or its size is unknown.
     bool open(std::string_view win_path);
+    // The same for a regular file at a host path (File::open_regular_host).
+    bool open_regular_host(const std::string& host_path);
     bool i16(int16_t& v);
     bool i32(int32_t& v);
     bool u32(uint32_t& v);
@@ -197,6 +202,7 @@ public:
     bool read_at(size_t offset, size_t n, std::vector<uint8_t>& out);
 
 private:
+    bool take_size();
     bool take(size_t n);
     bool load(size_t offset, size_t n);
     File file_;
