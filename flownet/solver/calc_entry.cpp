@@ -79,6 +79,7 @@ void note_chain_given_values() {
     if (!g_chain.judge || g_chain.recorded) return;
     g_chain.recorded = true;
     record_given_values();
+    clear_solution_failure_marks();
     forget_solution_state();
     clear_solution_results(g_chain.start);
 }
