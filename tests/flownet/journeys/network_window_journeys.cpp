@@ -1,0 +1,281 @@
+// Journeys on what the network window shows and keeps: the marks of solutions that failed or found
+// unmodelled size changes, the fluid marker, the zoom, and the files saved afterwards, on the
+// shipped demo networks in PVN4's real window.
+#include "pvn4_desktop.h"
+
+using namespace pvn_journey;
+
+namespace {
+
+class WindowJourney : public DemoTest {
+protected:
+    // A shipped demo network copied into the desktop's folder, so that the shipped one stays.
+    static std::filesystem::path copy_demo(Desktop& desk, const std::string& name) {
+        const auto to = desk.folder() / name;
+        std::filesystem::copy_file(std::filesystem::path(PVN_TEST_INSTALL_DIR) / "DEMO" / name, to,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return to;
+    }
+
+    // The elements whose symbols a screenshot shows red (a symbol's middle is red when its element
+    // carries an error mark).
+    static std::vector<int32_t> red_symbols(Desktop& desk, const std::map<int32_t, std::pair<int, int>>& at,
+                                            const std::string& shot) {
+        const Screenshot now = desk.screenshot(shot);
+        std::vector<int32_t> red;
+        for (const auto& [number, centre] : at)
+            if (now.count_of(Geometry{centre.first - 4, centre.second - 4, 9, 9}, Rgb{255, 0, 0}) > 20)
+                red.push_back(number);
+        return red;
+    }
+
+    // The buttons of a branch's "Hardware Description" dialog as fractions of it: the full form
+    // with the results of a steam branch, or the short form of a branch without results.
+    struct HardwareForm {
+        double list_x, first_row_y, add_x, edit_x, delete_x, buttons_y, use_x, use_y;
+    };
+    static HardwareForm hardware_form(Desktop& desk, WindowId dialog) {
+        const Geometry g = desk.geometry(dialog).value_or(Geometry{});
+        if (g.height > g.width) return {0.675, 0.044, 0.668, 0.841, 0.929, 0.872, 0.432, 0.971};
+        return {0.653, 0.113, 0.669, 0.844, 0.930, 0.673, 0.435, 0.929};
+    }
+
+    // Two clicks on a branch's symbol open its component list.
+    static std::optional<WindowId> open_hardware(Pvn4& pvn, const std::map<int32_t, std::pair<int, int>>& at,
+                                                 int32_t branch) {
+        const auto it = at.find(branch);
+        if (it == at.end()) return std::nullopt;
+        pvn.desk.click(it->second.first, it->second.second);
+        if (pvn.desk.windows("^Hardware Description").empty()) pvn.desk.click(it->second.first, it->second.second);
+        return pvn.dialog("^Hardware Description");
+    }
+
+    // Component `row` (from 0) of the open list picked: a click on the first, Down for the rest.
+    static void pick_row(Pvn4& pvn, WindowId hardware, int row) {
+        const HardwareForm f = hardware_form(pvn.desk, hardware);
+        pvn.press_in(hardware, f.list_x, f.first_row_y);
+        for (int i = 0; i < row; ++i) pvn.desk.key("Down");
+        pvn.desk.settle();
+    }
+
+    // The inside diameter of component `row` of a branch typed into its pipe data; the messages
+    // the solution showed (answered), then the list closed with Use.
+    static std::vector<std::string> set_pipe_diameter(Pvn4& pvn, const std::map<int32_t, std::pair<int, int>>& at,
+                                                      int32_t branch, int row, const std::string& diameter,
+                                                      const std::string& step) {
+        auto hardware = open_hardware(pvn, at, branch);
+        if (!hardware) return {"no component list"};
+        pick_row(pvn, *hardware, row);
+        const HardwareForm f = hardware_form(pvn.desk, *hardware);
+        pvn.press_in(*hardware, f.edit_x, f.buttons_y);
+        auto details = pvn.dialog("^Details$");
+        if (!details) return {"no data dialog for the pipe"};
+        if (!pvn.enter_value(*details, 0.601, 0.235, diameter)) return {"no inside diameter"};
+        pvn.press_in(*details, 0.302, 0.969);   // Use
+        pvn.desk.wait_window_gone("^Details$");
+        std::vector<std::string> shown = pvn.answer_solution_messages(step);
+        const HardwareForm after = hardware_form(pvn.desk, *hardware);
+        pvn.press_in(*hardware, after.use_x, after.use_y);
+        if (!pvn.desk.wait_window_gone("^Hardware Description")) shown.push_back("the component list stayed");
+        const auto closing = pvn.answer_solution_messages(step + "_closed");
+        shown.insert(shown.end(), closing.begin(), closing.end());
+        return shown;
+    }
+};
+
+}  // namespace
+
+// On the steam tree, the header pipe between tees A and B made 4 in (4.026): the tee where the
+// size changes unmodelled is marked red and said so once; no branch is. The pipe back at 6 in: the
+// solution is good, and no mark stays. A 6-in pipe put after the 3-in valve at the end of the
+// last branch: that branch's potential unmodelled size change is marked red on it, and the
+// warning that branches are marked comes once. The pipe taken out again: the mark goes with the
+// next good solution, and the saved file keeps none.
+TEST_F(WindowJourney, SizeChangeMarksAreWhereTheyAreOnceAndGoWithAGoodSolution) {
+    JOURNEY_DESKTOP(desk);
+    const auto steam = copy_demo(desk, "STEAM.NET");
+    const auto layout = placed_elements(steam.string());
+    ASSERT_EQ(layout.size(), 10u);
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(steam));
+    const auto at = pvn.symbols(layout, "opened");
+    ASSERT_EQ(at.size(), 10u) << "the symbols of STEAM are not where the drawing should show them";
+    EXPECT_TRUE(red_symbols(desk, at, "opened_red").empty());
+
+    // Tee A joins branches 1, 2 and 4; tee B joins 2, 3 and 5.
+    const auto narrowed = set_pipe_diameter(pvn, at, 2, 0, "4.026", "narrowed");
+    ASSERT_EQ(narrowed.size(), 1u) << "the size change was told " << narrowed.size() << " times";
+    EXPECT_EQ(narrowed[0], "^Error$");
+    std::vector<int32_t> red = red_symbols(desk, at, "narrowed_red");
+    ASSERT_EQ(red.size(), 1u) << "elements marked for the size change: " << red.size();
+    EXPECT_TRUE(red[0] == 9999 || red[0] == 9998) << "the marked tee " << red[0] << " is not one of branch 2's";
+
+    const auto widened = set_pipe_diameter(pvn, at, 2, 0, "6.065", "widened");
+    EXPECT_TRUE(widened.empty()) << "the good solution said " << (widened.empty() ? "" : widened[0]);
+    red = red_symbols(desk, at, "widened_red");
+    EXPECT_TRUE(red.empty()) << "a mark stayed after a good solution: " << (red.empty() ? 0 : red[0]);
+
+    // A 6-in pipe after the last component of branch 7 (reducer, pipe, elbows, valve).
+    {
+        auto hardware = open_hardware(pvn, at, 7);
+        ASSERT_TRUE(hardware) << "no component list for branch 7";
+        pick_row(pvn, *hardware, 3);
+        const HardwareForm f = hardware_form(desk, *hardware);
+        pvn.press_in(*hardware, f.add_x, f.buttons_y);
+        ASSERT_TRUE(pvn.dialog("^Component Categories$")) << "Add did nothing";
+        desk.key("Return");   // Show Components, with Pipes, Conduit chosen
+        ASSERT_TRUE(pvn.dialog("^Pipes"));
+        desk.key("Return");   // Select Component: the first, the pipe
+        auto pipe = pvn.dialog("^Pipe/Tubing");
+        ASSERT_TRUE(pipe) << "no pipe data";
+        ASSERT_TRUE(pvn.enter_value(*pipe, 0.601, 0.271, "6.065"));   // Inside Diameter, in
+        ASSERT_TRUE(pvn.enter_value(*pipe, 0.601, 0.428, "10"));      // Length, ft
+        pvn.press_in(*pipe, 0.304, 0.955);                            // Use
+        ASSERT_TRUE(desk.wait_window_gone("^Pipe/Tubing")) << "the pipe was refused";
+        auto shown = pvn.answer_solution_messages("added");
+        const HardwareForm after = hardware_form(desk, *hardware);
+        pvn.press_in(*hardware, after.use_x, after.use_y);
+        ASSERT_TRUE(desk.wait_window_gone("^Hardware Description"));
+        const auto closing = pvn.answer_solution_messages("added_closed");
+        shown.insert(shown.end(), closing.begin(), closing.end());
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string("^Warning$")), 1)
+            << "warnings after the pipe was added: " << shown.size();
+    }
+    red = red_symbols(desk, at, "added_red");
+    ASSERT_EQ(red.size(), 1u) << "elements marked for the size change in branch 7: " << red.size();
+    EXPECT_EQ(red[0], 7);
+
+    // The pipe out again.
+    {
+        auto hardware = open_hardware(pvn, at, 7);
+        ASSERT_TRUE(hardware) << "no component list for branch 7";
+        pick_row(pvn, *hardware, 4);
+        const HardwareForm f = hardware_form(desk, *hardware);
+        pvn.press_in(*hardware, f.delete_x, f.buttons_y);
+        auto shown = pvn.answer_solution_messages("removed");
+        const HardwareForm after = hardware_form(desk, *hardware);
+        pvn.press_in(*hardware, after.use_x, after.use_y);
+        ASSERT_TRUE(desk.wait_window_gone("^Hardware Description"));
+        const auto closing = pvn.answer_solution_messages("removed_closed");
+        shown.insert(shown.end(), closing.begin(), closing.end());
+        EXPECT_TRUE(shown.empty()) << "the good solution said " << (shown.empty() ? "" : shown[0]);
+    }
+    red = red_symbols(desk, at, "removed_red");
+    EXPECT_TRUE(red.empty()) << "a mark stayed after a good solution: " << (red.empty() ? 0 : red[0]);
+
+    const auto saved = desk.folder() / "SAVED.NET";
+    ASSERT_TRUE(pvn.save_as(saved));
+    desk.stop();
+    ASSERT_TRUE(DemoTest::open_network(saved.string()));
+    for (NetworkElement* e : DemoTest::elements()) EXPECT_EQ(e->error_flag, 0) << "element " << e->number;
+    const auto branches = saved_branches(saved.string());
+    ASSERT_EQ(branches.count(7), 1u);
+    EXPECT_EQ(branches.at(7).diameters.size(), 4u) << "the added pipe is still in branch 7";
+}
+
+// On the shipped steam tree the fluid marker beside branch 1's inlet opens the water dialog of the
+// fluid it carries. After File New, a network of two branches gets water at a marker on its second
+// branch; after File New again, a one-branch network's marker opens the water dialog from its
+// menu: no branch of a network closed before still owns the fluid.
+TEST_F(WindowJourney, FluidMarkersOpenTheirFluidAlsoAfterFileNew) {
+    JOURNEY_DESKTOP(desk);
+    const auto steam = copy_demo(desk, "STEAM.NET");
+    const auto layout = placed_elements(steam.string());
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(steam));
+    const auto at = pvn.symbols(layout, "opened");
+    ASSERT_EQ(at.size(), 10u) << "the symbols of STEAM are not where the drawing should show them";
+    // The marker is the magenta circle left of and below branch 1's symbol.
+    const auto markers = colour_boxes(desk.screenshot("marker"), pvn.drawing_area(), Rgb{255, 0, 255});
+    ASSERT_EQ(markers.size(), 1u) << "fluid markers drawn: " << markers.size();
+    EXPECT_LT(markers[0].cx(), at.at(1).first) << "the marker is not at branch 1's inlet";
+    desk.click(markers[0].cx(), markers[0].cy());
+    auto water = pvn.dialog("^Water", 60s);
+    ASSERT_TRUE(water) << "the marker opened no dialog";
+    desk.screenshot("steam_dialog");
+    desk.key("Escape");
+    ASSERT_TRUE(desk.wait_window_gone("^Water"));
+
+    const Geometry g = pvn.geometry();
+    const int cx = g.x + 250, cy = g.y + 300;
+    // File New (Yes to closing the network, No to saving it) and `branches` joined branches from
+    // (cx, cy) on, with a fluid marker at the last one's outlet; its menu's Water...; the water
+    // dialog, or nothing when the marker was refused.
+    const auto new_network_with_water = [&](int branches, const std::string& step) -> std::optional<WindowId> {
+        pvn.file_menu("n");
+        if (!pvn.dialog("^Question$")) return std::nullopt;
+        desk.key("alt+y");
+        if (pvn.dialog("^Question$", 10s)) desk.key("alt+n");
+        if (!Desktop::wait_for([&] { return pvn.title().find("[No Name]") != std::string::npos; }, 30s))
+            return std::nullopt;
+        for (int k = 0; k < branches; ++k) {
+            desk.click(g.x + kToolX, g.y + kHorizontalBranchY);
+            desk.click(cx + 71 * k, cy + 4 * (k > 0));   // joined at the free outlet before it
+            desk.settle();
+        }
+        const int end_x = cx + 20 + 50 * branches, end_y = cy + 4;
+        desk.click(g.x + kToolX, g.y + kFluidNodeY);
+        desk.click(end_x - 3, end_y + 5);
+        desk.settle();
+        desk.click(end_x - 1, end_y + 21);
+        desk.screenshot(step + "_fluid_menu");
+        desk.key("w");
+        auto dialog = pvn.dialog("^Water", 30s);
+        desk.screenshot(step + "_water");
+        return dialog;
+    };
+    water = new_network_with_water(2, "two_branches");
+    ASSERT_TRUE(water) << "the two-branch network's marker opened no water dialog";
+    ASSERT_TRUE(pvn.enter_value(*water, 0.599, 0.107, "85"));   // Fluid Temperature
+    ASSERT_TRUE(pvn.enter_value(*water, 0.599, 0.172, "50"));   // Fluid Pressure
+    pvn.press_in(*water, 0.304, 0.938);                         // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Water"));
+    pvn.answer_solution_messages("two_branches_solved");
+
+    water = new_network_with_water(1, "one_branch");
+    EXPECT_TRUE(desk.windows("^Error$").empty()) << "the marker was refused";
+    ASSERT_TRUE(water) << "the one-branch network's marker opened no water dialog";
+    desk.key("Escape");
+}
+
+// File > Close with a branch of COOLING highlighted asks first whether the network is to be
+// closed: No keeps everything and asks nothing more; Yes closes the network just opened, which
+// has no changes to save, and leaves an empty workspace. No branch is deleted on the way.
+TEST_F(WindowJourney, CloseWithABranchHighlightedAsksAboutTheNetworkFirst) {
+    JOURNEY_DESKTOP(desk);
+    const auto cooling = copy_demo(desk, "COOLING.NET");
+    const auto layout = placed_elements(cooling.string());
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(cooling));
+    const auto at = pvn.symbols(layout, "opened");
+    ASSERT_EQ(at.size(), 13u);
+    desk.click(at.at(6).first, at.at(6).second);
+    desk.settle();
+    const std::string title = pvn.title();
+
+    pvn.file_menu("c");
+    ASSERT_TRUE(pvn.dialog("^Question$")) << "Close asked nothing";
+    desk.screenshot("first_question");
+    desk.key("alt+n");
+    desk.settle();
+    EXPECT_TRUE(desk.windows("^Question$").empty()) << "No to the first question asked another";
+    if (!desk.windows("^Question$").empty()) {
+        desk.screenshot("second_question");
+        desk.key("alt+n");
+        desk.settle();
+    }
+    EXPECT_EQ(pvn.title(), title);
+    EXPECT_EQ(pvn.symbols(layout, "kept").size(), 13u) << "an element went";
+
+    pvn.file_menu("c");
+    ASSERT_TRUE(pvn.dialog("^Question$")) << "Close asked nothing";
+    desk.key("alt+y");
+    desk.settle();
+    // A network just opened is not changed: no save question follows.
+    EXPECT_TRUE(desk.windows("^Question$").empty()) << "an unchanged network was offered for saving";
+    if (!desk.windows("^Question$").empty()) desk.key("alt+n");
+    EXPECT_TRUE(Desktop::wait_for([&] { return pvn.title().find("[No Name]") != std::string::npos; }, 30s))
+        << pvn.title();
+    EXPECT_TRUE(colour_boxes(desk.screenshot("closed"), pvn.drawing_area(), Rgb{0, 255, 255}).empty())
+        << "symbols are left on the drawing";
+}
