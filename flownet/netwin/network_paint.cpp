@@ -326,7 +326,7 @@ void draw_loop_status(plat::DC& dc, const plat::Rect& area) {
     dc.select_brush(plat::solid_brush(colour::white));
 }
 
-bool paint_network(plat::DC& dc, bool, const plat::Rect&, const plat::Rect& client) {
+bool paint_network(plat::DC& dc, bool erase, const plat::Rect&, const plat::Rect& client) {
     NetwinSeams& seams = netwin_seams();
     const int busy = seams.busy_level();
     if (seams.edited_component_index() >= 0 || seams.branch_solve_flag() == 1 || busy == 200 || busy == 500 ||
@@ -335,6 +335,13 @@ bool paint_network(plat::DC& dc, bool, const plat::Rect&, const plat::Rect& clie
     // Paint and a data dialog's refresh never run inside each other; a refused paint leaves the
     // area invalid and is done once the other is over.
     if (NetWindow.PaintingFlag || (seams.dialog_refreshing() && NetWindow.RepaintMode != 3)) {
+        NetWindow.PaintRefused = 1;
+        return false;
+    }
+    // While a calculation runs a paint draws only the branches being solved, over the network
+    // drawn before it: on an erased window that left one red symbol on white. An erasing paint
+    // waits, the picture kept, until the calculation is over and the network is drawn whole.
+    if (erase && calculating()) {
         NetWindow.PaintRefused = 1;
         return false;
     }

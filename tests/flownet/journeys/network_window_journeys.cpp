@@ -3,6 +3,9 @@
 // shipped demo networks in PVN4's real window.
 #include "pvn4_desktop.h"
 
+#include <regex>
+#include <set>
+
 using namespace pvn_journey;
 
 namespace {
@@ -278,4 +281,196 @@ TEST_F(WindowJourney, CloseWithABranchHighlightedAsksAboutTheNetworkFirst) {
         << pvn.title();
     EXPECT_TRUE(colour_boxes(desk.screenshot("closed"), pvn.drawing_area(), Rgb{0, 255, 255}).empty())
         << "symbols are left on the drawing";
+}
+
+// File > Print on COOLING with Branch Options' Flow Summary, Hardware Table and One Page Summary,
+// to a PDF file: every page starts with the report's title line (the edition, the page number and
+// the date and time), the pages are numbered in order, and every branch's report names its
+// branch by number, with its flow results, its component list and its summary.
+TEST_F(WindowJourney, PrintedBranchReportsSayWhichBranchAndPageTheyAre) {
+    JOURNEY_DESKTOP(desk);
+    const auto cooling = copy_demo(desk, "COOLING.NET");
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(cooling));
+    pvn.file_menu("p");
+    auto reports = pvn.dialog("^Network Reports$");
+    ASSERT_TRUE(reports) << "no Network Reports dialog";
+    pvn.press_in(*reports, 0.733, 0.945);   // Branch Options
+    auto options = pvn.dialog("^Branch Reports$");
+    ASSERT_TRUE(options) << "no Branch Reports dialog from Branch Options";
+    pvn.press_in(*options, 0.576, 0.112);   // Flow: Summary
+    pvn.press_in(*options, 0.080, 0.451);   // Hardware: Table
+    pvn.press_in(*options, 0.572, 0.510);   // Miscellaneous: One Page Summary
+    desk.screenshot("branch_options");
+    pvn.press_in(*options, 0.356, 0.820);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Branch Reports$"));
+    pvn.press_in(*reports, 0.21, 0.945);    // Use
+    auto print = desk.wait_window("^Print", 60s);
+    ASSERT_TRUE(print) << "no print dialog after Use";
+    const auto pdf = desk.folder() / "branch reports.pdf";
+    desk.focus(*print);
+    desk.key("alt+f");   // the output file's name
+    desk.key("ctrl+a");
+    desk.type(pdf.string());
+    desk.key("Return");
+    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0; },
+                                  120s))
+        << "no PDF file was written";
+    desk.settle(120s);
+    // The first page as a picture beside the PDF, to look at.
+    Desktop::run("pdftoppm -png -r 60 -f 1 -l 1 '" + pdf.string() + "' '" + (desk.folder() / "page").string() + "'");
+    const std::string text = Desktop::run("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
+    std::vector<std::string> pages;
+    for (size_t from = 0; from < text.size();) {
+        const size_t feed = text.find('\f', from);
+        pages.push_back(text.substr(from, feed == std::string::npos ? std::string::npos : feed - from));
+        if (feed == std::string::npos) break;
+        from = feed + 1;
+    }
+    while (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
+    ASSERT_GE(pages.size(), 9u) << text.substr(0, 3000);
+    const std::regex title_line(R"(PV Gridvane, Version 4\s+-(\d+)-\s+\w{3} \w{3} +\d+ \d\d:\d\d:\d\d \d{4})");
+    const std::regex branch_line(R"(Branch:\s+(\d+)\s)");
+    int previous_page = 0;
+    std::set<int> branches;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(pages[i], m, title_line)) << "page " << i + 1 << " has no title line:\n" << pages[i];
+        const int number = std::stoi(m[1]);
+        EXPECT_GT(number, previous_page) << "page " << i + 1;
+        previous_page = number;
+        if (pages[i].find("BRANCH FLOW RESULTS") != std::string::npos) {
+            ASSERT_TRUE(std::regex_search(pages[i], m, branch_line)) << "page " << i + 1 << " names no branch:\n"
+                                                                     << pages[i];
+            branches.insert(std::stoi(m[1]));
+            EXPECT_NE(pages[i].find("BRANCH SUMMARY"), std::string::npos) << "page " << i + 1;
+        }
+    }
+    EXPECT_EQ(branches, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9})) << "branches named: " << branches.size();
+    EXPECT_NE(text.find("BRANCH HARDWARE"), std::string::npos) << "no component list";
+}
+
+namespace {
+
+// A folder of a few kilobytes on a file system of its own, filled up: writing into it fails with
+// "no space left". Needs the right to mount (root, as the test machines run the suite).
+class FullFolder {
+public:
+    explicit FullFolder(const std::filesystem::path& folder) : folder_(folder) {
+        std::filesystem::create_directories(folder_);
+        if (Desktop::run("mount -t tmpfs -o size=16k tmpfs '" + folder_.string() + "' 2>&1; echo $?") != "0\n")
+            return;
+        mounted_ = true;
+        Desktop::run("dd if=/dev/zero of='" + (folder_ / "FILLER").string() + "' bs=1k count=64 2>/dev/null");
+    }
+    ~FullFolder() {
+        if (mounted_) Desktop::run("umount '" + folder_.string() + "' 2>/dev/null");
+    }
+    FullFolder(const FullFolder&) = delete;
+    FullFolder& operator=(const FullFolder&) = delete;
+    bool mounted() const { return mounted_; }
+    // The entries of the folder other than the filler.
+    std::vector<std::string> written() const {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(folder_))
+            if (e.path().filename() != "FILLER") out.push_back(e.path().filename().string());
+        return out;
+    }
+
+private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
+};
+
+}  // namespace
+
+// Save As into a folder whose disk is full, of one branch of COOLING and of the whole network:
+// each is refused with an error (the message says the disk or folder is full and names the file,
+// as the screenshots show), nothing is left in the folder, and the network is then saved
+// elsewhere as usual.
+TEST_F(WindowJourney, SaveAsOnAFullDiskIsRefusedAndLeavesNothing) {
+    JOURNEY_DESKTOP(desk);
+    FullFolder full(desk.folder() / "full");
+    if (!full.mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+    const auto cooling = copy_demo(desk, "COOLING.NET");
+    const auto layout = placed_elements(cooling.string());
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(cooling));
+    const auto at = pvn.symbols(layout, "opened");
+    ASSERT_EQ(at.size(), 13u);
+    desk.click(at.at(6).first, at.at(6).second);
+    desk.settle();
+
+    // Save As of the whole network (Yes) or of the highlighted branch alone (No).
+    const auto save_as_into_full = [&](const char* answer, const std::string& name) {
+        pvn.file_menu("a");
+        if (pvn.dialog("^Question$")) desk.key(answer);
+        if (!pvn.file_dialog("^Save As$", desk.folder() / "full" / name)) return std::string("no file dialog");
+        auto error = pvn.dialog("^Error$", 60s);
+        desk.screenshot(name + "_refused");
+        if (!error) return std::string("no error");
+        desk.key("Return");
+        desk.wait_window_gone("^Error$");
+        desk.settle();
+        return std::string("error");
+    };
+    EXPECT_EQ(save_as_into_full("alt+n", "PIPE6.BCH"), "error") << "the branch";
+    EXPECT_EQ(save_as_into_full("alt+y", "WHOLE.NET"), "error") << "the network";
+    EXPECT_TRUE(full.written().empty()) << "left in the full folder: " << full.written().front();
+
+    const auto saved = desk.folder() / "SAVED.NET";
+    ASSERT_TRUE(pvn.save_as(saved));
+    EXPECT_EQ(placed_elements(saved.string()).size(), 13u);
+}
+
+// A grid of a hundred branches, written by the checking kit from the file format, solved again
+// with the calculation switch turned off and on: while the solution runs, and while its closing
+// message is up, the window keeps showing the network (the branches being solved drawn over it),
+// never a white window with one red symbol.
+TEST_F(WindowJourney, TheNetworkStaysDrawnWhileASolutionRunsAndItsMessageIsUp) {
+    JOURNEY_DESKTOP(desk);
+    // The checking kit's grid_100 case as its netwrite.py writes it, kept compressed beside this test.
+    const auto grid = desk.folder() / "GRID.NET";
+    Desktop::run("gzip -dc '" + (std::filesystem::path(PVN_TEST_DIR) / "GRID100.NET.gz").string() + "' > '" +
+                 grid.string() + "'");
+    ASSERT_GT(std::filesystem::file_size(grid), 100000u) << "the grid could not be unpacked";
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(grid));
+    const Geometry area = pvn.drawing_area();
+    // The symbols' fill: cyan, or red where a branch is being solved.
+    const auto symbols_shown = [&](const Screenshot& shot) {
+        return shot.count_of(area, Rgb{0, 255, 255}) + shot.count_of(area, Rgb{255, 0, 0});
+    };
+    const Screenshot opened = desk.screenshot("opened");
+    const int drawn = symbols_shown(opened);
+    ASSERT_GT(drawn, 1000) << "the grid is not drawn";
+    const Geometry g = pvn.geometry();
+    const Geometry calc_switch{g.x + 552, g.y + 28, 24, 20};
+    const auto switch_on = [&](const Screenshot& shot) {
+        for (int y = calc_switch.y; y < calc_switch.y + calc_switch.height; ++y)
+            for (int x = calc_switch.x; x < calc_switch.x + calc_switch.width; ++x)
+                if (!(shot.pixel(x, y) == opened.pixel(x, y))) return false;
+        return true;
+    };
+    const int cx = calc_switch.x + calc_switch.width / 2, cy = calc_switch.y + calc_switch.height / 2;
+    desk.click(cx, cy);   // off
+    ASSERT_TRUE(Desktop::wait_for([&] { return !switch_on(desk.screenshot("switch_probe")); }, 30s));
+    desk.settle();
+    desk.move_mouse(cx, cy);
+    // On: the network is solved at once. The click is sent without waiting for the program to be
+    // idle (it is not, until the solution ends); screenshots until the switch shows ON again or a
+    // message is up.
+    Desktop::run("DISPLAY=" + desk.display() + " xdotool click 1");
+    int during = 0;
+    for (int shot = 0; shot < 400; ++shot) {
+        const Screenshot now = desk.screenshot("running_" + std::to_string(shot % 10));
+        if (!desk.windows("^(Error|Warning|Status)$").empty() || switch_on(now)) break;
+        ++during;
+        EXPECT_GT(symbols_shown(now), drawn / 2) << "screenshot " << shot << " while the solution runs";
+    }
+    desk.settle(120s);
+    const Screenshot closing = desk.screenshot("closing_message");
+    if (!desk.windows("^(Error|Warning|Status)$").empty())
+        EXPECT_GT(symbols_shown(closing), drawn / 3) << "while the closing message is up";
+    if (during == 0) GTEST_SKIP() << "the solution ended before a screenshot could be taken while it ran";
 }

@@ -307,12 +307,21 @@ TEST_F(NetwinTest, DuringASolutionOnlyTheBranchesBeingSolvedAreDrawn) {
     const int32_t a = add_branch(water_branch("A", {pipe(4.026, 10.0), gate_valve(4.026)}), 2, 2, Heading::East);
     const int32_t b = add_branch(water_branch("B", {pipe(4.026, 20.0)}), 4, 2, Heading::East);
     SolverControl.SolveActive = 1;
-    // With RedrawDepth 0 only the current branch, in red; no grid, no other element, no caption.
+    // A paint that would erase the window first waits until the solution is over: the window
+    // keeps the network it shows.
+    {
+        plat::Bitmap kept(640, 480);
+        plat::DC dc(kept);
+        const plat::Rect client{0, 0, 640, 480};
+        EXPECT_FALSE(paint_network(dc, true, client, client));
+    }
+    // Over the picture, with RedrawDepth 0 only the current branch, in red; no grid, no other
+    // element, no caption.
     RedrawDepth = 0;
     Network.CurrentElement = 0;
     load_branch(a, 0);
     ViewState.result_code = 1;
-    plat::Bitmap picture = paint();
+    plat::Bitmap picture = paint(640, 480, false);
     EXPECT_EQ(picture.pixel(135, 104), colour::red);
     EXPECT_EQ(picture.pixel(235, 104), colour::white) << "the other branch";
     EXPECT_EQ(picture.pixel(150, 1), colour::white) << "no grid";
@@ -323,7 +332,7 @@ TEST_F(NetwinTest, DuringASolutionOnlyTheBranchesBeingSolvedAreDrawn) {
     element_solution(find_element(b, 0)).redraw_counter = 1;
     std::vector<int> drawn_a;
     for (int pass = 0; pass < 3; ++pass) {
-        picture = paint();
+        picture = paint(640, 480, false);
         drawn_a.push_back(picture.pixel(135, 104) != colour::white ? 1 : 0);
         EXPECT_EQ(picture.pixel(235, 104), colour::white) << "pass " << pass;
     }
