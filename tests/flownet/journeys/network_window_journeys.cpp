@@ -3,6 +3,8 @@
 // shipped demo networks in PVN4's real window.
 #include "pvn4_desktop.h"
 
+#include "platform/winfile.h"
+
 #include <regex>
 #include <set>
 
@@ -473,4 +475,32 @@ TEST_F(WindowJourney, TheNetworkStaysDrawnWhileASolutionRunsAndItsMessageIsUp) {
     if (!desk.windows("^(Error|Warning|Status)$").empty())
         EXPECT_GT(symbols_shown(closing), drawn / 3) << "while the closing message is up";
     if (during == 0) GTEST_SKIP() << "the solution ended before a screenshot could be taken while it ran";
+}
+
+// View > Zoom In pressed thirteen times on COOLING: the zoom stops at the largest the drawing can
+// hold, the window still shows the grid and the part of the network at its middle, and the saved
+// file keeps that view.
+TEST_F(WindowJourney, ZoomInStopsWhereTheDrawingStillShows) {
+    JOURNEY_DESKTOP(desk);
+    const auto cooling = copy_demo(desk, "COOLING.NET");
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(cooling));
+    const Geometry area = pvn.drawing_area();
+    for (int i = 0; i < 13; ++i) pvn.view_menu("i");
+    const Screenshot zoomed = desk.screenshot("zoomed");
+    const int white = zoomed.count_of(area, Rgb{255, 255, 255});
+    EXPECT_LT(white, area.width * area.height * 99 / 100) << "the drawing is empty";
+    EXPECT_GT(zoomed.count_of(area, Rgb{0, 0, 0}), 100) << "no grid or outline is drawn";
+    pvn.view_menu("i");
+    EXPECT_TRUE(Desktop::wait_for([&] {
+        return desk.screenshot("zoomed_again").count_of(area, Rgb{255, 255, 255}) == white;
+    }, 5s)) << "Zoom In at the largest zoom changed the view";
+    const auto saved = desk.folder() / "ZOOMED.NET";
+    ASSERT_TRUE(pvn.save_as(saved));
+    desk.stop();
+    NetworkFileLayout layout;
+    const auto bytes = plat::read_whole_file(saved.string());
+    ASSERT_TRUE(bytes && parse_network_file(*bytes, layout));
+    EXPECT_EQ(layout.header.zoom_x, kLargestZoom);
+    EXPECT_EQ(layout.header.zoom_y, kLargestZoom);
 }
