@@ -130,6 +130,9 @@ void cut_or_copy(bool cut) {
         Network.CurrentElement = 0;
         save_undo_snapshot();
     }
+    // Copy reads the network back from the file it has just written, unchanged: it stays as
+    // modified or unmodified as it was.
+    const int was_modified = BranchFiles.NetworkModified;
     const std::string name = document_name();
     const int32_t c1 = EditorState.BlockCorner1, c2 = EditorState.BlockCorner2;
     save_network_file(kWholeNetworkSlot, 0, whole_network_file_name());
@@ -149,7 +152,8 @@ void cut_or_copy(bool cut) {
     }
     NetWindow.PreviousCursorPoint = 0;
     edit_command_seams().set_document_name(name);
-    editor_seams().mark_modified();
+    if (cut) editor_seams().mark_modified();
+    else BranchFiles.NetworkModified = was_modified;
     editor_seams().refresh_title();
     ClipboardStateRecord& clip = EditCommands.Clipboard;
     clip.AnchorPoint = NetWindow.AnchorPoint;

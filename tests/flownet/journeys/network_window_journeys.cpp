@@ -504,3 +504,39 @@ TEST_F(WindowJourney, ZoomInStopsWhereTheDrawingStillShows) {
     EXPECT_EQ(layout.header.zoom_x, kLargestZoom);
     EXPECT_EQ(layout.header.zoom_y, kLargestZoom);
 }
+
+// A block drawn round branch 6 of COOLING with the block tool and copied with Ctrl+C: neither
+// changes the network, so the title still says "(unmodified)" and closing it asks no question
+// about saving.
+TEST_F(WindowJourney, SelectingAndCopyingABlockLeavesTheNetworkUnmodified) {
+    JOURNEY_DESKTOP(desk);
+    const auto cooling = copy_demo(desk, "COOLING.NET");
+    const auto layout = placed_elements(cooling.string());
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(cooling));
+    const auto at = pvn.symbols(layout, "opened");
+    ASSERT_EQ(at.size(), 13u);
+    ASSERT_FALSE(pvn.modified()) << pvn.title();
+    const int cell = std::max(20, at.at(6).first - at.at(9998).first);
+    desk.click(pvn.geometry().x + 17, pvn.geometry().y + 93);   // the block tool
+    const int x0 = at.at(6).first - cell / 2 + 4, y0 = at.at(6).second - cell / 3;
+    desk.click(x0, y0);
+    desk.move_mouse(x0 + cell / 2, y0 + 10);
+    desk.settle();
+    desk.click(x0 + cell - 8, y0 + 2 * cell / 3);
+    desk.screenshot("selected");
+    EXPECT_FALSE(pvn.modified()) << "after the block was selected: " << pvn.title();
+    desk.key("ctrl+c");
+    desk.settle();
+    desk.screenshot("copied");
+    EXPECT_FALSE(pvn.modified()) << "after the block was copied: " << pvn.title();
+    desk.key("Escape");
+    desk.settle();
+    // File > Close: the question whether to close, Yes, and no question about saving.
+    pvn.file_menu("c");
+    ASSERT_TRUE(pvn.dialog("^Question$"));
+    desk.key("alt+y");
+    desk.settle();
+    EXPECT_TRUE(desk.windows("^Question$").empty()) << "closing asked about saving an unchanged network";
+    if (!desk.windows("^Question$").empty()) desk.key("alt+n");
+}
