@@ -540,3 +540,61 @@ TEST_F(WindowJourney, SelectingAndCopyingABlockLeavesTheNetworkUnmodified) {
     EXPECT_TRUE(desk.windows("^Question$").empty()) << "closing asked about saving an unchanged network";
     if (!desk.windows("^Question$").empty()) desk.key("alt+n");
 }
+
+// File > Save As on COOLING: the dialog starts in the network's own folder (a bare name saves the
+// network beside it); a name of 300 characters is refused with a message saying it is too long;
+// saving over a read-only network file is refused with a message naming it (screenshots), the
+// file as it was.
+TEST_F(WindowJourney, SaveAsStartsBesideTheNetworkAndSaysWhatItRefuses) {
+    JOURNEY_DESKTOP(desk);
+    const auto cooling = copy_demo(desk, "COOLING.NET");
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(cooling));
+
+    // A bare name: saved in the folder the dialog starts in.
+    pvn.file_menu("a");
+    if (pvn.dialog("^Question$", 5s)) desk.key("alt+y");
+    ASSERT_TRUE(pvn.file_dialog("^Save As$", "BESIDE.NET"));
+    EXPECT_TRUE(Desktop::wait_for([&] { return std::filesystem::exists(desk.folder() / "BESIDE.NET"); }, 30s))
+        << "not saved beside COOLING.NET";
+
+    // Three hundred characters.
+    pvn.file_menu("a");
+    if (pvn.dialog("^Question$", 5s)) desk.key("alt+y");
+    auto dialog = pvn.dialog("^Save As$");
+    ASSERT_TRUE(dialog) << "no Save As dialog";
+    desk.focus(*dialog);
+    desk.type(std::string(296, 'N') + ".NET");
+    desk.key("Return");
+    EXPECT_TRUE(pvn.dialog("^Error$", 10s)) << "the long name was refused without a word";
+    desk.screenshot("long_name");
+    desk.key("Return");
+    desk.wait_window_gone("^Error$");
+    desk.focus(*dialog);
+    desk.key("Escape");
+    ASSERT_TRUE(desk.wait_window_gone("^Save As$"));
+
+    // Over a read-only file.
+    const auto locked = desk.folder() / "LOCKED.NET";
+    std::filesystem::copy_file(cooling, locked);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const auto before = std::filesystem::file_size(locked);
+    pvn.file_menu("a");
+    if (pvn.dialog("^Question$", 5s)) desk.key("alt+y");
+    dialog = pvn.dialog("^Save As$");
+    ASSERT_TRUE(dialog);
+    desk.focus(*dialog);
+    desk.type(locked.string());
+    desk.key("Return");
+    desk.settle();
+    // The dialog asks whether to replace the file that is there: Yes.
+    if (!desk.windows("^Save As$").empty() && desk.windows("^Error$").empty()) {
+        desk.screenshot("replace_question");
+        desk.key("alt+y");
+        desk.settle();
+    }
+    EXPECT_TRUE(pvn.dialog("^Error$", 30s)) << "saving over a read-only file said nothing";
+    desk.screenshot("read_only");
+    desk.key("Return");
+    EXPECT_EQ(std::filesystem::file_size(locked), before);
+}
