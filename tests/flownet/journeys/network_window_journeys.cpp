@@ -598,3 +598,30 @@ TEST_F(WindowJourney, SaveAsStartsBesideTheNetworkAndSaysWhatItRefuses) {
     desk.key("Return");
     EXPECT_EQ(std::filesystem::file_size(locked), before);
 }
+
+// A message that names a file with a long name (saving over a read-only network file whose name
+// has 200 characters) is wrapped to fit the 1024-pixel main window.
+TEST_F(WindowJourney, AMessageWithALongFileNameFitsTheWindow) {
+    JOURNEY_DESKTOP(desk);
+    const auto cooling = copy_demo(desk, "COOLING.NET");
+    const auto locked = desk.folder() / (std::string(200, 'L') + ".NET");
+    std::filesystem::copy_file(cooling, locked);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(cooling));
+    pvn.file_menu("a");
+    auto dialog = pvn.dialog("^Save As$");
+    ASSERT_TRUE(dialog) << "no Save As dialog";
+    desk.focus(*dialog);
+    desk.type(locked.filename().string());
+    desk.key("Return");
+    desk.settle();
+    if (!desk.windows("^Save As$").empty()) desk.key("alt+y");   // replace the file that is there
+    auto error = pvn.dialog("^Error$", 30s);
+    ASSERT_TRUE(error) << "saving over a read-only file said nothing";
+    desk.screenshot("message");
+    const Geometry box = desk.geometry(*error).value_or(Geometry{});
+    EXPECT_LE(box.width, pvn.geometry().width) << "the message is wider than the window";
+    EXPECT_GT(box.width, 100);
+    desk.key("Return");
+}
