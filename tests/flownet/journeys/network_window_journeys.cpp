@@ -625,3 +625,31 @@ TEST_F(WindowJourney, AMessageWithALongFileNameFitsTheWindow) {
     EXPECT_GT(box.width, 100);
     desk.key("Return");
 }
+
+// COOLING opened with File > Open (No to merging it with the network open), then saved with
+// File > Save: the file is one entry of the recent files (the File menu lists what the registry
+// keeps), not two.
+TEST_F(WindowJourney, TheRecentFilesListTheOpenNetworkOnce) {
+    JOURNEY_DESKTOP(desk);
+    const auto cooling = copy_demo(desk, "COOLING.NET");
+    const auto steam = copy_demo(desk, "STEAM.NET");
+    Pvn4 pvn(desk);
+    ASSERT_TRUE(pvn.start(steam));
+    pvn.file_menu("o");
+    if (pvn.dialog("^Question$", 10s)) desk.key("alt+n");
+    ASSERT_TRUE(pvn.file_dialog("^Open$", cooling));
+    ASSERT_TRUE(Desktop::wait_for([&] { return pvn.title().find("COOLING.NET") != std::string::npos; }, 60s));
+    desk.settle();
+    const auto before = std::filesystem::last_write_time(cooling);
+    pvn.file_menu("s");
+    ASSERT_TRUE(Desktop::wait_for([&] { return std::filesystem::last_write_time(cooling) != before; }, 30s))
+        << "File > Save wrote nothing";
+    desk.settle();
+    desk.click(pvn.geometry().x + 20, pvn.geometry().y + 9);   // the File menu open, to look at
+    desk.screenshot("file_menu");
+    desk.key("Escape");
+    const std::string registry = Desktop::run("cat '" + desk.registry().string() + "'");
+    int listed = 0;
+    for (size_t at = 0; (at = registry.find("COOLING.NET", at)) != std::string::npos; ++at) ++listed;
+    EXPECT_EQ(listed, 1) << registry;
+}
