@@ -201,14 +201,14 @@ bool save_flow(plat::Dialog& dlg) {
     if (rev) return not_valid(dlg, "Reverse Flow Data Is Not A Valid Curve.\nData Cannot Be Saved.");
     // The lengths are checked before anything is opened.
     if (!dlg.check_field_lengths()) return true;
-    // S9
+    // The target is opened here; with it open the click goes on to end the dialog, which writes it.
     return test_access("W");
 }
 
 bool save_as(plat::Dialog& dlg, const plat::Event& e) {
-    // A1
+    // The dialog's data stored and checked first: errors keep the dialog open.
     if (refused_by_checks(dlg, "FLOW DEPENDENT COMPONENT DATA ERROR(S)")) return true;
-    // A2
+    // Then the user chooses the file and the dialog saves to it.
     editor_frame::choose_file_and_save(dlg, "W", e);
     return false;
 }

@@ -247,6 +247,10 @@ double calc_theta(double angle) { return angle < 0.0 ? (angle + 3.14159) / 3.0 :
 
 // ---- the range rules ----
 
+// The valid flow range of H = A + B*Q + C*Q^2 + D*Q^3: a stretch where the head falls as the flow
+// grows (there one head gives one flow), from 0 flow or a turning point to a root or the next
+// turning point. The cases are tried in order and the first that gives a range wins; -1, -1
+// means the curve has no usable range.
 void set_boundaries(double, double B, double C, double D, double& qmin, double& qmax) {
     const auto& rows = store().bound_fact.items();
     auto nips = [&](double n) {
@@ -315,61 +319,82 @@ void set_boundaries(double, double B, double C, double D, double& qmin, double& 
         }
         return set(-1.0, -1.0);
     }
+    // A cubic with two turning points.
     if (nips(2.0)) {
         const auto pmax = tp(nullptr, "p", "max"), anymax = tp(nullptr, nullptr, "max");
         const auto anymin = tp(nullptr, nullptr, "min"), nmin = tp(nullptr, "n", "min");
-        for (double r1 : pmax)  // 9
+        // The maximum below the minimum, head 0 or more at it: the curve falls from the maximum to
+        // the minimum, and the range ends where the head reaches zero between them...
+        for (double r1 : pmax)
             for (double r2 : anymin)
                 if (r1 < r2)
                     for (double r3 : pos_roots)
                         if (r1 <= r3 && r3 <= r2 && set_checked(max0(r1), r3)) return;
-        for (double r1 : pmax)  // 10
+        // ...or, with no such root (or no point of the table on that stretch), at the minimum.
+        for (double r1 : pmax)
             for (double r2 : anymin)
                 if (r1 < r2 && set_checked(max0(r1), r2)) return;
-        for (double r1 : anymax)  // 11
+        // Any other maximum below a minimum: the falling stretch lies below zero head, or no point
+        // of the table lies on it: no range.
+        for (double r1 : anymax)
             for (double r2 : anymin)
                 if (r1 < r2) return set(-1.0, -1.0);
-        for (double r1 : pmax)  // 12
+        // The minimum below the maximum, head below 0 at the minimum and 0 or more at the maximum:
+        // the curve falls from 0 flow to the root before the minimum...
+        for (double r1 : pmax)
             for (double r2 : nmin)
                 if (r1 > r2)
                     for (double r3 : roots)
                         if (0.0 < r3 && r3 <= r2 && set_checked(0.0, r3)) return;
-        for (double r1 : pmax)  // 13
+        // ...or, past the rise, from the maximum down to the root beyond it.
+        for (double r1 : pmax)
             for (double r2 : nmin)
                 if (r1 > r2)
                     for (double r3 : pos_roots)
                         if (r3 >= r1 && set_checked(max0(r1), r3)) return;
-        for (double r1 : pmax)  // 14
+        // Neither stretch holds a point of the table: no range.
+        for (double r1 : pmax)
             for (double r2 : nmin)
                 if (r1 > r2) return set(-1.0, -1.0);
         const auto ppmax = tp("p", "p", "max"), ppmin = tp("p", "p", "min");
-        for (double r1 : ppmax)  // 15
+        // Both turning points at flows and heads of 0 or more, the minimum first: the head falls
+        // from 0 flow to the minimum...
+        for (double r1 : ppmax)
             for (double r2 : ppmin)
                 if (r1 > r2 && set_checked(0.0, r2)) return;
-        for (double r1 : ppmax)  // 16
+        // ...or, past the rise, from the maximum to the root beyond it.
+        for (double r1 : ppmax)
             for (double r2 : ppmin)
                 if (r1 > r2)
                     for (double r3 : pos_roots)
                         if (r3 > r1 && set_checked(r1, r3)) return;
-        for (double r1 : pmax)  // 17
+        // The minimum at negative flow, head 0 or more at the maximum: from the maximum (or 0 flow)
+        // to the root beyond it.
+        for (double r1 : pmax)
             for (double r2 : tp("n", nullptr, "min"))
                 if (r1 > r2)
                     for (double r3 : pos_roots)
                         if (r3 > r1 && set_checked(max0(r1), r3)) return;
-        for (double r1 : anymax)  // 18
+        // Any other cubic that turns twice: no range.
+        for (double r1 : anymax)
             for (double r2 : anymin)
                 if (r1 > r2) return set(-1.0, -1.0);
     }
+    // A cubic with one turning point (its two coincide).
     if (nips(1.0)) {
-        for (double r1 : tp(nullptr, "p", nullptr))  // 19
+        // Head 0 or more there on a curve that does not rise at 0 flow (B <= 0): from the turning
+        // point (or 0 flow) to the root beyond it.
+        for (double r1 : tp(nullptr, "p", nullptr))
             for (double r2 : pos_roots)
                 if (r2 > r1 && B <= 0.0 && set_checked(max0(r1), r2)) return;
-        for (double r1 : tp("p", "p", "max"))  // 20
+        // Failing that, a maximum at a flow and head of 0 or more: from it to the root beyond.
+        for (double r1 : tp("p", "p", "max"))
             for (double r2 : pos_roots)
                 if (r2 > r1 && set_checked(r1, r2)) return;
     }
+    // A cubic without turning points that falls at 0 flow (B <= 0): from 0 to its root.
     if (nips(0.0))
-        for (double r : pos_roots)  // 21
+        for (double r : pos_roots)
             if (B <= 0.0 && set_checked(0.0, r)) return;
     set(-1.0, -1.0);
 }

@@ -257,10 +257,13 @@ void balance_rules(CompletionPass& pass, const std::string* fluid) {
     BRANCH* c = C();
     const int kind = c->kind;
     const int type = c->fluid_type;
-    // Q19, Q20
+    // The K factor referred to the outlet size (K goes with the fourth power of the diameter), and a
+    // pipe's K from its friction: f L / D, the length in ft and the diameter in inches.
     if (kind != 10 && !has(93) && has(81) && has(11) && has(36)) fill(pass, 93, p(81) / pow4(p(11) / p(36)));
     if (kind == 100 && !has(81) && has(87) && has(80) && has(11)) fill(pass, 81, p(87) * p(80) / (p(11) / 12.0));
-    // Q21 to Q25: curve resistances
+    // Resistances from curves: a library component's by flow (for a gas its pressure drop; given
+    // only the outlet flow, the inlet flow is searched for), size or parameter, a custom
+    // component's, and a control valve's K from its head loss and velocity (K = 2 g h / v^2).
     if (kind == 9997) {
         if (type == 3 && has(14) && !has(81)) flow_dependent_resistance(&pass.changed);
         else if (type != 3 && has(14) && !has(91)) flow_dependent_resistance(&pass.changed);
@@ -271,16 +274,19 @@ void balance_rules(CompletionPass& pass, const std::string* fluid) {
         fill(pass, 81, p(15) == 0.0 ? 1e24 : 2.0 * 32.174 * p(92) / (p(15) * p(15)));
     if (kind == 9994 && has(11) && !has(81)) size_dependent_resistance(&pass.changed);
     if (kind == 9995 && has(152) && !has(81)) parameter_dependent_resistance(&pass.changed);
-    // Q26, Q27
+    // Orifices and nozzles: K from a discharge coefficient that depends on the Reynolds number.
     if (kind == 300) orifice_rule(pass, c);
     if (kind == 400) nozzle_rule(pass);
-    resistance_forms(pass, c);   // Q28
-    // Q29
+    resistance_forms(pass, c);
+    // The power (hp) of a pump or regulator: gpm x lb/ft3 x ft / 247000 (33000 ft lbf/min per hp,
+    // 7.48 gal per ft3) over the efficiency in percent. A pump's head loss is negative, its power
+    // positive.
     const bool device = is_pressure_device(c) != 0;
     if (device && !has(132) && has(14) && has(3) && has(92) && has(131))
         fill(pass, 132, -p(14) * p(3) * p(92) / (247000.0 * p(131) * 0.01));
-    own_solution(pass, fluid);   // Q30
-    // Q31, Q32
+    own_solution(pass, fluid);
+    // The frictional pressure drop (psi) and the head loss (ft), each from the other through the
+    // density.
     if (!has(92) && has(44) && has(3)) fill(pass, 92, p(44) * 144.0 / p(3));
     if (!has(44) && has(92) && has(3)) fill(pass, 44, p(92) * p(3) / 144.0);
     // A pump's head is a total head, as a pump curve gives it: what the pump adds is the rise of
@@ -295,14 +301,16 @@ void balance_rules(CompletionPass& pass, const std::string* fluid) {
     if (pump && has(12) && has(37)) lift += p(37) - p(12);
     if (kind == 9996 && c->sub_kind != 1220 && type == 3 && !has(92) && has(91) && has(3) && lift_known)
         fill(pass, 92, p(91) * 144.0 / p(3) - lift);
-    // Q33, Q34
+    // A liquid through anything but a pump or regulator: the energy balance of pressures, velocity
+    // heads and elevations. Through a pump or regulator: the pressure change and the head, each
+    // from the other, less the lift.
     const bool device_now = is_pressure_device(c) != 0;
     if (type == 3 && !device_now) incompressible_balance(pass, c);
     if (device_now && kind != 10 && c->sub_kind != 1210 && lift_known) {
         if (type == 3 && !has(92) && has(91) && has(3)) fill(pass, 92, 144.0 / p(3) * p(91) - lift);
         if (!has(91) && has(92) && has(3)) fill(pass, 91, p(3) / 144.0 * (p(92) + lift));
     }
-    // Q35
+    // End pressures: the outlet's is the inlet's less the pressure drop, whichever two are known.
     if (!has(26) && has(1) && has(91)) {
         put(26, p(1) - p(91));
         if (has(26)) pass.changed = 1;

@@ -449,7 +449,7 @@ void loss_rule(const DeriveContext& c, int id) {
             c.clear(86);
         }
         break;
-    default:   // 108
+    default:   // the surface text (108)
         c.clear_unless_given(81);
         if (!head) c.clear(93);
         c.clear_unless_given(95);

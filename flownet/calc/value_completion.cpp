@@ -313,7 +313,9 @@ void standard_flow_rules(const Rules& r, BRANCH* c, const std::string& fluid, bo
         if (!ok(rho_std)) rho_std = standard_density(fluid);
         return ok(rho_std) && rho_std != 0.0;
     };
-    // Q10
+    // The standard volumetric flow from the inlet flow and density against the density at standard
+    // conditions, and back. Only a gas has one, or a liquid whose state the network's fluid node
+    // gives; the way back asks neither.
     if (gas_side && !has(34) && has(14) && has(3) && standard()) {
         const double q = cfm(p(14));
         if (ok(q)) r.fill(34, q * p(3) / rho_std);
@@ -322,7 +324,8 @@ void standard_flow_rules(const Rules& r, BRANCH* c, const std::string& fluid, bo
         const double q = from_cfm(p(34) / (p(3) / rho_std));
         if (ok(q)) r.fill(14, q);
     }
-    // Q11
+    // The same at the outlet: the outlet flow gives the outlet's standard flow (17), or the standard
+    // flow while that is still open, and either gives the outlet flow back.
     if (gas_side && has(39) && has(28) && standard()) {
         const double q = cfm(p(39));
         if (ok(q)) {
@@ -390,14 +393,15 @@ void viscosity_and_flow_rules(const Rules& r) {
         if (units < 0) units = ok(sg_of(1.0)) && ok(cfs(1.0)) ? 1 : 0;
         return units == 1;
     };
-    // Q16
+    // Absolute and kinematic viscosity at each end, each from the other through the specific
+    // gravity there; the two give the density back.
     if (!has(6) && has(5) && has(3) && units_ok()) r.fill(6, p(5) / sg_of(p(3)));
     if (!has(31) && has(30) && has(28) && units_ok()) r.fill(31, p(30) / sg_of(p(28)));
     if (!has(5) && has(3) && has(6) && units_ok()) r.fill(5, sg_of(p(3)) * p(6));
     if (!has(30) && has(28) && has(31) && units_ok()) r.fill(30, sg_of(p(28)) * p(31));
     if (!has(3) && has(5) && has(6) && units_ok()) r.fill(3, rho_of(p(5) / p(6)));
     if (!has(28) && has(30) && has(31) && units_ok()) r.fill(28, rho_of(p(30) / p(31)));
-    // Q17
+    // Mass flow (lb/h) from volumetric flow and density at each end, and back.
     if (!has(13) && has(14) && has(3) && units_ok()) r.fill(13, cfs(p(14)) * p(3) * 3600.0);
     if (!has(14) && has(13) && has(3) && units_ok()) r.fill(14, from_cfs(p(13) / (3600.0 * p(3))));
     if (!has(38) && has(39) && has(28) && units_ok()) r.fill(38, cfs(p(39)) * p(28) * 3600.0);
@@ -418,25 +422,29 @@ void fluid_state_and_flow_rules(CompletionPass& pass, BRANCH* c, const std::stri
     const int phase = c->fluid_state_code;
     if (is_water) water_rules(r, c);
     if (!fluid.empty()) fluid_property_rules(r, c, fluid);
-    // Q3
+    // Density and specific volume are reciprocals (a zero one gives 1e16, not a division by zero).
     if (!has(98) && has(97)) r.fill(98, p(97) == 0.0 ? 1e16 : 1.0 / p(97));
     if (!has(97) && has(98)) r.fill(97, p(98) == 0.0 ? 1e16 : 1.0 / p(98));
-    // Q4
+    // A liquid's specific gravity and density, each from the other, unless the network's fluid node
+    // gives the state.
     if ((c->fluid_type == 3 || (is_water && phase == 1)) && pass.network_fluid == 0) {
         if (!has(49) && has(98) && p(98) != 0.0 && ok(sg_of(p(98)))) r.fill(49, sg_of(p(98)));
         if (!has(98) && has(49) && ok(rho_of(p(49)))) r.fill(98, rho_of(p(49)));
     }
-    // Q5
+    // A gas's specific gravity is its molecular weight over air's, and back.
     if ((c->fluid_type >= 0 && c->fluid_type <= 2) || (is_water && (phase == 2 || phase == 3))) {
         if (!has(49) && has(48)) r.fill(49, p(48) / kAirWeight);
         if (!has(48) && has(49)) r.fill(48, kAirWeight * p(49));
     }
-    // Q6 (the specific gravity only when one of the viscosities is missing)
+    // Kinematic and absolute viscosity, each from the other through the specific gravity (looked up
+    // only when one of the two is missing).
     if (has(98) && ((!has(102) && has(99)) || (!has(99) && has(102))) && ok(sg_of(p(98)))) {
         if (!has(102) && has(99)) r.fill(102, p(99) / sg_of(p(98)));
         if (!has(99) && has(102)) r.fill(99, sg_of(p(98)) * p(102));
     }
-    // Q7
+    // Against the saturation temperature (55): the degrees subcooled or superheated give the
+    // temperature, and the temperature gives whichever of them applies; exactly at saturation the
+    // phase says which one is 0.
     if (has(55)) {
         if (!has(50) && has(57)) r.fill(50, p(55) - p(57));
         if (!has(50) && has(56)) r.fill(50, p(55) + p(56));
@@ -450,9 +458,10 @@ void fluid_state_and_flow_rules(CompletionPass& pass, BRANCH* c, const std::stri
         }
     }
     gas_state_rules(r, c, fluid);
-    if (!has(38) && has(13)) r.fill(38, p(13));   // Q9
+    // No mass is lost along a component: the outlet's mass flow is the inlet's, and back.
+    if (!has(38) && has(13)) r.fill(38, p(13));
     standard_flow_rules(r, c, fluid, is_water);
-    if (!has(13) && has(38)) r.fill(13, p(38));   // Q12
+    if (!has(13) && has(38)) r.fill(13, p(38));
     velocity_rules(r, c);
     friction_rules(r, c);
     viscosity_and_flow_rules(r);

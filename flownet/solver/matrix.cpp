@@ -85,12 +85,17 @@ Matrix mat_copy(Matrix m) {
 
 // The row order lives in the permutation vector itself (one double per row), so the
 // decomposition and the substitutions need no memory of their own and cannot fail half-way.
+// An all-zero pivot column is reported (-1) but the elimination goes on past it: the solve does
+// not look at the result, and stopping there would leave every later column undecomposed, so
+// the substitution would give the well-held unknowns after it wrong values. Raised couplings
+// (1e-20 in place of 0) can cancel exactly, so such a column does reach the solve.
 int mat_lu(Matrix a, Matrix perm) {
     if (!a || !perm) return -1;
     const int n = a->rows;
     auto p = [perm](int i) { return static_cast<int>(perm->at(i, 0)); };
     for (int i = 0; i < n; ++i) perm->at(i, 0) = static_cast<double>(i);
     int exchanges = 0;
+    bool zero_column = false;
     for (int i = 0; i < n; ++i) {
         // Pivot search: only a strictly larger magnitude replaces the running maximum.
         double best = 0.0;
@@ -110,7 +115,11 @@ int mat_lu(Matrix a, Matrix perm) {
         }
         const double* pivot_row = a->row(p(i));
         const double pivot = pivot_row[i];
-        if (pivot == 0.0) return -1;
+        if (pivot == 0.0) {
+            // Every entry below is 0 as well: nothing to eliminate in this column.
+            zero_column = true;
+            continue;
+        }
         const bool tiny = std::fabs(pivot) < kTinyPivot;
         for (int j = i + 1; j < n; ++j) {
             double* row = a->row(p(j));
@@ -119,7 +128,7 @@ int mat_lu(Matrix a, Matrix perm) {
             for (int k = i + 1; k < n; ++k) row[k] -= m * pivot_row[k];
         }
     }
-    return exchanges;
+    return zero_column ? -1 : exchanges;
 }
 
 Matrix mat_backsub(Matrix a, Matrix b, Matrix x, Matrix perm, int column) {

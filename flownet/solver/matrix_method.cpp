@@ -770,6 +770,25 @@ int has_empty_row(DenseSystem& s, int N) {
     return 0;
 }
 
+bool solve_dense_fallback(DenseSystem& s, std::vector<double>& x) {
+    const int N = s.n;
+    for (auto& v : s.a) v = std::fabs(v) <= 1e-20 ? 1e-20 : v;
+    Matrix B = mat_create(N, 1, -1);
+    Matrix X = nullptr;
+    if (B) {
+        for (int r = 0; r < N; ++r) B->at(r, 0) = s.b[static_cast<size_t>(r)];
+        MatrixBlock A;
+        A.rows = A.columns = static_cast<int16_t>(N);
+        A.data = s.a.data();
+        X = mat_solve_in_place(&A, B);
+    }
+    mat_free(B);
+    const bool solved = X != nullptr;
+    if (solved) x.assign(X->data, X->data + N);
+    mat_free(X);
+    return solved;
+}
+
 namespace {
 int find_group(std::vector<int>& parent, int r) {
     while (parent[static_cast<size_t>(r)] != r) {
@@ -1743,29 +1762,12 @@ void solve_simultaneous(int sign) {
     } else if (shortened > 0 && status == SparseSolveStatus::solved && check.on) {
         compare_with_whole_rows(rows, s.b, N, solution);
     }
+    // A guard only: the known flows are pinned above, so a system the sparse LU refuses has lost
+    // a row some other way.
     if (status == SparseSolveStatus::singular && N <= std::numeric_limits<int16_t>::max()) {
         make_whole_rows();
         make_dense();
-        // A guard only: the known flows are pinned above, so a system the sparse LU refuses has
-        // lost a row some other way. The dense elimination with every missing coupling raised to
-        // 1e-20 still gives the other paths a correction (an empty column's own value, near
-        // 1e25, belongs to no entry's path and is never applied; the verdict is checked apart).
-        for (auto& x : s.a) x = std::fabs(x) <= 1e-20 ? 1e-20 : x;
-        Matrix B = mat_create(N, 1, -1);
-        Matrix X = nullptr;
-        if (B) {
-            for (int r = 0; r < N; ++r) B->at(r, 0) = s.b[static_cast<size_t>(r)];
-            MatrixBlock A;
-            A.rows = A.columns = static_cast<int16_t>(N);
-            A.data = s.a.data();
-            X = mat_solve_in_place(&A, B);
-        }
-        mat_free(B);
-        if (X) {
-            solution.assign(X->data, X->data + N);
-            status = SparseSolveStatus::solved;
-        }
-        mat_free(X);
+        if (solve_dense_fallback(s, solution)) status = SparseSolveStatus::solved;
     }
     // A system with no solution leaves every flow as it was and the pass unconverged.
     const bool solved = status == SparseSolveStatus::solved;

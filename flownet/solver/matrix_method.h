@@ -196,6 +196,12 @@ struct DenseSystem {
 };
 int pin_fixed_columns(DenseSystem& s, int K, int N);
 int has_empty_row(DenseSystem& s, int N);
+// A system the sparse LU refused, solved by the dense elimination with every coupling of at most
+// 1e-20 raised to 1e-20 (s.a is worked in place, s.b is kept): the paths the rows hold still get
+// their correction; a column no row holds gets a value of no meaning (1e8 and more), which
+// belongs to no entry's path and is never applied (the verdict is checked apart). False, x
+// untouched, when memory is short.
+bool solve_dense_fallback(DenseSystem& s, std::vector<double>& x);
 // Row 0, the reference loop's, corrects the flow of the reference path. When that flow is known
 // (the given deliveries fix the supply's), the loop has nothing to correct and its row repeats
 // the others: it pins a known path that no row holds (the reference's own first). Returns whether

@@ -79,7 +79,8 @@ TEST(CommandLines, BadOptionValuesAreMisuse) {
         {"netsolve", "--method nonsense X.NET", "unknown method nonsense"},
         {"netsolve", "--seed 7x X.NET", "bad seed 7x"},
         {"netsolve", "X.NET --seed", "--seed wants a value"},
-        {"netrender", "--zoom 10 X.NET OUT.PNG", "bad --zoom 10"},
+        {"netrender", "--zoom 10 X.NET OUT.PNG", "bad --zoom 10: the scale is 50 to 20000 (500 = 100 %)"},
+        {"netrender", "--zoom 20001 X.NET OUT.PNG", "bad --zoom 20001: the scale is 50 to 20000 (500 = 100 %)"},
         {"netrender", "--size 4000 X.NET OUT.PNG", "bad --size 4000"},
         {"compressfam", "--check A B", "usage: compressfam"},
     };

@@ -1,8 +1,9 @@
 // netrender [--pid] [--result N] [--zoom Z] [--origin X,Y] [--size WxH] [--select N] FILE.NET OUT.PNG:
-// opens a network file and draws it as the network window shows it, without a window system,
+// opens a network file and draws it as the network window shows it, without a display,
 // into a PNG (for bug reports and for looking at a network without starting the program).
 // --pid draws component pictures instead of the block diagram, --result the result quantity of
-// the labels (0 numbers, 1 pressure, 4 mass flow ...; 13 a plain drawing), --select a branch
+// the labels (0 numbers, 1 pressure, 4 mass flow ...; 13 a plain drawing), --zoom the scale
+// (50 to 20000, 500 being 100 %; without it the file's own), --select a branch
 // whose component strip is shown. Exit code 0 when written, 2 on a bad argument or an unreadable
 // file, 1 when the picture could not be written.
 #include <cstdio>
@@ -29,7 +30,8 @@ const tool_cli::Spec kSpec{"netrender",
                            {"--pid"},
                            {"--result", "--zoom", "--origin", "--size", "--select"},
                            2,
-                           2};
+                           2,
+                           "  --zoom Z: the scale, 50 to 20000 (500 = 100 %); without it the network file's own\n"};
 bool number(const char* text, int& out) {
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
@@ -47,7 +49,7 @@ int main(int argc, char** argv) {
     if (const std::string* v = args.value("--result"); v && !number(v->c_str(), result))
         return tool_cli::misuse(kSpec, "bad --result " + *v);
     if (const std::string* v = args.value("--zoom"); v && (!number(v->c_str(), zoom) || zoom < 50 || zoom > 20000))
-        return tool_cli::misuse(kSpec, "bad --zoom " + *v);
+        return tool_cli::misuse(kSpec, "bad --zoom " + *v + ": the scale is 50 to 20000 (500 = 100 %)");
     if (const std::string* v = args.value("--select"); v && !number(v->c_str(), select))
         return tool_cli::misuse(kSpec, "bad --select " + *v);
     const std::string* origin = args.value("--origin");

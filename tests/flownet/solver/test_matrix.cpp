@@ -108,6 +108,7 @@ int reference_lu(std::vector<double>& a, std::vector<int>& perm, int n) {
     for (int i = 0; i < n; ++i) perm[static_cast<size_t>(i)] = i;
     auto at = [&](int r, int c) -> double& { return a[static_cast<size_t>(r) * static_cast<size_t>(n) + static_cast<size_t>(c)]; };
     int exchanges = 0;
+    bool zero_column = false;
     for (int i = 0; i < n; ++i) {
         double best = 0.0;
         int chosen = i;
@@ -124,7 +125,10 @@ int reference_lu(std::vector<double>& a, std::vector<int>& perm, int n) {
         }
         const int pr = perm[static_cast<size_t>(i)];
         const double pivot = at(pr, i);
-        if (pivot == 0.0) return -1;
+        if (pivot == 0.0) {
+            zero_column = true;   // nothing below it to eliminate; the columns after it still are
+            continue;
+        }
         const bool tiny = std::fabs(pivot) < 1e-25;
         for (int j = i + 1; j < n; ++j) {
             const int r = perm[static_cast<size_t>(j)];
@@ -136,7 +140,7 @@ int reference_lu(std::vector<double>& a, std::vector<int>& perm, int n) {
             }
         }
     }
-    return exchanges;
+    return zero_column ? -1 : exchanges;
 }
 
 // Forward substitution column by column as the decomposition ran, then back substitution, with

@@ -43,7 +43,7 @@ TEST_F(CalcEntryTest, LoneBranchIsSolvedThroughTheEntry) {
     EXPECT_EQ(SolverControl.SolveButtonsSwapped, 0);
     EXPECT_EQ(WalkState.WalkDepth, 0);
     EXPECT_GT(SolverControl.InvalidateCount, 0);
-    EXPECT_FALSE(working_file_exists(1, 0));   // step 20 returns before any store
+    EXPECT_FALSE(working_file_exists(1, 0));   // a lone branch ends before anything is stored
     EXPECT_EQ(Network.CurrentElement, 1);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "solver/matrix.h"
 #include "solver/matrix_method.h"
 #include "solver/sparse_solve.h"
 #include "solver/tee_solution.h"
@@ -541,6 +542,83 @@ TEST(ShortRouteRows, RowsAreWrittenLessTheRowTheyGrewFrom) {
                         1e-12 * (1 + std::fabs(expected[static_cast<size_t>(k)])))
                 << c.what << ", unknown " << k;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A system the sparse LU refuses, as it does one with a path that no row holds, goes to the dense
+// elimination with every missing coupling raised to 1e-20. The two paths the rows hold get the
+// corrections of 2 x + y = 5 and x + 3 y = 10 (x = 1, y = 3) to within what the raised couplings
+// move them; the path no row holds gets a value of no meaning, far beyond any correction.
+TEST(DenseFallback, ASystemTheSparseSolveRefusesIsSolvedByElimination) {
+    constexpr double e = 1e-20;     // what a missing coupling is raised to
+    constexpr double d = 0x1p-20;   // a mismatch exact in binary, so that -5 + d is exact too
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> a;
+        std::vector<double> b;
+        std::vector<double> x;   // the solution of the raised system, worked out by hand
+        std::vector<double> tolerance;
+    };
+    const Case kCases[] = {
+        // With u = e z the first two rows give x = 1 - 0.4 u and y = 3 - 0.2 u; the third,
+        // e (x + y + z) = 1e-12, gives u = 1e-12 - 4 e to the last digit, so z = 1e8 - 4.
+        {"an empty row", {{2, 1, 0}, {1, 3, 0}, {0, 0, 0}}, {5, 10, 1e-12},
+         {1 - 0.4e-12, 3 - 0.2e-12, 1e8 - 4}, {1e-15, 1e-15, 1e-6}},
+        // The same with the path no row holds first: its column is where the elimination starts.
+        {"the path no row holds first", {{0, 0, 0}, {0, 2, 1}, {0, 1, 3}}, {1e-12, 5, 10},
+         {1e8 - 4, 1 - 0.4e-12, 3 - 0.2e-12}, {1e-6, 1e-15, 1e-15}},
+        // The third row is the first less the second, its right-hand side off by d: the first row
+        // less the other two leaves e z = d, and the first two then x = 1 - 0.4 d, y = 3 - 0.2 d.
+        {"a repeated row", {{2, 1, 0}, {1, 3, 0}, {1, -2, 0}}, {5, 10, -5 + d},
+         {1 - 0.4 * d, 3 - 0.2 * d, d / e}, {1e-15, 1e-15, 1e-9 * d / e}},
+        // Two paths no row holds, first: their raised rows are equal, so the second's pivot
+        // cancels to an exact 0. The held paths after them must still come out as 2x + y = 5,
+        // x + 3y = 10 gives, whatever the two unheld ones take.
+        {"two paths no row holds first", {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 2, 1}, {0, 0, 1, 3}},
+         {0, 0, 5, 10}, {0, 0, 1, 3}, {1e300, 1e300, 1e-12, 1e-12}},
+    };
+    auto dense_and_rows = [](const Case& c, DenseSystem& s, std::vector<SystemRow>& rows) {
+        const int n = static_cast<int>(c.a.size());
+        s = DenseSystem{};
+        s.n = n;
+        s.b = c.b;
+        rows.assign(static_cast<size_t>(n), {});
+        for (int r = 0; r < n; ++r)
+            for (int col = 0; col < n; ++col) {
+                const double v = c.a[static_cast<size_t>(r)][static_cast<size_t>(col)];
+                s.a.push_back(v);
+                if (v != 0) rows[static_cast<size_t>(r)].emplace_back(col, v);
+            }
+    };
+    for (const Case& c : kCases) {
+        const int n = static_cast<int>(c.a.size());
+        DenseSystem s;
+        std::vector<SystemRow> rows;
+        dense_and_rows(c, s, rows);
+        std::vector<double> x = {7.0};
+        ASSERT_EQ(sparse_solve_rows(n, rows, c.b, x), SparseSolveStatus::singular) << c.name;
+        ASSERT_TRUE(solve_dense_fallback(s, x)) << c.name;
+        ASSERT_EQ(x.size(), c.x.size()) << c.name;
+        for (int k = 0; k < n; ++k)
+            EXPECT_NEAR(x[static_cast<size_t>(k)], c.x[static_cast<size_t>(k)], c.tolerance[static_cast<size_t>(k)])
+                << c.name << ", path " << k;
+        EXPECT_EQ(s.b, c.b) << c.name << ": the right-hand sides are the pass's own";
+    }
+    // Short of memory the elimination gives no solution (the pass then keeps its flows) and
+    // leaves nothing allocated.
+    DenseSystem s;
+    std::vector<SystemRow> rows;
+    dense_and_rows(kCases[0], s, rows);
+    const int live = mat_live_count();
+    std::vector<double> x = {7.0};
+    mat_fail_allocation_for_tests(0);
+    EXPECT_FALSE(solve_dense_fallback(s, x));
+    mat_fail_allocation_for_tests(-1);
+    EXPECT_EQ(x, std::vector<double>{7.0});
+    EXPECT_EQ(mat_live_count(), live);
 }
 
 }  // namespace
