@@ -2,6 +2,7 @@
 // the walk by key follows the ring until it is back at the first element.
 #include "model/elements.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -164,6 +165,11 @@ bool mark_solution_failure(int32_t number) {
     e->error_flag = 1;
     solution_failure_marks().push_back(number);
     return true;
+}
+
+bool solution_failure_marked(int32_t number) {
+    const std::vector<int32_t>& marks = solution_failure_marks();
+    return std::find(marks.begin(), marks.end(), number) != marks.end();
 }
 
 void clear_solution_failure_marks() {

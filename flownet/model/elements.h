@@ -146,6 +146,9 @@ char* duplicate_text(const char* text);
 // mark_solution_failure is true when the element exists and is marked.
 bool mark_solution_failure(int32_t number);
 void clear_solution_failure_marks();
+// Whether the element carries the latest solution's failure mark (the branch check after a
+// solution leaves it).
+bool solution_failure_marked(int32_t number);
 
 // Follows connecting lines from element a through link b to the element reached: its number and
 // the leg of it that links back; both -1 when b is 0 or less or names no element.

@@ -85,6 +85,23 @@ TEST_F(FilesTest, NetdumpShowsTheTeeLegNamesOfTheSteamDemoAsText) {
     EXPECT_EQ(legs, 12u) << "four legs of three tees";
 }
 
+// A file far larger than its header says (four gigabytes, all but nothing of it a hole) is read
+// only as far as its layout names: netdump answers within a few hundred megabytes of memory.
+TEST_F(FilesTest, NetdumpReadsOnlyWhatTheLayoutNames) {
+    add_element(1, 1, 0, 0);
+    const std::string name = "C:\\PVN4TEMP\\HUGE.NET";
+    ASSERT_TRUE(save_network_file(0, 1, name));
+    const std::string host = plat::to_host_path(name);
+    std::error_code ec;
+    std::filesystem::resize_file(host, std::uintmax_t{4} << 30, ec);
+    if (ec) GTEST_SKIP() << "no room for a sparse file here: " << ec.message();
+    int status = -1;
+    const std::string out = pvn_test::run_command(
+        std::string("ulimit -v 400000; timeout 60 '") + PVN_BINARY_DIR + "/netdump' '" + host + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("Text trailer: "), std::string::npos) << out;
+}
+
 // What is not a file is refused at once, whatever it would give: a pipe no one writes to (which
 // would hold the reader for ever), a device without end, a folder.
 TEST_F(FilesTest, NetdumpRefusesWhatIsNotAFile) {
