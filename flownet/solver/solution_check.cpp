@@ -765,6 +765,23 @@ SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
     return done(SolutionFault{});
 }
 
+namespace {
+
+// How far off a figure is, as a reader takes it in at a glance: "about" and `digits` significant
+// digits with the unit, whole numbers written out (100, not 1e+02), and no figure long past what
+// could be meant.
+std::string how_far_off(double v, int digits, const char* unit) {
+    if (!std::isfinite(v)) return "an amount that cannot be worked out";
+    if (v >= 1e6) return std::string("more than a million ") + unit;
+    if (v > 0 && v < 1e-4) return std::string("less than 0.0001 ") + unit;
+    char text[64];
+    if (v >= std::pow(10.0, digits - 1)) std::snprintf(text, sizeof text, "about %.0f %s", v, unit);
+    else std::snprintf(text, sizeof text, "about %.*g %s", digits, v, unit);
+    return text;
+}
+
+}  // namespace
+
 std::string describe_solution_fault(const SolutionFault& f) {
     char place[32] = "";
     item_description(f.element, place);
@@ -785,16 +802,17 @@ std::string describe_solution_fault(const SolutionFault& f) {
     case SolutionFault::Kind::Branch:
         std::snprintf(text, sizeof text,
                       "The flow of %s does not agree with its pressure drop and the pressures around it: it is off "
-                      "by about %.2g percent.",
-                      where.c_str(), f.flow_scale > 0 ? 100.0 * f.flow_error / f.flow_scale : 0.0);
+                      "by %s.",
+                      where.c_str(),
+                      how_far_off(f.flow_scale > 0 ? 100.0 * f.flow_error / f.flow_scale : 0.0, 2, "percent").c_str());
         break;
     case SolutionFault::Kind::Pressure:
         if (f.end != 0)
-            std::snprintf(text, sizeof text, "The %s pressure of %s is off by about %.3g psi.", end, where.c_str(),
-                          f.flow_error);
+            std::snprintf(text, sizeof text, "The %s pressure of %s is off by %s.", end, where.c_str(),
+                          how_far_off(f.flow_error, 3, "psi").c_str());
         else
-            std::snprintf(text, sizeof text, "The pressure at %s is off by about %.3g psi.", where.c_str(),
-                          f.flow_error);
+            std::snprintf(text, sizeof text, "The pressure at %s is off by %s.", where.c_str(),
+                          how_far_off(f.flow_error, 3, "psi").c_str());
         break;
     case SolutionFault::Kind::GivenFlow:
         std::snprintf(text, sizeof text, "%s, %s: the flow given was %.6g, the solution reached %.6g.", where.c_str(),

@@ -242,3 +242,37 @@ TEST_F(VerdictTest, ReachedValuesFollowTheValuesRecordedLast) {
 }
 
 }  // namespace
+
+// The closing message says how far off a branch or a pressure is as a figure a reader takes in:
+// whole numbers written out, never in the exponent form, and no figure where none can be meant.
+TEST(SolutionFaultText, HowFarOffIsAPlainFigure) {
+    using Kind = SolutionFault::Kind;
+    struct Case {
+        Kind kind;
+        int end;
+        double error, scale;
+        const char* says;
+    };
+    const Case cases[] = {
+        {Kind::Branch, 0, 1000.0, 1000.0, "it is off by about 100 percent."},
+        {Kind::Branch, 0, 997.0, 1000.0, "it is off by about 100 percent."},
+        {Kind::Branch, 0, 25.4, 1000.0, "it is off by about 2.5 percent."},
+        {Kind::Branch, 0, 123456.0, 1000.0, "it is off by about 12346 percent."},
+        {Kind::Branch, 0, 1e30, 1000.0, "it is off by more than a million percent."},
+        {Kind::Branch, 0, HUGE_VAL, 1000.0, "it is off by an amount that cannot be worked out."},
+        {Kind::Pressure, 2, 1234.6, 0, "The outlet pressure of Branch 4 is off by about 1235 psi."},
+        {Kind::Pressure, 0, 0.0123, 0, "The pressure at Branch 4 is off by about 0.0123 psi."},
+        {Kind::Pressure, 1, 99.96, 0, "The inlet pressure of Branch 4 is off by about 100 psi."},
+    };
+    for (const Case& c : cases) {
+        SolutionFault f;
+        f.kind = c.kind;
+        f.element = 4;
+        f.end = c.end;
+        f.flow_error = c.error;
+        f.flow_scale = c.scale;
+        const std::string text = describe_solution_fault(f);
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_EQ(text.find("e+"), std::string::npos) << text;
+    }
+}
