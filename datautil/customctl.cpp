@@ -443,22 +443,75 @@ int Customctl::calc_y(int angle, int top, int bottom, int offset) {
     return angle == 900 ? bottom - offset : top + offset;
 }
 
-void Customctl::draw_tab_text(plat::DC& dc, int tab, const plat::Rect& r) {
-    for (const auto& line : tab_text(tab)) {
-        plat::Font f;
-        f.face = "Arial";
-        f.height = dc.font_height_for_points(line.size);
-        f.weight = plat::FW_BOLD;
-        f.escapement = f.orientation = line.angle;
-        dc.select_font(f);
+namespace {
+void select_tab_font(plat::DC& dc, const TabLine& line) {
+    plat::Font f;
+    f.face = "Arial";
+    f.height = dc.font_height_for_points(line.size);
+    f.weight = plat::FW_BOLD;
+    f.escapement = f.orientation = line.angle;
+    dc.select_font(f);
+}
+
+// How far the lines must move across the tab so that all of them lie inside its visible part.
+// The offsets were laid out for one screen's font; with a larger font the second line of a
+// two-line caption ran under the panel the tab opens ("Data" of "Basic Data" cut in half), so
+// the block is then centred across what shows of the tab instead.
+int tab_text_shift(plat::DC& dc, const std::vector<TabLine>& lines, const plat::Rect& r, const plat::Rect& shown) {
+    int lo = shown.right, hi = shown.left;
+    for (const auto& line : lines) {
+        select_tab_font(dc, line);
+        const plat::TextMetrics tm = dc.text_metrics();
+        const int base = r.left + line.x_offset;
+        // The glyphs' tops point left when turned up the tab, right when turned down it.
+        const bool up = line.angle == 900;
+        lo = std::min(lo, base - (up ? tm.ascent : tm.descent));
+        hi = std::max(hi, base + (up ? tm.descent : tm.ascent));
+    }
+    if (lo >= shown.left && hi <= shown.right) return 0;
+    return (shown.left + shown.right) / 2 - (lo + hi) / 2;
+}
+}  // namespace
+
+void Customctl::draw_tab_text(plat::DC& dc, int tab, const plat::Rect& r) { draw_tab_text(dc, tab, r, r); }
+
+void Customctl::draw_tab_text(plat::DC& dc, int tab, const plat::Rect& r, const plat::Rect& shown) {
+    const std::vector<TabLine> lines = tab_text(tab);
+    const int shift = tab_text_shift(dc, lines, r, shown);
+    for (const auto& line : lines) {
+        select_tab_font(dc, line);
         int w = dc.text_extent(line.text).cx;
-        int x = r.left + line.x_offset;
+        int x = r.left + line.x_offset + shift;
         int off = (r.bottom - r.top - w) / 2;
         dc.text_out(x, calc_y(line.angle, r.top, r.bottom, off), line.text);
     }
 }
 
+namespace {
+// The part of a tab that its page does not cover: a page drawn over the tab's inner edge hides
+// whatever is drawn there.
+plat::Rect visible_tab_rect(const plat::Window& tab) {
+    plat::Rect r = tab.client_rect();
+    const plat::Window* dialog = tab.parent();
+    if (!dialog) return r;
+    const plat::Rect at = tab.rect();
+    for (const plat::Window* above : dialog->children_top_first()) {
+        if (above == &tab) break;
+        if (!above->is_visible()) continue;
+        const plat::Rect o = above->rect();
+        if (o.top > at.top || o.bottom < at.bottom || o.right <= at.left || o.left >= at.right) continue;
+        if (o.left > at.left) r.right = std::min(r.right, o.left - at.left);
+        else if (o.right < at.right) r.left = std::max(r.left, o.right - at.left);
+    }
+    return r;
+}
+}  // namespace
+
 bool Customctl::paint_tab(plat::DC& dc, int id, const plat::Rect& rc) {
+    return paint_tab(dc, id, rc, rc);
+}
+
+bool Customctl::paint_tab(plat::DC& dc, int id, const plat::Rect& rc, const plat::Rect& shown) {
     bool right = member(id, kRightTabs);
     if (!right && !member(id, kLeftTabs)) return false;
     const int L = rc.left, T = rc.top, R = rc.right, B = rc.bottom;
@@ -491,7 +544,7 @@ bool Customctl::paint_tab(plat::DC& dc, int id, const plat::Rect& rc) {
     dc.set_text_color(0x000000);
     plat::Font old = dc.font();
     unsigned align = dc.set_text_align(plat::TA_BASELINE);
-    draw_tab_text(dc, id, rc);
+    draw_tab_text(dc, id, rc, shown);
     dc.set_text_align(align);
     dc.select_font(old);
     return true;
@@ -502,7 +555,7 @@ bool Customctl::tabs_eh(plat::Window& win, const plat::Event& e) {
     switch (e.kind) {
     case plat::EventKind::Paint: {
         bool drawn = false;
-        paint_into(win, [&](plat::DC& dc) { drawn = paint_tab(dc, id, win.client_rect()); });
+        paint_into(win, [&](plat::DC& dc) { drawn = paint_tab(dc, id, win.client_rect(), visible_tab_rect(win)); });
         if (!drawn || !member(id, kUpdateTabs)) return false;
         auto c = custom_ctrl_char("hline", id);
         if (!c || !std::holds_alternative<Line>(*c) || std::get<Line>(*c).kind != "Fill") return false;

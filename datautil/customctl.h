@@ -56,6 +56,8 @@ bool paint_line(plat::DC& dc, const std::string& cls, int id, const plat::Rect& 
 bool paint_custtext(plat::DC& dc, int id, const plat::Rect& r, const std::string& text);
 bool paint_bitm(plat::DC& dc, int id, const plat::Rect& r);
 bool paint_tab(plat::DC& dc, int id, const plat::Rect& r);
+// shown: the part of the tab no page covers, where its caption must fit.
+bool paint_tab(plat::DC& dc, int id, const plat::Rect& r, const plat::Rect& shown);
 
 // ---- the class handlers (true: handled) ----
 bool hline_eh(plat::Window& win, const plat::Event& e);
@@ -87,6 +89,7 @@ std::optional<int> pick_default_tab(int group);
 std::optional<unsigned> pick_color(int group, int tab, unsigned selected);
 int calc_y(int angle, int top, int bottom, int offset);
 void draw_tab_text(plat::DC& dc, int tab, const plat::Rect& r);
+void draw_tab_text(plat::DC& dc, int tab, const plat::Rect& r, const plat::Rect& shown);
 
 // ---- the table on show ----
 std::optional<int> pick_group_to_update(int group);

@@ -107,6 +107,12 @@ bool sort_tables(plat::Dialog& dlg, const std::vector<int>& tables,
     return true;
 }
 
+void refuse_for_cv(plat::Dialog& dlg, int field, const std::string& rule) {
+    plat::message_box(&dlg, rule + "\nChoose K Or L/D To Give A Size Or Elevation Change.", "Error",
+                      plat::MB_OK | plat::MB_ICONSTOP);
+    if (plat::Control* c = dlg.find_control(field)) c->put_text("");
+}
+
 std::string value_text(const std::vector<plat::FieldValue>& values, int id) {
     for (const auto& v : values)
         if (v.id == id) return v.text;
@@ -177,7 +183,10 @@ bool curve_editor_event(plat::Window& win, const plat::Event& e, void (*create)(
 
 void run(const Kind& kind, plat::Window* parent) {
     if (kind.install) kind.install();
-    plat::Dialog dlg(kind.dialog, parent, [&kind](plat::Window& w, const plat::Event& e) { return handle_event(kind, w, e); });
+    plat::Dialog dlg(kind.dialog, parent,
+                     guard_edits(
+                         kind.letter, [&kind](plat::Window& w, const plat::Event& e) { return handle_event(kind, w, e); },
+                         [&kind](plat::Dialog& d) { handle_answer(kind, plat::IDOK, d.field_values()); }));
     if (kind.fields) dlg.set_fields(kind.fields());
     const int answer = dlg.run_modal();
     handle_answer(kind, answer, dlg.field_values());

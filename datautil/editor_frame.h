@@ -65,6 +65,22 @@ std::string value_text(const std::vector<plat::FieldValue>& values, int id);
 // A check box's state in a value list: 1 checked, else 0.
 int value_check(const std::vector<plat::FieldValue>& values, int id);
 
+// An editor's dialog handler with the user's edits kept: Cancel, Escape and the close box ask
+// "Save the changes?" (Yes / No / Cancel) when the fields, buttons or tables hold other values than
+// when the dialog opened, and close at once when they do not; Yes saves as the Save button does.
+// A Save that passed its checks writes the file before the dialog closes (store_answer first puts
+// the dialog's values into the stores, as the editor's answer to OK does), and a write that fails
+// keeps the dialog open with the edits.
+plat::EventHandler guard_edits(const std::string& letter, plat::EventHandler handler,
+                               std::function<void(plat::Dialog&)> store_answer);
+// What the user can change in an editor dialog, as texts to compare: its fields, its check and
+// radio buttons, and the rows of its tables (their shown columns; empty rows left out, order aside).
+std::vector<std::string> entered_values(const plat::Dialog& dlg);
+
+// A size or elevation change typed while the resistance is given as Cv, which the save would drop
+// without a word: the user is told the rule, and the field is emptied, as the file would hold it.
+void refuse_for_cv(plat::Dialog& dlg, int field, const std::string& rule);
+
 // The user message a curve table sends its dialog after rows were deleted.
 constexpr long kRowsDeleted = 1001;
 // The dialog answer of every editor: OK marks the file modified and stores the dialog's values

@@ -9,6 +9,7 @@
 
 #include "data_desc.h"
 #include "datahandling.h"
+#include "editor_frame.h"
 #include "initial_data.h"
 #include "utilfunc.h"
 
@@ -153,7 +154,8 @@ void run_plain_editor(const std::string& letter, plat::Window* parent) {
         }
         return false;
     };
-    plat::Dialog dlg(kPlainEditor, parent, handler);
+    plat::Dialog dlg(kPlainEditor, parent,
+                     editor_frame::guard_edits(letter, handler, [](plat::Dialog&) { datahandling::set_filemodified(); }));
     const int answer = dlg.run_modal();
     if (answer == plat::IDOK) datahandling::set_filemodified();
     write_results(letter, answer == plat::IDOK ? plat::IDOK : plat::IDCANCEL);

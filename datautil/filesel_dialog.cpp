@@ -67,6 +67,11 @@ std::string name_part(const std::string& text) {
     return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
+// A path as a save writes it: with the kind's extension, in capitals.
+std::string save_target(const std::string& file_type, const std::string& path) {
+    return upper_case(with_extension(path, kind_extension(file_type)));
+}
+
 // The target of a typed text: its full path with the kind's extension.
 std::string target_path(const std::string& file_type, const std::string& text) {
     std::string full;
@@ -170,7 +175,8 @@ bool ok_checks(plat::Dialog& d) {
     }
     if (name.empty()) return true;
     if (!datahandling::has_act_type("saveas")) return false;
-    const std::string target = target_path(type, text);
+    // The questions before a save name the file as the save writes it.
+    const std::string target = save_target(type, target_path(type, text));
     int answer = 0;
     if (test_for_pvn_location(type, target, answer) && answer > 0) return true;
     if (plat::file_exists(target))
@@ -301,8 +307,7 @@ bool get_fullfilename(const std::string& file_type, const std::string& text, con
 
 bool valid_file(const std::string& file_type, const std::string& path) {
     if (datahandling::has_act_type("saveas") || datahandling::has_act_type("create")) {
-        const std::string target = upper_case(with_extension(path, kind_extension(file_type)));
-        datahandling::replace_saveasfile(file_type, target);
+        datahandling::replace_saveasfile(file_type, save_target(file_type, path));
         return true;
     }
     if (plat::file_exists(path)) return true;

@@ -331,7 +331,9 @@ void install_flowdep_editor() {
 
 void dlg_flow_dep_data_Create(plat::Window* parent) {
     install_flowdep_editor();
-    plat::Dialog dlg(kDialog, parent, dlg_flow_dep_data_eh);
+    plat::Dialog dlg(kDialog, parent, editor_frame::guard_edits("W", dlg_flow_dep_data_eh, [](plat::Dialog& d) {
+                         dlg_flow_dep_data_handle_answer(plat::IDOK, d.field_values());
+                     }));
     dlg.set_fields(field_list());
     const int answer = dlg.run_modal();
     const auto values = dlg.field_values();

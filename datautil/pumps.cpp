@@ -340,7 +340,9 @@ void install_pump_editor() {
 
 void dlg_pump_data_Create(plat::Window* parent) {
     install_pump_editor();
-    plat::Dialog dlg(kDialog, parent, dlg_pump_data_eh);
+    plat::Dialog dlg(kDialog, parent, editor_frame::guard_edits("D", dlg_pump_data_eh, [](plat::Dialog& d) {
+                         dlg_pump_data_handle_answer(plat::IDOK, d.field_values());
+                     }));
     dlg.set_fields(field_list());
     const int answer = dlg.run_modal();
     const auto values = dlg.field_values();

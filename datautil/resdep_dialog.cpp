@@ -176,8 +176,28 @@ bool rows_deleted(const Kind& k, plat::Dialog& dlg) {
     return true;
 }
 
+// A Cv component whose field now gives a size or elevation change: the change is refused (the save
+// would drop it), and Cv stays chosen and enabled. False when the rule does not apply.
+bool refused_for_cv(const Kind& k, plat::Dialog& dlg, int id) {
+    int on = 0;
+    if (!find_checked(dlg, {k.k, k.cv, k.ld}, on) || on != k.cv) return false;
+    const std::string elevation = text_of(dlg, k.elevation);
+    if (k.size) {
+        if (id != k.elevation || !has_elevation(elevation)) return false;
+        editor_frame::refuse_for_cv(dlg, id, "Components With Resistance Specified As Cv Cannot Have Elevation Change.");
+        return true;
+    }
+    if (id != k.outlet && id != k.elevation) return false;
+    const bool change = id == k.outlet ? not_same_size_or_elev(text_of(dlg, k.inlet), text_of(dlg, k.outlet), "")
+                                       : not_same_size_or_elev("", "", elevation);
+    if (!change) return false;
+    editor_frame::refuse_for_cv(dlg, id, "Components With Resistance Specified As Cv Cannot Have Elevation Or Size Change.");
+    return true;
+}
+
 // A size or elevation change typed into a field rules Cv out; taking it away allows Cv again.
 bool cv_field_left(const Kind& k, plat::Dialog& dlg, int id) {
+    if (refused_for_cv(k, dlg, id)) return true;
     if (k.size) {
         if (id != k.elevation) return false;
         enable(dlg, k.cv, !has_elevation(text_of(dlg, k.elevation)));
@@ -367,7 +387,10 @@ void install() {
 
 void run(const Kind& k, plat::Window* parent) {
     install();
-    plat::Dialog dlg(k.dialog, parent, [&k](plat::Window& w, const plat::Event& e) { return handle_event(k, w, e); });
+    plat::Dialog dlg(k.dialog, parent,
+                     editor_frame::guard_edits(
+                         k.letter, [&k](plat::Window& w, const plat::Event& e) { return handle_event(k, w, e); },
+                         [&k](plat::Dialog& d) { handle_answer(k, plat::IDOK, values_of(k, d)); }));
     dlg.set_fields(field_list(k));
     const int answer = dlg.run_modal();
     handle_answer(k, answer, values_of(k, dlg));

@@ -14,6 +14,9 @@
 #include <tuple>
 
 namespace tablehandling {
+
+const char* const kRowKeysHint = "Insert Adds A Row.    Ctrl+Delete Deletes The Cursor's Row.";
+
 namespace {
 
 constexpr int kPipeTable = 10208, kUnitTable = 10063, kPumpTable = 10028;
@@ -81,6 +84,23 @@ bool cell_left(plat::TableEditor& t, int ctl, int row, int col) {
     return false;
 }
 
+// The cursor arrives at (row, col): a skipped cell passes it on in its direction of travel until
+// it rests on a cell it may enter, so that nothing is typed into a value the editor calculates
+// (the value would be dropped without a word). True when the cursor was moved on.
+bool skip_cell(plat::TableEditor& t, int ctl, int row, int col) {
+    if (!nostop_check(ctl, row, col)) return false;
+    const int dir = get_direction(row, col);
+    bool moved = false;
+    for (int steps = t.max_rows() * t.max_col(); steps > 0 && nostop_check(ctl, row, col); --steps) {
+        if (!move_to_next_allowed(dir, t, t.max_rows(), t.max_col(), row, col)) break;
+        moved = true;
+        if (t.active_row() == row && t.active_col() == col) break;   // the leave was refused
+        row = t.active_row();
+        col = t.active_col();
+    }
+    return moved;
+}
+
 // A row is about to go. True keeps it.
 bool row_deleted(plat::TableEditor& t, int ctl, int row) {
     // The standard units and the base unit stay in the unit table.
@@ -115,6 +135,14 @@ void create_table(plat::Control& control) {
     if (!get_initial_data(ctl, rows, loaded)) return;
     auto& table = plat::TableEditor::init(control, props, std::move(columns), to_grid(rows), TAB_CALLBACK);
     set_def_nostops(table, ctl, loaded);
+    // The keys that add and delete rows are named in the dialog's status line while a table has
+    // the focus: nothing else on screen says how rows come and go.
+    if (auto* dialog = dynamic_cast<plat::Dialog*>(control.parent())) dialog->show_status_line();
+}
+
+void show_row_keys(plat::Control& control, bool shown) {
+    if (auto* dialog = dynamic_cast<plat::Dialog*>(control.parent()))
+        dialog->set_status_text(shown ? kRowKeysHint : "");
 }
 
 plat::Row blank_row(int ctl) {
@@ -143,6 +171,9 @@ bool insert_key(plat::Control& control) {
     }
     t->insert_rows(active + 1, {blank_row(ctl)});
     move_all_nostops("insert", ctl, t->max_rows(), active + 1);
+    // The cursor goes into the new row, as in the unit table: left on the old row, the next value
+    // typed would replace a point the user meant to keep.
+    t->set_marker(active + 1, 1);
     control.invalidate();
     return true;
 }
@@ -157,9 +188,7 @@ bool TAB_CALLBACK(plat::TableEditor& t, const plat::TableEvent& e) {
     switch (e.kind) {
     case plat::TableEventKind::MenuBegin: return true;   // no pop-up menu in any table
     case plat::TableEventKind::MarkerLeave: return cell_left(t, ctl, e.row, e.col);
-    case plat::TableEventKind::MarkerSet:
-        if (!nostop_check(ctl, e.row, e.col)) return false;
-        return move_to_next_allowed(get_direction(e.row, e.col), t, t.max_rows(), t.max_col(), e.row, e.col);
+    case plat::TableEventKind::MarkerSet: return skip_cell(t, ctl, e.row, e.col);
     case plat::TableEventKind::DeleteRow: return row_deleted(t, ctl, e.row);
     case plat::TableEventKind::Modified:
         // A cell the cursor skips holds a value the editor calculates: it is not typed over, also
@@ -188,6 +217,10 @@ bool _tableed_class_handler(plat::Window& win, const plat::Event& e) {
     case plat::EventKind::Create:
         create_table(*control);
         return false;   // the table editor does its own creation after this
+    case plat::EventKind::SetFocus:
+    case plat::EventKind::KillFocus:
+        if (plat::TableEditor::of(*control)) show_row_keys(*control, e.kind == plat::EventKind::SetFocus);
+        return false;   // the table editor and the dialog hear of it as well
     case plat::EventKind::Font:    // the dialog's font does not reach the table
     case plat::EventKind::Close: return true;
     case plat::EventKind::Char:

@@ -29,6 +29,9 @@ void set_def_nostops(plat::TableEditor& table, int ctl, int loaded);
 
 namespace tablehandling {
 
+// The status-line text of a dialog while one of its tables has the focus.
+extern const char* const kRowKeysHint;
+
 // ---- cells between the utility's modules and the table editor ----
 // The blank cell of a new table: the one-character text "\n". The table editor and every reader
 // of table cells take it as an empty cell.

@@ -50,10 +50,15 @@ void set_def_nostops(plat::TableEditor& table, int ctl, int loaded) {
     if (loaded != 1) return;
     int row_count = table.max_rows();
     for (int c : table_info::calc_col_nostop(ctl)) {
-        // A column marked as a whole keeps its paint but no per-cell marks once every cell had a
-        // number; a walk that stopped early keeps what it marked.
-        if (tablehandling::set_all_rows(row_count, table, ctl, c) && table_info::all_or_none(ctl, c))
+        // A column calculated as a whole (every cell had a number) is skipped as a whole, as it is
+        // once its density is entered, rather than cell by cell: its empty cells are calculated
+        // too, and a value typed there would be replaced. A walk that stopped early keeps what it
+        // marked.
+        if (tablehandling::set_all_rows(row_count, table, ctl, c) && table_info::all_or_none(ctl, c)) {
             s.nostop.remove_if([&](const NoStop& n) { return n.ctl == ctl && n.col == c; });
+            s.nostop_col.remove_if([&](const NoStopCol& n) { return n == NoStopCol{ctl, c}; });
+            s.nostop_col.add({ctl, c});
+        }
     }
 }
 

@@ -132,7 +132,9 @@ void install_unit_editor() {
 
 void dlg_units_Create(plat::Window* parent) {
     install_unit_editor();
-    plat::Dialog dlg(kDialog, parent, dlg_units_eh);
+    plat::Dialog dlg(kDialog, parent, editor_frame::guard_edits("U", dlg_units_eh, [](plat::Dialog& d) {
+                         dlg_units_handle_answer(plat::IDOK, d.field_values());
+                     }));
     dlg.set_fields(field_list());
     const int answer = dlg.run_modal();
     dlg_units_handle_answer(answer, dlg.field_values());

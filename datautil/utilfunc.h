@@ -148,6 +148,9 @@ bool test_access(const std::string& file_type);
 // when every step, the write and the close succeeded; otherwise the target is left as it was, the
 // user is told, and no change is marked. Always succeeds.
 bool write_results(const std::string& file_type, int answer);
+// Writes the output that test_access opened (the stores hold the data to save), as write_results
+// does for OK; false when the file could not be saved, which the user has been told.
+bool save_open_output(const std::string& file_type);
 // Whether an output file is open (between test_access and write_results).
 bool output_file_open();
 

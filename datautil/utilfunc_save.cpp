@@ -141,6 +141,9 @@ bool test_access(const std::string& file_type) {
         return true;
     }
     close_output();
+    // A save of this file that died (a killed program, a lost machine) left its temporary file
+    // beside it; this save clears it away rather than leave it for good.
+    plat::remove_dead_temporaries(plat::path_folder_part(path), plat::path_file_part(path));
     auto save = std::make_unique<plat::AtomicSave>();
     if (!target_writable(path) || !save->begin(path)) {
         // The Save As target stays: the next OK tries it again, and the user picks another one
@@ -160,6 +163,12 @@ bool write_results(const std::string& file_type, int answer) {
         close_output();
         return true;
     }
+    save_open_output(file_type);
+    return true;
+}
+
+bool save_open_output(const std::string& file_type) {
+    if (!g_output) return false;
     std::vector<uint8_t> bytes;
     bool built = build_catalogue_file(file_type, bytes, false);
     bool saved = built && g_output->write(bytes) && g_output->commit();
@@ -179,7 +188,7 @@ bool write_results(const std::string& file_type, int answer) {
         tell_save_failure(path, built ? "could not be written.  The save process was aborted and the file was left as it was"
                                       : "cannot be saved: the data could not be converted.  The save process was aborted and the file was left as it was");
     }
-    return true;
+    return saved;
 }
 
 bool output_file_open() { return static_cast<bool>(g_output); }

@@ -190,8 +190,20 @@ std::unique_ptr<plat::FrameWindow> create_task_window() {
 
 plat::FrameWindow* task_window() { return g_task_window; }
 
+int remove_dead_save_temporaries() {
+    int removed = 0;
+    for (const char* kind : {"F", "C", "S", "P", "T", "W", "M", "U", "D"}) {
+        std::string letter = kind, extension, folder;
+        if (!file_ext(letter, extension, folder)) continue;
+        const std::string path = filesel::installation_folder() + folder;
+        if (plat::folder_exists(path)) removed += plat::remove_dead_temporaries(path);
+    }
+    return removed;
+}
+
 int run_utility(const std::string& argument) {
     install_services();
+    remove_dead_save_temporaries();
     set_start_argument(argument);
     auto frame = create_task_window();
     // A task that ran and closed the utility inside the create event leaves nothing to wait for.

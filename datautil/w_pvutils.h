@@ -80,6 +80,10 @@ void updatepvnmarker(const std::string& letter, const std::string& info_folder);
 // this installation's info folder; fails for any other path, which is then left alone.
 bool signal_file_to_delete(const std::string& mark, std::string& host_path);
 
+// Removes the temporary files that saves of a run that died left in the installation's catalogue
+// folders (saves still running keep theirs); the number removed.
+int remove_dead_save_temporaries();
+
 // Puts the window layer's services into the modules that wait for them (control captions, the
 // name of a new file).
 void install_services();

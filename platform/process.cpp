@@ -255,6 +255,7 @@ struct Failed {
 std::mutex g_failed_mutex;
 std::vector<Failed> g_failed;
 std::atomic<void (*)()> g_waker{nullptr};
+std::atomic<int> g_openers_running{0};
 
 // xdg-open's own exit statuses.
 std::string opener_failure(int status) {
@@ -272,6 +273,8 @@ std::string opener_failure(int status) {
 }  // namespace
 
 void set_document_failure_waker(void (*wake)()) { g_waker = wake; }
+
+bool document_opener_running() { return g_openers_running > 0; }
 
 void deliver_document_failures() {
     std::vector<Failed> due;
@@ -291,8 +294,6 @@ bool open_document(std::string_view win_path, std::string* error, DocumentFailur
         return false;
     }
     if (g_opener) return g_opener(host.string());
-    auto pid = spawn("xdg-open", {host.string()}, error);
-    if (!pid) return false;
     if (!failed) {
         const std::string name = host.string();
         failed = [name](const std::string& reason) {
@@ -300,12 +301,22 @@ bool open_document(std::string_view win_path, std::string* error, DocumentFailur
                         MB_OK | MB_ICONINFORMATION);
         };
     }
+    // Where the opener would search for many seconds only to find nothing, the user is told now,
+    // while the window that asked is still the one in front.
+    if (!document_viewer_available(host.string())) {
+        failed("No program to show such documents was found.");
+        return true;
+    }
+    auto pid = spawn("xdg-open", {host.string()}, error);
+    if (!pid) return false;
     // The opener lives as long as the viewer it runs; its exit status says whether the document
     // was shown. It is collected when it ends, so that it does not linger as a zombie.
+    ++g_openers_running;
     std::thread([p = *pid, failed = std::move(failed)] {
         int status = 0;
         while (::waitpid(p, &status, 0) < 0 && errno == EINTR) {
         }
+        --g_openers_running;
         // An opener ended by a signal was stopped from outside (the program's own end, a user's
         // kill): that says nothing of the document.
         if (!WIFEXITED(status) || WEXITSTATUS(status) == 0) return;

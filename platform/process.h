@@ -48,11 +48,22 @@ using DocumentFailure = std::function<void(const std::string& reason)>;
 
 // Opens a document (a PDF manual, a help page) with the desktop's viewer, "xdg-open", without
 // waiting for the viewer. False, with the reason in *error, when the file does not exist or the
-// opener cannot be started. Whether the document was shown is told by the opener's exit status
-// when it ends, which may be long after (it lives as long as the viewer it runs): an unsuccessful
-// end reaches `failed` on the program's own thread (deliver_document_failures); without `failed`
-// a note box says that the document could not be shown, as a desktop does itself.
+// opener cannot be started. A document that is not shown reaches `failed` on the program's own
+// thread: at once, before this returns, when no program for it is found
+// (document_viewer_available); otherwise when the opener ends unsuccessfully, which may be long
+// after (it lives as long as the viewer it runs; deliver_document_failures). Without `failed` a
+// note box says that the document could not be shown, as a desktop does itself.
 bool open_document(std::string_view win_path, std::string* error = nullptr, DocumentFailure failed = {});
+
+// False only when the desktop's opener is sure to find no program for the document (a host
+// path): no desktop environment with tools of its own, no program listed for the document's type
+// in the desktop's lists or the mailcap files, and none of the browsers it would try. Read from
+// the files and the environment, without running anything.
+bool document_viewer_available(std::string_view host_path);
+
+// Whether an opener that open_document started has not ended yet (it runs while it starts the
+// viewer, and then as long as the viewer).
+bool document_opener_running();
 
 // Runs the failure calls of the openers that ended unsuccessfully since the last call. The window
 // layer runs it when it is woken (below); programs without one can call it themselves.

@@ -80,6 +80,8 @@ struct Dialog::DlgImpl {
     bool in_exec = false;
     int result = IDCANCEL;
     std::vector<DialogField> fields;
+    QLabel* status = nullptr;
+    std::string status_text;
 };
 
 Dialog::Dialog(int resource_id, Window* owner, EventHandler handler)
@@ -408,6 +410,35 @@ bool Dialog::check_field_lengths() {
     }
     return true;
 }
+
+void Dialog::show_status_line() {
+    if (g_->status || !g_->widget) return;
+    const Rect area = dialog_units_to_pixels(0, 0, g_->templ.cx, g_->templ.cy, g_->base);
+    const Rect line = dialog_units_to_pixels(0, 0, 0, kStatusLineUnits, g_->base);
+    auto* label = new QLabel(g_->widget);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setIndent(4);
+    label->setAutoFillBackground(true);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 192));
+    pal.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    label->setPalette(pal);
+    label->setGeometry(0, area.height(), area.width(), line.height());
+    label->setText(latin1_to_qstring(g_->status_text));
+    label->show();
+    g_->status = label;
+    g_->widget->setFixedSize(area.width(), area.height() + line.height());
+}
+
+bool Dialog::has_status_line() const { return g_->status != nullptr; }
+
+void Dialog::set_status_text(std::string_view text) {
+    g_->status_text = std::string(text);
+    show_status_line();
+    if (g_->status) g_->status->setText(latin1_to_qstring(g_->status_text));
+}
+
+std::string Dialog::status_text() const { return g_->status_text; }
 
 bool Dialog::default_event(const Event& e) {
     if (e.kind == EventKind::Command && (e.id == IDOK || e.id == IDCANCEL) &&

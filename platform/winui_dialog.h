@@ -195,6 +195,15 @@ public:
     // focus on the first field too long with its text selected, and false.
     bool check_field_lengths();
 
+    // A status line along the foot of the dialog, below the template's area and kStatusLineUnits
+    // dialog units high: the dialog grows by its height when it is first shown, and keeps it.
+    static constexpr int kStatusLineUnits = 10;
+    void show_status_line();
+    bool has_status_line() const;
+    // Its text (the line is shown first when the dialog has none).
+    void set_status_text(std::string_view text);
+    std::string status_text() const;
+
     struct DlgImpl;
 
 protected:

@@ -386,6 +386,8 @@ bool TableEditor::set_marker(int row, int col) {
         return true;
     }
     if (!d_->valid(row, col)) return false;
+    // A value being typed is stored before its cell is left, as a move by the user stores it.
+    if (d_->grid && !(row == d_->row && col == d_->col)) d_->grid->commit_open_editor();
     if (d_->valid(d_->row, d_->col) && !(row == d_->row && col == d_->col)) {
         TableEvent e;
         e.kind = TableEventKind::MarkerLeave;

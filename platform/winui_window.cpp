@@ -112,6 +112,11 @@ public:
         case QEvent::FocusIn:
         case QEvent::FocusOut: {
             if (headless()) return false;   // focus is kept by the layer itself there
+            // The focus moving into a part of the same control (the cell being typed into in a
+            // table) does not leave the control.
+            QWidget* own = w->impl()->widget;
+            QWidget* now = QApplication::focusWidget();
+            if (ev->type() == QEvent::FocusOut && own && now && own->isAncestorOf(now)) return false;
             Event e;
             e.kind = ev->type() == QEvent::FocusIn ? EventKind::SetFocus : EventKind::KillFocus;
             detail::dispatch(*w, e);

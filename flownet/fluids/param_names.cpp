@@ -10,170 +10,170 @@ constexpr int kNamedIds = 164;
 // Several ids share one record field; each keeps the name of the kind that uses it (2 "Pump
 // Horsepower" and 81 "K Factor" are one field). nullptr: the id has no string.
 const char* const kParamNames[kNamedIds] = {
-    "Inlet Temperature",  // 0
-    "Inlet Pressure",  // 1
-    "Pump Horsepower",  // 2
-    "Inlet Density",  // 3
-    "Inlet Specific Volume",  // 4
-    "Inlet Absolute Viscosity",  // 5
-    "Inlet Kinematic Viscosity",  // 6
-    "Inlet Enthalpy",  // 7
-    "Inlet Entropy",  // 8
-    "Specific Heat Ratio",  // 9
-    "Inlet Quality",  // 10
-    "Inside Diameter",  // 11
-    "Inlet Elevation",  // 12
-    "Inlet Mass Flow Rate",  // 13
-    "Inlet Volumetric Flow Rate",  // 14
-    "Inlet Velocity",  // 15
-    nullptr,  // 16
-    nullptr,  // 17
-    nullptr,  // 18
-    nullptr,  // 19
-    nullptr,  // 20
-    nullptr,  // 21
-    nullptr,  // 22
-    nullptr,  // 23
-    nullptr,  // 24
-    "Outlet Temperature",  // 25
-    "Outlet Pressure",  // 26
-    nullptr,  // 27
-    "Outlet Density",  // 28
-    "Outlet Specific Volume",  // 29
-    "Outlet Absolute Viscosity",  // 30
-    "Outlet Kinematic Viscosity",  // 31
-    "Outlet Enthalpy",  // 32
-    "Outlet Entropy",  // 33
-    "Standard Volumetric Flow Rate",  // 34
-    nullptr,  // 35
-    nullptr,  // 36
-    nullptr,  // 37
-    "Outlet Mass Flow Rate",  // 38
-    "Outlet Volumetric Flow Rate",  // 39
-    "Outlet Velocity",  // 40
-    nullptr,  // 41
-    "Inlet Mach Number",  // 42
-    "Outlet Mach Number",  // 43
-    "Branch Frictional Pressure Drop",  // 44
-    nullptr,  // 45
-    "Elevational Change",  // 46
-    nullptr,  // 47
-    "Molecular Weight",  // 48
-    "Specific Gravity",  // 49
-    "Fluid Temperature",  // 50
-    "Fluid Pressure",  // 51
-    nullptr,  // 52
-    "Vapor Pressure",  // 53
-    nullptr,  // 54
-    nullptr,  // 55
-    "Degrees Superheated",  // 56
-    "Degrees Subcooled",  // 57
-    nullptr,  // 58
-    nullptr,  // 59
-    nullptr,  // 60
-    nullptr,  // 61
-    nullptr,  // 62
-    nullptr,  // 63
-    nullptr,  // 64
-    nullptr,  // 65
-    "Outside Diameter",  // 66
-    nullptr,  // 67
-    nullptr,  // 68
-    nullptr,  // 69
-    nullptr,  // 70
-    nullptr,  // 71
-    "Beta",  // 72
-    "Theta",  // 73
-    "Bend Radius [r/d]",  // 74
-    "Bend Angle",  // 75
-    nullptr,  // 76
-    nullptr,  // 77
-    "Expansion Factor",  // 78
-    "Critical Pressure Ratio",  // 79
-    "Length",  // 80
-    "K Factor",  // 81
-    "Friction Factor for Complete Turbulence",  // 82
-    "Cv [Kv]",  // 83
-    "Relative Roughness",  // 84
-    "Absolute Roughness",  // 85
-    nullptr,  // 86
-    "Friction Factor",  // 87
-    nullptr,  // 88
-    nullptr,  // 89
-    "Fitting/Nozzle Length",  // 90
-    "Differential Pressure",  // 91
-    "Frictional Head Loss",  // 92
-    nullptr,  // 93
-    nullptr,  // 94
-    "Equivalent Length (Dia)",  // 95
-    "Enthalpy",  // 96
-    "Specific Volume",  // 97
-    "Density",  // 98
-    "Absolute Viscosity",  // 99
-    "Entropy",  // 100
-    "Quality",  // 101
-    "Kinematic Viscosity",  // 102
-    "Throat Area",  // 103
-    "Throat Diameter",  // 104
-    nullptr,  // 105
-    "Custom Component Name",  // 106
-    nullptr,  // 107
-    nullptr,  // 108
-    nullptr,  // 109
-    nullptr,  // 110
-    nullptr,  // 111
-    nullptr,  // 112
-    nullptr,  // 113
-    nullptr,  // 114
-    "Fluid Name",  // 115
-    "Fluid Name",  // 116
-    nullptr,  // 117
-    "Maximum DP",  // 118
-    "Maximum Head Loss",  // 119
-    "Maximum Volumetric Flow Rate",  // 120
-    "Idle K Factor",  // 121
-    nullptr,  // 122
-    "Max Outlet Pressure",  // 123
-    "Design Flow",  // 124
-    "Pump Status",  // 125
-    "A Coefficient",  // 126
-    "B Coefficient",  // 127
-    "C Coefficient",  // 128
-    "D Coefficient",  // 129
-    nullptr,  // 130
-    "Pump Efficiency",  // 131
-    nullptr,  // 132
-    "Heat of Vaporization",  // 133
-    "Pump Head",  // 134
-    "Pump Efficiency",  // 135
-    "Design Temperature",  // 136
-    "Design Pressure",  // 137
-    "Allowance",  // 138
-    "Minimum Diameter",  // 139
-    "Maximum Diameter",  // 140
-    nullptr,  // 141
-    nullptr,  // 142
-    nullptr,  // 143
-    "Conduit Height",  // 144
-    "Conduit Width",  // 145
-    "Included Base Angle",  // 146
-    "Included Base Angle",  // 147
-    "Filled Flow Height",  // 148
-    nullptr,  // 149
-    "Throat Length",  // 150
-    "Edge Radius",  // 151
-    "Parameter Value",  // 152
-    nullptr,  // 153
-    "Solution Tolerance",  // 154
-    "Size Divisions",  // 155
-    "Elevation Divisions",  // 156
-    "Maximum Number of Iterations",  // 157
-    "Minimum Sizing Limit",  // 158
-    "Maximum Sizing Limit",  // 159
-    "Standard Volume Base Temperature",  // 160
-    "Design Flow Rate",  // 161
-    "Maximum Cv at Full Open",  // 162
-    "Set Pressure",  // 163
+    "Inlet Temperature",  // id 0
+    "Inlet Pressure",  // id 1
+    "Pump Horsepower",  // id 2
+    "Inlet Density",  // id 3
+    "Inlet Specific Volume",  // id 4
+    "Inlet Absolute Viscosity",  // id 5
+    "Inlet Kinematic Viscosity",  // id 6
+    "Inlet Enthalpy",  // id 7
+    "Inlet Entropy",  // id 8
+    "Specific Heat Ratio",  // id 9
+    "Inlet Quality",  // id 10
+    "Inside Diameter",  // id 11
+    "Inlet Elevation",  // id 12
+    "Inlet Mass Flow Rate",  // id 13
+    "Inlet Volumetric Flow Rate",  // id 14
+    "Inlet Velocity",  // id 15
+    nullptr,  // id 16
+    nullptr,  // id 17
+    nullptr,  // id 18
+    nullptr,  // id 19
+    nullptr,  // id 20
+    nullptr,  // id 21
+    nullptr,  // id 22
+    nullptr,  // id 23
+    nullptr,  // id 24
+    "Outlet Temperature",  // id 25
+    "Outlet Pressure",  // id 26
+    nullptr,  // id 27
+    "Outlet Density",  // id 28
+    "Outlet Specific Volume",  // id 29
+    "Outlet Absolute Viscosity",  // id 30
+    "Outlet Kinematic Viscosity",  // id 31
+    "Outlet Enthalpy",  // id 32
+    "Outlet Entropy",  // id 33
+    "Standard Volumetric Flow Rate",  // id 34
+    nullptr,  // id 35
+    nullptr,  // id 36
+    nullptr,  // id 37
+    "Outlet Mass Flow Rate",  // id 38
+    "Outlet Volumetric Flow Rate",  // id 39
+    "Outlet Velocity",  // id 40
+    nullptr,  // id 41
+    "Inlet Mach Number",  // id 42
+    "Outlet Mach Number",  // id 43
+    "Branch Frictional Pressure Drop",  // id 44
+    nullptr,  // id 45
+    "Elevational Change",  // id 46
+    nullptr,  // id 47
+    "Molecular Weight",  // id 48
+    "Specific Gravity",  // id 49
+    "Fluid Temperature",  // id 50
+    "Fluid Pressure",  // id 51
+    nullptr,  // id 52
+    "Vapor Pressure",  // id 53
+    nullptr,  // id 54
+    nullptr,  // id 55
+    "Degrees Superheated",  // id 56
+    "Degrees Subcooled",  // id 57
+    nullptr,  // id 58
+    nullptr,  // id 59
+    nullptr,  // id 60
+    nullptr,  // id 61
+    nullptr,  // id 62
+    nullptr,  // id 63
+    nullptr,  // id 64
+    nullptr,  // id 65
+    "Outside Diameter",  // id 66
+    nullptr,  // id 67
+    nullptr,  // id 68
+    nullptr,  // id 69
+    nullptr,  // id 70
+    nullptr,  // id 71
+    "Beta",  // id 72
+    "Theta",  // id 73
+    "Bend Radius [r/d]",  // id 74
+    "Bend Angle",  // id 75
+    nullptr,  // id 76
+    nullptr,  // id 77
+    "Expansion Factor",  // id 78
+    "Critical Pressure Ratio",  // id 79
+    "Length",  // id 80
+    "K Factor",  // id 81
+    "Friction Factor for Complete Turbulence",  // id 82
+    "Cv [Kv]",  // id 83
+    "Relative Roughness",  // id 84
+    "Absolute Roughness",  // id 85
+    nullptr,  // id 86
+    "Friction Factor",  // id 87
+    nullptr,  // id 88
+    nullptr,  // id 89
+    "Fitting/Nozzle Length",  // id 90
+    "Differential Pressure",  // id 91
+    "Frictional Head Loss",  // id 92
+    nullptr,  // id 93
+    nullptr,  // id 94
+    "Equivalent Length (Dia)",  // id 95
+    "Enthalpy",  // id 96
+    "Specific Volume",  // id 97
+    "Density",  // id 98
+    "Absolute Viscosity",  // id 99
+    "Entropy",  // id 100
+    "Quality",  // id 101
+    "Kinematic Viscosity",  // id 102
+    "Throat Area",  // id 103
+    "Throat Diameter",  // id 104
+    nullptr,  // id 105
+    "Custom Component Name",  // id 106
+    nullptr,  // id 107
+    nullptr,  // id 108
+    nullptr,  // id 109
+    nullptr,  // id 110
+    nullptr,  // id 111
+    nullptr,  // id 112
+    nullptr,  // id 113
+    nullptr,  // id 114
+    "Fluid Name",  // id 115
+    "Fluid Name",  // id 116
+    nullptr,  // id 117
+    "Maximum DP",  // id 118
+    "Maximum Head Loss",  // id 119
+    "Maximum Volumetric Flow Rate",  // id 120
+    "Idle K Factor",  // id 121
+    nullptr,  // id 122
+    "Max Outlet Pressure",  // id 123
+    "Design Flow",  // id 124
+    "Pump Status",  // id 125
+    "A Coefficient",  // id 126
+    "B Coefficient",  // id 127
+    "C Coefficient",  // id 128
+    "D Coefficient",  // id 129
+    nullptr,  // id 130
+    "Pump Efficiency",  // id 131
+    nullptr,  // id 132
+    "Heat of Vaporization",  // id 133
+    "Pump Head",  // id 134
+    "Pump Efficiency",  // id 135
+    "Design Temperature",  // id 136
+    "Design Pressure",  // id 137
+    "Allowance",  // id 138
+    "Minimum Diameter",  // id 139
+    "Maximum Diameter",  // id 140
+    nullptr,  // id 141
+    nullptr,  // id 142
+    nullptr,  // id 143
+    "Conduit Height",  // id 144
+    "Conduit Width",  // id 145
+    "Included Base Angle",  // id 146
+    "Included Base Angle",  // id 147
+    "Filled Flow Height",  // id 148
+    nullptr,  // id 149
+    "Throat Length",  // id 150
+    "Edge Radius",  // id 151
+    "Parameter Value",  // id 152
+    nullptr,  // id 153
+    "Solution Tolerance",  // id 154
+    "Size Divisions",  // id 155
+    "Elevation Divisions",  // id 156
+    "Maximum Number of Iterations",  // id 157
+    "Minimum Sizing Limit",  // id 158
+    "Maximum Sizing Limit",  // id 159
+    "Standard Volume Base Temperature",  // id 160
+    "Design Flow Rate",  // id 161
+    "Maximum Cv at Full Open",  // id 162
+    "Set Pressure",  // id 163
 };
 
 }  // namespace

@@ -6,13 +6,13 @@
 #include <string>
 
 struct SolutionSettingsRecord {
-    float solution_tolerance = 0.00001f;      // 154
-    int16_t size_divisions = 20;              // 155
-    int16_t elevation_divisions = 10;         // 156
+    float solution_tolerance = 0.00001f;      // parameter 154
+    int16_t size_divisions = 20;              // parameter 155
+    int16_t elevation_divisions = 10;         // parameter 156
     float max_iterations = 80.0f;             // 157, a whole number
     double min_sizing_limit = 0.01;           // 158 (also -S)
     double max_sizing_limit = 200.0;          // 159 (also -S)
-    float standard_base_temperature = 60.0f;  // 160
+    float standard_base_temperature = 60.0f;  // parameter 160
 };
 extern SolutionSettingsRecord SolutionSettings;
 void reset_solution_settings();

@@ -68,9 +68,9 @@ struct BranchEnds {
 
 struct NetworkDescriptionTexts {
     std::string name;          // 79 characters kept
-    std::string description;   // 799
-    std::string created_by;    // 39
-    std::string creation_date; // 19
+    std::string description;   // 799 characters kept
+    std::string created_by;    // 39 characters kept
+    std::string creation_date; // 19 characters kept
 };
 
 // The shape the builder leaves a network in. Editor (the default) is the network as the editor

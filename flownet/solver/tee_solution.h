@@ -105,15 +105,15 @@ int is_end_kind(int code);
 // whole copy of the record: going round a large ring the searches nest as deep as the ring has
 // tees, and a whole copy (about 1.5 KB) at every level would be most of what a solution holds.
 struct TeeLegState {
-    double density;                // 3
-    double specific_heat_ratio;    // 9
-    double diameter;               // 11
-    double outlet_pressure;        // 26
-    double outlet_enthalpy;        // 32
-    double outlet_entropy;         // 33
-    double outlet_elevation;       // 37
-    double molecular_weight;       // 48
-    double flow_class;             // 114
+    double density;                // parameter 3
+    double specific_heat_ratio;    // parameter 9
+    double diameter;               // parameter 11
+    double outlet_pressure;        // parameter 26
+    double outlet_enthalpy;        // parameter 32
+    double outlet_entropy;         // parameter 33
+    double outlet_elevation;       // parameter 37
+    double molecular_weight;       // parameter 48
+    double flow_class;             // parameter 114
     std::string fluid;             // the fluid file name
 };
 TeeLegState tee_leg_state(BRANCH* rec);

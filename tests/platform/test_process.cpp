@@ -7,8 +7,10 @@
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,41 @@ std::string slurp(const fs::path& p) {
 void write_script(const fs::path& p, const std::string& body) {
     std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
     fs::permissions(p, fs::perms::owner_all);
+}
+
+// Environment values for one scope (an empty value unsets one); the old ones come back after.
+class Environment {
+public:
+    explicit Environment(const std::vector<std::pair<std::string, std::string>>& values) {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name.c_str());
+            saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+            if (value.empty()) unsetenv(name.c_str());
+            else setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    ~Environment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+            else unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A desktop of the test's own under dir: no desktop environment, the lists of programs and the
+// home folder inside dir, and PATH only dir/bin (plus `extra_path`).
+std::vector<std::pair<std::string, std::string>> bare_desktop(const fs::path& dir, const std::string& extra_path = "") {
+    fs::create_directories(dir / "bin");
+    return {{"XDG_CURRENT_DESKTOP", ""},   {"XDG_SESSION_DESKTOP", ""},
+            {"DESKTOP_SESSION", ""},       {"KDE_FULL_SESSION", ""},
+            {"GNOME_DESKTOP_SESSION_ID", ""}, {"MATE_DESKTOP_SESSION_ID", ""},
+            {"BROWSER", ""},               {"HOME", (dir / "home").string()},
+            {"XDG_CONFIG_HOME", (dir / "config").string()}, {"XDG_CONFIG_DIRS", (dir / "etc-xdg").string()},
+            {"XDG_DATA_HOME", (dir / "data").string()},     {"XDG_DATA_DIRS", (dir / "share").string()},
+            {"PATH", (dir / "bin").string() + extra_path}};
 }
 
 TEST(Process, ExitCodesComeBackFromWait) {
@@ -132,6 +169,8 @@ TEST(Process, AFailedOpenerIsToldByItsExitStatus) {
     auto dir = pvn_test::scratch_dir();
     std::ofstream(dir / "MANUAL.pdf") << "%PDF";
     fs::create_directories(dir / "bin");
+    // A desktop environment: its opener is asked whatever programs are installed.
+    Environment desktop({{"XDG_CURRENT_DESKTOP", "TEST"}});
     std::string old_path = getenv("PATH");
     struct Case { const char* opener; const char* reason; };
     const Case kCases[] = {
@@ -192,6 +231,7 @@ TEST(Process, DocumentsGoToTheViewerAsOneAbsolutePath) {
     std::ofstream(dir / "-PVUSERMAN.pdf") << "%PDF";
     // The desktop's viewer is replaced by a program of the same name found first on PATH.
     fs::create_directories(dir / "bin");
+    Environment desktop({{"XDG_CURRENT_DESKTOP", "TEST"}});
     // The answer is written aside and moved into place, so the test never reads it half-written.
     write_script(dir / "bin/xdg-open",
                  "d=\"$(dirname \"$0\")/..\"; printf '%s|' \"$@\" > \"$d/opened.part\" && mv \"$d/opened.part\" \"$d/opened\"");
@@ -212,6 +252,80 @@ TEST(Process, DocumentsGoToTheViewerAsOneAbsolutePath) {
     EXPECT_TRUE(plat::open_document((dir / "-PVUSERMAN.pdf").string()));
     plat::set_document_opener_for_tests(nullptr);
     EXPECT_EQ(seen, (dir / "-PVUSERMAN.pdf").string());
+}
+
+}  // namespace
+
+namespace {
+
+// Outside a desktop environment the opener would search for seconds before saying it found no
+// program: whether it has one is read from the desktop's lists, the mailcap files and PATH.
+TEST(Process, AViewerIsKnownFromTheDesktopsListsWithoutRunningAnything) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& dir)> set_up;
+        const char* document;
+        bool available;
+    };
+    const Case kCases[] = {
+        {"nothing", [](const fs::path&) {}, "MANUAL.pdf", false},
+        {"a default in mimeapps.list",
+         [](const fs::path& d) {
+             fs::create_directories(d / "config");
+             std::ofstream(d / "config/mimeapps.list") << "[Default Applications]\napplication/pdf=viewer.desktop\n";
+         },
+         "MANUAL.pdf", true},
+        {"an installed program for the type",
+         [](const fs::path& d) {
+             fs::create_directories(d / "share/applications/org");
+             std::ofstream(d / "share/applications/org/viewer.desktop")
+                 << "[Desktop Entry]\nExec=viewer %f\nMimeType=image/png;application/pdf;\n";
+         },
+         "MANUAL.pdf", true},
+        {"a program for another type only",
+         [](const fs::path& d) {
+             fs::create_directories(d / "data/applications");
+             std::ofstream(d / "data/applications/pics.desktop") << "MimeType=application/pdfx;image/png\n";
+         },
+         "MANUAL.pdf", false},
+        {"a browser on PATH", [](const fs::path& d) { write_script(d / "bin/firefox", "exit 0"); }, "MANUAL.pdf", true},
+        {"a mailcap entry", [](const fs::path& d) {
+             write_script(d / "bin/run-mailcap", "exit 0");
+             fs::create_directories(d / "home");
+             std::ofstream(d / "home/.mailcap") << "application/pdf; viewer %s\n";
+         }, "MANUAL.pdf", true},
+        {"a mailcap entry without run-mailcap", [](const fs::path& d) {
+             fs::create_directories(d / "home");
+             std::ofstream(d / "home/.mailcap") << "application/pdf; viewer %s\n";
+         }, "MANUAL.pdf", false},
+        {"a kind of document this program does not name", [](const fs::path&) {}, "MANUAL.xyz", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto dir = pvn_test::scratch_dir();
+        Environment bare(bare_desktop(dir));
+        c.set_up(dir);
+        EXPECT_EQ(plat::document_viewer_available((dir / c.document).string()), c.available);
+    }
+    auto dir = pvn_test::scratch_dir();
+    Environment bare(bare_desktop(dir));
+    Environment desktop({{"XDG_CURRENT_DESKTOP", "GNOME"}});
+    EXPECT_TRUE(plat::document_viewer_available((dir / "MANUAL.pdf").string())) << "a desktop environment's own tools";
+}
+
+// Where no program can show the document the program is told before open_document returns, and
+// no opener is started.
+TEST(Process, NoViewerIsToldAtOnceWithoutStartingTheOpener) {
+    auto dir = pvn_test::scratch_dir();
+    std::ofstream(dir / "MANUAL.pdf") << "%PDF";
+    Environment bare(bare_desktop(dir));
+    write_script(dir / "bin/xdg-open", "exit 3");
+    std::vector<std::string> told;
+    std::string why;
+    EXPECT_TRUE(plat::open_document((dir / "MANUAL.pdf").string(), &why, [&](const std::string& r) { told.push_back(r); }));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "No program to show such documents was found.");
+    EXPECT_FALSE(plat::document_opener_running());
 }
 
 }  // namespace

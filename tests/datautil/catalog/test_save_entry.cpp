@@ -4,6 +4,7 @@
 #include "catalog_fixture.h"
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 using namespace catalog_test;
@@ -39,6 +40,25 @@ TEST_F(SaveEntry, FailedWriteKeepsTheOldFileAndTellsTheUser) {
     EXPECT_TRUE(datahandling::table_data(-99, rows)) << "the editor's data stay";
     EXPECT_EQ(files_in_dir(), 1u);
     EXPECT_FALSE(output_file_open());
+}
+
+// A save that died (a killed program) left its hidden temporary file beside the catalogue; the next
+// save of that file removes it, and leaves those of other files and of saves still running.
+TEST_F(SaveEntry, ASaveClearsAwayTheTemporariesOfItsFileThatDeadSavesLeft) {
+    std::string target = path("GATE.LIB");
+    write_old(target);
+    const std::filesystem::path dead = dir_ / ".GATE.LIB.tmpK1lled", other = dir_ / ".AIR.FLD.tmpK1lled";
+    std::ofstream(dead) << "half";
+    std::ofstream(other) << "half";
+    plat::AtomicSave running;
+    ASSERT_TRUE(running.begin(target));   // another save of the file, still at work
+    datahandling::replace_workingfile("C", target);
+    fill_editor(kComponent);
+    ASSERT_TRUE(save("C"));
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_TRUE(std::filesystem::exists(running.temp_host_path()));
+    EXPECT_EQ(bytes_of(target).size(), 158u);
 }
 
 TEST_F(SaveEntry, CancelTouchesNoFile) {

@@ -285,11 +285,13 @@ TEST_F(MaterialEditorTest, ACancelledSaveAsWritesNothingAndKeepsTheChecks) {
         EXPECT_EQ(boxes_.with_caption("Save Not Allowed").size(), 1u);
         EXPECT_EQ(bytes_of(kLoaded), on_disk);
         d.set_item_text(material::kRevision, "Changed");
-        d.press(plat::IDCANCEL);   // at once, without a question
+        boxes_.add_answer(plat::IDNO);
+        d.press(plat::IDCANCEL);   // asked about the change, and not saved
         EXPECT_FALSE(d.is_open());
     }, kLoaded);
     EXPECT_FALSE(saved);
-    EXPECT_EQ(boxes_.log().size(), 1u);
+    EXPECT_EQ(boxes_.log().size(), 2u);
+    EXPECT_EQ(boxes_.with_caption("Question").size(), 1u);
     EXPECT_EQ(mat_files("C:\\INST\\MATLS").size(), 3u);
 }
 
@@ -310,7 +312,10 @@ TEST_F(MaterialEditorTest, ANewFileOutsideTheTypeFolderAsksWhereToSave) {
             });
             d.press(plat::IDOK);
             EXPECT_EQ(d.is_open(), !c.saved);
-            if (d.is_open()) d.press(plat::IDCANCEL);
+            if (d.is_open()) {
+                boxes_.add_answer(plat::IDNO);
+                d.press(plat::IDCANCEL);
+            }
         });
         EXPECT_EQ(saved, c.saved);
         EXPECT_EQ(asked, std::vector<std::string>{"Save Location Warning"});
@@ -340,6 +345,7 @@ TEST_F(MaterialEditorTest, PrintTakesTheUnsavedValuesAndAFailedPrintLeavesNoMark
             EXPECT_TRUE(d.is_open());
             EXPECT_FALSE(datahandling::has_act_type("print"));
             EXPECT_TRUE(datahandling::store().current_data_type.items().empty());
+            boxes_.add_answer(plat::IDNO);
             d.press(plat::IDCANCEL);
         }, kLoaded);
         EXPECT_EQ(revision_seen, "Unsaved") << c.prints;

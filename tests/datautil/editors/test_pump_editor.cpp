@@ -78,6 +78,23 @@ TEST_F(PumpEditorTest, ANewPumpFileOpensWithItsFirstChoicesAndNoCurve) {
     EXPECT_EQ(script_.log().size(), 1u);
 }
 
+// Nothing else on screen says how rows are added and deleted: while the table has the focus the
+// dialog's status line names the keys.
+TEST_F(PumpEditorTest, TheStatusLineNamesTheRowKeysWhileTheTableHasTheFocus) {
+    run([&](plat::Dialog& d) {
+        ASSERT_TRUE(d.has_status_line());
+        d.control(pumps::kPumpName).set_focus();
+        EXPECT_EQ(d.status_text(), "");
+        table(d, pumps::kTable).host().set_focus();
+        EXPECT_EQ(d.status_text(), tablehandling::kRowKeysHint);
+        EXPECT_NE(d.status_text().find("Insert"), std::string::npos);
+        EXPECT_NE(d.status_text().find("Ctrl+Delete"), std::string::npos);
+        d.control(pumps::kMinFlow).set_focus();
+        EXPECT_EQ(d.status_text(), "");
+        d.press(plat::IDCANCEL);
+    });
+}
+
 TEST_F(PumpEditorTest, TheGraphPanelComesAboveTheBasicDataWithOptionsAboveIt) {
     run([&](plat::Dialog& d) {
         click_tab(d, 10040);
@@ -320,6 +337,7 @@ TEST_F(PumpEditorTest, RefusedSavesKeepTheDialogAndWriteNothing) {
             EXPECT_TRUE(d.is_open()) << c.what;
             d.press(plat::IDOK);   // a second Save says it again
             EXPECT_TRUE(d.is_open()) << c.what;
+            boxes_.add_answer(plat::IDNO);
             d.press(plat::IDCANCEL);
         });
         EXPECT_FALSE(saved) << c.what;
@@ -392,6 +410,7 @@ TEST_F(PumpEditorTest, ANewFileOutsideAPumpFolderAsksWhereItGoes) {
         fill_valid(d);
         d.press(plat::IDOK);
         EXPECT_TRUE(d.is_open());   // NO keeps the dialog
+        boxes_.add_answer(plat::IDNO);
         d.press(plat::IDCANCEL);
     });
     script_.add(kAskBoxDialog, [](plat::Dialog& q) { q.press(kAskBoxFirstButton + 1); });

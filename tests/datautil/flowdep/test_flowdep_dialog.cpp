@@ -205,13 +205,15 @@ TEST_F(FlowdepEditorTest, TheBasicRecordIsReadBackInItsOrder) {
         const std::vector<std::string> expected = {"Valves", "Gate Valve 2", "RWS", "Measured 2024", "English", "2", "",
                                                    "0", "10", "40", "Compressible", "62.4"};
         EXPECT_EQ(rows[0], expected);
+        boxes_.add_answer(plat::IDNO);
         d.press(plat::IDCANCEL);
     });
 
-    // Cancel after changes stores no record and writes nothing.
+    // Cancel after changes, answered No to saving them, stores no record and writes nothing.
     datahandling::clear();
     const bool saved = run([&](plat::Dialog& d) {
         fill_valid(d, "Cancelled");
+        boxes_.add_answer(plat::IDNO);
         d.press(plat::IDCANCEL);
     });
     EXPECT_FALSE(saved);

@@ -329,6 +329,7 @@ TEST_F(FlowdepPrintTest, BothTablesAreFittedForTheReport) {
             d.press(flowdep::kPrint);
             d.press(flowdep::kPrint);   // twice: one set remains
             EXPECT_TRUE(d.is_open()) << c.what;
+            boxes_.add_answer(plat::IDNO);
             d.press(plat::IDCANCEL);
         });
         EXPECT_EQ(printed_, 2) << c.what;

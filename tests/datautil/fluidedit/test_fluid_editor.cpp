@@ -304,6 +304,7 @@ TEST_F(FluidEditorTest, InvalidDataGiveOneErrorBoxAndCancelledWarningsKeepTheDia
         ASSERT_GE(boxes_.count(), 1u);
         EXPECT_NE(boxes_.log()[0].text.find("Density Equation Cannot Be Used For A Compressible Fluid"),
                   std::string::npos);
+        boxes_.add_answer(plat::IDNO);   // the changes are not saved
         d.press(plat::IDCANCEL);
     });
     EXPECT_FALSE(saved);

@@ -41,6 +41,11 @@ std::optional<Dialog> wait_dialog(Desktop& desk, const std::string& title_regex,
 
 void click_at(Desktop& desk, const Dialog& d, double dlu_x, double dlu_y) { desk.click(d.x(dlu_x), d.y(dlu_y)); }
 
+// An editor with tables: its status line lies below its template's area, 10 dialog units high.
+std::optional<Dialog> wait_editor(Desktop& desk, const std::string& title_regex, int dlu_width, int dlu_height) {
+    return wait_dialog(desk, title_regex, dlu_width, dlu_height + 10);
+}
+
 std::string program_log(Desktop& desk) { return Desktop::run("cat '" + (desk.folder() / "program.log").string() + "'"); }
 
 // The task window, up and drawn.
@@ -92,7 +97,7 @@ bool choose_file(Desktop& desk, const std::string& name) {
 std::optional<Dialog> open_pump_file(Desktop& desk, WindowId task, const std::string& file) {
     file_menu(desk, task, "os");
     if (!choose_file(desk, file)) return std::nullopt;
-    return wait_dialog(desk, "^Pump Data", 399, 258);
+    return wait_editor(desk, "^Pump Data", 399, 258);
 }
 
 // The same, showing its graph.
@@ -354,7 +359,7 @@ TEST(UtilityJourney, NewLiquidIsCheckedSavedAndNamed) {
     auto task = desk.wait_window("^PVN Utilities$");
     ASSERT_TRUE(task) << program_log(desk);
     file_menu(desk, *task, "nl");
-    auto fluid = wait_dialog(desk, "^Fluid Data", 399, 259);
+    auto fluid = wait_editor(desk, "^Fluid Data", 399, 259);
     ASSERT_TRUE(fluid);
     click_at(desk, *fluid, 14 + 37, 12 + 5);
     desk.type("Water");
@@ -411,7 +416,7 @@ TEST(UtilityJourney, PumpEditorForgetsAnEarlierPumpsGreyedLines) {
     };
     file_menu(desk, task, "os");
     ASSERT_TRUE(choose_file(desk, "PDPUMP.PMP"));
-    auto pd = wait_dialog(desk, "^Pump Data", 399, 258);
+    auto pd = wait_editor(desk, "^Pump Data", 399, 258);
     ASSERT_TRUE(pd);
     EXPECT_GT(grey_in_equation_lines(*pd, "pd_pump"), 1000) << "the PD pump's lines are not greyed";
     click_at(desk, *pd, 327 + 16, 245 + 5);   // Cancel
@@ -421,13 +426,13 @@ TEST(UtilityJourney, PumpEditorForgetsAnEarlierPumpsGreyedLines) {
     }));
     file_menu(desk, task, "os");
     ASSERT_TRUE(choose_file(desk, "STEEP2X1.PMP"));
-    auto centrifugal = wait_dialog(desk, "^Pump Data", 399, 258);
+    auto centrifugal = wait_editor(desk, "^Pump Data", 399, 258);
     ASSERT_TRUE(centrifugal);
     EXPECT_LT(grey_in_equation_lines(*centrifugal, "centrifugal_after_pd"), 50) << "the equation lines are greyed";
 }
 
-// Help > Contents where no program shows PDF documents: the user is told once the desktop's opener
-// has ended unsuccessfully, and no child process is left behind.
+// Help > Contents where no program shows PDF documents: the user is told at once, over the window
+// that asked (not after the opener's search of many seconds), and no child process is left behind.
 TEST(UtilityJourney, HelpWithoutAViewerSaysSo) {
     JOURNEY_DESKTOP(desk);
     if (!Desktop::run("xdg-mime query default application/pdf 2>/dev/null").empty())
@@ -438,7 +443,6 @@ TEST(UtilityJourney, HelpWithoutAViewerSaysSo) {
     desk.focus(task);
     desk.key("alt+h");
     desk.key("c");
-    // The desktop's opener says whether it showed the manual when it ends, after its search.
     auto box = desk.wait_window("^Help$", 30s);
     EXPECT_TRUE(box) << "nothing said; see " << desk.screenshot("help").file();
     if (box) desk.screenshot("help_box");
@@ -455,7 +459,7 @@ TEST(UtilityJourney, RowsAreAddedAndDeletedInAnOpenedFile) {
     ASSERT_NE(task, 0u);
     components_menu(desk, task, "fo");
     ASSERT_TRUE(choose_file(desk, "BSTRAIN2.LFD"));
-    auto d = wait_dialog(desk, "^Flow Dependent Component Data", 399, 259);
+    auto d = wait_editor(desk, "^Flow Dependent Component Data", 399, 259);
     ASSERT_TRUE(d) << desk.screenshot("no_flow_editor").file();
     // The forward table's cells: flow and pressure drop of row n (eight rows in the file).
     auto row_y = [](int n) { return 51.5 + (n - 1) * 9.5; };
@@ -493,28 +497,58 @@ TEST(UtilityJourney, RowsAreAddedAndDeletedInAnOpenedFile) {
     EXPECT_EQ(dump.find("  20 0.045"), std::string::npos) << dump;
 }
 
-// Esc in a field after an edit ends the editor at once, without a question, as Cancel does; the
-// file keeps what it held.
-TEST(UtilityJourney, EscAfterAnEditEndsTheEditorAndLeavesTheFile) {
+// Esc in a field after an edit asks whether to save the changes: No closes the editor and leaves
+// the file as it was; Yes, after the same edit again, saves it. Esc without an edit closes at once.
+TEST(UtilityJourney, EscAfterAnEditAsksAndNoKeepsTheFileYesSavesIt) {
     JOURNEY_DESKTOP(desk);
-    const auto [installation, task] = start_copied_utility(desk);
+    const CopiedUtility utility = start_copied_utility(desk);
+    const fs::path installation = utility.installation;
+    const WindowId task = utility.task;
     ASSERT_NE(task, 0u);
     const fs::path file = installation / "PUMPS" / "STEEP2X1.PMP";
     const std::string before = bytes_of(file);
+    auto edit_range_and_escape = [&](const std::string& shot) {
+        auto pump = open_pump_file(desk, task, "STEEP2X1.PMP");
+        if (!pump) return false;
+        click_at(desk, *pump, 90 + 17, 157 + 5);   // Min flow
+        desk.key("ctrl+a");
+        desk.type("5");
+        click_at(desk, *pump, 140 + 16, 157 + 5);  // Max flow
+        desk.key("ctrl+a");
+        desk.type("90");
+        desk.key("Escape");
+        const bool asked = desk.wait_window("^Question$", 10s).has_value();
+        desk.screenshot(shot);
+        return asked;
+    };
+    auto answer = [&](const std::string& key) {
+        auto box = desk.wait_window("^Question$", 1s);
+        if (!box) return false;
+        desk.focus(*box);
+        desk.key(key);
+        return desk.wait_window_gone("^Question$");
+    };
+
+    ASSERT_TRUE(edit_range_and_escape("esc_asks")) << "no question; see " << desk.screenshot("esc_no_question").file();
+    EXPECT_FALSE(desk.windows("^Pump Data").empty()) << "the editor closed before the answer";
+    ASSERT_TRUE(answer("alt+n"));   // No
+    EXPECT_TRUE(desk.wait_window_gone("^Pump Data")) << desk.screenshot("no_left_it_open").file();
+    EXPECT_EQ(bytes_of(file), before) << "No changed the file";
+
+    ASSERT_TRUE(edit_range_and_escape("esc_asks_again"));
+    ASSERT_TRUE(answer("alt+y"));   // Yes
+    ASSERT_TRUE(desk.wait_window_gone("^Pump Data", 10s)) << desk.screenshot("yes_not_saved").file();
+    const std::string dump = Desktop::run("'" + std::string(PVN_BINARY_DIR) + "/catdump' '" + file.string() + "'");
+    EXPECT_NE(dump.find("10017  \"5\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("10018  \"90\""), std::string::npos) << dump;
+
+    // Nothing changed: Esc closes at once, the task window is the program's only window.
     auto pump = open_pump_file(desk, task, "STEEP2X1.PMP");
     ASSERT_TRUE(pump);
-    click_at(desk, *pump, 90 + 17, 157 + 5);   // Min flow
-    desk.key("ctrl+a");
-    desk.type("5");
-    click_at(desk, *pump, 140 + 16, 157 + 5);  // Max flow
-    desk.key("ctrl+a");
-    desk.type("90");
-    desk.screenshot("esc_edited");
+    click_at(desk, *pump, 90 + 17, 157 + 5);
     desk.key("Escape");
-    EXPECT_TRUE(desk.wait_window_gone("^Pump Data")) << desk.screenshot("esc").file();
-    // No question came up: the task window is the program's only window.
+    EXPECT_TRUE(desk.wait_window_gone("^Pump Data")) << desk.screenshot("esc_unchanged").file();
     for (WindowId w : desk.windows("^")) EXPECT_EQ(desk.title(w), "PVN Utilities");
-    EXPECT_EQ(bytes_of(file), before);
 }
 
 // A shipped pump opens whole: its equation, its valid range and its graph with the points and the
@@ -546,7 +580,7 @@ TEST(UtilityJourney, AnUntouchedCvComponentPrintsWithoutAModifiedNotice) {
     ASSERT_NE(task, 0u);
     components_menu(desk, task, "po");
     ASSERT_TRUE(choose_file(desk, "CV4BFLY.LPD"));
-    auto d = wait_dialog(desk, "^Parameter Dependent Component Data", 399, 259);
+    auto d = wait_editor(desk, "^Parameter Dependent Component Data", 399, 259);
     ASSERT_TRUE(d) << desk.screenshot("no_parm_editor").file();
     desk.screenshot("cv_opened");
     click_at(desk, *d, 289 + 16, 245 + 5);   // Print
@@ -566,4 +600,149 @@ TEST(UtilityJourney, AnUntouchedCvComponentPrintsWithoutAModifiedNotice) {
     EXPECT_EQ(text.find("modified"), std::string::npos) << text;
     EXPECT_NE(text.find("Outlet ID: Not Specified"), std::string::npos) << text;
     EXPECT_NE(text.find("Elevation Change: Not Specified"), std::string::npos) << text;
+}
+
+namespace {
+
+std::string catdump(const fs::path& file) {
+    return Desktop::run("'" + std::string(PVN_BINARY_DIR) + "/catdump' '" + file.string() + "'");
+}
+
+// Saves the open editor with its Save button (at dlu_x, dlu_y) and waits until it has closed,
+// confirming the notes that come on the way.
+bool save_and_close(Desktop& desk, const Dialog& d, const std::string& title_regex, double dlu_x, double dlu_y) {
+    click_at(desk, d, dlu_x, dlu_y);
+    return Desktop::wait_for(
+        [&] {
+            if (desk.windows(title_regex).empty()) return true;
+            confirm_box(desk);
+            return false;
+        },
+        10s);
+}
+
+}  // namespace
+
+// A point added to a pump with Insert: the cursor goes into the new row, so the values typed fill
+// it and the point the cursor was on stays; saved and opened again, every point is there.
+TEST(UtilityJourney, APointInsertedIntoAPumpIsSavedBesideTheOthers) {
+    JOURNEY_DESKTOP(desk);
+    const auto [installation, task] = start_copied_utility(desk);
+    ASSERT_NE(task, 0u);
+    auto pump = open_pump_file(desk, task, "STEEP2X1.PMP");
+    ASSERT_TRUE(pump);
+    // Row 3 of the table holds the point 40 gpm, 238 ft.
+    auto row_y = [](int n) { return 55.0 + (n - 1) * 9.4; };
+    click_at(desk, *pump, 308, row_y(3));
+    auto focused = desk.screenshot("pump_table_focused");
+    EXPECT_GT(dark_pixels(focused, pump->rect(2, 258, 395, 9)), 100)
+        << "the status line names no keys; see " << focused.file();
+    desk.key("Insert");
+    desk.type("50");
+    desk.key("Tab");
+    desk.type("220");
+    desk.key("Return");
+    desk.screenshot("pump_point_inserted");
+    ASSERT_TRUE(save_and_close(desk, *pump, "^Pump Data", 215 + 16, 245 + 5)) << desk.screenshot("pump_not_saved").file();
+    const std::string dump = catdump(installation / "PUMPS" / "STEEP2X1.PMP");
+    for (const char* point : {"\n  0 300\n", "\n  20 272\n", "\n  40 238\n", "\n  50 220\n", "\n  60 198\n", "\n  100 100\n"})
+        EXPECT_NE(dump.find(point), std::string::npos) << point << dump;
+
+    auto again = open_pump_file(desk, task, "STEEP2X1.PMP");
+    ASSERT_TRUE(again);
+    desk.screenshot("pump_reopened");
+}
+
+// A pipe size added with Insert below the first row: that row and the one after keep their
+// schedules, the new size is typed in full (Tab passes over the wall and weight the editor
+// calculates), and Save As writes them all.
+TEST(UtilityJourney, APipeSizeInsertedIsSavedAndTheRowAboveKept) {
+    JOURNEY_DESKTOP(desk);
+    const auto [installation, task] = start_copied_utility(desk);
+    ASSERT_NE(task, 0u);
+    file_menu(desk, task, "op");
+    ASSERT_TRUE(choose_file(desk, "PVC.SPC"));
+    auto d = wait_editor(desk, "^Pipe Spec Data", 292, 250);
+    ASSERT_TRUE(d) << desk.screenshot("no_pipe_editor").file();
+    const auto opened = desk.screenshot("pipe_opened");
+    // The first row's size (the table opens sorted: 1/8 in Schedule 40, then 80).
+    click_at(desk, *d, 22 + 35, 87 + 22);
+    desk.key("Insert");
+    desk.type("24");
+    desk.key("Tab");
+    desk.type("120");
+    desk.key("Tab");
+    desk.type("24");
+    desk.key("Tab");
+    desk.type("20.376");
+    desk.key("Tab");   // over the calculated wall and weight, on to the next row
+    desk.screenshot("pipe_size_inserted");
+    click_at(desk, *d, 143 + 16, 234 + 5);   // Save As
+    ASSERT_TRUE(choose_file(desk, "PVC2.SPC")) << desk.screenshot("no_file_dialog").file();
+    ASSERT_TRUE(Desktop::wait_for(
+        [&] {
+            if (desk.windows("^Pipe Spec Data").empty()) return true;
+            confirm_box(desk);
+            return false;
+        },
+        10s))
+        << desk.screenshot("pipe_not_saved").file();
+    const std::string dump = catdump(installation / "PIPES" / "PVC2.SPC");
+    EXPECT_NE(dump.find("\"1/8\" \"40\" 0.405 0.269 0.068"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"1/8\" \"80\" 0.405 0.215 0.095"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"24\" \"120\" 24 20.376 1.812"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("47 rows"), std::string::npos) << dump;
+}
+
+// A flow-dependent point added with Insert in the middle of the forward table is saved beside the
+// point the cursor was on.
+TEST(UtilityJourney, AFlowDependentPointInsertedIsSavedBesideTheOthers) {
+    JOURNEY_DESKTOP(desk);
+    const auto [installation, task] = start_copied_utility(desk);
+    ASSERT_NE(task, 0u);
+    components_menu(desk, task, "fo");
+    ASSERT_TRUE(choose_file(desk, "BSTRAIN2.LFD"));
+    auto d = wait_editor(desk, "^Flow Dependent Component Data", 399, 259);
+    ASSERT_TRUE(d) << desk.screenshot("no_flow_editor").file();
+    auto row_y = [](int n) { return 51.5 + (n - 1) * 9.5; };
+    click_at(desk, *d, 330, row_y(3));   // 60 gpm, 0.375 psi
+    desk.key("Insert");
+    desk.type("70");
+    desk.key("Tab");
+    desk.type("0.5");
+    desk.key("Return");
+    desk.screenshot("flow_point_inserted");
+    ASSERT_TRUE(save_and_close(desk, *d, "^Flow Dependent Component Data", 215 + 16, 245 + 5))
+        << desk.screenshot("flow_not_saved").file();
+    const std::string dump = catdump(installation / "FLIBRARY" / "BSTRAIN2.LFD");
+    EXPECT_NE(dump.find("table 1 (control 10120): 9 rows"), std::string::npos) << dump;
+    for (const char* point : {"\n  60 0.375\n", "\n  70 0.5\n", "\n  80 0.655\n"})
+        EXPECT_NE(dump.find(point), std::string::npos) << point << dump;
+}
+
+// An Outlet ID typed into a Cv component, which a Cv file cannot keep, is refused with the rule
+// and the field emptied; the saved file holds what the editor shows.
+TEST(UtilityJourney, AnOutletTypedIntoACvComponentIsRefusedSayingWhy) {
+    JOURNEY_DESKTOP(desk);
+    const auto [installation, task] = start_copied_utility(desk);
+    ASSERT_NE(task, 0u);
+    components_menu(desk, task, "po");
+    ASSERT_TRUE(choose_file(desk, "CV4BFLY.LPD"));
+    auto d = wait_editor(desk, "^Parameter Dependent Component Data", 399, 259);
+    ASSERT_TRUE(d) << desk.screenshot("no_parm_editor").file();
+    click_at(desk, *d, 56 + 14, 127 + 5);   // Outlet ID
+    desk.type("3");
+    desk.key("Tab");
+    auto error = desk.wait_window("^Error$", 10s);
+    ASSERT_TRUE(error) << "nothing said; see " << desk.screenshot("cv_outlet_taken").file();
+    desk.screenshot("cv_outlet_refused");
+    desk.focus(*error);
+    desk.key("Return");
+    ASSERT_TRUE(desk.wait_window_gone("^Error$"));
+    desk.screenshot("cv_outlet_emptied");
+    ASSERT_TRUE(save_and_close(desk, *d, "^Parameter Dependent Component Data", 215 + 16, 245 + 5))
+        << desk.screenshot("cv_not_saved").file();
+    const std::string dump = catdump(installation / "PLIBRARY" / "CV4BFLY.LPD");
+    EXPECT_NE(dump.find("10199  \"\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("10161  \"1\""), std::string::npos) << "still Cv\n" << dump;
 }

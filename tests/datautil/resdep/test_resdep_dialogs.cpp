@@ -243,9 +243,11 @@ TEST_F(DialogTest, TextsLongerThanTheFileKeepsStopTheSave) {
             d.set_item_text(c.field, std::string(24, 'x'));
             d.press(plat::IDOK);
             EXPECT_TRUE(d.is_open()) << c.field;
+            boxes_.add_answer(plat::IDNO);
             d.press(plat::IDCANCEL);
         })) << c.field;
         EXPECT_EQ(boxes_.with_caption("Error").size(), 1u) << c.field;
+        EXPECT_EQ(boxes_.with_caption("Question").size(), 1u) << c.field;
         EXPECT_FALSE(output_file_open());
         EXPECT_TRUE(saved(k).empty());
     }
@@ -410,6 +412,55 @@ TEST_F(DialogTest, ALoadedCvFileWithASizeChangeIsWarnedOfOnce) {
     boxes_.clear_log();
     open_changed(T(), path, 7, "", [&](plat::Dialog& d) { d.press(plat::IDCANCEL); });
     EXPECT_TRUE(boxes_.with_caption("Save Warning").empty());
+}
+
+// A Cv file opens with its size and elevation fields free (it has no size change); a value typed
+// there that the Cv save would drop is refused with the rule and the field emptied, Cv staying
+// chosen and at hand. The saved file holds what the dialog shows.
+TEST_F(DialogTest, ASizeOrElevationTypedIntoACvFileIsRefusedWithTheRule) {
+    struct Case {
+        const resdep::Kind* kind;
+        int field;
+        const char* typed;
+        bool refused;
+    };
+    const Case cases[] = {
+        {&T(), 10199, "3", true},      // outlet ID: a size change
+        {&T(), 10165, "1.5", true},    // elevation difference
+        {&T(), 10165, "0", false},     // no elevation: Cv allows it
+        {&S(), 10253, "-2", true},
+        {&S(), 10253, "abc", false},   // no elevation to the size-dependent editor
+    };
+    for (const auto& c : cases) {
+        const resdep::Kind& k = *c.kind;
+        SCOPED_TRACE(k.letter + " " + c.typed);
+        const std::string path = save(k, [&](plat::Dialog& d) {
+            fill(k, d, k.size ? kSizeCvRows : kParmRows);
+            click(d, k.cv);
+        });
+        boxes_.clear_log();
+        datahandling::clear();
+        ASSERT_TRUE(run(k, [&](plat::Dialog& d) {
+            ASSERT_TRUE(d.control(c.field).is_enabled());
+            type_and_leave(d, c.field, c.typed);
+            EXPECT_EQ(d.item_text(c.field), c.refused ? "" : c.typed);
+            EXPECT_TRUE(d.is_item_checked(k.cv));
+            EXPECT_TRUE(d.control(k.cv).is_enabled());
+            d.press(plat::IDOK);
+        }, path));
+        const auto errors = boxes_.with_caption("Error");
+        ASSERT_EQ(errors.size(), c.refused ? 1u : 0u);
+        if (c.refused)
+            EXPECT_EQ(errors[0].text.rfind(k.size ? "Components With Resistance Specified As Cv Cannot Have Elevation Change.\n"
+                                                  : "Components With Resistance Specified As Cv Cannot Have Elevation Or Size Change.\n",
+                                           0),
+                      0u)
+                << errors[0].text;
+        const auto record = basic_record();
+        ASSERT_FALSE(record.empty());
+        EXPECT_EQ(record[4], "X") << "still Cv";
+        for (size_t i : k.size ? std::vector<size_t>{8} : std::vector<size_t>{9, 10}) EXPECT_EQ(record[i], "") << i;
+    }
 }
 
 // ---- a unit type the list does not hold ----

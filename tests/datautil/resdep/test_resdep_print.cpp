@@ -204,6 +204,7 @@ TEST_F(PrintTest, InvalidDataAreShownUnderTheCommandsTitleAndOpenNoFileDialog) {
             type_rows(d, k.rev_table, {{"3", ""}});   // a half-filled row
             d.press(c.button);
             EXPECT_TRUE(d.is_open());
+            boxes_.add_answer(plat::IDNO);
             d.press(plat::IDCANCEL);
         }));
         const auto shown = boxes_.with_caption(c.title);
@@ -271,14 +272,18 @@ TEST_F(PrintTest, ANewFileOutsideTheTypeFolderAsksWhereItGoes) {
                 });
             d.press(plat::IDOK);
             EXPECT_EQ(d.is_open(), !c.saved);
-            if (d.is_open()) d.press(plat::IDCANCEL);
+            if (d.is_open()) {
+                boxes_.add_answer(plat::IDNO);
+                d.press(plat::IDCANCEL);
+            }
         });
         EXPECT_EQ(saved, c.saved);
         ASSERT_EQ(asked.size(), c.answers.size());
         for (const auto& q : asked)
             EXPECT_NE(q.find(where + (k.size ? "\\Dummy.lsd" : "\\Dummy.lpd")), std::string::npos) << q;
-        // The explanation, and the note naming the new file once it is saved.
-        EXPECT_EQ(boxes_.log().size(), c.answers.size() - 1 + (c.saved ? 1u : 0u));
+        // The explanation, and then the note naming the new file once it is saved or, when it is
+        // not, the question whether to save the changes as the dialog is left.
+        EXPECT_EQ(boxes_.log().size(), c.answers.size() - 1 + 1u);
         EXPECT_EQ(files_in(where, k.size ? ".lsd" : ".lpd").size(), c.saved ? 1u : 0u);
     }
     // A file opened for editing is saved where it is, without a question.
@@ -307,6 +312,7 @@ TEST_F(PrintTest, PrintKeepsTheDialogAndAFailedPrintLeavesNoMarks) {
             EXPECT_FALSE(datahandling::has_act_type("print"));
             EXPECT_TRUE(datahandling::store().current_data_type.items().empty());
             EXPECT_EQ(rules_db::facts_r().size(), 7u);
+            boxes_.add_answer(plat::IDNO);
             d.press(plat::IDCANCEL);
         });
         EXPECT_EQ(printed, 1);

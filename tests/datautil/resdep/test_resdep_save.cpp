@@ -273,6 +273,7 @@ TEST_F(SaveTest, ForwardDataWithoutACurveAreNotSaved) {
             boxes_.clear_log();
             d.press(plat::IDOK);
             EXPECT_TRUE(d.is_open());
+            boxes_.add_answer(plat::IDNO);
             d.press(plat::IDCANCEL);
         })) << k.letter;
         EXPECT_EQ(boxes_.with_caption("Duplicate Points").size(), c.duplicates) << k.letter;

@@ -34,6 +34,24 @@ protected:
             }
         return dark > 10;
     }
+    // The widths of the runs of columns in a rectangle that hold dark pixels: one run a line of
+    // text turned up a tab.
+    static std::vector<int> inked_column_runs(const std::string& png, const plat::Rect& r) {
+        plat::Bitmap b;
+        std::vector<int> runs;
+        if (!b.load(png)) return runs;
+        int run = 0;
+        for (int x = r.left; x <= r.right && x <= b.width(); ++x) {
+            bool ink = false;
+            for (int y = r.top; x < r.right && x < b.width() && y < r.bottom && y < b.height(); ++y) {
+                const plat::Color c = b.pixel(x, y);
+                ink = ink || (plat::red_of(c) < 80 && plat::green_of(c) < 80 && plat::blue_of(c) < 80);
+            }
+            if (ink) ++run;
+            else if (run) runs.push_back(run), run = 0;
+        }
+        return runs;
+    }
     std::filesystem::path shots_;
 };
 
@@ -44,6 +62,13 @@ TEST_F(ScreenTest, NewAndLoadedDialogs) {
             // The labels over the panels are drawn: the class label and the data-points title.
             for (int id : {k->size ? 10256 : 10168, k->size ? 10275 : 10187})
                 EXPECT_TRUE(has_ink(png, d.control(id).rect())) << k->letter << " " << id;
+            // "Basic Data" up its tab: both lines whole where the page does not cover the tab,
+            // the second as tall as the first.
+            plat::Rect tab = d.control(k->size ? 10281 : 10193).rect();
+            tab.right = std::min(tab.right, d.control(k->size ? 10238 : 10151).rect().left);
+            const std::vector<int> lines = inked_column_runs(png, tab);
+            ASSERT_EQ(lines.size(), 2u) << k->letter;
+            EXPECT_GE(lines[1] + 1, lines[0]) << k->letter << ": the second line is cut";   // "i" reaches a pixel higher
             d.press(plat::IDCANCEL);
         });
     }

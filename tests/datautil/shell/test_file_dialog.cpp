@@ -336,7 +336,8 @@ TEST_F(DialogRunTest, SaveModeAsksBeforeOverwritingAndRefusesAFileChangedByAnoth
     ASSERT_TRUE(s.ok);
     EXPECT_EQ(s.path, "C:\\INST\\PUMPS\\P101.pmp");
     EXPECT_EQ(caption, "Overwrite Existing File?");
-    EXPECT_EQ(text, "File Already Exists:\nC:\\INST\\PUMPS\\P101.pmp\n\nDo You Want To Overwrite");
+    // The question names the file as the save writes it.
+    EXPECT_EQ(text, "File Already Exists:\nC:\\INST\\PUMPS\\P101.PMP\n\nDo You Want To Overwrite");
     std::string saved;
     ASSERT_TRUE(datahandling::saveasfile_of("D", saved));
     EXPECT_EQ(saved, "C:\\INST\\PUMPS\\P101.PMP");
@@ -523,8 +524,9 @@ TEST_F(DialogRunTest, ANameTypedFromTheComputersRootIsAFullPath) {
         EXPECT_EQ(s.path, utility_path_text(host_folder) + "\\PUMP1.pmp");
         EXPECT_EQ(plat::to_host_path(s.path), host_folder + "/PUMP1.pmp");
         EXPECT_EQ(dbasedom::definedstartingpath("D").value_or(""), utility_path_text(host_folder));
-        // The location question names the file as the computer's file system does.
-        EXPECT_NE(question.find("(" + host_folder + "/PUMP1.pmp)"), std::string::npos) << question;
+        // The location question names the file as the computer's file system does, with the name
+        // the save writes (in capitals).
+        EXPECT_NE(question.find("(" + host_folder + "/PUMP1.PMP)"), std::string::npos) << question;
     }
     EXPECT_EQ(shown_path(utility_path_text(host_folder) + "\\PUMP1.PMP"), host_folder + "/PUMP1.PMP");
     EXPECT_EQ(shown_path("C:\\DATA\\PUMP1.PMP"), "C:\\DATA\\PUMP1.PMP");

@@ -187,4 +187,20 @@ TEST_F(FolderTest, ANewFileIsNamedInTheKindsStartingFolder) {
     EXPECT_EQ(path, "C:\\INST\\PUMPS\\a12134.pmp");
 }
 
+// A save of the utility killed midway leaves its hidden temporary file in a catalogue folder; the
+// next start removes those of the installation's catalogue folders, and leaves one whose save
+// still runs.
+TEST_F(FolderTest, StartUpClearsAwayTemporariesThatDeadSavesLeftInTheCatalogueFolders) {
+    const std::vector<std::string> dead = {"C:\\INST\\FLUIDS\\.AIR.FLD.tmpK1lled", "C:\\INST\\PUMPS\\.P1.PMP.tmpAbCdEf",
+                                           "C:\\INST\\LIBRARY\\.GATE.LIB.tmp123456"};
+    for (const auto& p : dead) file(p, "half");
+    file("C:\\INST\\FLUIDS\\AIR.FLD", "whole");
+    plat::AtomicSave running;
+    ASSERT_TRUE(running.begin("C:\\INST\\FLUIDS\\AIR.FLD"));
+    EXPECT_EQ(w_pvutils::remove_dead_save_temporaries(), 3);
+    for (const auto& p : dead) EXPECT_FALSE(plat::file_exists(p)) << p;
+    EXPECT_TRUE(std::filesystem::exists(running.temp_host_path()));
+    EXPECT_TRUE(plat::file_exists("C:\\INST\\FLUIDS\\AIR.FLD"));
+}
+
 }  // namespace

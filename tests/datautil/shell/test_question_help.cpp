@@ -6,6 +6,7 @@
 #include "msg_ques.h"
 
 #include "platform/process.h"
+#include "platform/winui_app.h"
 #include "platform/winui_dialog.h"
 
 namespace {
@@ -59,12 +60,16 @@ TEST_F(HelpTest, TheManualBesideKdutils) {
     filesel::set_program_folder_for_tests("C:\\APP\\KDUTILS\\");
     file("C:\\APP\\PVUSERMAN.pdf", "%PDF-1.4");
     std::vector<std::string> opened;
+    int busy_while_opening = -1;
     plat::set_document_opener_for_tests([&](const std::string& host) {
         opened.push_back(host);
+        busy_while_opening = plat::busy_cursor_level();
         return true;
     });
     show_pdf_hlp(nullptr);
     ASSERT_EQ(opened.size(), 1u);
+    EXPECT_GT(busy_while_opening, 0) << "the hourglass shows while the viewer is asked for";
+    EXPECT_EQ(plat::busy_cursor_level(), 0);
     EXPECT_EQ(std::filesystem::path(opened[0]), std::filesystem::absolute(plat::to_host_path("C:\\APP\\PVUSERMAN.pdf")));
 
     // A program folder named otherwise, also in other capitals, opens nothing.

@@ -62,6 +62,14 @@ TEST_F(NoStops, WeightsOfAKnownDensityArePaintedAsAWhole) {
         EXPECT_TRUE(marked(kPipes, r, 5)) << r;
     }
     for (const auto& m : marks(kPipes)) EXPECT_NE(m.col, 6) << "row " << m.row;
+    // The column is skipped as a whole, as once its density is entered: Tab from the ID passes the
+    // calculated wall and weight, and a row added later has its weight skipped too.
+    EXPECT_TRUE(marked(kPipes, 2, 6));
+    ASSERT_TRUE(t.click_cell(2, 4));
+    t.move_cursor(0, 1);
+    EXPECT_EQ(cursor(t), std::make_pair(3, 1));
+    insert_key(t);
+    EXPECT_TRUE(marked(kPipes, 4, 6));
 }
 
 TEST_F(NoStops, AWallWalkStopsAtTheFirstCellWithoutANumber) {
@@ -90,7 +98,7 @@ TEST_F(NoStops, TheCursorPassesMarkedCellsOfThePipeTable) {
     struct Move { bool weight_column_skipped; int row, col; std::pair<int, int> want; };
     const Move kTabs[] = {
         {false, 2, 4, {2, 6}},   // over the calculated wall
-        {true, 2, 4, {2, 6}},    // one step only: it rests in the skipped weight column
+        {true, 2, 4, {3, 1}},    // on past the weight column skipped whole: nothing is typed there
         {false, 2, 6, {3, 1}},   // past the hidden sort key
         {false, 3, 6, {1, 1}},   // from the last row back to the first cell
     };
@@ -117,9 +125,9 @@ TEST_F(NoStops, TheCursorPassesProtectedUnitNames) {
     tablestuff::store().nostop_col.add({kUnits, 3});   // no offsets
     struct Move { std::pair<int, int> from; int drow, dcol; std::pair<int, int> want; };
     const Move kMoves[] = {
-        {{3, 2}, 0, -1, {2, 3}},   // left: back to the offset of the row above, skipped or not
+        {{3, 2}, 0, -1, {2, 2}},   // left: back past the skipped offset of the row above
         {{4, 3}, 0, 1, {1, 2}},    // Tab from the last cell: (1, 1) is protected
-        {{4, 1}, -1, 0, {2, 3}},   // up into a protected name: on to the left
+        {{4, 1}, -1, 0, {2, 2}},   // up into a protected name: on to the left, past the offset
         {{2, 1}, 1, 0, {3, 2}},    // down into a protected name: on to the right
     };
     for (const auto& m : kMoves) {
@@ -167,7 +175,7 @@ TEST_F(NoStops, MarksFollowTheirRows) {
     insert_key(t);
     EXPECT_EQ(t.max_rows(), 5);
     EXPECT_EQ(mark_rows(), (std::vector<int>{4, 5}));
-    EXPECT_EQ(cursor(t), std::make_pair(2, 1)) << "the cursor stays where it was";
+    EXPECT_EQ(cursor(t), std::make_pair(3, 1)) << "the cursor goes into the new row";
     for (int c = 1; c <= 7; ++c) EXPECT_TRUE(t.cell(3, c).is_empty()) << c;
     EXPECT_EQ(tablestuff::store().nostop_col.items(), (std::vector<tablestuff::NoStopCol>{{kPipes, 7}}));
 
@@ -189,7 +197,7 @@ TEST_F(NoStops, InsertKey) {
     EXPECT_EQ(pump.max_rows(), 10);
     insert_key(pump);
     EXPECT_EQ(pump.max_rows(), 11) << "one row per key";
-    EXPECT_EQ(cursor(pump), std::make_pair(2, 2));
+    EXPECT_EQ(cursor(pump), std::make_pair(3, 1)) << "the cursor goes into the new row";
 
     // On a protected unit row the blank row comes after the last one, with the cursor on its name.
     plat::TableEditor& units = unit_table({"ft", "in", "m"}, {2});
@@ -202,6 +210,25 @@ TEST_F(NoStops, InsertKey) {
     EXPECT_EQ(units.cell(2, 1).text, "in");
     EXPECT_TRUE(marked(kUnits, 2, 1));
     EXPECT_FALSE(marked(kUnits, 4, 1));
+}
+
+// In every table a value typed after Insert goes into the new row: the row the cursor was on
+// keeps its values.
+TEST_F(NoStops, InsertTakesTheCursorIntoTheNewRowOfEveryTable) {
+    for (const auto& d : kDialogs) {
+        SCOPED_TRACE(d.ctl);
+        plat::TableEditor& t = open(d.ctl);
+        const bool text = t.column(1).type == plat::ColumnType::Text;
+        ASSERT_TRUE(t.click_cell(1, 1));
+        ASSERT_TRUE(t.edit_cell(1, 1, text ? "kept" : "40"));
+        const int rows = t.max_rows();
+        insert_key(t);
+        ASSERT_EQ(t.max_rows(), rows + 1);
+        ASSERT_EQ(cursor(t), std::make_pair(2, 1));
+        EXPECT_TRUE(t.edit_cell(t.active_row(), t.active_col(), text ? "new" : "50"));
+        EXPECT_EQ(t.cell(1, 1).display(), text ? "kept" : "40");
+        EXPECT_EQ(t.cell(2, 1).display(), text ? "new" : "50");
+    }
 }
 
 TEST_F(NoStops, SingleCellsAreRemovedWithTheirValues) {

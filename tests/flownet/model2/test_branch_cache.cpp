@@ -810,9 +810,9 @@ TEST_F(CacheLevelTest, LevelOrderSurvivesReindexingAndTakesNamedFilesInTurn) {
 
     // Level 1 is one moved there, its order turned round, and a copy stored again.
     reset_branch_cache();
-    store(1, 2);   // 1
-    store(2, 2);   // 2
-    store(3, 2);   // 3
+    store(1, 2);   // mark 1
+    store(2, 2);   // mark 2
+    store(3, 2);   // mark 3
     make_current_branch({});
     rename_cached_copy(2, 1, 0);   // 1.001 newest, 2.001, 3.001
     store(2, 1);                   // 4: 2.001 newest
@@ -832,13 +832,13 @@ TEST_F(CacheLevelTest, LevelOrderSurvivesReindexingAndTakesNamedFilesInTurn) {
     reset_branch_cache();
     mark = 0;
     const std::string a = folder + "\\A.001", b = folder + "\\B.001";
-    store(1, 2);   // 1
-    store(2, 2);   // 2
+    store(1, 2);   // mark 1
+    store(2, 2);   // mark 2
     make_current_branch({});
     rename_cached_copy(2, 1, 0);   // 1.001 newest, 2.001
-    store_named(a);   // 3
-    store(3, 1);   // 4
-    store_named(b);   // 5
+    store_named(a);   // mark 3
+    store(3, 1);   // mark 4
+    store_named(b);   // mark 5
     store(4, 2);   // 6: another level, not moved
     make_current_branch({});
     rename_cached_copy(1, 0, 0);

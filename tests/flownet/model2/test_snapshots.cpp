@@ -104,9 +104,9 @@ TEST_F(FilesTest, RestoringTheClipboardTwicePastesTwice) {
 TEST_F(FilesTest, OptionSummaryOfASnapshotSetsBitsOnly) {
     struct Case { uint32_t stored, before, after; };
     const Case kCases[] = {
-        {kOptionSingleLoopMethod | kOptionMatrixMethod, 0, kOptionSingleLoopMethod | kOptionMatrixMethod},   // 218
-        {kOptionMatrixMethod, 0, kOptionMatrixMethod},                                                       // 1
-        {0, kOptionSingleLoopMethod, kOptionSingleLoopMethod},                                               // 0
+        {kOptionSingleLoopMethod | kOptionMatrixMethod, 0, kOptionSingleLoopMethod | kOptionMatrixMethod},   // both bits set
+        {kOptionMatrixMethod, 0, kOptionMatrixMethod},                                                       // one bit set
+        {0, kOptionSingleLoopMethod, kOptionSingleLoopMethod},                                               // none stored: what was set stays
     };
     for (const auto& c : kCases) {
         ProgramSettings.ProgramOptions = c.stored;
