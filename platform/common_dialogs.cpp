@@ -5,7 +5,16 @@
 #include "platform/winui_private.h"
 
 #include <QColorDialog>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace plat {
 namespace {
@@ -14,14 +23,56 @@ CommonDialogScript* g_script = nullptr;
 
 QWidget* owner_widget(Window* owner) { return owner && owner->impl()->widget ? owner->impl()->widget->window() : nullptr; }
 
+// The folder a dialog starts in: the one asked for, else the user's documents folder (or home),
+// never the program's own folder that happens to be the current one.
+QString start_folder(const std::string& folder) {
+    if (!folder.empty() && QDir(QString::fromStdString(folder)).exists()) return QString::fromStdString(folder);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir(documents).exists()) return documents;
+    return QDir::homePath();
+}
+
+// The toolkit's dialog only greys its button for a name longer than the folder takes: Return on
+// such a name says why instead of doing nothing.
+class NameLengthGuard : public QObject {
+public:
+    explicit NameLengthGuard(QFileDialog& dialog) : dialog_(dialog) {
+        if (QLineEdit* edit = dialog.findChild<QLineEdit*>("fileNameEdit")) edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        const QString text = static_cast<QLineEdit*>(watched)->text();
+        const QString name = text.mid(text.lastIndexOf(u'/') + 1);
+        const QByteArray folder = QFile::encodeName(dialog_.directory().absolutePath());
+        const long longest = ::pathconf(folder.constData(), _PC_NAME_MAX);
+        const qsizetype length = QFile::encodeName(name).size();
+        if (longest <= 0 || length <= longest) return false;
+        QMessageBox::warning(&dialog_, QStringLiteral("Error"),
+                             QStringLiteral("The file name is too long: it has %1 characters, and a name in this "
+                                            "folder may have at most %2.")
+                                 .arg(length)
+                                 .arg(longest));
+        return true;
+    }
+
+private:
+    QFileDialog& dialog_;
+};
+
 std::optional<std::string> file_dialog(Window* owner, const FileDialogOptions& o, bool save) {
     if (g_script) {
-        auto a = g_script->next({save ? CommonDialogKind::Save : CommonDialogKind::Open, o.title, o.filter, o.file_name});
+        auto a = g_script->next(
+            {save ? CommonDialogKind::Save : CommonDialogKind::Open, o.title, o.filter, o.file_name, false, o.folder});
         if (!a.ok) return std::nullopt;
         return a.path;
     }
     if (headless()) return std::nullopt;
-    QFileDialog dlg(owner_widget(owner), latin1_to_qstring(o.title), QString::fromStdString(o.folder));
+    QFileDialog dlg(owner_widget(owner), latin1_to_qstring(o.title), start_folder(o.folder));
+    NameLengthGuard guard(dlg);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!o.confirm_overwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);
@@ -83,7 +134,7 @@ std::optional<std::string> save_file_dialog(Window* owner, const FileDialogOptio
 
 std::optional<Color> choose_color(Window* owner, Color initial) {
     if (g_script) {
-        auto a = g_script->next({CommonDialogKind::Color, "Color", {}, {}});
+        auto a = g_script->next({CommonDialogKind::Color, "Color", {}, {}, false, {}});
         if (!a.ok) return std::nullopt;
         return a.color;
     }

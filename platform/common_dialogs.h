@@ -17,7 +17,7 @@ struct FileDialogOptions {
     // between patterns); patterns match without regard to case, as on Windows.
     std::string filter;
     int filter_index = 1;       // the pair shown first, from 1
-    std::string folder;         // host folder to start in
+    std::string folder;         // host folder to start in; empty: the user's documents folder
     std::string file_name;      // the name proposed
     std::string default_ext;    // added to a typed name without extension (without the dot)
     bool confirm_overwrite = true;
@@ -47,6 +47,7 @@ public:
         std::string filter;
         std::string file_name;
         bool ok = false;
+        std::string folder;   // the folder the dialog was to start in
     };
     CommonDialogScript();
     ~CommonDialogScript();

@@ -3,6 +3,7 @@
 #include "platform/msgbox.h"
 #include "platform/textcodec.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace plat {
@@ -44,6 +45,41 @@ int console_message_box(std::string_view text, std::string_view caption, unsigne
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
     return answer;
+}
+
+namespace {
+// Where a line of more than `width` characters breaks: after its last blank within the width,
+// else after the last path separator or point in the width's last quarter, else at the width.
+size_t break_point(std::string_view line, size_t width) {
+    const size_t blank = line.rfind(' ', width);
+    if (blank != std::string_view::npos && blank > 0) return blank + 1;
+    for (size_t i = width; i > width - width / 4; --i)
+        if (line[i - 1] == '\\' || line[i - 1] == '/' || line[i - 1] == '.') return i;
+    return width;
+}
+}  // namespace
+
+std::string wrap_box_text(std::string_view text, size_t width) {
+    if (width < 8) width = 8;
+    std::string out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, end - start);
+        while (line.size() > width) {
+            const size_t cut = break_point(line, width);
+            std::string_view head = line.substr(0, cut);
+            while (!head.empty() && head.back() == ' ') head.remove_suffix(1);
+            out.append(head);
+            out += '\n';
+            line.remove_prefix(cut);
+        }
+        out.append(line);
+        if (end == text.size()) break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
 }
 
 int default_answer(unsigned style) {

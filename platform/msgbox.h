@@ -87,6 +87,12 @@ bool console_message_boxes();
 std::string console_box_text(std::string_view text, std::string_view caption, unsigned style, int answer);
 const char* answer_name(int answer);   // "OK", "Cancel", "Yes", "No"
 
+// The text of a box as the window shows it: every line of more than `width` characters broken
+// after its last blank within the width, or a long run without blanks after a path separator or
+// point near the width's end, else at the width; nothing left out. A box is as wide as its
+// longest line, and a long file name or path made boxes wider than the main window.
+std::string wrap_box_text(std::string_view text, size_t width = 70);
+
 // Prints the box's console form to standard error; its default answer.
 int console_message_box(std::string_view text, std::string_view caption, unsigned style);
 

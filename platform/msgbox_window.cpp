@@ -19,7 +19,7 @@ int window_message_box(const Window* owner, std::string_view text, std::string_v
     QWidget* parent = (g_owner_resolver && owner) ? static_cast<QWidget*>(g_owner_resolver(owner)) : nullptr;
     QMessageBox mb(parent);
     mb.setWindowTitle(latin1_to_qstring(caption));
-    mb.setText(latin1_to_qstring(text));
+    mb.setText(latin1_to_qstring(wrap_box_text(text)));
     switch (style & MB_ICONMASK) {
     case MB_ICONSTOP: mb.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: mb.setIcon(QMessageBox::Question); break;

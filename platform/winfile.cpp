@@ -30,7 +30,8 @@ namespace plat {
 File::~File() { close(); }
 
 File::File(File&& other) noexcept
-    : fp_(other.fp_), host_path_(std::move(other.host_path_)), text_mode_(other.text_mode_) {
+    : fp_(other.fp_), host_path_(std::move(other.host_path_)), text_mode_(other.text_mode_),
+      error_code_(other.error_code_) {
     other.fp_ = nullptr;
 }
 
@@ -40,13 +41,20 @@ File& File::operator=(File&& other) noexcept {
         fp_ = other.fp_;
         host_path_ = std::move(other.host_path_);
         text_mode_ = other.text_mode_;
+        error_code_ = other.error_code_;
         other.fp_ = nullptr;
     }
     return *this;
 }
 
+bool File::failed() {
+    if (error_code_ == 0) error_code_ = errno != 0 ? errno : EIO;
+    return false;
+}
+
 bool File::open(std::string_view win_path, const char* mode) {
     close();
+    error_code_ = 0;
     // Text and binary modes are the same on this host; drop 't' which stdio does not know.
     std::string m;
     for (const char* p = mode; *p; ++p)
@@ -59,7 +67,9 @@ bool File::open(std::string_view win_path, const char* mode) {
         fs::path parent = fs::path(host_path_).parent_path();
         if (!parent.empty() && !fs::is_directory(parent, ec)) return false;
     }
+    errno = 0;
     fp_ = std::fopen(host_path_.c_str(), m.c_str());
+    if (!fp_) failed();
     if (fp_) {
         struct stat st{};
         if (fstat(fileno(fp_), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -70,10 +80,32 @@ bool File::open(std::string_view win_path, const char* mode) {
     return fp_ != nullptr;
 }
 
+bool File::open_regular_host(const std::string& host_path) {
+    close();
+    const int fd = ::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fp_ = ::fdopen(fd, "rb");
+    if (!fp_) {
+        ::close(fd);
+        return false;
+    }
+    host_path_ = host_path;
+    text_mode_ = false;
+    return true;
+}
+
 bool File::close() {
     if (!fp_) return true;
     bool ok = std::ferror(fp_) == 0;
-    ok = (std::fclose(fp_) == 0) && ok;
+    errno = 0;
+    if (std::fclose(fp_) != 0) ok = failed();
     fp_ = nullptr;
     return ok;
 }
@@ -85,16 +117,18 @@ bool File::read_exact(void* buf, size_t n) { return read(buf, n) == n; }
 bool File::write(const void* buf, size_t n) {
     if (!fp_) return false;
     if (n == 0) return true;
-    return std::fwrite(buf, 1, n, fp_) == n;
+    errno = 0;
+    return std::fwrite(buf, 1, n, fp_) == n || failed();
 }
 
 bool File::printf(const char* fmt, ...) {
     if (!fp_) return false;
     va_list ap;
     va_start(ap, fmt);
+    errno = 0;
     int r = std::vfprintf(fp_, fmt, ap);
     va_end(ap);
-    return r >= 0;
+    return r >= 0 || failed();
 }
 
 std::optional<std::string> File::gets(size_t max_len) {
@@ -126,7 +160,11 @@ int64_t File::size() const {
 }
 bool File::eof() const { return !fp_ || std::feof(fp_); }
 bool File::error() const { return !fp_ || std::ferror(fp_); }
-bool File::flush() { return fp_ && std::fflush(fp_) == 0; }
+bool File::flush() {
+    if (!fp_) return false;
+    errno = 0;
+    return std::fflush(fp_) == 0 || failed();
+}
 
 std::optional<std::vector<uint8_t>> read_whole_file(std::string_view win_path) {
     File f;
@@ -483,7 +521,15 @@ size_t read_file_at(const File& file, uint8_t* out, size_t n, size_t offset) {
 
 bool FileByteReader::open(std::string_view win_path) {
     *this = FileByteReader();
-    if (!file_.open(win_path, "rb")) return false;
+    return file_.open(win_path, "rb") && take_size();
+}
+
+bool FileByteReader::open_regular_host(const std::string& host_path) {
+    *this = FileByteReader();
+    return file_.open_regular_host(host_path) && take_size();
+}
+
+bool FileByteReader::take_size() {
     const int64_t n = file_.size();
     if (n < 0) {
         file_.close();
@@ -669,6 +715,7 @@ bool read_fixed_text(File& f, std::string& text, size_t width) {
 // ---------------------------------------------------------------- atomic save
 namespace {
 int g_fail_write_countdown = 0;
+int g_fail_write_error = EIO;
 int g_fail_close_countdown = 0;
 int g_fail_rename_countdown = 0;
 
@@ -706,14 +753,20 @@ void sync_folder(const std::string& host_file) {
 }
 }  // namespace
 
-void AtomicSave::fail_write_for_tests(int nth) { g_fail_write_countdown = nth; }
+void AtomicSave::fail_write_for_tests(int nth, int error_code) {
+    g_fail_write_countdown = nth;
+    g_fail_write_error = error_code;
+}
 void AtomicSave::fail_close_for_tests(int nth) { g_fail_close_countdown = nth; }
 void AtomicSave::fail_rename_for_tests(int nth) { g_fail_rename_countdown = nth; }
 
 AtomicSave::~AtomicSave() { abandon(); }
 
 bool AtomicSave::fail(const std::string& what, int err) {
-    if (error_.empty()) error_ = what + " " + target_host_ + ": " + std::strerror(err);
+    if (error_.empty()) {
+        error_ = what + " " + target_host_ + ": " + std::strerror(err);
+        error_code_ = err;
+    }
     ok_ = false;
     return false;
 }
@@ -721,6 +774,7 @@ bool AtomicSave::fail(const std::string& what, int err) {
 bool AtomicSave::begin(std::string_view target_win_path) {
     abandon();
     error_.clear();
+    error_code_ = 0;
     target_host_ = to_host_path(target_win_path);
     // The temporary file is hidden beside the target, so that the rename stays on one file system.
     fs::path target(target_host_);
@@ -729,6 +783,7 @@ bool AtomicSave::begin(std::string_view target_win_path) {
     // A read-only file is left as it is: the rename would replace it without asking.
     if (is_read_only_host(target_host_)) {
         error_ = "Cannot write " + target_host_ + ": the file is read-only";
+        error_code_ = EACCES;
         ok_ = false;
         return false;
     }
@@ -766,7 +821,7 @@ bool AtomicSave::begin(std::string_view target_win_path) {
 
 bool AtomicSave::write(const void* p, size_t n) {
     if (!active_ || !ok_) return false;
-    if (seam_fires(g_fail_write_countdown)) return fail("Cannot write", EIO);
+    if (seam_fires(g_fail_write_countdown)) return fail("Cannot write", g_fail_write_error);
     if (!file_.write(p, n)) return fail("Cannot write", errno ? errno : EIO);
     return true;
 }
@@ -777,7 +832,7 @@ bool AtomicSave::commit() {
         return false;
     }
     bool good = ok_;
-    if (good && file_.error()) good = fail("Cannot write", EIO);
+    if (good && file_.error()) good = fail("Cannot write", file_.error_code() != 0 ? file_.error_code() : EIO);
     if (good && !file_.flush()) good = fail("Cannot write", errno);
     if (good && ::fsync(fileno(file_.handle())) != 0) good = fail("Cannot write", errno);
     errno = 0;
@@ -814,12 +869,16 @@ void AtomicSave::abandon() {
     ok_ = false;
 }
 
-bool save_file_atomically(std::string_view win_path, const std::vector<uint8_t>& bytes, std::string* error) {
+bool save_file_atomically(std::string_view win_path, const std::vector<uint8_t>& bytes, std::string* error,
+                          int* error_code) {
     AtomicSave s;
     bool good = s.begin(win_path) && s.write(bytes) && s.commit();
     if (!good && error) *error = s.error();
+    if (error_code) *error_code = good ? 0 : s.error_code();
     return good;
 }
+
+bool disk_full(int error_code) { return error_code == ENOSPC || error_code == EDQUOT; }
 
 bool file_read_only(std::string_view win_path) { return is_read_only_host(to_host_path(win_path)); }
 

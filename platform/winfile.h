@@ -2,6 +2,7 @@
 // writers, fixed-width texts, directory search, and the atomic save that never leaves a
 // half-written file in place of a good one.
 #pragma once
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -26,6 +27,9 @@ public:
     File& operator=(File&& other) noexcept;
 
     bool open(std::string_view win_path, const char* mode);
+    // Opens a regular file at a host path for reading; false for anything else (a pipe, a device,
+    // a folder), which is never waited on: a pipe with no writer would hold the open for ever.
+    bool open_regular_host(const std::string& host_path);
     bool is_open() const { return fp_ != nullptr; }
     // Closes the stream; false when buffered data could not be written.
     bool close();
@@ -44,14 +48,19 @@ public:
     bool eof() const;
     bool error() const;
     bool flush();
+    // The system's error number of the first open, write, flush or close of this stream that
+    // failed (ENOSPC for a full disk); 0 when none has.
+    int error_code() const { return error_code_; }
     std::FILE* handle() const { return fp_; }
     const std::string& host_path() const { return host_path_; }
 
 private:
     friend class AtomicSave;
+    bool failed();
     std::FILE* fp_ = nullptr;
     std::string host_path_;
     bool text_mode_ = false;
+    int error_code_ = 0;
 };
 
 // The size and last change (nanoseconds) of a regular file at a host path, by one look at the
@@ -181,6 +190,8 @@ class FileByteReader {
 public:
     // False when the file cannot be opened or its size is unknown.
     bool open(std::string_view win_path);
+    // The same for a regular file at a host path (File::open_regular_host).
+    bool open_regular_host(const std::string& host_path);
     bool i16(int16_t& v);
     bool i32(int32_t& v);
     bool u32(uint32_t& v);
@@ -197,6 +208,7 @@ public:
     bool read_at(size_t offset, size_t n, std::vector<uint8_t>& out);
 
 private:
+    bool take_size();
     bool take(size_t n);
     bool load(size_t offset, size_t n);
     File file_;
@@ -245,12 +257,16 @@ public:
     bool ok() const { return ok_; }
     // Why begin, a write or commit failed, naming the file: "Cannot write /x/y.NET: No space left on device".
     const std::string& error() const { return error_; }
+    // The system's error number of that failure (ENOSPC for a full disk, EACCES for a read-only
+    // target); 0 while nothing failed.
+    int error_code() const { return error_code_; }
     const std::string& temp_host_path() const { return temp_host_; }
     const std::string& target_host_path() const { return target_host_; }
 
-    // Test seams: make the n-th write (counted from 1 over all atomic saves), the n-th close of
-    // the temporary file, or the n-th rename over the target fail; 0 switches a seam off.
-    static void fail_write_for_tests(int nth);
+    // Test seams: make the n-th write (counted from 1 over all atomic saves) fail with the given
+    // error number, the n-th close of the temporary file, or the n-th rename over the target
+    // fail; 0 switches a seam off.
+    static void fail_write_for_tests(int nth, int error_code = EIO);
     static void fail_close_for_tests(int nth);
     static void fail_rename_for_tests(int nth);
 
@@ -260,14 +276,18 @@ private:
     std::string temp_host_;
     std::string target_host_;
     std::string error_;
+    int error_code_ = 0;
     bool ok_ = false;
     bool active_ = false;
 };
 
 // Writes bytes to a file through an atomic save; on failure the old file stays and *error (when
-// given) says why.
+// given) says why, *error_code (when given) with the system's error number.
 bool save_file_atomically(std::string_view win_path, const std::vector<uint8_t>& bytes,
-                          std::string* error = nullptr);
+                          std::string* error = nullptr, int* error_code = nullptr);
+
+// Whether a system error number says the disk (or the user's share of it) is full.
+bool disk_full(int error_code);
 
 // A file that exists and may not be written over (no write permission for anyone, or none for
 // this process): saves refuse it, as Windows refuses to open a read-only file for writing.

@@ -24,6 +24,19 @@ const char* const kBranchSaveFailedText =
     "Unable to write to file when saving branch.  Please ensure that you have proper access rights "
     "and the file name is valid.";
 
+std::string save_failure_reason(const std::string& name, int error_code) {
+    if (plat::disk_full(error_code)) return "the disk or folder is full";
+    if ((error_code == EACCES || error_code == EPERM) && plat::file_read_only(name)) return "the file is read-only";
+    return "";
+}
+
+std::string save_failure_text(const char* general, const std::string& what, const std::string& name,
+                              int error_code) {
+    const std::string reason = save_failure_reason(name, error_code);
+    if (reason.empty()) return general;
+    return "The " + what + " cannot be saved as '" + name + "': " + reason + ". Nothing was written.";
+}
+
 namespace {
 
 // The doubles of each disk block, in field order.
@@ -768,11 +781,14 @@ bool write_branch_file(const std::string& name, std::vector<uint8_t>* stream) {
     if (name == working_file_name(-1)) {
         plat::File f;
         if (f.open(name, "wb") && f.write(bytes.data(), bytes.size()) && f.close()) return true;
-        plat::message_box(nullptr, kBranchSaveFailedText, "Error", plat::MB_OK | plat::MB_ICONERROR);
+        plat::message_box(nullptr, save_failure_text(kBranchSaveFailedText, "branch", name, f.error_code()), "Error",
+                          plat::MB_OK | plat::MB_ICONERROR);
         return false;
     }
-    if (!plat::save_file_atomically(name, bytes)) {
-        plat::message_box(nullptr, kBranchSaveFailedText, "Error", plat::MB_OK | plat::MB_ICONERROR);
+    int error_code = 0;
+    if (!plat::save_file_atomically(name, bytes, nullptr, &error_code)) {
+        plat::message_box(nullptr, save_failure_text(kBranchSaveFailedText, "branch", name, error_code), "Error",
+                          plat::MB_OK | plat::MB_ICONERROR);
         return false;
     }
     return true;

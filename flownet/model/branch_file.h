@@ -77,3 +77,12 @@ bool write_working_branch_file(int32_t n, int copy);
 bool read_branch_file_from_disk(const std::string& name, int keep_orientation, int* version = nullptr);
 
 extern const char* const kBranchSaveFailedText;
+
+// Why a file could not be written, when the system's error number of the failure says so in the
+// user's terms: "the disk or folder is full", or "the file is read-only" for a file that exists
+// and may not be written over. Empty for every other failure, which the general message covers.
+std::string save_failure_reason(const std::string& name, int error_code);
+// The message of a failed save of `what` ("branch", "network") as `name`: its reason when
+// save_failure_reason gives one, else the general text.
+std::string save_failure_text(const char* general, const std::string& what, const std::string& name,
+                              int error_code);

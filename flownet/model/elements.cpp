@@ -2,6 +2,7 @@
 // the walk by key follows the ring until it is back at the first element.
 #include "model/elements.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -150,6 +151,32 @@ uint64_t element_ring_version() { return g_ring_version; }
 void element_leg_values_changed() { ++g_leg_values_version; }
 
 uint64_t element_leg_values_version() { return g_leg_values_version; }
+
+namespace {
+std::vector<int32_t>& solution_failure_marks() {
+    static std::vector<int32_t> marks;
+    return marks;
+}
+}  // namespace
+
+bool mark_solution_failure(int32_t number) {
+    NetworkElement* e = find_element_by_number(number);
+    if (!e) return false;
+    e->error_flag = 1;
+    solution_failure_marks().push_back(number);
+    return true;
+}
+
+bool solution_failure_marked(int32_t number) {
+    const std::vector<int32_t>& marks = solution_failure_marks();
+    return std::find(marks.begin(), marks.end(), number) != marks.end();
+}
+
+void clear_solution_failure_marks() {
+    for (const int32_t number : solution_failure_marks())
+        if (NetworkElement* e = find_element_by_number(number)) e->error_flag = 0;
+    solution_failure_marks().clear();
+}
 
 void reset_network() {
     (void)g_ring_ready;

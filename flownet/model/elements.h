@@ -141,6 +141,18 @@ void extend_merge_bounds(NetworkElement* e);
 void copy_element_texts(const NetworkElement* source, NetworkElement* destination);
 char* duplicate_text(const char* text);
 
+// The places where the latest judged solution failed are drawn red, as branches with errors are.
+// A mark tells of that solution alone: the next solution takes the marks off before it judges
+// afresh (its own failure marks the place again). The marks are kept by element number through
+// the reads of the network's own files (Copy, Cut, Undo); a number the next network gives to
+// another element only loses a mark that no solution of that network has made yet.
+// mark_solution_failure is true when the element exists and is marked.
+bool mark_solution_failure(int32_t number);
+void clear_solution_failure_marks();
+// Whether the element carries the latest solution's failure mark (the branch check after a
+// solution leaves it).
+bool solution_failure_marked(int32_t number);
+
 // Follows connecting lines from element a through link b to the element reached: its number and
 // the leg of it that links back; both -1 when b is 0 or less or names no element.
 void follow_connection(int32_t a, int32_t b, int32_t* out_number, int32_t* out_leg);

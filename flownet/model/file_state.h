@@ -38,6 +38,16 @@ extern BranchFilesRecord BranchFiles;
 // Resets the record, empties the branch-file cache and the snapshot slots.
 void reset_branch_files_state();
 
+// The largest zoom the drawing holds. Screen points are kept packed in 16 bits (leg ends, anchors,
+// the ends of connecting lines); at this zoom every point of the drawing area, 10000 world units
+// wide, still fits there from any origin inside it, where a larger zoom would wrap far points
+// round onto the window. A grid cell is then some 160 pixels wide.
+constexpr int32_t kLargestZoom = 32767 * 500 / 10000;
+// A zoom held to what the drawing can show, 1 to kLargestZoom.
+constexpr int32_t bounded_zoom(int64_t zoom) {
+    return static_cast<int32_t>(zoom < 1 ? 1 : zoom > kLargestZoom ? kLargestZoom : zoom);
+}
+
 // The view of the network window as the files and snapshots keep it (world units; zoom per 500).
 struct ViewStateRecord {
     int16_t origin_x = 0, origin_y = 0;

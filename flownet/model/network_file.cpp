@@ -381,6 +381,7 @@ bool save_network_file(int slot, int user_save, const std::string& name) {
         refused = embedded_file_damage(w.data(), layout);
     plat::AtomicSave save;
     bool ok = refused.empty() && save.begin(name) && save.write(w.data()) && save.commit();
+    if (!ok && refused.empty()) refused = save_failure_reason(name, save.error_code());
     if (!ok) {
         if (user_save) {
             const std::string text = refused.empty() ? std::string(kNetworkSaveFailedText)

@@ -489,6 +489,8 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
                     v.home_zoom_x = h.zoom_x;
                     v.home_zoom_y = h.zoom_y;
                 }
+                v.home_zoom_x = bounded_zoom(v.home_zoom_x);
+                v.home_zoom_y = bounded_zoom(v.home_zoom_y);
                 v.reference_elevation_element = element_word(*e, 15);
                 for (int w : {4, 12, 13, 14, 15, 16}) element_word(*e, w) = 0;
                 options &= ~(0x4u | 0x2u | 0x10u);
@@ -664,8 +666,15 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
         v.item_height = h.item_height;
         v.snap_x = h.symbol_x;
         v.snap_y = h.symbol_y;
-        v.zoom_x = h.zoom_x;
-        v.zoom_y = h.zoom_y;
+        // An older file may hold a zoom beyond what the drawing can show: the view stops there.
+        v.zoom_x = bounded_zoom(h.zoom_x);
+        v.zoom_y = bounded_zoom(h.zoom_y);
+        if (v.zoom_x != h.zoom_x || v.zoom_y != h.zoom_y) {
+            v.item_width = static_cast<int16_t>(v.zoom_x * 50 / 500);
+            v.item_height = static_cast<int16_t>(v.zoom_y * 45 / 500);
+            v.snap_x = static_cast<int16_t>(v.zoom_x * 9 / 500);
+            v.snap_y = static_cast<int16_t>(v.zoom_y * 8 / 500);
+        }
     }
     clear_dangling_links();
     check_overlapping_items();

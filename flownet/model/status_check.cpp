@@ -166,7 +166,9 @@ void branch_status_check() {
 
     if (mode == 1 || mode == 2) {
         NetworkElement* e = find_element(Network.CurrentElement, 0);
-        if (e) e->error_flag = 0;
+        // The branch's own errors are judged afresh; the mark of a solution that failed there
+        // stays until the next solution.
+        if (e && !solution_failure_marked(e->number)) e->error_flag = 0;
         const bool errors = limited || c.orifice_reynolds || c.meter_orifice || c.disc_lift || c.two_phase ||
                             c.fitting_length || c.size_changes || c.pump_cannot || c.absolute_zero || c.set_pressure ||
                             c.desired_flow || c.cv_max || c.size_outside || f.viscosity_estimated == 1 ||

@@ -290,8 +290,8 @@ bool open_linked_network(const std::string& file, const std::string& target) {
         int32_t fx = ViewState.client_width * zx / width, fy = ViewState.client_height * zy / height;
         if (fx <= 0) fx = 500;
         if (fy <= 0) fy = 500;
-        ViewCommands.FileZoomX = fx;
-        ViewCommands.FileZoomY = fy;
+        ViewCommands.FileZoomX = fx = bounded_zoom(fx);
+        ViewCommands.FileZoomY = fy = bounded_zoom(fy);
         for (int w : {2, 3, 10, 11}) element_word(first, w) = 0;
         ViewState.zoom_x = fx;
         ViewState.zoom_y = fy;

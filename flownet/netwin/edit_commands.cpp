@@ -130,6 +130,9 @@ void cut_or_copy(bool cut) {
         Network.CurrentElement = 0;
         save_undo_snapshot();
     }
+    // Copy reads the network back from the file it has just written, unchanged: it stays as
+    // modified or unmodified as it was.
+    const int was_modified = BranchFiles.NetworkModified;
     const std::string name = document_name();
     const int32_t c1 = EditorState.BlockCorner1, c2 = EditorState.BlockCorner2;
     save_network_file(kWholeNetworkSlot, 0, whole_network_file_name());
@@ -149,7 +152,8 @@ void cut_or_copy(bool cut) {
     }
     NetWindow.PreviousCursorPoint = 0;
     edit_command_seams().set_document_name(name);
-    editor_seams().mark_modified();
+    if (cut) editor_seams().mark_modified();
+    else BranchFiles.NetworkModified = was_modified;
     editor_seams().refresh_title();
     ClipboardStateRecord& clip = EditCommands.Clipboard;
     clip.AnchorPoint = NetWindow.AnchorPoint;
@@ -594,8 +598,8 @@ void CmZoomBlock() {
     const int w = ViewState.client_width, h = ViewState.client_height;
     const int cx = screen_to_world_x((point_x(c1) + point_x(c2)) / 2);
     const int cy = screen_to_world_y((point_y(c1) + point_y(c2)) / 2);
-    const int32_t zx = w * ViewState.zoom_x / bw, zy = h * ViewState.zoom_y / bh;
-    ViewState.zoom_x = ViewState.zoom_y = std::max<int32_t>(1, std::min(zx, zy));
+    const int64_t zx = static_cast<int64_t>(w) * ViewState.zoom_x / bw, zy = static_cast<int64_t>(h) * ViewState.zoom_y / bh;
+    ViewState.zoom_x = ViewState.zoom_y = bounded_zoom(std::min(zx, zy));
     ViewState.origin_x = static_cast<int16_t>(cx - (w / 2) * 500 / ViewState.zoom_x);
     ViewState.origin_y = static_cast<int16_t>(cy - (h / 2) * 500 / ViewState.zoom_y);
     update_view_sizes();

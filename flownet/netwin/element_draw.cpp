@@ -498,11 +498,9 @@ void draw_element(NetworkElement* e, int pass, plat::DC& dc, int error_flag) {
     }
     if (!(moving_block && ViewState.BlockMode == 3)) {
         plat::Color fill = e->has_hardware ? colour::cyan : colour::white;
-        // After the message about unmodelled size changes, the tee the size check stopped at is
-        // the joint that needs a reducer or an enlarger.
-        const bool size_mismatch = SolverControl.PaintMode == 11 && e->kind >= 3 && e->kind <= 7 &&
-                                   element_solution(e).leg_values_changed != 0;
-        if (error_flag || size_mismatch || in_selected_block(e) || (solving() && RedrawDepth == 0))
+        // A tee the size check stopped at (the joint that needs a reducer or an enlarger) carries
+        // the mark of a failed solution until a solution runs again.
+        if (error_flag || in_selected_block(e) || (solving() && RedrawDepth == 0))
             fill = colour::red;
         else if ((e->kind <= 2 && e->number == SolverControl.ElevationReferenceBranch) || RedrawDepth > 0)
             fill = colour::green;

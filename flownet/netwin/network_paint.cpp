@@ -76,9 +76,9 @@ void draw_grid(plat::DC& dc, const plat::Rect& r) {
     const int bottom = std::min(world_to_screen_y(9000), r.bottom);
     dc.select_pen(drawing_pens().GridPen);
     for (int i = -199; i <= 199; ++i) {
-        const int x = (i * 50 - ViewState.origin_x) * ViewState.zoom_x / 500;
+        const int x = world_to_screen_x(i * 50);
         if (x >= 0 && x <= right) view_line(dc, x, 0, x, bottom);
-        const int y = (i * 45 - ViewState.origin_y) * ViewState.zoom_y / 500;
+        const int y = world_to_screen_y(i * 45);
         if (y >= 0 && y <= bottom) view_line(dc, 0, y, right, y);
     }
     dc.select_pen(drawing_pens().BlackPen);
@@ -327,7 +327,7 @@ void draw_loop_status(plat::DC& dc, const plat::Rect& area) {
     dc.select_brush(plat::solid_brush(colour::white));
 }
 
-bool paint_network(plat::DC& dc, bool, const plat::Rect&, const plat::Rect& client) {
+bool paint_network(plat::DC& dc, bool erase, const plat::Rect&, const plat::Rect& client) {
     NetwinSeams& seams = netwin_seams();
     const int busy = seams.busy_level();
     if (seams.edited_component_index() >= 0 || seams.branch_solve_flag() == 1 || busy == 200 || busy == 500 ||
@@ -336,6 +336,13 @@ bool paint_network(plat::DC& dc, bool, const plat::Rect&, const plat::Rect& clie
     // Paint and a data dialog's refresh never run inside each other; a refused paint leaves the
     // area invalid and is done once the other is over.
     if (NetWindow.PaintingFlag || (seams.dialog_refreshing() && NetWindow.RepaintMode != 3)) {
+        NetWindow.PaintRefused = 1;
+        return false;
+    }
+    // While a calculation runs a paint draws only the branches being solved, over the network
+    // drawn before it: on an erased window that left one red symbol on white. An erasing paint
+    // waits, the picture kept, until the calculation is over and the network is drawn whole.
+    if (erase && calculating()) {
         NetWindow.PaintRefused = 1;
         return false;
     }

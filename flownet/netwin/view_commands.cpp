@@ -171,6 +171,20 @@ std::string upper(std::string s) {
 // The fluid state code of the current branch: 3 for an incompressible fluid.
 bool incompressible_branch() { return get_param_int(&current_branch_head, 114) == 3; }
 
+// The view zoomed out to `largest` when it shows more than that, about the same centre; true
+// when it changed.
+bool hold_zoom_about_centre(int32_t largest) {
+    ViewStateRecord& v = ViewState;
+    if (v.zoom_x <= largest && v.zoom_y <= largest) return false;
+    const int W = v.client_width, H = v.client_height;
+    const double cx = v.origin_x + W / 2.0 * 500.0 / v.zoom_x, cy = v.origin_y + H / 2.0 * 500.0 / v.zoom_y;
+    v.zoom_x = v.zoom_y = largest;
+    v.origin_x = static_cast<int16_t>(std::lround(cx - W / 2.0 * 500.0 / largest));
+    v.origin_y = static_cast<int16_t>(std::lround(cy - H / 2.0 * 500.0 / largest));
+    update_view_sizes();
+    return true;
+}
+
 }  // namespace
 
 ViewCommandSeams& view_command_seams() {
@@ -223,6 +237,8 @@ void CmHome() {
     // A file of an older version may have kept no HOME zoom: nothing may divide by it.
     if (v.zoom_x < 1) v.zoom_x = 500;
     if (v.zoom_y < 1) v.zoom_y = 500;
+    v.zoom_x = bounded_zoom(v.zoom_x);
+    v.zoom_y = bounded_zoom(v.zoom_y);
     update_view_sizes();
     clear_text_marks();
     merge_box_back(box);
@@ -274,6 +290,7 @@ void fit_network_to_window() {
     }
     v.zoom_x = zx;
     v.zoom_y = zy;
+    hold_zoom_about_centre(kLargestZoom);
     v.text_scale_x = ViewCommands.TextScaleY = 500;
     update_view_sizes();
     clear_text_marks();
@@ -285,16 +302,7 @@ void fit_network_to_window() {
 void fit_network_on_open() {
     fit_network_to_window();
     // A network of a few elements is not blown up: at most twice the normal size, centred.
-    constexpr int32_t kLargest = 1000;
-    ViewStateRecord& v = ViewState;
-    if (v.zoom_x <= kLargest && v.zoom_y <= kLargest) return;
-    const int W = v.client_width, H = v.client_height;
-    const double cx = v.origin_x + W / 2.0 * 500.0 / v.zoom_x, cy = v.origin_y + H / 2.0 * 500.0 / v.zoom_y;
-    v.zoom_x = v.zoom_y = kLargest;
-    v.origin_x = static_cast<int16_t>(std::lround(cx - W / 2.0 * 500.0 / kLargest));
-    v.origin_y = static_cast<int16_t>(std::lround(cy - H / 2.0 * 500.0 / kLargest));
-    update_view_sizes();
-    repaint();
+    if (hold_zoom_about_centre(1000)) repaint();
 }
 
 int64_t tee_letter_value(const std::string& text) {

@@ -130,6 +130,18 @@ void finish_empty_branch() {
     write_current_working_file();
 }
 
+// The network's fluid is defined at a fluid node: the fluid command of this run named the branch
+// that carries it, or an element of the network opened carries the node. Close then means the
+// network, whatever branch is highlighted.
+bool fluid_defined_at_node() {
+    if (!network()) return false;
+    if (BranchFiles.FluidStateBranch > 0) return true;
+    const NetworkElement* e = &Network.first;
+    for (int i = 0; i < Network.ElementCount && e; ++i, e = e->next)
+        if (e->fluid_state_defined > 0) return true;
+    return false;
+}
+
 bool fluid_is_compressible_node() {
     const NetworkElement* e = find_element_by_number(highlighted_branch());
     return e && e->fluid_state_defined && e->fluid_kind <= 0 && BranchFiles.FluidStateBranch == e->number;
@@ -553,7 +565,7 @@ void CmCloseBranch() {
         return true;
     };
     bool asked_network = false, closed_branch = false;
-    if (network() && !highlighted()) {
+    if (fluid_defined_at_node() || (network() && !highlighted())) {
         asked_network = true;
         if (ask(network_question) && close_network()) return;
     } else {

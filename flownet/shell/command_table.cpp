@@ -105,8 +105,12 @@ void install_command_services() {
         solve_branch(NetworkPaintWindow, &current_branch_head, 0, 0);
         store_branch(Network.CurrentElement, 0);
     };
-    // A click on the marker of a branch with a fluid opens the dialog of that fluid (kind 0: the
-    // one its branch was loaded or last given with).
-    e.fluid = [](int kind) { return CmFluid(kind != 0 ? kind : CommandState.FluidCommand); };
+    // The marker asks for the command of the fluid its branch carries (kind 0): the last fluid
+    // command of this run is that of the branch last loaded or edited, and none at all before
+    // any fluid was loaded.
+    e.fluid = [](int kind) {
+        if (kind == 0) kind = fluid_command_of_current_branch();
+        return kind != 0 && CmFluid(kind);
+    };
     e.closing_branch_view = [] { return CommandState.ClosingBranchView; };
 }

@@ -114,12 +114,8 @@ void after_branch_file_loaded(int show, int name_source, const std::string& path
     CommandState.ComponentCount = count;
     const std::string fluid = upper(get_ext_file_name_part(head, 1) ? get_ext_file_name_part(head, 1) : "");
     const int code = head->fluid_type;
-    if (!fluid.empty() && code != -127) {
-        if (fluid == "WATER") CommandState.FluidCommand = 8001;
-        else if (fluid == "CLIQUID") CommandState.FluidCommand = 2801;
-        else if (code == 3) CommandState.FluidCommand = 2800;
-        else if (fluid == "CUSTOMGAS") CommandState.FluidCommand = 2803;
-        else CommandState.FluidCommand = 2802;
+    if (const int command = fluid_command_of_current_branch()) {
+        CommandState.FluidCommand = command;
         if (code != 0 && code != 3) CommandState.FluidStateSelection = code;
     }
     if (fluid.find(".FAM") != std::string::npos) {
@@ -127,6 +123,19 @@ void after_branch_file_loaded(int show, int name_source, const std::string& path
         set_param(head, 54, -127.0);
     }
     end_busy(old);
+}
+
+int fluid_command_of_current_branch() {
+    BRANCH* head = &current_branch_head;
+    const char* part = get_ext_file_name_part(head, 1);
+    const std::string fluid = upper(part ? part : "");
+    const int code = head->fluid_type;
+    if (fluid.empty() || code == -127) return 0;
+    if (fluid == "WATER") return 8001;
+    if (fluid == "CLIQUID") return 2801;
+    if (code == 3) return 2800;
+    if (fluid == "CUSTOMGAS") return 2803;
+    return 2802;
 }
 
 void switch_current_branch(int32_t branch, int title) {
@@ -221,6 +230,9 @@ void reset_view(int repaint) {
     current_branch_head.next = current_branch_head.previous = &current_branch_head;
     clear_branch_record(&BranchSizeSource);
     reset_solution_state(0, 7);
+    // No branch of an empty workspace defines its fluid: the branch that did belonged to the
+    // network just closed.
+    BranchFiles.FluidStateBranch = 0;
     BranchFiles.NetworkModified = 0;
     Shell.DocumentFileName.clear();
     if (repaint == 1) {

@@ -39,6 +39,10 @@ void after_branch_file_loaded(int show, int name_source, const std::string& path
 // Loaded gas branch whose temperatures disagree with the flow assumption: warns and switches it.
 void check_flow_assumption();
 
+// The fluid command whose dialog edits the fluid of the current branch (8001 water, 2801 custom
+// liquid, 2800 liquid, 2803 custom gas, 2802 gas); 0 when the branch has no fluid yet.
+int fluid_command_of_current_branch();
+
 // Makes another branch current, writing the old one to its working file first.
 void switch_current_branch(int32_t branch, int title);
 

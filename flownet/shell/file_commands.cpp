@@ -140,8 +140,8 @@ void fit_stored_view() {
             zy = zx;
         }
         if (zx > 0 && zy > 0) {
-            v.zoom_x = zx;
-            v.zoom_y = zy;
+            v.zoom_x = zx = bounded_zoom(zx);
+            v.zoom_y = zy = bounded_zoom(zy);
             v.item_width = static_cast<int16_t>(zx * 50 / 500);
             v.item_height = static_cast<int16_t>(zy * 45 / 500);
             v.snap_x = static_cast<int16_t>(zx * 9 / 500);

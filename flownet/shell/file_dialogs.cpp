@@ -1,7 +1,12 @@
 // The twelve file-dialog descriptions of PVN4 and the one way they are shown.
 #include "shell/file_dialogs.h"
 
+#include "shell/shell_state.h"
+
 #include "platform/common_dialogs.h"
+#include "platform/winpath.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -29,6 +34,21 @@ std::string host_filter(std::string filter) {
     return filter;
 }
 
+// A file dialog starts in the folder of the open network, else of the branch file last read or
+// written, else the platform's choice (the user's documents folder); never the working folder,
+// whose files are the program's own.
+std::string start_folder() {
+    const std::string& file = !Shell.DocumentFileName.empty() ? Shell.DocumentFileName : Shell.CurrentFilePath;
+    if (file.empty()) return "";
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(plat::to_host_path(file)).parent_path();
+    if (!std::filesystem::is_directory(folder, ec)) return "";
+    if (!Shell.WorkingFolder.empty() &&
+        std::filesystem::equivalent(folder, plat::to_host_path(Shell.WorkingFolder), ec))
+        return "";
+    return folder.string();
+}
+
 }  // namespace
 
 const FileDialogDescription& file_dialog_description(FileDialogId id) { return kDescriptions[static_cast<int>(id)]; }
@@ -40,6 +60,7 @@ std::optional<std::string> run_file_dialog(FileDialogId id, plat::Window* owner,
     o.filter = host_filter(d.filter);
     o.default_ext = d.default_ext;
     o.file_name = name;
+    o.folder = start_folder();
     o.confirm_overwrite = (d.flags & 0x2) != 0;
     return d.save ? plat::save_file_dialog(owner, o) : plat::open_file_dialog(owner, o);
 }

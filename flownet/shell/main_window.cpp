@@ -40,6 +40,7 @@
 #include "platform/winui_app.h"
 
 #include <cctype>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 
@@ -429,14 +430,25 @@ void build_help_menu() {
     g_frame->redraw_menu_bar();
 }
 
+namespace {
+// Two names of one file: equal as the program compares names, or naming the same file on disk (a
+// host path upper-cased for the title names the file it named before).
+bool names_same_file(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    return std::filesystem::equivalent(plat::to_host_path(a), plat::to_host_path(b), ec);
+}
+}  // namespace
+
 void add_recent_file(const std::string& file_name) {
     const std::string name = program_path_case(file_name);
     auto& list = Shell.RecentFiles;
     for (auto& entry : list) entry = program_path_case(entry);
-    if (list[0] == name) return;
+    if (names_same_file(list[0], name)) return;
     int found = -1;
     for (int i = 1; i < kRecentFileCount; ++i)
-        if (list[i] == name) found = i;
+        if (names_same_file(list[i], name)) found = i;
     const int last = found > 0 ? found : kRecentFileCount - 1;
     for (int i = last; i > 0; --i) list[i] = list[i - 1];
     list[0] = name;

@@ -40,8 +40,14 @@ int report_style() { return ProgramSettings.printer_type; }
 int report_port() { return ProgramSettings.printer_port; }
 bool to_file() { return report_port() != 0 || ProgramSettings.print_mode == 1; }
 
-void error_box(const char* text) {
+void error_box(const std::string& text) {
     plat::message_box(nullptr, text, "Error", plat::MB_OK | plat::MB_ICONSTOP);
+}
+
+// A report file that could not be written: a full disk is said as such, anything else is the
+// rights message.
+void report_file_failed(const std::string& text_when_full, int error_code) {
+    error_box(plat::disk_full(error_code) ? text_when_full : std::string(kRightsText));
 }
 
 char side_char() {
@@ -198,8 +204,14 @@ std::string parameter_line_text(int id, const std::string& label, double value, 
 void emit_report_item(int code, const std::string& text, double value, double id_value, int fluid_type) {
     const int m = ReportOutput.left_margin;
     // Without a title line between them (batch runs leave it out) a separator would only
-    // double the top border.
-    if (code == kItemSeparator && ReportOutput.last_item == kItemTopBorder) return;
+    // double the top border. A box opened right under a separator or another top border goes
+    // on in the box above (a branch report's heading, then its first section). A bottom border
+    // where no box is open (at the start, after a page break or after another bottom border: a
+    // section's end, then the footer at a page break) is left out.
+    const int last = ReportOutput.last_item;
+    if (code == kItemSeparator && last == kItemTopBorder) return;
+    if (code == kItemTopBorder && (last == kItemSeparator || last == kItemTopBorder)) return;
+    if (code == kItemBottomBorder && (last == 0 || last == kItemPageBreak || last == kItemBottomBorder)) return;
     if (code != kItemBorder && code != kItemLine && code != kItemPageNumber) ReportOutput.last_item = code;
     switch (code) {
     case kItemTopBorder:
@@ -268,6 +280,8 @@ void emit_label_line(const std::string& label, const std::string& text, int alig
         overlay_text(line, col, text);
     }
     put_line(line, false);
+    // A framed line of the box, as a comment is: a separator after it is not left out.
+    ReportOutput.last_item = kItemComment;
 }
 
 void emit_report_text(const std::string& label, const std::string& text, int align) {
@@ -327,9 +341,11 @@ bool print_report_file(const std::string& template_path, BRANCH* record) {
     if (ProgramSettings.print_mode == 1) {
         const std::string stored = stored_printout_file();
         const int64_t before = std::max<int64_t>(plat::file_size(stored), 0);
+        const std::string when_full =
+            "The report cannot be stored in '" + stored + "': the disk or folder is full.";
         plat::File f;
         if (!f.open(stored, "ab+")) {
-            error_box(kRightsText);
+            report_file_failed(when_full, f.error_code());
             return false;
         }
         const bool ok = run_and_close(f, template_path, record);
@@ -337,7 +353,7 @@ bool print_report_file(const std::string& template_path, BRANCH* record) {
             // The stored printouts hold whole reports only: a report cut off (the disk full) goes.
             std::error_code ec;
             std::filesystem::resize_file(plat::to_host_path(stored), static_cast<std::uintmax_t>(before), ec);
-            error_box(kRightsText);
+            report_file_failed(when_full, f.error_code());
             return false;
         }
         if (plat::file_size(stored) > before) ReportOutput.printouts_stored = true;
@@ -500,7 +516,11 @@ bool copy_report_to_device(const std::string& source, const std::string& destina
     }
     in.close();
     if (out.is_open() && !out.close()) ok = false;
-    if (!ok && !batch_run_active()) error_box(port ? kPrinterText : kRightsText);
+    if (!ok && !batch_run_active()) {
+        if (port) error_box(kPrinterText);
+        else report_file_failed("The reports cannot be written to '" + destination + "': the disk or folder is full.",
+                                out.error_code());
+    }
     return ok;
 }
 

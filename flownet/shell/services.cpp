@@ -106,7 +106,16 @@ void wire_solver() {
     s.propagate_branch_change = [](BRANCH* head, int change) { propagate_branch_change(head, change); };
     s.derive_dependent_parameters = [](BRANCH* rec, int change) { derive_dependent_parameters(rec, change, 0); };
     s.reverse_component = [](BRANCH* rec) { reverse_component(rec); };
-    s.branch_status_check = [] { branch_status_check(); };
+    // The check reads the one program-wide mode of the data model; the solver's walk after a
+    // solution sets its own (1: mark the branches with errors red, show nothing), which the check
+    // takes for that walk. Without it every solution showed each branch's warnings again and
+    // never took the red off a branch put right.
+    s.branch_status_check = [] {
+        const int saved = status_check_mode;
+        if (SolverControl.StatusCheckMode != 0) status_check_mode = SolverControl.StatusCheckMode;
+        branch_status_check();
+        status_check_mode = saved;
+    };
     s.check_mass_balance = [] { check_mass_balance(); };
     s.fluid_density = [](const char* fluid, double temperature, double pressure, double molecular_weight) {
         return fluid_density(fluid ? fluid : "", temperature, pressure, molecular_weight);

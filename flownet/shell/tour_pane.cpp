@@ -96,8 +96,8 @@ void scale_view(int num, int den, int origin_shift) {
     v.snap_x = static_cast<int16_t>(v.snap_x * num / den);
     v.snap_y = static_cast<int16_t>(v.snap_y * num / den);
     v.text_scale_x = v.text_scale_x * num / den;
-    v.zoom_x = v.zoom_x * num / den;
-    v.zoom_y = v.zoom_y * num / den;
+    v.zoom_x = bounded_zoom(static_cast<int64_t>(v.zoom_x) * num / den);
+    v.zoom_y = bounded_zoom(static_cast<int64_t>(v.zoom_y) * num / den);
     v.origin_y = static_cast<int16_t>(v.origin_y + origin_shift);
 }
 

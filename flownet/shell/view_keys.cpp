@@ -71,7 +71,9 @@ void zoom_view(bool zoom_in) {
     if (old_x <= 25) return;
     HeldPositions held;
     held.to_world();
-    const int32_t scale = zoom_in ? old_x * 3 / 2 : old_x * 2 / 3;
+    const int32_t scale = bounded_zoom(zoom_in ? static_cast<int64_t>(old_x) * 3 / 2 : old_x * 2 / 3);
+    // At the largest zoom Zoom In leaves the view where it is.
+    if (scale == old_x && scale == old_y) return;
     const int32_t hw = ViewState.client_width / 2, hh = ViewState.client_height / 2;
     ViewState.origin_x = static_cast<int16_t>(ViewState.origin_x + hw * 500 / old_x - hw * 500 / scale);
     ViewState.origin_y =

@@ -80,6 +80,7 @@ void note_chain_given_values() {
     if (!g_chain.judge || g_chain.recorded) return;
     g_chain.recorded = true;
     record_given_values();
+    clear_solution_failure_marks();
     begin_network_calculation();
 }
 

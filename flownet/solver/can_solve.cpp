@@ -513,6 +513,7 @@ bool tee_leg_leads_back(const NetworkElement* e, int k, int32_t from) {
             if (was_set && r == 1) {
                 store_branch(n, 0);
                 s.leg_values_changed = 1;
+                mark_solution_failure(number);
                 note_visit_mark(e, s);
                 return done(result, f.leave(1, 27));
             }

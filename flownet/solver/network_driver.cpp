@@ -148,10 +148,7 @@ void tell_not_reached(int32_t place = 0) {
 
 // The element where a solution failed is drawn red, as a branch with an error is.
 void mark_failed_element(int32_t element) {
-    if (NetworkElement* e = find_element_by_number(element)) {
-        e->error_flag = 1;
-        solver_seams().invalidate_network();
-    }
+    if (mark_solution_failure(element)) solver_seams().invalidate_network();
 }
 
 std::string named_place(int32_t element) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TEST(MessageBox, DefaultAnswerIsTheDefaultButton) {
@@ -92,6 +94,39 @@ TEST(MessageBox, WithoutAScriptTheOffscreenTestsFallBackToTheConsole) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(plat::message_box(nullptr, "x", "Error", plat::MB_YESNO | plat::MB_DEFBUTTON2), plat::IDNO);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: x [Yes] [No] -> No\n");
+}
+
+// A box's text is broken into lines no longer than the width, at blanks, else after a path
+// separator or point near the end of the width, else at the width; nothing is lost and short
+// lines and the line ends given stay as they are.
+TEST(MessageBox, LongLinesAreBrokenToFitTheWindow) {
+    const std::string path = "C:\\PROJECTS\\" + std::string(30, 'A') + "\\" + std::string(40, 'B') + ".NET";
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"Short.", "Short."},
+        {"One line.\nAnother.", "One line.\nAnother."},
+        {"aaaa bbbb cccc dddd", "aaaa bbbb\ncccc dddd"},
+        {std::string(25, 'x'), std::string(10, 'x') + "\n" + std::string(10, 'x') + "\n" + std::string(5, 'x')},
+        {"ab/cdefghijkl", "ab/cdefghi\njkl"},
+        {"abcdefgh.ijkl", "abcdefgh.\nijkl"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::wrap_box_text(c.text, 10), c.shown) << c.text;
+    // The default width on a message that names a long path.
+    const std::string text = "The network cannot be saved as '" + path + "': the file is read-only.";
+    const std::string shown = plat::wrap_box_text(text);
+    size_t longest = 0, from = 0;
+    for (size_t nl; (nl = shown.find('\n', from)) != std::string::npos; from = nl + 1)
+        longest = std::max(longest, nl - from);
+    longest = std::max(longest, shown.size() - from);
+    EXPECT_LE(longest, 70u) << shown;
+    std::string letters_in, letters_out;
+    for (const char ch : text)
+        if (ch != ' ') letters_in += ch;
+    for (const char ch : shown)
+        if (ch != ' ' && ch != '\n') letters_out += ch;
+    EXPECT_EQ(letters_out, letters_in) << "text was lost";
 }
 
 }  // namespace

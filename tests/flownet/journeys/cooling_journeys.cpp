@@ -588,9 +588,9 @@ TEST_F(CoolingJourney, TheDetailedReportPrintsEachBranchsFlowsAndPressures) {
         const size_t at = text.find("Branch Name: " + name) != std::string::npos ? text.find("Branch Name: " + name)
                                                                                  : text.find(name);
         ASSERT_NE(at, std::string::npos) << "branch " << n << " " << name << " is not in the report";
-        // The branch's own results follow its name: its inlet pressure and its mass flow, as
-        // the report writes them (grouped thousands, one decimal).
-        const size_t end = text.find("BRANCH FLOW RESULTS", at + 1);
+        // The branch's own results follow its name, up to the next branch's report: its inlet
+        // pressure and its mass flow, as the report writes them (grouped thousands, one decimal).
+        const size_t end = text.find("Branch Name:", at + 1);
         const std::string part = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
         char pressure[32], flow[32];
         std::snprintf(pressure, sizeof pressure, "%.1f", b.inlet_pressure);

@@ -11,9 +11,6 @@ namespace {
 
 class NewNetworkJourney : public DemoTest {};
 
-// The tool box's buttons, from the main window's top-left corner.
-constexpr int kToolX = 17, kHorizontalBranchY = 190, kFluidNodeY = 251;
-
 // The pane's page number, shown in its top-right corner as "-n-": read back through the page's
 // own instruction text is not possible from pixels, so the journey waits for the pane's picture
 // to change after each step.

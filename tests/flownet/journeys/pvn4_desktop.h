@@ -30,6 +30,9 @@ using journey::WindowId;
 // The main window's title begins with the edition word.
 inline const char* kMainTitle = "^PV Gridvane";
 
+// The tool box's buttons, from the main window's top-left corner.
+constexpr int kToolX = 17, kHorizontalBranchY = 190, kFluidNodeY = 251;
+
 // A symbol of the drawing: a box of one colour (a branch or tee in cyan), in screen pixels.
 struct Box {
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -253,6 +256,42 @@ public:
         return desk.wait_window_gone("^Data Input$");
     }
 
+    // File, Controls, the Solution Method button pressed `presses` times (it steps Sequential,
+    // Single Loop, Matrix), Use.
+    bool step_method(int presses) {
+        file_menu("t");
+        auto controls = dialog("^Solutions Controls$");
+        if (!controls) return false;
+        for (int i = 0; i < presses; ++i) press_in(*controls, 0.601, 0.677);
+        press_in(*controls, 0.395, 0.918);   // Use
+        return desk.wait_window_gone("^Solutions Controls$");
+    }
+
+    // The messages a solution shows once the program is idle, by caption, each answered with
+    // Return and its screenshot taken as `step`_box_N.
+    std::vector<std::string> answer_solution_messages(const std::string& step) {
+        std::vector<std::string> shown;
+        desk.settle(120s);
+        for (;;) {
+            std::optional<WindowId> box;
+            std::string caption;
+            // The program is idle: a message of the solution is shown now or not at all.
+            for (const char* c : {"^Error$", "^Warning$", "^Status$"})
+                if (const auto ws = desk.windows(c); !ws.empty()) {
+                    box = ws.front();
+                    caption = c;
+                    break;
+                }
+            if (!box) break;
+            desk.screenshot(step + "_box_" + std::to_string(shown.size()));
+            shown.push_back(caption);
+            desk.key("Return");
+            desk.wait_window_gone(caption);
+            desk.settle(120s);
+        }
+        return shown;
+    }
+
     static std::string upper(std::string s) {
         for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return s;
@@ -262,17 +301,6 @@ public:
     WindowId main = 0;
     bool tour_open = true;
 };
-
-// File, Controls, the Solution Method button pressed `presses` times (it steps Sequential,
-// Single Loop, Matrix), Use.
-inline bool step_solution_method(Pvn4& pvn, int presses) {
-    pvn.file_menu("t");
-    auto controls = pvn.dialog("^Solutions Controls$");
-    if (!controls) return false;
-    for (int i = 0; i < presses; ++i) pvn.press_in(*controls, 0.601, 0.677);
-    pvn.press_in(*controls, 0.395, 0.918);   // Use
-    return pvn.desk.wait_window_gone("^Solutions Controls$");
-}
 
 // A value given at a free end in the node dialog a click at (x, y) opens: a pressure, or else a
 // flow, typed into its field (the dialog's liquid or gas form), then Use. `name` names the end in

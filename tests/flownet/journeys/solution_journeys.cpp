@@ -41,7 +41,8 @@ protected:
 // E-101 made 3-in schedule 40 (3.068 in) and 100 ft long; Single Loop chosen and the pipe made
 // 101 ft; Matrix chosen and the pipe made 100 ft again; Save As. Whatever each solution reached,
 // the pressures the user gave stay in the saved file: 22.696 psia at the pump's suction and 64.696
-// psia at each exchanger's outlet. The Sequential and Matrix solutions converge without a message.
+// psia at each exchanger's outlet. The Sequential and Matrix solutions converge without a message,
+// and a converged solution leaves no element drawn red.
 TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
     JOURNEY_DESKTOP(desk);
     const auto cooling = copy_cooling(desk);
@@ -83,51 +84,54 @@ TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
         const auto used = std::chrono::steady_clock::now();
         desk.wait_window_gone("^Details$");
         desk.settle(120s);   // the solution runs while the program is busy
-        std::vector<std::string> shown;
-        if (!Desktop::wait_for(switch_shows_on, 120s)) shown.push_back("the solution did not end");
+        const bool ended = Desktop::wait_for(switch_shows_on, 120s);
         // What the solution costs in the window, repaints and all, for the log (netsolve solves the
         // same network in a fraction of a second): not a limit the journey holds it to.
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - used;
         std::printf("%s: pipe data used to solution ended in the window: %.2f s\n", step.c_str(), took.count());
-        for (;;) {
-            std::optional<WindowId> box;
-            std::string caption;
-            // The program is idle: a message of the solution is shown now or not at all.
-            for (const char* c : {"^Error$", "^Warning$", "^Status$"})
-                if (const auto ws = desk.windows(c); !ws.empty()) {
-                    box = ws.front();
-                    caption = c;
-                    break;
-                }
-            if (!box) break;
-            desk.screenshot(step + "_box_" + std::to_string(shown.size()));
-            shown.push_back(caption);
-            desk.key("Return");
-            desk.wait_window_gone(caption);
-            desk.settle(120s);
-        }
+        std::vector<std::string> shown = pvn.answer_solution_messages(step);
+        if (!ended) shown.insert(shown.begin(), "the solution did not end");
         pvn.press_in(*hardware, 0.432, 0.971);   // Use
         if (!desk.wait_window_gone("^Hardware Description")) shown.push_back("the hardware dialog stayed");
         desk.settle();
         return shown;
     };
 
+    // The symbols drawn red (a symbol's middle is red when its element is marked in error).
+    const auto red_symbols = [&](const std::string& shot) {
+        const Screenshot now = desk.screenshot(shot);
+        std::vector<int32_t> red;
+        for (const auto& [number, centre] : at)
+            if (now.count_of(Geometry{centre.first - 4, centre.second - 4, 9, 9}, Rgb{255, 0, 0}) > 20)
+                red.push_back(number);
+        return red;
+    };
+
     // From the file's Single Loop method: two presses give Sequential, one more Single Loop, one
     // more Matrix.
-    ASSERT_TRUE(step_solution_method(pvn, 2));
+    ASSERT_TRUE(pvn.step_method(2));
     const auto sequential = change_pipe("sequential", "100");
     EXPECT_TRUE(sequential.empty()) << "the Sequential method: " << (sequential.empty() ? "" : sequential[0]);
-    ASSERT_TRUE(step_solution_method(pvn, 1));
-    change_pipe("single_loop", "101");
-    ASSERT_TRUE(step_solution_method(pvn, 1));
+    std::vector<int32_t> red = red_symbols("sequential_red");
+    if (sequential.empty()) EXPECT_TRUE(red.empty()) << "a converged solution left " << red.size() << " red";
+    ASSERT_TRUE(pvn.step_method(1));
+    const auto single_loop = change_pipe("single_loop", "101");
+    red = red_symbols("single_loop_red");
+    if (single_loop.empty()) EXPECT_TRUE(red.empty()) << "a converged solution left " << red.size() << " red";
+    ASSERT_TRUE(pvn.step_method(1));
     const auto matrix = change_pipe("matrix", "100");
     EXPECT_TRUE(matrix.empty()) << "the Matrix method: " << (matrix.empty() ? "" : matrix[0]);
+    red = red_symbols("matrix_red");
+    EXPECT_TRUE(red.empty()) << "the converged solution left the earlier failure's mark: " << red.size() << " red, "
+                             << (red.empty() ? 0 : red[0]);
 
     const auto saved = desk.folder() / "CHANGED.NET";
     ASSERT_TRUE(pvn.save_as(saved));
     desk.stop();
 
     ASSERT_TRUE(DemoTest::open_network(saved.string()));
+    // The file keeps no mark of the failure the last solution put right.
+    for (NetworkElement* e : DemoTest::elements()) EXPECT_EQ(e->error_flag, 0) << "element " << e->number;
     const struct {
         int32_t branch;
         bool inlet;

@@ -89,7 +89,7 @@ TEST_P(CoolingRepaintJourney, TakesAboutAsLongAsTheToolWithTheRepaints) {
     ASSERT_TRUE(pvn.start(cooling));
     const auto at = pvn.symbols(placed_elements(cooling.string()), "opened");
     ASSERT_EQ(at.size(), 13u);
-    if (m.presses > 0) ASSERT_TRUE(step_solution_method(pvn, m.presses)) << "the controls did not close";
+    if (m.presses > 0) ASSERT_TRUE(pvn.step_method(m.presses)) << "the controls did not close";
     const double window_s = recalculate(pvn, at.at(1));
     desk.screenshot("solved");
     const auto shown = answer_boxes(pvn, m.tool_method);
@@ -318,7 +318,7 @@ TEST_F(SolveAgainJourney, APumpTreeStaysAsDrawnWhateverTheMethodsMakeOfIt) {
     };
     const auto solve = [&](int presses, const std::string& name, std::optional<std::pair<int, int>> highlight) {
         Solved s;
-        if (presses > 0 && !step_solution_method(pvn, presses)) return s;
+        if (presses > 0 && !pvn.step_method(presses)) return s;
         recalculate(pvn, highlight);
         desk.screenshot(name);
         s.boxes = answer_boxes(pvn, name);

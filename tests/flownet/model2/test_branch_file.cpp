@@ -238,12 +238,19 @@ TEST_F(FilesTest, FailedBranchSaveKeepsTheOldFileAndSaysSo) {
     ASSERT_TRUE(write_branch_file(name));
     auto before = plat::read_whole_file(name);
     make_current_branch({100, 200, 300});
-    plat::AtomicSave::fail_write_for_tests(1);
-    EXPECT_FALSE(write_branch_file(name));
-    ASSERT_EQ(boxes->count(), 1u);
-    EXPECT_EQ(boxes->log()[0].text, kBranchSaveFailedText);
-    EXPECT_EQ(boxes->log()[0].caption, "Error");
-    EXPECT_EQ(*plat::read_whole_file(name), *before);
+    // A full disk is said as such, naming the file, not blamed on rights or the name.
+    const std::pair<int, std::string> failures[] = {
+        {EIO, kBranchSaveFailedText},
+        {ENOSPC, "The branch cannot be saved as '" + name + "': the disk or folder is full. Nothing was written."}};
+    for (const auto& [error, said] : failures) {
+        boxes->clear_log();
+        plat::AtomicSave::fail_write_for_tests(1, error);
+        EXPECT_FALSE(write_branch_file(name));
+        ASSERT_EQ(boxes->count(), 1u);
+        EXPECT_EQ(boxes->log()[0].text, said) << error;
+        EXPECT_EQ(boxes->log()[0].caption, "Error");
+        EXPECT_EQ(*plat::read_whole_file(name), *before);
+    }
 }
 
 // ---- older versions, built byte by byte ----

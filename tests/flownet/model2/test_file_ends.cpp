@@ -361,3 +361,26 @@ TEST_F(FilesTest, NetworkFilesWhoseHeaderOrKindsAreImpossibleAreRefused) {
     ASSERT_TRUE(plat::save_file_atomically(name, net));
     EXPECT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), 1);
 }
+
+// A zoom the reader takes but the drawing cannot hold (an older file's view, up to what the
+// header's 16-bit cell size allows) opens at the largest zoom the drawing holds, the view's cell
+// sizes following it.
+TEST_F(FilesTest, AViewZoomBeyondWhatTheDrawingHoldsOpensAtTheLargest) {
+    auto net = shipped_network("COOLING.NET");
+    if (net.empty()) GTEST_SKIP() << "no shipped demonstration networks";
+    const std::string name = "C:\\PVN4TEMP\\ZOOMED.NET";
+    int32_t zero = 0;
+    for (const uint32_t zoom : {215829u, static_cast<uint32_t>(kMaxFileZoom)}) {
+        plat::put_le32(net.data() + 16, zoom);
+        plat::put_le32(net.data() + 20, zoom);
+        ASSERT_TRUE(plat::save_file_atomically(name, net));
+        reset_network();
+        reset_branch_cache();
+        ViewState = ViewStateRecord{};
+        ASSERT_EQ(open_network_file(0, 0, name, 0, &zero, &zero, &zero, &zero, 0, 0), 1) << zoom;
+        EXPECT_EQ(ViewState.zoom_x, kLargestZoom) << zoom;
+        EXPECT_EQ(ViewState.zoom_y, kLargestZoom) << zoom;
+        EXPECT_EQ(ViewState.item_width, kLargestZoom * 50 / 500) << zoom;
+        EXPECT_LE(ViewState.home_zoom_x, kLargestZoom) << zoom;
+    }
+}

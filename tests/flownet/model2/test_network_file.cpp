@@ -306,15 +306,26 @@ TEST_F(FilesTest, FailedSaveShowsTheMessageAndKeepsFlagsFileAndBackup) {
     current_branch_head.modified = 1;
     store_branch(2);
     BranchFiles.NetworkModified = 1;
-    boxes->clear_log();
-    plat::AtomicSave::fail_write_for_tests(1);
-    EXPECT_FALSE(save_network_file(0, 1, kNet));
-    ASSERT_EQ(boxes->count(), 1u);
-    EXPECT_EQ(boxes->log()[0].text, kNetworkSaveFailedText);
-    EXPECT_EQ(*plat::read_whole_file(kNet), before);
-    EXPECT_TRUE(plat::file_exists(backup_network_name()));
-    EXPECT_EQ(BranchFiles.NetworkModified, 1);
-    EXPECT_EQ(current_branch_head.modified, 1);
+    // A full disk is said as such, naming the file; other failures give the general message.
+    const struct {
+        int error;
+        std::string said;
+    } failures[] = {{EIO, kNetworkSaveFailedText},
+                    {ENOSPC, "The network cannot be saved as '" + std::string(kNet) +
+                                 "': the disk or folder is full. Nothing was written."},
+                    {EDQUOT, "The network cannot be saved as '" + std::string(kNet) +
+                                 "': the disk or folder is full. Nothing was written."}};
+    for (const auto& f : failures) {
+        boxes->clear_log();
+        plat::AtomicSave::fail_write_for_tests(1, f.error);
+        EXPECT_FALSE(save_network_file(0, 1, kNet));
+        ASSERT_EQ(boxes->count(), 1u);
+        EXPECT_EQ(boxes->log()[0].text, f.said) << f.error;
+        EXPECT_EQ(*plat::read_whole_file(kNet), before);
+        EXPECT_TRUE(plat::file_exists(backup_network_name()));
+        EXPECT_EQ(BranchFiles.NetworkModified, 1);
+        EXPECT_EQ(current_branch_head.modified, 1);
+    }
     // The automatic backup fails silently.
     boxes->clear_log();
     plat::AtomicSave::fail_write_for_tests(1);
@@ -327,8 +338,8 @@ TEST_F(FilesTest, FailedSaveShowsTheMessageAndKeepsFlagsFileAndBackup) {
     EXPECT_FALSE(plat::file_exists(backup_network_name()));
 }
 
-// Save over a network file the user made read-only: refused with the save message, the file and
-// the modified flags as they were. The hidden temporary file of an earlier save of the same file
+// Save over a network file the user made read-only: refused with a message that names the file
+// and says it is read-only, the file and the modified flags as they were. The hidden temporary file of an earlier save of the same file
 // that died goes with this save; that of another file stays.
 TEST_F(FilesTest, AReadOnlyNetworkIsNotSavedOver) {
     add_element(1, 1, 0, 0);
@@ -341,7 +352,8 @@ TEST_F(FilesTest, AReadOnlyNetworkIsNotSavedOver) {
     boxes->clear_log();
     EXPECT_FALSE(save_network_file(0, 1, kNet));
     ASSERT_EQ(boxes->count(), 1u);
-    EXPECT_EQ(boxes->log()[0].text, kNetworkSaveFailedText);
+    EXPECT_EQ(boxes->log()[0].text,
+              "The network cannot be saved as '" + std::string(kNet) + "': the file is read-only. Nothing was written.");
     EXPECT_EQ(*plat::read_whole_file(kNet), before);
     EXPECT_EQ(BranchFiles.NetworkModified, 1);
     // Writable again: saved, and the dead save's leftover of this file goes.

@@ -47,12 +47,13 @@ protected:
     }
 
 public:
-    // The window's picture after one paint of a client of the given size.
-    static plat::Bitmap paint(int width = 640, int height = 480) {
+    // The window's picture after one paint of a client of the given size (erased first, or a
+    // paint over what the window shows, as the solver's repaints are).
+    static plat::Bitmap paint(int width = 640, int height = 480, bool erase = true) {
         plat::Bitmap picture(width, height);
         plat::DC dc(picture);
         const plat::Rect client{0, 0, width, height};
-        paint_network(dc, true, client, client);
+        paint_network(dc, erase, client, client);
         return picture;
     }
     // Saves a screenshot under the build folder and gives its path.

@@ -191,17 +191,27 @@ TEST_F(EditCommandTest, ZoomInFillsTheDrawingWithTheBlock) {
     EXPECT_EQ(ViewState.zoom_x, 500);
     EXPECT_EQ(EditCommands.UndoLevel, 0);
 
-    select_block(50, 50, 150, 150);
+    select_block(50, 50, 250, 250);
     CmZoomBlock();
     EXPECT_EQ(EditCommands.UndoLevel, 1);
-    // 500 * 500 / 100 on both axes; the centre (100, 100) lands in the middle of the drawing.
-    EXPECT_EQ(ViewState.zoom_x, 2000);
-    EXPECT_EQ(ViewState.zoom_y, 2000);
-    EXPECT_EQ(ViewState.origin_x, 100 - 250 * 500 / 2000);
-    EXPECT_EQ(ViewState.origin_y, 100 - 200 * 500 / 2000);
-    // Within one world unit (4 pixels at this zoom) of the middle.
-    EXPECT_NEAR(world_to_screen_x(100), 250, 4);
-    EXPECT_NEAR(world_to_screen_y(100), 200, 4);
+    // 500 * 500 / 200 across and 400 * 500 / 200 down, the smaller on both axes; the centre
+    // (150, 150) lands in the middle of the drawing.
+    EXPECT_EQ(ViewState.zoom_x, 1000);
+    EXPECT_EQ(ViewState.zoom_y, 1000);
+    EXPECT_EQ(ViewState.origin_x, 150 - 250 * 500 / 1000);
+    EXPECT_EQ(ViewState.origin_y, 150 - 200 * 500 / 1000);
+    // Within one world unit of the middle.
+    EXPECT_NEAR(world_to_screen_x(150), 250, 3);
+    EXPECT_NEAR(world_to_screen_y(150), 200, 3);
+
+    // A block a few pixels wide zooms no further than the drawing holds, about its centre.
+    const int cx = screen_to_world_x(250), cy = screen_to_world_y(200);
+    select_block(245, 195, 255, 205);
+    CmZoomBlock();
+    EXPECT_EQ(ViewState.zoom_x, kLargestZoom);
+    EXPECT_EQ(ViewState.zoom_y, kLargestZoom);
+    EXPECT_NEAR(world_to_screen_x(cx), 250, 2);
+    EXPECT_NEAR(world_to_screen_y(cy), 200, 2);
 }
 
 TEST_F(EditCommandTest, DragCopyPutsACopyOfTheBlockAtTheClick) {

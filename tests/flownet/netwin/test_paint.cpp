@@ -14,6 +14,8 @@
 #include "solver/tee_solution.h"
 #include "solver/walk_state.h"
 
+#include <set>
+
 namespace {
 
 // One branch alone in the cell at world (100, 90), with a pipe and a gate valve.
@@ -346,12 +348,21 @@ TEST_F(NetwinTest, DuringASolutionOnlyTheBranchesBeingSolvedAreDrawn) {
     const int32_t a = add_branch(water_branch("A", {pipe(4.026, 10.0), gate_valve(4.026)}), 2, 2, Heading::East);
     const int32_t b = add_branch(water_branch("B", {pipe(4.026, 20.0)}), 4, 2, Heading::East);
     SolverControl.SolveActive = 1;
-    // With RedrawDepth 0 only the current branch, in red; no grid, no other element, no caption.
+    // A paint that would erase the window first waits until the solution is over: the window
+    // keeps the network it shows.
+    {
+        plat::Bitmap kept(640, 480);
+        plat::DC dc(kept);
+        const plat::Rect client{0, 0, 640, 480};
+        EXPECT_FALSE(paint_network(dc, true, client, client));
+    }
+    // Over the picture, with RedrawDepth 0 only the current branch, in red; no grid, no other
+    // element, no caption.
     RedrawDepth = 0;
     Network.CurrentElement = 0;
     load_branch(a, 0);
     ViewState.result_code = 1;
-    plat::Bitmap picture = paint();
+    plat::Bitmap picture = paint(640, 480, false);
     EXPECT_EQ(picture.pixel(135, 104), colour::red);
     EXPECT_EQ(picture.pixel(235, 104), colour::white) << "the other branch";
     EXPECT_EQ(picture.pixel(150, 1), colour::white) << "no grid";
@@ -362,7 +373,7 @@ TEST_F(NetwinTest, DuringASolutionOnlyTheBranchesBeingSolvedAreDrawn) {
     element_solution(find_element(b, 0)).redraw_counter = 1;
     std::vector<int> drawn_a;
     for (int pass = 0; pass < 3; ++pass) {
-        picture = paint();
+        picture = paint(640, 480, false);
         drawn_a.push_back(picture.pixel(135, 104) != colour::white ? 1 : 0);
         EXPECT_EQ(picture.pixel(235, 104), colour::white) << "pass " << pass;
     }
@@ -568,6 +579,42 @@ TEST_F(NetwinTest, TheTeeOfAnUnmodelledSizeChangeIsDrawnRed) {
     for (const int left : {62, 162}) {
         EXPECT_GT(count(left, left + 26, colour::cyan), 30) << "the branch at " << left;
         EXPECT_EQ(count(left, left + 26, colour::red), 0) << "the branch at " << left;
+    }
+}
+
+// The grid's lines fall where their world lines are, at every zoom the view can hold and beyond
+// it (a zoom past what 32-bit pixel figures hold once drew its far lines wrapped round onto the
+// window, or nothing at all).
+TEST_F(NetwinTest, TheGridIsDrawnWhereItsLinesFall) {
+    struct Case {
+        int32_t zoom;
+        int16_t origin_x, origin_y;
+    } cases[] = {{500, 0, 0}, {333, -40, 20}, {kLargestZoom, -200, -100}, {kLargestZoom, 9000, 8000},
+                 // 9950 * 431661 passes 2^32 by 59654: wrapped, the last line fell at pixel 119.
+                 {431661, 0, 0}};
+    NetView.grid_shown = 1;
+    for (const Case& c : cases) {
+        ViewState.zoom_x = ViewState.zoom_y = c.zoom;
+        ViewState.origin_x = c.origin_x;
+        ViewState.origin_y = c.origin_y;
+        const int width = 640, height = 480;
+        const plat::Bitmap picture = paint(width, height);
+        // The world lines every 50 units across and 45 down, as far as the drawing area reaches.
+        const auto to_screen = [&](int64_t world, int64_t origin) { return (world - origin) * c.zoom / 500; };
+        const int64_t right = std::min<int64_t>(to_screen(10000, c.origin_x), width),
+                      bottom = std::min<int64_t>(to_screen(9000, c.origin_y), height);
+        std::set<int64_t> columns, rows;
+        for (int i = -199; i <= 199; ++i) {
+            if (const int64_t x = to_screen(i * 50, c.origin_x); x >= 0 && x <= right) columns.insert(x);
+            if (const int64_t y = to_screen(i * 45, c.origin_y); y >= 0 && y <= bottom) rows.insert(y);
+        }
+        for (int x = 0; x < width; ++x) {
+            int dark = 0;
+            for (int y = 0; y < height; ++y)
+                if (!rows.count(y) && picture.pixel(x, y) != colour::white) ++dark;
+            EXPECT_EQ(dark > 0, columns.count(x) > 0) << "column " << x << " at zoom " << c.zoom << " from "
+                                                       << c.origin_x << "," << c.origin_y;
+        }
     }
 }
 

@@ -46,12 +46,15 @@ TEST_F(ViewCommandTest, SeeAllFitsOneBranchAndCentresIt) {
     ViewState.client_height = 400;
     fit_network_to_window();
     // The box (50, 45)-(175, 157): 500*500/125 = 2000 across, 400*500/112 = 1785 down; the
-    // smaller wins, and the network is centred across: 50 - trunc(27 * 500/1785) = 43.
-    EXPECT_EQ(ViewState.zoom_x, 1785);
-    EXPECT_EQ(ViewState.zoom_y, 1785);
-    EXPECT_EQ(ViewState.origin_x, 43);
-    EXPECT_EQ(ViewState.origin_y, 45);
-    EXPECT_EQ(ViewState.item_width, 1785 * 50 / 500) << "cell sizes follow the zoom";
+    // smaller wins, and the network is centred across: 50 - trunc(27 * 500/1785) = 43, which
+    // shows the world point (113.0, 101.0) in the middle. That is more than the drawing holds:
+    // the zoom stops at the largest, about the same middle: 113.0 - 250 * 500/1638 = 36.7 and
+    // 101.0 - 200 * 500/1638 = 40.0.
+    EXPECT_EQ(ViewState.zoom_x, kLargestZoom);
+    EXPECT_EQ(ViewState.zoom_y, kLargestZoom);
+    EXPECT_EQ(ViewState.origin_x, 37);
+    EXPECT_EQ(ViewState.origin_y, 40);
+    EXPECT_EQ(ViewState.item_width, kLargestZoom * 50 / 500) << "cell sizes follow the zoom";
 
     // A tall network fits the other way: the height decides and the width is centred.
     click(1, 89, 300);

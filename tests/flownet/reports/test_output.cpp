@@ -59,6 +59,28 @@ TEST_F(Output, StoredPrintoutsAppendAndFlushBesideTheList) {
     EXPECT_FALSE(ReportOutput.printouts_stored);
 }
 
+// A full disk under the stored printouts, or under the file they are saved to, is said as such,
+// naming the file, where it was blamed on rights.
+TEST_F(Output, AFullDiskIsSaidAsSuch) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no device that is always full";
+    TestBranch b;
+    write_text(dir_ / "T.RPC", comments_template(200));
+    plat::MessageBoxScript script;
+    ReportOutput.stored_printout_file = "/dev/full";
+    EXPECT_FALSE(print_report_file((dir_ / "T.RPC").string(), b.head()));
+    ASSERT_EQ(script.count(), 1u);
+    EXPECT_EQ(script.log()[0].text, "The report cannot be stored in '/dev/full': the disk or folder is full.");
+    EXPECT_FALSE(ReportOutput.printouts_stored);
+
+    ReportOutput.stored_printout_file = (dir_ / "RPRT0000.000").string();
+    ASSERT_TRUE(print_report_file((dir_ / "T.RPC").string(), b.head()));
+    report_seams().choose_report_file = [] { return std::optional<std::string>("/dev/full"); };
+    EXPECT_FALSE(flush_stored_reports(2));
+    ASSERT_EQ(script.count(), 2u);
+    EXPECT_EQ(script.log()[1].text, "The reports cannot be written to '/dev/full': the disk or folder is full.");
+    EXPECT_TRUE(ReportOutput.printouts_stored) << "the stored printouts went with a failed save";
+}
+
 TEST_F(Output, FailedFlushKeepsTheStoredPrintouts) {
     TestBranch b;
     write_text(dir_ / "T.RPC", "COMMENT keep me\n");

@@ -5,6 +5,7 @@
 #include "model/network_file.h"
 #include "shell/branch_commands.h"
 #include "shell/file_commands.h"
+#include "shell/file_dialogs.h"
 #include "shell/services.h"
 #include "model/diag_log.h"
 
@@ -616,4 +617,32 @@ TEST_F(FileCommandsTest, AMergedNetworkFollowsTheMouseAndIsPlacedWhereTheUserCli
     }
     EXPECT_EQ(ViewState.BlockMode, 0);
     EXPECT_EQ(Network.ElementCount, 3);
+}
+
+// The file dialogs start in the folder of the open network, else of the branch file last read or
+// written; not in the working folder, whose files are the program's own, and with no file at all
+// in the platform's choice (the user's documents folder).
+TEST_F(FileCommandsTest, FileDialogsStartBesideTheDocument) {
+    std::filesystem::create_directories(plat::to_host_path("C:\\NETS"));
+    std::filesystem::create_directories(plat::to_host_path("C:\\BRANCHES"));
+    const struct {
+        const char* document;
+        const char* current;
+        std::string folder;
+    } cases[] = {
+        {"C:\\NETS\\X.NET", "C:\\BRANCHES\\P.BCH", plat::to_host_path("C:\\NETS")},
+        {"", "C:\\BRANCHES\\P.BCH", plat::to_host_path("C:\\BRANCHES")},
+        {"", "C:\\WORK\\B0700001.000", ""},
+        {"", "", ""},
+        {"C:\\GONE\\X.NET", "", ""},
+    };
+    for (const auto& c : cases) {
+        Shell.DocumentFileName = c.document;
+        Shell.CurrentFilePath = c.current;
+        plat::CommonDialogScript files;
+        files.add_cancel();
+        EXPECT_FALSE(run_file_dialog(FileDialogId::SaveNetwork, nullptr, ""));
+        ASSERT_EQ(files.log().size(), 1u);
+        EXPECT_EQ(files.log()[0].folder, c.folder) << c.document << " | " << c.current;
+    }
 }

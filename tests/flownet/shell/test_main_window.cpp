@@ -13,6 +13,11 @@
 #include "platform/seams.h"
 #include "platform/winfile.h"
 #include "platform/winui_dialog.h"
+#include "platform/winpath.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 
 using namespace shell_test;
 
@@ -126,6 +131,23 @@ TEST_F(MainWindowTest, RecentListMovesAndDrops) {
     EXPECT_EQ(plat::reg_query_value(*key, "R8").value_or(""), "C:\\C.NET");
     plat::Menu file = main_frame()->menu().popup_at(0);
     EXPECT_TRUE(file.contains(1125));
+}
+
+// One file under two spellings (a host path, and the same path upper-cased as the title shows it)
+// is one entry of the list, moved to the top.
+TEST_F(MainWindowTest, RecentListKeepsOneFileOnce) {
+    open_window();
+    const std::filesystem::path file = std::filesystem::path(plat::to_host_path("C:\\NETS")) / "Cooling.net";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "x";
+    add_recent_file(file.string());
+    add_recent_file("C:\\OTHER.NET");
+    std::string upper = file.string();
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    add_recent_file(upper);
+    EXPECT_EQ(Shell.RecentFiles[0], upper);
+    EXPECT_EQ(Shell.RecentFiles[1], "C:\\OTHER.NET");
+    EXPECT_EQ(Shell.RecentFiles[2], "") << "the file is listed twice";
 }
 
 TEST_F(MainWindowTest, Titles) {

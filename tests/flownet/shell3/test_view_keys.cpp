@@ -39,7 +39,11 @@ TEST_F(ViewKeys, ZoomKeepsTheCentre) {
         bool in;
         int expected;
         int grid_x;
-    } cases[] = {{500, false, 333, 33}, {500, true, 750, 75}, {24, false, 24, 50}, {24, true, 24, 50}, {26, false, 17, 1}};
+    } cases[] = {{500, false, 333, 33}, {500, true, 750, 75}, {24, false, 24, 50}, {24, true, 24, 50}, {26, false, 17, 1},
+                 // Zoom In stops at the largest zoom the drawing holds; there it leaves the view as
+                 // it was (the grid size this fixture started with included).
+                 {1125, true, kLargestZoom, kLargestZoom * 50 / 500}, {kLargestZoom, true, kLargestZoom, 50},
+                 {kLargestZoom, false, kLargestZoom * 2 / 3, kLargestZoom * 2 / 3 * 50 / 500}};
     for (const Case& c : cases) {
         reset();
         ViewState.client_width = 900;
