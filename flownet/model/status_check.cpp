@@ -23,7 +23,10 @@ namespace {
 int g_absolute_zero_branches = 0;
 }  // namespace
 
+// Whether the walk over the solved network has said where a pressure fell below absolute zero.
+bool g_zero_told_in_walk = false;
 int absolute_zero_branches() { return g_absolute_zero_branches; }
+void begin_status_walk() { g_zero_told_in_walk = false; }
 void reset_absolute_zero_branches() { g_absolute_zero_branches = 0; }
 
 void reset_status_check_state() {
@@ -72,6 +75,20 @@ void show_raised(std::initializer_list<Notice> notices) {
         if (n.raised) show(n.text, n.caption);
 }
 
+void tell_absolute_zero(bool network_open, const std::string& zero_place) {
+    // The place is named: in a network the user cannot otherwise tell which branch it is.
+    std::string text =
+        "The solution results in calculated pressures less than absolute zero.  Consequently the values "
+        "calculated are not correct and are shown only to assist in correcting the model.";
+    if (network_open && Network.CurrentElement > 0) {
+        char place[32] = "";
+        item_description(Network.CurrentElement, place);
+        std::string where = place;
+        while (!where.empty() && where.back() == ' ') where.pop_back();
+        text += "\n\nThe pressure falls below absolute zero in " + where + " (" + zero_place + ").";
+    }
+    show(text.c_str(), "Error");
+}
 }  // namespace
 
 void branch_status_check() {
@@ -182,6 +199,12 @@ void branch_status_check() {
                               plat::MB_OK | plat::MB_ICONINFORMATION);
         }
     }
+    // The walk after a solution shows no branch's warnings again, but a pressure below absolute
+    // zero means the figures are no solution: the first branch it is found in is named.
+    if (mode == 1 && c.absolute_zero && !g_zero_told_in_walk) {
+        g_zero_told_in_walk = true;
+        tell_absolute_zero(network_open, zero_place);
+    }
     if (mode == 1) return;
 
     // The notices are shown in this order, each when its condition was found.
@@ -224,20 +247,7 @@ void branch_status_check() {
          "The specified pump cannot support the desired flow.",
          "Warning"},
     });
-    if (c.absolute_zero) {
-        // The place is named: in a network the user cannot otherwise tell which branch it is.
-        std::string text =
-            "The solution results in calculated pressures less than absolute zero.  Consequently the values "
-            "calculated are not correct and are shown only to assist in correcting the model.";
-        if (network_open && Network.CurrentElement > 0) {
-            char place[32] = "";
-            item_description(Network.CurrentElement, place);
-            std::string where = place;
-            while (!where.empty() && where.back() == ' ') where.pop_back();
-            text += "\n\nThe pressure falls below absolute zero in " + where + " (" + zero_place + ").";
-        }
-        show(text.c_str(), "Error");
-    }
+    if (c.absolute_zero) tell_absolute_zero(network_open, zero_place);
     show_raised({
         {f.viscosity_estimated == 1,
          "The solution required viscosity data outside the temperature range provided in the fluid data file.  "

@@ -22,5 +22,7 @@ void reset_status_check_state();
 // figures are shown only to help correct the model, and are no solution.
 int absolute_zero_branches();
 void reset_absolute_zero_branches();
+// The walk over a solved network begins: its first branch below absolute zero is named again.
+void begin_status_walk();
 
 void branch_status_check();

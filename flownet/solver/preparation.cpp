@@ -12,6 +12,7 @@
 #include "model/params.h"
 #include "model/seams.h"
 #include "model/settings.h"
+#include "model/status_check.h"
 #include "platform/msgbox.h"
 #include "solver/branch_predicates.h"
 #include "solver/calc_entry.h"
@@ -264,6 +265,7 @@ void warn_error_branches() {
     const int32_t start = Network.CurrentElement;
     reset_solution_state(0, 3);
     c.StatusCheckMode = 1;
+    begin_status_walk();
     int32_t counter = 1;
     can_solve(-5, &counter, 0, 0, -1, start);
     c.StatusCheckMode = 0;
