@@ -468,7 +468,8 @@ TEST_F(StartupTest, TheDemosSolveTheSameInTheProgramAndInNetsolve) {
                 if (m.method != kept_by) continue;
                 // The kept results against netsolve's, to the digits the program shows them with:
                 // one decimal of a psi and of a lb/h (of a large flow, what a solution started
-                // again from the kept single-precision figures settles to: a few millionths).
+                // again from the kept single-precision figures and the file's starting flows
+                // settles to: within the solution's tolerance).
                 for (const std::string& line : lines(outside)) {
                     int number = 0;
                     double p_in = 0, p_out = 0, temperature = 0, flow = 0;
@@ -478,7 +479,7 @@ TEST_F(StartupTest, TheDemosSolveTheSameInTheProgramAndInNetsolve) {
                     if (it == kept.end()) continue;
                     EXPECT_NEAR(it->second[0], p_in, 0.05) << what << ", branch " << number << " inlet pressure";
                     EXPECT_NEAR(it->second[1], p_out, 0.05) << what << ", branch " << number << " outlet pressure";
-                    EXPECT_NEAR(std::fabs(it->second[2]), std::fabs(flow), std::max(0.05, 5e-6 * std::fabs(flow)))
+                    EXPECT_NEAR(std::fabs(it->second[2]), std::fabs(flow), std::max(0.05, double(SolutionSettings.solution_tolerance) * std::fabs(flow)))
                         << what << ", branch " << number << " mass flow";
                 }
             }
