@@ -89,14 +89,9 @@ void close_chain_verdict() {
     const bool judge = g_chain.recorded && SolverControl.CalculationsEnabled && !SolverControl.StopRequest;
     if (!judge && g_chain.recorded) restore_given_values();
     const SolutionFault fault = close_solution_verdict(judge, g_chain.start);
-    if (g_chain.recorded) {
+    if (g_chain.recorded)
         end_network_calculation(judge && fault.kind == SolutionFault::Kind::None &&
                                 static_cast<int>(calculation_verdict()) < static_cast<int>(SolutionVerdict::Warning));
-        // The branches a failed solution puts back are as the calculation found them once it had
-        // prepared the network, and the preparation may already have solved a branch over a value
-        // the user gave (a delivery behind a shut valve): the user's values go back last.
-        restore_given_values();
-    }
     if (!g_chain.recorded) forget_given_values();
     g_chain.judge = g_chain.recorded = false;
 }

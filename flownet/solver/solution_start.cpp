@@ -179,6 +179,11 @@ void put_branches_back() {
     // The branches put back hold the flows the pressures given at nodes were solved with: those
     // pressures go back in their place.
     check_specified_values();
+    // The records put back are as the calculation found them once it had prepared the network,
+    // and the preparation may already have solved a branch over a value the user gave (a
+    // delivery behind a shut valve, a gas line given more flow than it can carry): the user's
+    // values go back last.
+    restore_given_values();
 }
 
 // The starting flow kept with the network: a value the file brought that is no flow starts nothing.
