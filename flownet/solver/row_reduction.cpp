@@ -13,6 +13,9 @@ constexpr size_t kLoopRow = 4;
 // three looks, and a row that would take more is left where it stands.
 constexpr int kLooks = 4;
 constexpr int kOperationsPerRow = 256;
+// A system with no more than one loop row in kLongShare longer than kFewCouplings is left as it is.
+constexpr size_t kFewCouplings = 8;
+constexpr long kLongShare = 8;
 // Steps that leave a row as long, tried in turn for one that lets the row be shortened after it.
 constexpr size_t kLevelTries = 8;
 
@@ -212,6 +215,15 @@ RowReduction reduce_loop_rows(std::vector<ReducibleRow>& rows, std::vector<doubl
         taking_part.push_back(r);
         start[at] = static_cast<int32_t>(rows[at].size());
         result.couplings_before += static_cast<long>(rows[at].size());
+    }
+    // A system whose rows nearly all hold a few couplings (a ring main's: each row one loop of the
+    // ring, and two rows round half of it) factorises as it stands, and is solved as it always
+    // was; on a grid nearly every row runs round several cells.
+    const auto long_rows = std::count_if(taking_part.begin(), taking_part.end(),
+                                         [&](int r) { return rows[static_cast<size_t>(r)].size() > kFewCouplings; });
+    if (long_rows * kLongShare <= static_cast<long>(taking_part.size())) {
+        result.couplings_after = result.couplings_before;
+        return result;
     }
     ReductionPlan& plan = last_plan();
     std::vector<Operation> operations;

@@ -22,6 +22,7 @@ struct RowReduction {
 // not marked in `apart` (a junction's continuity row: its values are +-1, shared with no loop)
 // and holding finite values is added to or taken from the others while that leaves it fewer
 // couplings. A value cancels only where the two rows hold the same value exactly, as two routes
-// do along the paths they share.
+// do along the paths they share. A system whose loop rows nearly all hold a few couplings (a ring
+// main's) is left as it is.
 RowReduction reduce_loop_rows(std::vector<ReducibleRow>& rows, std::vector<double>& b, const std::vector<char>& apart,
                               int n);

@@ -64,46 +64,12 @@ Index SparseLUImpl<double, int>::memInit(Index m, Index n, Index annz, Index lwo
 
 namespace {
 
-// Eigen's column minimum-degree order with rows of more than 16 couplings left out of the order
-// (placed last, as the order's own rule places rows of more than half the columns). The loop rows
-// a grid's system keeps long are its pressure rows, each a chain of paths from one given end to
-// another: ordered with the rest, each joined its paths into one block of the factors, which
-// filled an eighth to a quarter more on a 31 by 31 grid.
-template <typename StorageIndex>
-class LongRowsLastOrdering {
-public:
-    using PermutationType = Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, StorageIndex>;
-    using IndexVector = Eigen::Matrix<StorageIndex, Eigen::Dynamic, 1>;
-    static constexpr double kLongRow = 16;
-
-    template <typename MatrixType>
-    void operator()(const MatrixType& mat, PermutationType& perm) {
-        const StorageIndex m = StorageIndex(mat.rows()), n = StorageIndex(mat.cols());
-        const StorageIndex nnz = StorageIndex(mat.nonZeros());
-        const StorageIndex length = Eigen::internal::Colamd::recommended(nnz, m, n);
-        double knobs[Eigen::internal::Colamd::NKnobs];
-        StorageIndex stats[Eigen::internal::Colamd::NStats];
-        Eigen::internal::Colamd::set_defaults(knobs);
-        knobs[Eigen::internal::Colamd::DenseRow] = std::min(knobs[Eigen::internal::Colamd::DenseRow], kLongRow / std::max<StorageIndex>(n, 1));
-        IndexVector p(n + 1), a(length);
-        for (StorageIndex i = 0; i <= n; i++) p(i) = mat.outerIndexPtr()[i];
-        for (StorageIndex i = 0; i < nnz; i++) a(i) = mat.innerIndexPtr()[i];
-        const bool ordered = Eigen::internal::Colamd::compute_ordering(m, n, length, a.data(), p.data(), knobs, stats);
-        perm.resize(n);
-        if (!ordered) {
-            perm.setIdentity();
-            return;
-        }
-        for (StorageIndex i = 0; i < n; i++) perm.indices()(p(i)) = i;
-    }
-};
-
 // Eigen's LU, its factors given back once a system is solved. What the analysis found for a
 // pattern (the column order and the elimination tree) is kept for the next system of the same
 // pattern; the factors and the permuted copy of the matrix are made afresh by every factorisation.
 // Held until then they were unused through the whole pass that follows, the pass whose walk
 // round a large ring nests deepest (4.5 MB of factor storage at 3000 branches).
-class Factorisation : public Eigen::SparseLU<SparseMatrix, LongRowsLastOrdering<int>> {
+class Factorisation : public Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> {
 public:
     // U's values and L's row numbers take the matrix's nonzeros times this ratio at first, grown
     // as the factorisation needs (storage only: the factors come out the same). Eigen's twenty
