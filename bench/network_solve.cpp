@@ -107,8 +107,9 @@ void BM_SolveGrid(benchmark::State& state) {
     solve(state, static_cast<HarnessMethod>(state.range(2)), [&] { build_grid_network(spec); });
 }
 BENCHMARK(BM_SolveGrid)->ArgsProduct({{7}, {8}, {1, 2}})->Unit(benchmark::kMillisecond)->Iterations(1);
-// Square grids by the Matrix method, from 184 to 2968 branches, and the largest grid a file holds.
-BENCHMARK(BM_SolveGrid)->ArgsProduct({{10, 20, 30, 39}, {0}, {2}})->Unit(benchmark::kMillisecond)->Iterations(1);
+// Square grids by the Matrix method, from 184 to 2968 branches (the 10 by 10 and 31 by 31 grids
+// are the pair the growth on grids is measured between), and the largest grid a file holds.
+BENCHMARK(BM_SolveGrid)->ArgsProduct({{10, 20, 30, 31, 39}, {0}, {2}})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SolveGrid)->Args({32, 31, 2})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The shipped cooling demo as the window opens it.

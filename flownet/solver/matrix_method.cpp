@@ -17,6 +17,7 @@
 #include "solver/connectivity.h"
 #include "solver/loop_adjust.h"
 #include "solver/matrix.h"
+#include "solver/row_reduction.h"
 #include "solver/sparse_solve.h"
 #include "solver/solution_tables.h"
 #include "solver/walk_state.h"
@@ -1747,6 +1748,9 @@ void solve_simultaneous(int sign) {
         ++check.systems_compared;
         if (!same) ++check.systems_apart;
     }
+    // A short row still runs round several of a grid's cells, or a ring's and a grid's loops
+    // together: the rows are taken from one another down to the smallest loops.
+    if (shortened > 0) reduce_loop_rows(q.ShortRows, q.ShortRightHandSides, continuity, N);
     SparseSolveStatus status = SparseSolveStatus::singular;
     if (shortened > 0) {
         status = sparse_solve_rows(N, q.ShortRows, q.ShortRightHandSides, solution);

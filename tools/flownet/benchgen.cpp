@@ -1,7 +1,7 @@
 // benchgen FOLDER: writes the speed benchmark's networks through the program's network writer
 // into FOLDER, so that netsolve (and other programs given the same pipes) can be timed on them as
 // whole processes: ring mains RING100.NET, RING400.NET, RING1000.NET, RING3000.NET and square
-// grids GRID10.NET, GRID20.NET, GRID30.NET and the grid of 32 by 31 junctions GRID32X31.NET (the
+// grids GRID10.NET, GRID20.NET, GRID30.NET, GRID31.NET and the grid of 32 by 31 junctions GRID32X31.NET (the
 // largest a network file holds: its junctions are numbered down from 9999 and a file numbers
 // junctions from 9000 on, so it holds a thousand at most), built as bench_network_solve builds
 // them. Exit code 0 when every file was written. The installation folder comes from PVN_INSTALL_DIR, or is the
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
             spec.branches = branches;
             build_looped_network(spec);
         });
-    for (const std::pair<int, int> size : {std::pair{10, 10}, {20, 20}, {30, 30}, {32, 31}}) {
+    for (const auto& size : {std::pair{10, 10}, {20, 20}, {30, 30}, {31, 31}, {32, 31}}) {
         const int cols = size.first, rows = size.second;
         const std::string name = cols == rows ? std::to_string(cols) : std::to_string(cols) + "X" + std::to_string(rows);
         networks.emplace_back("GRID" + name + ".NET", [cols, rows] {

@@ -8,7 +8,10 @@
 // from the reference.
 #include "large_network_drawing.h"
 
+#include <filesystem>
+
 #include "solver/matrix_method.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -63,6 +66,29 @@ TEST_F(ShortRouteRows, EveryPassCorrectsAsTheWholeRowsDo) {
             << c.name << ": routes held " << check.most_route_values << ", whole rows of a pass "
             << check.most_pass_couplings;
     }
+}
+
+// A 7 by 7 lattice written by the checking kit, with sixteen given ends along its edges (supplies
+// at 100 psia, deliveries at 94 to 96): each given end's row runs to the reference across the
+// lattice, and the rows that differ from it by a few cells keep most of their paths once
+// differenced. Taken from one another down to the cells, the loop rows correct every pass as the
+// whole rows do, and hold a third of the couplings.
+TEST_F(ShortRouteRows, LoopRowsOfALatticeWithGivenEndsComeDownToItsCells) {
+    const std::string file = (std::filesystem::path(pvn_test::test_dir()) / "LATTICE7.NET").string();
+    ShortRowCheckForTests = ShortRowCheck{};
+    ShortRowCheckForTests.on = true;
+    std::FILE* out = std::tmpfile();
+    const HarnessResult r = run_netsolve(file, HarnessMethod::Matrix, 1, out);
+    std::fclose(out);
+    const ShortRowCheck check = ShortRowCheckForTests;
+    ShortRowCheckForTests = ShortRowCheck{};
+    EXPECT_EQ(r.exit_code, 0) << r.message;
+    ASSERT_GT(check.passes, 0);
+    EXPECT_LE(check.largest_difference, 1e-9);
+    EXPECT_EQ(check.systems_apart, 0) << "of " << check.systems_compared;
+    const double whole = static_cast<double>(check.full_couplings) / std::max(check.rows, 1L);
+    const double short_rows = static_cast<double>(check.short_couplings) / std::max(check.rows, 1L);
+    EXPECT_LE(short_rows, whole / 3) << "whole rows " << whole;
 }
 
 }  // namespace
