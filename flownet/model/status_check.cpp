@@ -32,6 +32,7 @@ void reset_absolute_zero_branches() { g_absolute_zero_branches = 0; }
 void reset_status_check_state() {
     CalculationFlags = CalculationFlagsRecord{};
     status_check_mode = 0;
+    g_zero_told_in_walk = false;
 }
 
 namespace {

@@ -73,12 +73,17 @@ TEST_F(FilesTest, StatusCheckShowsItsMessagesInTableOrder) {
         EXPECT_EQ(boxes->log()[i].text, kWant[i].second) << i;
         EXPECT_EQ(boxes->log()[i].style, plat::MB_OK | plat::MB_ICONSTOP) << i;
     }
-    // Mode 0 leaves the mark alone; mode 1 sets it silently.
+    // Mode 0 leaves the mark alone; mode 1 sets it, and of the messages says only where a
+    // pressure fell below absolute zero, once in a walk over the network.
     EXPECT_EQ(find_element(1, 0)->error_flag, 0);
     boxes->clear_log();
     status_check_mode = 1;
+    begin_status_walk();
     branch_status_check();
-    EXPECT_EQ(boxes->count(), 0u);
+    ASSERT_EQ(boxes->count(), 1u);
+    EXPECT_EQ(boxes->log()[0].text, kWant[3].second);
+    branch_status_check();
+    EXPECT_EQ(boxes->count(), 1u) << "told twice in one walk";
     EXPECT_EQ(find_element(1, 0)->error_flag, 1);
     EXPECT_EQ(BranchFiles.BranchErrorFlag, 1);
 }
