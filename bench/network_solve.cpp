@@ -6,7 +6,8 @@
 // a thousand of them; the in-memory 39 by 39 grid has more). Run from the build folder (the tables are read from ./pvn/ unless
 // PVN_INSTALL_DIR is set; working files go to a private drive root). The counter s_per_pass is
 // the solution time over the passes it took, the figure that shows how the cost grows with the
-// network.
+// network. The counter copies_per_branch_pass is the whole-record copies the solution made (records
+// assigned or copied, kept records unpacked into the branch list) over its branches and passes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "fluids/units.h"
+#include "model/record_copy.h"
 #include "netbuild/network_builder.h"
 #include "platform/memory.h"
 #include "platform/msgbox.h"
@@ -42,22 +44,28 @@ void ensure_setup() {
 template <class Build>
 void solve(benchmark::State& state, HarnessMethod method, Build build) {
     ensure_setup();
-    int passes = 0, exit_code = 0;
+    int passes = 0, exit_code = 0, branches = 0;
+    long long copies = 0;
     for (auto _ : state) {
         state.PauseTiming();
         begin_built_network();
         build();
         std::FILE* out = std::fopen("/dev/null", "w");
+        const long long copies_before = record_copies();
         state.ResumeTiming();
         const HarnessResult r = solve_loaded_network(method, out);
         state.PauseTiming();
+        copies = record_copies() - copies_before;
         std::fclose(out);
         passes = r.passes;
+        branches = r.branches;
         exit_code = r.exit_code;
         state.ResumeTiming();
     }
     state.counters["passes"] = passes;
     state.counters["converged"] = exit_code == 0 ? 1 : 0;
+    if (passes > 0 && branches > 0)
+        state.counters["copies_per_branch_pass"] = static_cast<double>(copies) / (static_cast<double>(branches) * passes);
     // The time of one pass: the measured time over every pass of every solution.
     state.counters["s_per_pass"] = benchmark::Counter(static_cast<double>(passes) * static_cast<double>(state.iterations()),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
