@@ -14,6 +14,7 @@
 #include "model/elements.h"
 #include "model/ext_file_name.h"
 #include "model/params.h"
+#include "model/record_copy.h"
 #include "model/seams.h"
 #include "model/settings.h"
 
@@ -484,7 +485,7 @@ void calculate_component(BRANCH* rec) {
     if (!rec) return;
     auto& ms = model_seams();
     const int previous_busy = ms.begin_busy ? ms.begin_busy(500) : 0;
-    take_whole_record(&calc_record, rec);
+    take_branch_values(&calc_record, rec, false);
     BRANCH* c = C();
     CompletionPass pass;
     pass.changed = 1;
@@ -504,6 +505,6 @@ void calculate_component(BRANCH* rec) {
         run_balance_rules(pass, fluid);
     }
     CompletionState.last_pass_count = passes;
-    take_whole_record(rec, c);
+    take_branch_values(rec, c, false);
     if (ms.end_busy) ms.end_busy(previous_busy);
 }
