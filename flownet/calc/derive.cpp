@@ -14,7 +14,6 @@
 #include "model/elements.h"
 #include "model/ext_file_name.h"
 #include "model/params.h"
-#include "model/record_copy.h"
 
 #include <cstdint>
 #include <cstring>
@@ -619,7 +618,7 @@ void derive_dependent_parameters(BRANCH* rec, int id, int nested) {
         c.tee_side_flow = tee_with_side_flow(rec);
     }
 
-    take_branch_values(c.w, rec, true);
+    copy_branch_record(c.w, rec);
     // The rules read the fluid-state end as the flow type; the record keeps its own afterwards
     // (a gas branch stays a gas branch, a liquid one keeps 3).
     const int16_t own_flow_type = c.w->fluid_type;
@@ -630,7 +629,7 @@ void derive_dependent_parameters(BRANCH* rec, int id, int nested) {
 
     if (nested != 0) return;
     if (c.fluid_state_end != 0) c.w->fluid_type = own_flow_type;
-    take_branch_values(rec, c.w, true);
+    copy_branch_record(rec, c.w);
     if (network_solution_active()) derive_described_values_text_later(rec);
     else describe_component(rec, 0);
 }

@@ -14,7 +14,6 @@
 #include "model/elements.h"
 #include "model/ext_file_name.h"
 #include "model/params.h"
-#include "model/record_copy.h"
 #include "model/seams.h"
 #include "model/settings.h"
 
@@ -485,7 +484,7 @@ void calculate_component(BRANCH* rec) {
     if (!rec) return;
     auto& ms = model_seams();
     const int previous_busy = ms.begin_busy ? ms.begin_busy(500) : 0;
-    take_branch_values(&calc_record, rec, false);
+    take_whole_record(&calc_record, rec);
     BRANCH* c = C();
     CompletionPass pass;
     pass.changed = 1;
@@ -505,6 +504,6 @@ void calculate_component(BRANCH* rec) {
         run_balance_rules(pass, fluid);
     }
     CompletionState.last_pass_count = passes;
-    take_branch_values(rec, c, false);
+    take_whole_record(rec, c);
     if (ms.end_busy) ms.end_busy(previous_busy);
 }

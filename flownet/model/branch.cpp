@@ -634,20 +634,6 @@ void copy_branch_record(BRANCH* target, const BRANCH* source) {
     seams.end_busy(previous);
 }
 
-void take_branch_values(BRANCH* target, const BRANCH* source, bool with_busy) {
-    if (target == source || !target || !source) return;
-    if (!same_branch_values(*target, *source)) {
-        if (with_busy) copy_branch_record(target, source);
-        else static_cast<BRANCH_DATA&>(*target) = static_cast<const BRANCH_DATA&>(*source);
-        return;
-    }
-    auto& seams = model_seams();
-    const int previous = with_busy ? seams.begin_busy(9000) : 0;
-    target->next = source->next;
-    target->previous = source->previous;
-    if (with_busy) seams.end_busy(previous);
-}
-
 namespace {
 bool same_text(const OwnedText& a, const OwnedText& b) {
     if (!a.get() || !b.get()) return a.get() == b.get();

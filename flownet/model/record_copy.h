@@ -12,10 +12,6 @@ void copy_description_block(void* to, const void* from);
 bool same_description_block(const void* a, const void* b);
 // Whether two records hold the same values and texts; their links are not compared.
 bool same_branch_values(const BRANCH& a, const BRANCH& b);
-// The source's values, texts and links into the target, as a whole-record copy leaves it; a target
-// that holds the source's values already (a component calculated again as it was left) takes the
-// links alone. with_busy marks the copy busy as copy_branch_record does.
-void take_branch_values(BRANCH* target, const BRANCH* source, bool with_busy);
 // Whole records written from another on this thread (assignments, copies made, kept records
 // unpacked into list records): lets the bench show how many a solution makes.
 long long record_copies();
