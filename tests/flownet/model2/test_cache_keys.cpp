@@ -156,6 +156,45 @@ TEST_F(FilesTest, ACopyPastThreeDigitsIsTheEntryOfItsName) {
     EXPECT_EQ(current_mark(), 1);
 }
 
+TEST_F(FilesTest, ALoadGivesBackTheStoredValuesWhateverTheListDidSince) {
+    // What the list does to its second component between the store and the load.
+    struct Case {
+        const char* what;
+        void (*change)(BRANCH* r);
+    };
+    const Case cases[] = {
+        {"nothing", [](BRANCH*) {}},
+        {"a value", [](BRANCH* r) { r->inlet_pressure = 55.0; }},
+        {"a status byte", [](BRANCH* r) { r->status[149] = kStatusGiven; }},
+        {"a text", [](BRANCH* r) { r->owned_text_3 = "changed"; }},
+        {"the last value byte", [](BRANCH* r) { r->symbol_values[3] = 1.0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_branch_cache();
+        make_current_branch({100, 200, 300});
+        components()[1]->inlet_pressure = 20.0;
+        components()[1]->owned_text_3 = "kept";
+        components()[1]->status[149] = kStatusComputed;
+        components()[1]->symbol_values[3] = 2.0;
+        Network.CurrentElement = 0;
+        store_branch(3, 0);
+        store_branch(3, 1);
+        c.change(components()[1]);
+        // Loaded from the copy it was stored as, and from the other copy that shares its records.
+        for (int copy : {0, 1}) {
+            Network.CurrentElement = 0;
+            load_branch(3, copy);
+            ASSERT_EQ(components().size(), 3u);
+            EXPECT_EQ(components()[1]->inlet_pressure, 20.0);
+            EXPECT_EQ(components()[1]->status[149], kStatusComputed);
+            EXPECT_STREQ(components()[1]->owned_text_3.get(), "kept");
+            EXPECT_EQ(components()[1]->symbol_values[3], 2.0);
+            c.change(components()[1]);
+        }
+    }
+}
+
 TEST_F(FilesTest, StoringAnUnchangedBranchKeepsItAsItWas) {
     make_current_branch({100, 200, 300});
     mark_current(3);
