@@ -6,7 +6,9 @@
 // a thousand of them; the in-memory 39 by 39 grid has more). Run from the build folder (the tables are read from ./pvn/ unless
 // PVN_INSTALL_DIR is set; working files go to a private drive root). The counter s_per_pass is
 // the solution time over the passes it took, the figure that shows how the cost grows with the
-// network. BM_ResolveCooling gives the passes of a solution again after one pipe changed, from
+// network. The counter copies_per_branch_pass is the whole-record copies the solution made (records
+// assigned or copied, kept records unpacked into the branch list) over its branches and passes.
+// BM_ResolveCooling gives the passes of a solution again after one pipe changed, from
 // nothing and from the last converged solution.
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,7 @@
 #include "model/elements.h"
 #include "model/network_file.h"
 #include "model/params.h"
+#include "model/record_copy.h"
 #include "netbuild/network_builder.h"
 #include "platform/memory.h"
 #include "platform/msgbox.h"
@@ -53,7 +56,8 @@ void ensure_setup() {
 template <class Prepare>
 void time_solutions(benchmark::State& state, HarnessMethod method, Prepare prepare) {
     ensure_setup();
-    int passes = 0, exit_code = 0;
+    int passes = 0, exit_code = 0, branches = 0;
+    long long copies = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::FILE* out = std::fopen("/dev/null", "w");
@@ -62,16 +66,21 @@ void time_solutions(benchmark::State& state, HarnessMethod method, Prepare prepa
             state.SkipWithError("the network could not be made");
             return;
         }
+        const long long copies_before = record_copies();
         state.ResumeTiming();
         const HarnessResult r = solve_loaded_network(method, out);
         state.PauseTiming();
+        copies = record_copies() - copies_before;
         std::fclose(out);
         passes = r.passes;
+        branches = r.branches;
         exit_code = r.exit_code;
         state.ResumeTiming();
     }
     state.counters["passes"] = passes;
     state.counters["converged"] = exit_code == 0 ? 1 : 0;
+    if (passes > 0 && branches > 0)
+        state.counters["copies_per_branch_pass"] = static_cast<double>(copies) / (static_cast<double>(branches) * passes);
 }
 
 template <class Build>

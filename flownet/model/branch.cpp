@@ -112,6 +112,7 @@ __attribute__((noinline)) void* record_from_new_slab() {
 
 // Records in use on this thread.
 thread_local long t_live_records = 0;
+thread_local long long t_record_copies = 0;
 }  // namespace
 
 void* BRANCH::operator new(std::size_t size) {
@@ -367,6 +368,7 @@ __attribute__((noinline)) BRANCH_DATA& copy_record_library(BRANCH_DATA& target, 
 
 // The whole record, texts included.
 inline BRANCH_DATA& copy_record_data(BRANCH_DATA& target, const BRANCH_DATA& source) {
+    ++t_record_copies;
 #if defined(__x86_64__) && defined(__GNUC__)
     if (g_wide_moves == 2) return copy_record_wider(target, source);
     if (g_wide_moves == 1) return copy_record_wide(target, source);
@@ -399,6 +401,7 @@ bool same_description_block(const void* a, const void* b) { return same_fixed<kD
 BRANCH_DATA::BRANCH_DATA(const BRANCH_DATA& other)
     : owned_text_1(other.owned_text_1), owned_text_2(other.owned_text_2), owned_text_3(other.owned_text_3),
       owned_text_4(other.owned_text_4), owned_text_5(other.owned_text_5), owned_text_6(other.owned_text_6) {
+    ++t_record_copies;
     copy_plain_part(*this, other);
 }
 
@@ -468,6 +471,9 @@ void release_owned_text(OwnedText& text) { text = nullptr; }
 long owned_text_balance() { return g_owned_text_balance; }
 
 long live_branch_records() { return t_live_records; }
+
+long long record_copies() { return t_record_copies; }
+void note_record_copy() { ++t_record_copies; }
 
 void set_fixed_text(char* field, int width, const char* text) {
     if (width <= 0) return;

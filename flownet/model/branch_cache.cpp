@@ -195,7 +195,26 @@ struct CacheId {
     std::string name;
 };
 
-constexpr int32_t kLastCopy = 999;
+// The highest copy kept as a slot. The solver's trial copies nest one level a junction its walk
+// passes through, past the three digits of a working file's extension on a network of more than a
+// thousand junctions: those copies are slots too, their names' extensions one digit longer, so
+// that finding them compares no names.
+constexpr int32_t kLastCopy = 32767;
+
+// The place of each copy's own level (-1 for none), as far as copies have been placed: a table of
+// every copy a slot may have would take 128 KB for every network.
+class CopyPlaces {
+public:
+    int32_t operator[](size_t copy) const { return copy < places_.size() ? places_[copy] : -1; }
+    void set(size_t copy, int32_t place) {
+        if (copy >= places_.size()) places_.resize(std::max(copy + 1, 2 * places_.size()), -1);
+        places_[copy] = place;
+    }
+    void clear() { places_.clear(); }
+
+private:
+    std::vector<int32_t> places_;
+};
 
 struct BranchCache {
     EntryList entries;
@@ -207,11 +226,7 @@ struct BranchCache {
     // taken again first, so that the places stay as few as the levels held at once.
     std::vector<std::unique_ptr<Level>> own_levels;
     std::vector<int32_t> free_places;
-    std::array<int32_t, kLastCopy + 1> place_of_copy = [] {
-        std::array<int32_t, kLastCopy + 1> none{};
-        none.fill(-1);
-        return none;
-    }();
+    CopyPlaces place_of_copy;
     // The network's own slots, found by number without hashing: the solver finds them hundreds
     // of thousands of times in a solution. A branch's copies lie side by side, each with the
     // place of its level, since a load looks down through the copies of one branch; a branch is
@@ -241,13 +256,15 @@ BranchCache& made_cache() {
 inline BranchCache& cache() { return g_cache ? *g_cache : made_cache(); }
 
 uint64_t slot_key(int32_t key, int32_t number, int32_t copy) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(key)) << 32) | (static_cast<uint64_t>(number) << 10) |
+    // The number (up to 99999) in 17 bits above the copy's 15.
+    return (static_cast<uint64_t>(static_cast<uint32_t>(key)) << 32) | (static_cast<uint64_t>(number) << 15) |
            static_cast<uint64_t>(copy);
 }
 
-// The names "<folder>\B<instance:2><number:5>.<copy:3>" that stand for exactly one slot.
+// The names "<folder>\B<instance:2><number:5>.<copy:3>" that stand for exactly one slot (a copy
+// past 999 written in as many digits as it has).
 bool slot_form(int32_t instance, int32_t number, int32_t copy) {
-    return instance >= 0 && instance <= 99 && number >= 1 && number <= 99999 && copy >= 0 && copy <= 999;
+    return instance >= 0 && instance <= 99 && number >= 1 && number <= 99999 && copy >= 0 && copy <= kLastCopy;
 }
 
 std::string slot_name(const std::string& folder, int32_t instance, int32_t number, int32_t copy) {
@@ -267,14 +284,17 @@ bool digits(const std::string& s, size_t at, size_t count, int32_t& out) {
 
 bool parse_slot_name(const BranchCache& c, const std::string& name, int32_t& number, int32_t& copy) {
     const std::string& f = c.folder;
-    if (c.instance < 0 || c.instance > 99 || name.size() != f.size() + 13) return false;
+    if (c.instance < 0 || c.instance > 99 || name.size() < f.size() + 13) return false;
+    // Three digits, or more without a leading zero: only the name a slot is written under.
+    const size_t copy_digits = name.size() - (f.size() + 10);
+    if (copy_digits > 5 || (copy_digits > 3 && name[f.size() + 10] == '0')) return false;
     if (name.compare(0, f.size(), f) != 0 || name[f.size()] != '\\' || name[f.size() + 1] != 'B' ||
         name[f.size() + 9] != '.')
         return false;
     int32_t instance = 0;
     if (!digits(name, f.size() + 2, 2, instance) || instance != c.instance) return false;
     if (!digits(name, f.size() + 4, 5, number) || number < 1) return false;
-    return digits(name, f.size() + 10, 3, copy);
+    return digits(name, f.size() + 10, copy_digits, copy) && copy <= kLastCopy;
 }
 
 uint64_t level_key(int32_t key, int32_t copy) {
@@ -381,7 +401,7 @@ __attribute__((noinline)) Level& made_own_level(BranchCache& c, int32_t copy) {
     l.copy = copy;
     l.place = place;
     l.clear();
-    c.place_of_copy[static_cast<size_t>(copy)] = place;
+    c.place_of_copy.set(static_cast<size_t>(copy), place);
     return l;
 }
 
@@ -406,7 +426,7 @@ inline void fit_level_room(Level& l) {
 
 // A level that holds nothing any longer gives its place back.
 void drop_own_level(BranchCache& c, Level& l) {
-    c.place_of_copy[static_cast<size_t>(l.copy)] = -1;
+    c.place_of_copy.set(static_cast<size_t>(l.copy), -1);
     l.clear();
     fit_level_room(l);
     c.free_places.push_back(l.place);
@@ -567,7 +587,7 @@ void clear_indexes(BranchCache& c) {
     c.by_name.clear();
     c.own_levels.clear();
     c.free_places.clear();
-    c.place_of_copy.fill(-1);
+    c.place_of_copy.clear();
     c.levels.clear();
 }
 
@@ -699,7 +719,7 @@ void make_newest(Entry e) { set_newest_stamp(*e, cache().next_stamp++); }
 
 // The id the next backup copy goes under: the name's extension plus one.
 CacheId next_backup_id(const CacheId& id) {
-    if (id.number > 0 && id.copy + 1 <= 999) return slot_id(id.number, id.copy + 1);
+    if (id.number > 0 && id.copy + 1 <= kLastCopy) return slot_id(id.number, id.copy + 1);
     return id_of_name(next_backup_name(name_of(id)));
 }
 
@@ -1034,12 +1054,23 @@ void load_entry(int append, Entry it) {
     // The records to be unpacked are asked from memory together, not one after another.
     for (const KeptRecord* r : records)
         if (!image_of(*r)) packed::prefetch(*r);
-    if (!append) remember_origins(records);
-    else release_kept(loaded_from());
+    // The places whose list record was loaded from or stored into the record the entry holds there:
+    // unless the solution changed it since, it holds that record's values already.
+    static auto* same_origin = new std::vector<uint8_t>;
+    same_origin->assign(records.size(), 0);
+    if (!append) {
+        const std::vector<KeptRecord*>& origins = loaded_from();
+        for (size_t i = 0; i < records.size() && i < origins.size(); ++i) (*same_origin)[i] = origins[i] == records[i];
+        remember_origins(records);
+    } else {
+        release_kept(loaded_from());
+    }
     // Record i of the entry into a list record: copied from its image, or unpacked and the image
-    // made from it.
+    // made from it. A list record in its place that holds the image's bytes already is left as it
+    // is: the copy would write every byte over itself.
     auto load_record = [&](size_t i, BRANCH& target) {
         if (const BRANCH* image = image_of(*records[i])) {
+            if ((*same_origin)[i] && same_branch_values(target, *image)) return;
             static_cast<BRANCH_DATA&>(target) = *image;
         } else {
             packed::unpack(*records[i], target);
@@ -1146,11 +1177,14 @@ bool load_working_id(const CacheId& id, int copy) {
 }
 
 std::string copy_suffix(int copy) {
-    if (copy >= 0 && copy <= 999) {
-        // Moves of whole levels ask for it for every branch: without the formatter.
-        const char text[4] = {'.', static_cast<char>('0' + copy / 100), static_cast<char>('0' + copy / 10 % 10),
-                              static_cast<char>('0' + copy % 10)};
-        return std::string(text, 4);
+    if (copy >= 0) {
+        // Moves of whole levels ask for it for every branch: without the formatter. At least three
+        // digits, as ".%03d" writes them.
+        char text[12];
+        size_t at = sizeof text;
+        for (int v = copy, written = 0; v > 0 || written < 3; v /= 10, ++written) text[--at] = static_cast<char>('0' + v % 10);
+        text[--at] = '.';
+        return std::string(text + at, sizeof text - at);
     }
     char buf[16];
     std::snprintf(buf, sizeof buf, ".%03d", copy);
@@ -1288,8 +1322,8 @@ bool move_own_level_at_once(int copy_a, int copy_b) {
             if (joined[j] != kNoSlot) link_oldest(*from, joined[j]);
         drop_own_level(c, *onto);
     }
-    c.place_of_copy[static_cast<size_t>(copy_a)] = -1;
-    c.place_of_copy[static_cast<size_t>(copy_b)] = from->place;
+    c.place_of_copy.set(static_cast<size_t>(copy_a), -1);
+    c.place_of_copy.set(static_cast<size_t>(copy_b), from->place);
     from->copy = copy_b;
     leave_moved_branch_current(last);
     return true;
@@ -1508,7 +1542,7 @@ void rename_cached_copy(int copy_a, int copy_b, int32_t key) {
     for (size_t i = 0; i < moving.size(); ++i) {
         const Entry old = moving[i];
         CacheId target;
-        if (old->number > 0 && copy_b >= 0 && copy_b <= 999) {
+        if (old->number > 0 && copy_b >= 0 && copy_b <= kLastCopy) {
             target = slot_id(old->number, copy_b);
         } else {
             const std::string old_name = entry_name(*old);

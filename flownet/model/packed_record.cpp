@@ -1,6 +1,8 @@
 // Packing and unpacking of the branch cache's kept records.
 #include "model/packed_record.h"
 
+#include "model/record_copy.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -678,6 +680,7 @@ int set_moves(int width) {
 }
 
 void unpack(const Record& kept, BRANCH_DATA& target) {
+    note_record_copy();
     const uint64_t* pattern = pattern_words(kept.pattern);
 #if defined(__x86_64__) && defined(__GNUC__)
     if (g_moves == 2) unpack_words_wide(kept.words(), kept.mask, pattern, &target);

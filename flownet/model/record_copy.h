@@ -12,3 +12,7 @@ void copy_description_block(void* to, const void* from);
 bool same_description_block(const void* a, const void* b);
 // Whether two records hold the same values and texts; their links are not compared.
 bool same_branch_values(const BRANCH& a, const BRANCH& b);
+// Whole records written from another on this thread (assignments, copies made, kept records
+// unpacked into list records): lets the bench show how many a solution makes.
+long long record_copies();
+void note_record_copy();
