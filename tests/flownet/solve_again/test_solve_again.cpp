@@ -24,6 +24,7 @@
 #include "solver/solution_start.h"
 #include "solver/solution_tables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -162,11 +163,15 @@ TEST_F(SolveAgainTest, AFailedOrStoppedSolutionLeavesTheNetworkAsItWas) {
 }
 
 // What a refused run prints is what the network holds: a value the solution did not reach reads
-// "-", never the not-set marker or another as a number (nor a velocity worked from it); an end the
-// user gave a pressure shows it as given; and the run says why, naming the place. The delivery no
-// pressure lifts is refused by every method; the kit's ladder and the pump tree are cut short by an
-// iteration limit of one (the Single Loop method solves the tree, which has no loop to correct,
-// within it); the cluster of loops reached through one branch is left unbalanced by Single Loop.
+// "-", never the not-set marker or another as a number (nor a velocity worked from it, nor a flow
+// that is another's plus or minus the marker, as a tee's leg took it when a leg beside it had no
+// flow); an end the user gave a pressure shows it as given; and the run says why, naming the place.
+// The delivery no pressure lifts is refused by every method; the kit's ladder and the pump tree are
+// cut short by an iteration limit of one (the Single Loop method solves the tree, which has no loop
+// to correct, within it); the cluster of loops reached through one branch is left unbalanced by
+// Single Loop. The kit's mesh of seven branches between two given pressures is cut short after one
+// and after two passes (after two, Single Loop leaves three of its branches unreached beside a tee),
+// and its gravity-fed town after one (Single Loop reaches only the branches of given flow).
 TEST_F(SolveAgainTest, ARefusedRunPrintsWhatTheNetworkHolds) {
     struct Refused {
         std::string file;
@@ -176,7 +181,10 @@ TEST_F(SolveAgainTest, ARefusedRunPrintsWhatTheNetworkHolds) {
     const Refused cases[] = {{"LIFT.NET", 0},
                              {"../verdict/LADDER.NET", 1},
                              {"PUMPTREE.NET", 1, false, true},
-                             {"../verdict/CLUSTER.NET", 0, true, false}};
+                             {"../verdict/CLUSTER.NET", 0, true, false},
+                             {"../verdict/MESH7.NET", 1},
+                             {"../verdict/MESH7.NET", 2},
+                             {"../verdict/TOWN.NET", 1}};
     const float iterations = SolutionSettings.max_iterations;
     for (const Refused& c : cases)
         for (const NamedMethod& m : kSolutionMethods) {
@@ -196,6 +204,7 @@ TEST_F(SolveAgainTest, ARefusedRunPrintsWhatTheNetworkHolds) {
             EXPECT_EQ(r.exit_code, 1) << what << "\n" << printed;
             std::istringstream lines(printed);
             std::string line;
+            std::vector<std::pair<std::string, double>> flows;   // the printed mass flows, by line
             while (std::getline(lines, line)) {
                 std::istringstream words(line);
                 std::vector<std::string> w;
@@ -208,6 +217,7 @@ TEST_F(SolveAgainTest, ARefusedRunPrintsWhatTheNetworkHolds) {
                         EXPECT_NE(std::fabs(v), marker) << what << ": a marker printed as a number: " << line;
                 }
                 if (w[4] == "-") EXPECT_EQ(w[6], "-") << what << ": a velocity without a flow: " << line;
+                else flows.emplace_back(line, std::strtod(w[4].c_str(), nullptr));
                 const int32_t branch = std::stoi(w[0]);
                 for (int column : {1, 2}) {
                     const auto at = given.find({branch, column});
@@ -217,6 +227,17 @@ TEST_F(SolveAgainTest, ARefusedRunPrintsWhatTheNetworkHolds) {
                     EXPECT_EQ(w[static_cast<size_t>(column)], want) << what << ": a given pressure not shown as given: " << line;
                 }
             }
+            // A flow worked from a leg that has none sits a marker away from the flow it was taken
+            // from (as printed, in single precision).
+            for (size_t i = 0; i < flows.size(); ++i)
+                for (size_t j = i + 1; j < flows.size(); ++j) {
+                    const double a = flows[i].second, b = flows[j].second;
+                    const double slack = 1e-4 + 2e-7 * std::max(std::fabs(a), std::fabs(b));
+                    for (double apart : {std::fabs(a - b), std::fabs(a + b)})
+                        EXPECT_GT(std::fabs(apart - 127.0), slack)
+                            << what << ": a flow a marker away from another:\n" << flows[i].first << "\n"
+                            << flows[j].first;
+                }
             bool named = false;
             for (const auto& box : boxes->log())
                 if (box.caption == "Error" &&
