@@ -674,3 +674,40 @@ TEST_F(GivenValueJourney, AnEndChangesFromAFlowToAPressureAndBack) {
         EXPECT_EQ(s.status, 0) << file.filename() << "\n" << s.out << s.err;
     }
 }
+
+// The checking kit's tee split as opened, before any solution: 95 psia typed as the 150 gpm
+// delivery's outlet pressure with the flow left given. No pressure has been met at that end yet,
+// so this first pressure is let through; the end then asks for more than the network can give,
+// and the solution says it did not reach every value. Under each method the pressure the user
+// gave stays given all the same: in the node dialog after the message and in the saved file.
+TEST_F(GivenValueJourney, APressureGivenOverAGivenFlowStaysGivenThroughAFailedSolution) {
+    JOURNEY_DESKTOP(desk);
+    for (int presses : {0, 1, 2}) {
+        const std::string round = "method" + std::to_string(presses);
+        const auto network = desk.folder() / (round + ".NET");
+        std::filesystem::copy_file(std::filesystem::path(PVN_TEST_DIR) / "kit" / "TEE_SPLIT.NET", network);
+        Pvn4 pvn(desk);
+        ASSERT_TRUE(pvn.start(network));
+        ASSERT_TRUE(pvn.step_method(presses)) << round;
+        std::vector<Box> branches = colour_boxes(desk.screenshot(round + "_opened"), pvn.drawing_area(), Rgb{0, 255, 255});
+        ASSERT_EQ(branches.size(), 3u);
+        std::sort(branches.begin(), branches.end(), [](const Box& a, const Box& b) { return a.cx() < b.cx(); });
+        const int x = branches[1].right + branches[1].width() / 2, y = branches[1].cy();
+        desk.click(x, y);
+        auto d = pvn.dialog("^Node Flow Rate|^Flow Rate/Pressure Drop$");
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(pvn.enter_value(*d, 0.601, kLiquidPressureRow, "95")) << round << ": the first pressure was refused";
+        EXPECT_EQ(dismiss_boxes(desk, round + "_pressure"), std::vector<std::string>{"Error"})
+            << round << ": the failed solution was not said";
+        desk.screenshot(round + "_after_message");
+        pvn.press_in(*d, 0.395, 0.888);   // Use
+        ASSERT_TRUE(desk.wait_window_gone("^Node Flow Rate|^Flow Rate/Pressure Drop$"));
+        dismiss_boxes(desk, round + "_used");
+        const auto saved = desk.folder() / (round + "_SAVED.NET");
+        ASSERT_TRUE(pvn.save_as(saved));
+        desk.stop();
+        const EndValue p = end_value(saved.string(), 2, 26);
+        EXPECT_TRUE(p.given) << round << ": the given pressure was lost";
+        EXPECT_NEAR(p.value, 95.0, 1e-3) << round;
+    }
+}

@@ -315,7 +315,31 @@ TEST_F(NewNetworkJourney, ATeeNetworkIsDrawnGivenSolvedSavedAndReopened) {
     }
     const auto saved = desk.folder() / "TEE.NET";
     ASSERT_TRUE(pvn.save_as(saved));
+    // A pressure asked of the solved delivery whose flow is given: the end would be given twice,
+    // so the entry is refused with the warning to clear a value first, and nothing changes.
+    desk.click(cx + 170, cy + 4);
+    auto node = pvn.dialog("^Node Flow Rate|^Flow Rate/Pressure Drop$");
+    ASSERT_TRUE(node) << "no node dialog at the delivery";
+    pvn.press_in(*node, 0.601, 0.681);   // Outlet Pressure
+    desk.settle(120s);
+    const auto warning = desk.windows("^Warning$");
+    desk.screenshot("second_value");
+    EXPECT_EQ(warning.size(), 1u) << "a pressure over the given flow was not warned of";
+    EXPECT_TRUE(desk.windows("^Data Input$").empty()) << "a pressure over the given flow was asked for";
+    if (!warning.empty()) desk.key("Return");
+    if (!desk.windows("^Data Input$").empty()) desk.key("Escape");
+    pvn.press_in(*node, 0.395, 0.888);   // Use
+    ASSERT_TRUE(desk.wait_window_gone("^Node Flow Rate|^Flow Rate/Pressure Drop$"));
+    const auto unchanged = desk.folder() / "TEE_AGAIN.NET";
+    ASSERT_TRUE(pvn.save_as(unchanged));
     desk.stop();
+    {
+        ASSERT_TRUE(DemoTest::open_network(unchanged.string()));
+        DemoTest::make_current(2);
+        EXPECT_NE(current_branch_head.status[26], kStatusGiven) << "the refused pressure was taken";
+        EXPECT_EQ(current_branch_head.status[39], kStatusGiven) << "the given flow was lost";
+        EXPECT_NEAR(get_param(&current_branch_head, 39), 120.0, 1e-3);
+    }
 
     // Opened again in a new session: the drawing is there.
     Pvn4 again(desk);
