@@ -149,7 +149,7 @@ double fill_from_neighbour(BRANCH* scratch, BRANCH* current, int count, int mode
         CurrentPipeSpec = kept;
         set_ext_file_name_part(scratch, 3, ProgramSettings.default_spec_file.c_str());
         set_text(scratch, 108, surface);
-        // The specification's roughness, named by its surface: not one the user gave (a given
+        // The default pipe file's roughness, named by its surface: not one the user gave (a given
         // roughness is a "Custom Roughness", and would turn the surface into that as soon as a
         // size was chosen).
         give_param(scratch, 85, roughness, is_set(roughness) ? kStatusComputed : kStatusNotSet);

@@ -22,17 +22,6 @@ protected:
         return to;
     }
 
-    // The elements whose symbols a screenshot shows red (a symbol's middle is red when its element
-    // carries an error mark).
-    static std::vector<int32_t> red_symbols(Desktop& desk, const std::map<int32_t, std::pair<int, int>>& at,
-                                            const std::string& shot) {
-        const Screenshot now = desk.screenshot(shot);
-        std::vector<int32_t> red;
-        for (const auto& [number, centre] : at)
-            if (now.count_of(Geometry{centre.first - 4, centre.second - 4, 9, 9}, Rgb{255, 0, 0}) > 20)
-                red.push_back(number);
-        return red;
-    }
 
     // The buttons of a branch's "Hardware Description" dialog as fractions of it: the full form
     // with the results of a steam branch, or the short form of a branch without results.

@@ -302,6 +302,18 @@ public:
     bool tour_open = true;
 };
 
+// The elements whose symbols a screenshot shows red (a symbol's middle is red when its element
+// carries an error mark).
+inline std::vector<int32_t> red_symbols(Desktop& desk, const std::map<int32_t, std::pair<int, int>>& at,
+                                        const std::string& shot) {
+    const Screenshot now = desk.screenshot(shot);
+    std::vector<int32_t> red;
+    for (const auto& [number, centre] : at)
+        if (now.count_of(Geometry{centre.first - 4, centre.second - 4, 9, 9}, Rgb{255, 0, 0}) > 20)
+            red.push_back(number);
+    return red;
+}
+
 // A value given at a free end in the node dialog a click at (x, y) opens: a pressure, or else a
 // flow, typed into its field (the dialog's liquid or gas form), then Use. `name` names the end in
 // messages and screenshots.

@@ -97,15 +97,7 @@ TEST_F(SolutionJourney, MethodsSwitchedAndAPipeChangedKeepTheGivenPressures) {
         return shown;
     };
 
-    // The symbols drawn red (a symbol's middle is red when its element is marked in error).
-    const auto red_symbols = [&](const std::string& shot) {
-        const Screenshot now = desk.screenshot(shot);
-        std::vector<int32_t> red;
-        for (const auto& [number, centre] : at)
-            if (now.count_of(Geometry{centre.first - 4, centre.second - 4, 9, 9}, Rgb{255, 0, 0}) > 20)
-                red.push_back(number);
-        return red;
-    };
+    const auto red_symbols = [&](const std::string& shot) { return ::red_symbols(desk, at, shot); };
 
     // From the file's Single Loop method: two presses give Sequential, one more Single Loop, one
     // more Matrix.
