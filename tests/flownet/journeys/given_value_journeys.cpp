@@ -290,7 +290,7 @@ TEST_F(GivenValueJourney, AReducerBetweenTwoPipeSizesIsDrawnSolvedAndSaved) {
     DemoTest::make_current(1);
     const std::vector<BRANCH*> parts = components();
     ASSERT_EQ(parts.size(), 3u);
-    // The pipes keep their specification's surface: a size typed in is no roughness of the user's.
+    // The pipes keep their pipe file's surface: a size typed in is no roughness of the user's.
     for (BRANCH* pipe : {parts[0], parts[2]})
         EXPECT_STREQ(get_param_text(pipe, 108), "Commercial Steel") << "the surface became a custom one";
     EXPECT_EQ(parts[1]->kind, 500) << "not a reducer";
