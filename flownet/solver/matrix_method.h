@@ -202,6 +202,9 @@ int has_empty_row(DenseSystem& s, int N);
 // belongs to no entry's path and is never applied (the verdict is checked apart). False, x
 // untouched, when memory is short.
 bool solve_dense_fallback(DenseSystem& s, std::vector<double>& x);
+// The column the reference row pins, given the columns the rows hold (-1: none): the reference
+// path's own when no row holds it, else the first other known path that no row holds.
+int reference_pin_column(const std::vector<char>& held, int32_t path, int N);
 // Row 0, the reference loop's, corrects the flow of the reference path. When that flow is known
 // (the given deliveries fix the supply's), the loop has nothing to correct and its row repeats
 // the others: it pins a known path that no row holds (the reference's own first). Returns whether
