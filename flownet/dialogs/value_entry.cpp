@@ -4,6 +4,7 @@
 #include "dialogs/data_input_dialog.h"
 #include "dialogs/dialog_seams.h"
 #include "dialogs/input_dialog.h"
+#include "dialogs/setting_entry.h"
 
 #include "calc/branch_change.h"
 #include "calc/calc_seams.h"
@@ -306,516 +307,512 @@ void enter_node_value(int id, int32_t kind, int change) {
     if (window) window->set_focus();
 }
 
+// ---- the start of an entry ----
+
+// Nothing is entered while the data utility runs, the program is busy or a branch is being
+// solved.
+bool entry_may_start(plat::Dialog& dialog) {
+    DialogSeams& s = dialog_seams();
+    if (s.utility_running() || s.busy_level() > 5) return false;
+    if (s.branch_solution_running()) {
+        error_box(&dialog, "Please Wait.  Calculating ...");
+        return false;
+    }
+    return true;
+}
+
+// A flow fixed by a pump or control device leaves only the end pressures to enter.
+bool flow_fixed_refuses(int32_t kind, int id) {
+    const bool flow_fixed = kind == kFlowDialog && calc_seams().pump_or_regulator_kind(&current_branch_head) == 1;
+    return flow_fixed && id != 1 && id != 26;
+}
+
+// In a network the node checks may refuse the entry (they have told the user why).
+bool node_check_refuses(plat::Dialog& dialog, int32_t kind, int id) {
+    DialogSeams& s = dialog_seams();
+    BusyScope busy(1);
+    if (!s.network_has_elements()) return false;
+    // The check walks the network and loads the selected branch again from its working
+    // file, which the branch list's entries reach only when the list is used: what has
+    // been entered so far in it is kept and put back. (A component's own dialog holds its
+    // record, which must stay where it is.)
+    const int32_t editing = kind == kHardwareDialog ? Network.CurrentElement : 0;
+    KeptBranch kept;
+    if (editing > 0) keep_current_branch(kept);
+    const bool refused = s.check_node_specification(id) != 0;
+    clear_reference_branch();
+    const SelectedElementInfo e = s.selected_element();
+    if (e.number != 0) load_branch(e.number, 0);
+    if (editing > 0 && e.number == editing && Network.CurrentElement == editing) put_back_current_branch(kept);
+    if (refused) dialog.set_focus();
+    return refused;
+}
+
+// The entry state: the value's text, its parameter and unit row; the tour hears of it.
+void open_entry_state(BRANCH* rec, int id) {
+    DataEntry.value_text = current_value_text(rec, id).substr(0, kValueTextChars);
+    DataEntry.param_id = id;
+    DataEntry.unit_row = id < 200 && id < kParameterUnitCount ? ParameterUnits[id].display_row : kNoUnitRow;
+    dialog_seams().tour_event(id + 500);
+}
+
+// ---- the entries of their own kind: pick lists, nested dialogs, switches ----
+
+bool pick_material(plat::Dialog& dialog, BRANCH* rec) {
+    dialog_seams().check_catalogue_marker("M");
+    if (!dialog_seams().material_dialog(dialog)) return false;
+    derive_dependent_parameters(rec, 107, 0);
+    return true;
+}
+
+// The resistance curve's nested dialog shows the curve's unused terms as not set; they come back
+// as zero (the flow limit as 1e16) on Use, and the record as it was on Cancel.
+bool enter_resistance_curve(plat::Dialog& dialog, BRANCH* rec) {
+    BRANCH saved;
+    copy_branch_record(&saved, rec);
+    if (get_param(rec, 124) > 5e15) set_param(rec, 124, -127.0);
+    for (int p = 126; p <= 129; ++p)
+        if (get_param(rec, p) == 0.0) set_param(rec, p, -127.0);
+    const int result = run_input_dialog(&dialog, 65, kResistanceCurveDialog, {126, 127, 128, 129, 124});
+    bool changed = false;
+    if (result == 1) {
+        if (!is_set(get_param(rec, 124))) set_param(rec, 124, 1e16);
+        for (int p = 126; p <= 129; ++p)
+            if (!is_set(get_param(rec, p))) set_param(rec, p, 0.0);
+        mark_given(rec, 81);
+        changed = true;
+    } else {
+        copy_branch_record(rec, &saved);
+    }
+    dialog.set_focus();
+    return changed;
+}
+
+// A pipe size picked by its nominal size (88) or schedule (89) from the current specification.
+bool pick_size_text(plat::Dialog& dialog, int32_t kind, BRANCH* rec, int id) {
+    DialogSeams& s = dialog_seams();
+    s.tour_event(id == 88 ? 9 : 11);
+    if (CurrentPipeSpec.file_name.empty() || CurrentPipeSpec.file_name == kCustomSize) {
+        error_box(&dialog, "A pipe specification must first be selected.");
+        return false;
+    }
+    const bool no_column = !CurrentPipeSpec.rows.empty() &&
+                           (id == 88 ? CurrentPipeSpec.rows[0].nps == "NONE" : CurrentPipeSpec.rows[0].schedule == "NONE");
+    if (no_column) {
+        error_box(&dialog, id == 88 ? "The selected specification does not include NPS."
+                                    : "The selected specification does not include schedule data.");
+        return false;
+    }
+    const bool valve = kind == kReducedValveSizeDialog || kind == kValveSizeDialog ||
+                       kind == kThroatValveSizeDialog || kind == kFlowControlValveDialog;
+    if (valve) PermittedDiameterRange = PermittedDiameterRangeRecord{};
+    const int mode = id == 88 ? 0 : (valve ? 3 : 1);
+    bool changed = false;
+    if (s.short_pick_list(dialog, mode)) {
+        s.tour_event(id == 88 ? 10 : 12);
+        derive_dependent_parameters(rec, id, 0);
+        changed = true;
+    }
+    dialog.set_focus();
+    return changed;
+}
+
+// A pipe specification file for the record (105) or as the program's default (207).
+bool pick_pipe_spec_file(plat::Dialog& dialog, BRANCH* rec, int id) {
+    DialogSeams& s = dialog_seams();
+    if (id == 207) s.check_catalogue_marker("P");
+    const std::optional<std::string> file = s.long_pick_list(dialog, 0, 7020);
+    bool changed = false;
+    if (file) {
+        make_pipe_spec_current(*file);
+        if (id == 207) {
+            ProgramSettings.default_spec_file = *file;
+        } else {
+            // A new specification leaves no size or flow of the old one behind.
+            const int k = rec->kind, sub = rec->sub_kind;
+            clear_hardware_data(rec);
+            clear_flow_data(rec);
+            rec->kind = static_cast<int16_t>(k);
+            rec->sub_kind = static_cast<int16_t>(sub);
+            set_ext_file_name_part(rec, 3, file->c_str());
+            set_param_text(rec, 105, file->c_str());
+            mark_given(rec, 105);
+            set_param_text(rec, 108, CurrentPipeSpec.surface_condition.c_str());
+            set_param(rec, 85, CurrentPipeSpec.roughness);
+            derive_dependent_parameters(rec, 105, 0);
+        }
+        changed = true;
+    } else if (id == 207) {
+        changed = true;
+    }
+    dialog.set_focus();
+    return changed;
+}
+
+// A surface condition from the list; under Hazen-Williams the roughness held is turned into the
+// C factor's form.
+bool pick_surface(plat::Dialog& dialog, BRANCH* rec) {
+    const std::optional<std::string> surface = dialog_seams().long_pick_list(dialog, 1, 19);
+    bool changed = false;
+    if (surface) {
+        set_param_text(rec, 108, surface->c_str());
+        mark_given(rec, 108);
+        if (hazen_williams() && is_set(get_param(rec, 85)) && get_param(rec, 85) > 0.0) {
+            const double x = std::log10(get_param(rec, 85));
+            set_param(rec, 85, 0.021 / (5.325243 * x * x - 17.1612 * x - 2.53419));
+        }
+        derive_dependent_parameters(rec, 108, 0);
+        changed = true;
+    }
+    dialog.set_focus();
+    return changed;
+}
+
+// The component status is the record's open value: 100 open (running), 0 shut.
+void switch_component_status(BRANCH* rec) {
+    const bool shut = rec->opening == 100.0;
+    if (rec->kind == 9999) {
+        // A custom component keeps its K factor aside while it is shut.
+        if (shut) {
+            SavedKFactor = get_param(rec, 81);
+        } else if (is_set(SavedKFactor)) {
+            set_param(rec, 81, SavedKFactor);
+        }
+    }
+    rec->opening = shut ? 0.0 : 100.0;
+}
+
+// The section dialog of the conduit's shape (its sub kind); the record is saved aside while the
+// nested dialog runs and comes back on Cancel.
+bool enter_conduit_section(plat::Dialog& dialog, BRANCH* rec) {
+    const int sub = rec->sub_kind;
+    static const std::vector<int> kSections[4] = {{144, 148, 41, 70, 66, 67},
+                                                  {144, 145, 148, 41, 70, 66, 67},
+                                                  {144, 146, 148, 41, 70, 66, 67},
+                                                  {144, 145, 146, 147, 148, 41, 70, 66, 67}};
+    if (sub < 1 || sub > 4) return false;
+    BRANCH saved;
+    copy_branch_record(&saved, rec);
+    const int result = run_input_dialog(&dialog, 53 + sub, kConduitSectionDialog, kSections[sub - 1]);
+    if (result != 1) copy_branch_record(rec, &saved);
+    dialog.set_focus();
+    return result == 1;
+}
+
+bool switch_element_fluid_state() {
+    NetworkElement* e = find_element(Network.CurrentElement, 0);
+    if (!e) return false;
+    e->fluid_kind = e->fluid_kind <= 0 ? DialogState.FluidStateEnd : 0;
+    return true;
+}
+
+// The outside diameter picked from the specification, while the inside diameter is not given.
+bool pick_outside_diameter(plat::Dialog& dialog, BRANCH* rec) {
+    if (CurrentPipeSpec.file_name.empty() || CurrentPipeSpec.file_name == kCustomSize) {
+        error_box(&dialog, "A pipe specification must first be selected.");
+        return false;
+    }
+    bool changed = false;
+    if (dialog_seams().short_pick_list(dialog, 2)) {
+        derive_dependent_parameters(rec, 66, 0);
+        changed = true;
+    }
+    dialog.set_focus();
+    return changed;
+}
+
+// ---- the typed value common to every other parameter ----
+
+struct EntryOutcome {
+    bool changed = false;
+    bool cleared = false;   // the value was taken back, not given
+};
+
+// The places where a typed value is refused before it is asked for (the user is told why).
+bool typed_entry_refused(plat::Dialog& dialog, int32_t kind, BRANCH* rec, int id, const SelectedElementInfo& e,
+                         bool has_network) {
+    const int code = get_param_int(rec, 114);
+    if (((id == 1 && code == 1) || (id == 26 && code == 2)) && !(has_network && e.fluid_marker_side != 1)) {
+        error_box(&dialog,
+                  "To change the pressure upon which fluid properties have been determined, click on the fluid icon "
+                  "and the pressure field.");
+        return true;
+    }
+    if (kind == kNodeDialog && e.number != 0 && e.kind > 2) {
+        error_box(&dialog,
+                  "Flows or pressures can only be specified at nodes at the end of branches.  If it is desired to "
+                  "specify a flow or pressure here, connect a branch to the tee and specify the flow or pressure "
+                  "on one of the branch nodes.");
+        return true;
+    }
+    return false;
+}
+
+// The value entry dialog with the parameter's prompt and unit; true on OK.
+bool ask_value_text(plat::Dialog& dialog, int id) {
+    const int category = category_of(id);
+    DataEntry.prompt = "Enter " + param_name(id);
+    DataEntry.unit_text =
+        category == 999 || DataEntry.unit_row == kNoUnitRow ? std::string() : parameter_unit_name(id, DataEntry.unit_row);
+    int result = 2;
+    {
+        DataInputDialog entry(&dialog);
+        result = entry.Execute();
+    }
+    if (result != 1) dialog.set_focus();
+    return result == 1;
+}
+
+// An empty entry takes a branch end's value back: it is no longer the user's.
+void take_back_value(BRANCH* rec, int id, const SelectedElementInfo& e, bool has_network) {
+    BRANCH* target = has_network && e.number != 0 && e.kind > 2 && e.hit_side > 2 ? branch_item(e.hit_side - 2) : rec;
+    if (!target) target = rec;
+    clear_given_value(target, id);
+}
+
+// A typed number in base units, stored in the record or, at a tee's leg, in the leg's branch;
+// the record it went to, or nothing when the flow range check refused it.
+BRANCH* store_typed_number(BRANCH* rec, int id, std::string text, const SelectedElementInfo& e, bool has_network) {
+    DialogSeams& s = dialog_seams();
+    const int category = category_of(id);
+    tidy_number_text(text, 1);
+    strip_number_separators(text);
+    double typed = off_the_marker(std::strtod(text.c_str(), nullptr));
+    double value = typed;
+    if (category != 999 && id < kParameterUnitCount && DataEntry.unit_row != ParameterUnits[id].base_row)
+        value = convert_units(category, DataEntry.unit_row, ParameterUnits[id].base_row, typed, 1);
+    if (id == 85 && hazen_williams() && value != 0.0) value = 0.021 / value;   // the C factor
+    BRANCH* target = rec;
+    if (has_network && e.number != 0 && e.kind > 2) {
+        s.select_component(e.hit_side - 2);
+        BRANCH* leg = e.hit_side > 2 ? branch_item(e.hit_side - 2) : nullptr;
+        target = leg ? leg : rec;
+        set_param(target, id, value);
+    } else {
+        set_param(rec, id, value);
+        if (s.check_flow_range(id) != 0) return nullptr;
+    }
+    if (id == 11) match_inside_diameter(target);
+    return target;
+}
+
+EntryOutcome enter_typed_value(plat::Dialog& dialog, int32_t kind, BRANCH* rec, int id) {
+    const SelectedElementInfo e = dialog_seams().selected_element();
+    const bool has_network = dialog_seams().network_has_elements();
+    if (typed_entry_refused(dialog, kind, rec, id, e, has_network)) return {};
+    if (!ask_value_text(dialog, id)) return {};
+    const int type = id < 200 ? param_value_type(id) : 2;
+    std::string text = DataEntry.value_text;
+    if (text.empty()) {
+        take_back_value(rec, id, e, has_network);
+        return {true, true};
+    }
+    BRANCH* target = rec;
+    if (type == 1) {
+        if (id == 106 && text.size() > 29) text.resize(29);
+        if (id == 116 && text.size() > 9) text.resize(9);
+        set_param_text(rec, id, text.c_str());
+    } else if (type == 3) {
+        set_param_int(rec, id, std::atoi(text.c_str()));
+    } else {
+        target = store_typed_number(rec, id, text, e, has_network);
+        if (!target) return {};
+    }
+    if (id < 150) mark_given(target, id);
+    return {true, false};
+}
+
+// The value of parameter `id` taken in the way that suits it: whether anything changed, and
+// whether a value was taken back.
+EntryOutcome take_entry(plat::Dialog& dialog, int32_t kind, BRANCH* rec, int id) {
+    if (is_program_setting_entry(id)) return {enter_program_setting(dialog, rec, id)};
+    switch (id) {
+    case 21:
+    case 107:
+        return {pick_material(dialog, rec)};
+    case 81:
+        return {enter_resistance_curve(dialog, rec)};
+    case 88:
+    case 89:
+        return {pick_size_text(dialog, kind, rec, id)};
+    case 105:
+    case 207:
+        return {pick_pipe_spec_file(dialog, rec, id)};
+    case 108:
+        return {pick_surface(dialog, rec)};
+    case 117:
+        switch_component_status(rec);
+        return {true};
+    case 125:
+        set_param(rec, 125, get_param(rec, 125) == 100.0 ? 0.0 : 100.0);
+        return {true};
+    case 143:
+        return {enter_conduit_section(dialog, rec)};
+    case 139:
+    case 140:
+    case 141:
+        return {enter_pipe_size(id)};
+    case 236:
+        return {switch_element_fluid_state()};
+    case 232:
+        clear_value(rec, 73);
+        clear_value(rec, 90);
+        return {true};
+    case 66:
+        if (rec->status[11] != kStatusGiven) return {pick_outside_diameter(dialog, rec)};
+        [[fallthrough]];
+    default:
+        return enter_typed_value(dialog, kind, rec, id);
+    }
+}
+
+// ---- the recalculation after a change ----
+
+// A flow or end pressure entered in the flow dialog: the branch is solved again with it.
+void solve_branch_after_flow_entry(plat::Dialog& dialog, BRANCH* rec, int id, bool cleared) {
+    if ((id == 1 || id == 26) && !cleared) {
+        derive_dependent_parameters(rec, id, 0);
+        apply_branch_change(rec, 110);
+    } else {
+        apply_branch_change(rec, cleared ? 110 : id);
+    }
+    calculate_along_branch(rec);
+    calculate_branch(0, &dialog, 1, 0, 0);
+    dialog.set_focus();
+    rec->modified = 1;
+}
+
+// A flow entered for the orifice sizing replaces the other forms of the flow; the throat is sized
+// once a flow and the pressure difference are given.
+void size_orifice_after_entry(plat::Dialog& dialog, BRANCH* rec, int id) {
+    if (id != 91) {
+        for (int p : {13, 14, 15, 34})
+            if (p != id) clear_value(rec, p);
+        set_param(&SizingWorkRecord, id, get_param(rec, id));
+        mark_given(&SizingWorkRecord, id);
+    }
+    if (any_parameter_given(rec, 13, 14, 15, 34) && is_set(get_param(rec, 91)))
+        size_orifice_throat(&dialog, rec, &SizingWorkRecord);
+}
+
+// The pumping power from flow, head, density and efficiency, when all four are given.
+void work_out_pumping_power(BRANCH* rec) {
+    const double q = get_param(rec, 14), h = get_param(rec, 134), d = get_param(rec, 98), eff = get_param(rec, 135);
+    set_param(rec, 2, is_set(q) && is_set(h) && is_set(d) && is_set(eff) ? q * h * d / (eff * 247000.0 * 0.01) : -127.0);
+}
+
+void work_out_boiler_capacity(BRANCH* rec) {
+    const double a = get_param(rec, 133), b = get_param(rec, 13);
+    set_param(rec, 18, is_set(a) && is_set(b) ? a * b : -127.0);
+}
+
+bool is_component_dialog(int32_t kind) {
+    switch (kind) {
+    case kHardwareDialog:
+    case kPipeDialog:
+    case kSizeDialog:
+    case kReducedValveSizeDialog:
+    case kValveSizeDialog:
+    case kOrificeDialog:
+    case kReducerDialog:
+    case kBendRadiusDialog:
+    case kBendDialog:
+    case kCustomComponentDialog:
+    case kCentrifugalPumpDialog:
+    case kDisplacementPumpDialog:
+    case kThroatValveSizeDialog:
+    case kPipeSizeDialog:
+    case kRoundedEntranceDialog:
+    case kParameterDependentDialog:
+    case kComponentDetailsDialog:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What the dialog's kind works out again from the changed value.
+void recalculate_after_entry(plat::Dialog& dialog, int32_t kind, BRANCH* rec, int id, bool cleared) {
+    DialogSeams& s = dialog_seams();
+    BusyScope busy(1);
+    if (is_component_dialog(kind)) {
+        // A value taken back has nothing to derive from it: what was derived went with it.
+        if (!cleared) derive_dependent_parameters(rec, id, 0);
+        s.focus_parameter_field(1);
+        rec->modified = 1;
+        return;
+    }
+    switch (kind) {
+    case kFluidDialog:
+        derive_dependent_parameters(rec, id, 0);
+        recalculate_branch(rec, 0);
+        s.focus_parameter_field(get_param_int(rec, 114) == 3 ? 5 : 0);
+        rec->fluid_changed = 1;
+        break;
+    case kFlowDialog:
+        solve_branch_after_flow_entry(dialog, rec, id, cleared);
+        break;
+    case kConduitSectionDialog:
+        derive_dependent_parameters(rec, id, 0);
+        s.focus_parameter_field(4);
+        break;
+    case kDiameterSizingDialog:
+        size_diameter_after_entry(id);
+        break;
+    case kOrificeSizingDialog:
+        size_orifice_after_entry(dialog, rec, id);
+        break;
+    case kWallThicknessDialog:
+        pipe_pressure_rating(rec, 0);
+        s.focus_parameter_field(2);
+        if (is_set(get_param(rec, 45)) && is_set(get_param(rec, 138)) && is_set(get_param(rec, 137)))
+            choose_pipe_size(rec, PermittedDiameterRange.smallest, PermittedDiameterRange.largest, 1);
+        break;
+    case kPumpingPowerDialog:
+        work_out_pumping_power(rec);
+        s.focus_parameter_field(3);
+        break;
+    case kBoilerCapacityDialog:
+        work_out_boiler_capacity(rec);
+        s.focus_parameter_field(3);
+        break;
+    case kPressureRatingDialog:
+        pipe_pressure_rating(rec, 1);
+        s.focus_parameter_field(2);
+        break;
+    case kNodeDialog:
+    case kNodeEstimateDialog:
+        enter_node_value(id, kind, cleared ? 110 : id);
+        break;
+    default:
+        break;
+    }
+}
+
+// The list shows the record of its highlighted component, but a flow or pressure typed into it
+// is the branch's own end value: the branch's record is shown again, so that the value just
+// typed stays in sight with the other end values given.
+void show_branch_record_after_end_value(int32_t kind, int id) {
+    if (kind == kHardwareDialog && is_branch_end_value(id) && DialogControls.hardware_list &&
+        DialogControls.hardware_list->selection() >= 0)
+        DialogControls.hardware_list->set_selection(-1);
+}
+
 }  // namespace
 
 BRANCH SizingWorkRecord;
 
 void InputDialog::EnterValue(int id) {
-    DialogSeams& s = dialog_seams();
-    // Nothing is entered while the data utility runs, the program is busy or a branch is being
-    // solved.
-    if (s.utility_running() || s.busy_level() > 5) return;
-    if (s.branch_solution_running()) {
-        error_box(dialog_.get(), "Please Wait.  Calculating ...");
-        return;
-    }
+    if (!entry_may_start(*dialog_)) return;
     if (level_ < 0) return;
     const int32_t kind = DialogStack.kind[level_];
     BRANCH* rec = &current_record;
-    // A flow fixed by a pump or control device leaves only the end pressures to enter.
-    const bool flow_fixed = kind == kFlowDialog && calc_seams().pump_or_regulator_kind(&current_branch_head) == 1;
-    if (flow_fixed && id != 1 && id != 26) return;
-    // In a network the node checks may refuse the entry (they have told the user why).
-    {
-        BusyScope busy(1);
-        if (s.network_has_elements()) {
-            // The check walks the network and loads the selected branch again from its working
-            // file, which the branch list's entries reach only when the list is used: what has
-            // been entered so far in it is kept and put back. (A component's own dialog holds its
-            // record, which must stay where it is.)
-            const int32_t editing = kind == kHardwareDialog ? Network.CurrentElement : 0;
-            KeptBranch kept;
-            if (editing > 0) keep_current_branch(kept);
-            const bool refused = s.check_node_specification(id) != 0;
-            clear_reference_branch();
-            const SelectedElementInfo e = s.selected_element();
-            if (e.number != 0) load_branch(e.number, 0);
-            if (editing > 0 && e.number == editing && Network.CurrentElement == editing) put_back_current_branch(kept);
-            if (refused) {
-                dialog_->set_focus();
-                return;
-            }
-        }
-    }
-    // The entry state: the value's text, its parameter and unit row; the tour hears of it.
-    DataEntry.value_text = current_value_text(rec, id).substr(0, kValueTextChars);
-    DataEntry.param_id = id;
-    DataEntry.unit_row = id < 200 && id < kParameterUnitCount ? ParameterUnits[id].display_row : kNoUnitRow;
-    s.tour_event(id + 500);
-
-    bool changed = false, cleared = false;
-    BRANCH* target = rec;
-    auto nested_on_copy = [&](int resource, int32_t nested_kind, const std::vector<int>& ids) {
-        // The record is saved aside while the nested dialog runs and comes back on Cancel.
-        BRANCH saved;
-        copy_branch_record(&saved, rec);
-        const int result = run_input_dialog(dialog_.get(), resource, nested_kind, ids);
-        if (result != 1) copy_branch_record(rec, &saved);
-        dialog_->set_focus();
-        return result == 1;
-    };
-
-    switch (id) {
-    case 21:
-    case 107:
-        s.check_catalogue_marker("M");
-        if (s.material_dialog(*dialog_)) {
-            derive_dependent_parameters(rec, 107, 0);
-            changed = true;
-        }
-        break;
-    case 81: {
-        BRANCH saved;
-        copy_branch_record(&saved, rec);
-        if (get_param(rec, 124) > 5e15) set_param(rec, 124, -127.0);
-        for (int p = 126; p <= 129; ++p)
-            if (get_param(rec, p) == 0.0) set_param(rec, p, -127.0);
-        const int result = run_input_dialog(dialog_.get(), 65, kResistanceCurveDialog, {126, 127, 128, 129, 124});
-        if (result == 1) {
-            if (!is_set(get_param(rec, 124))) set_param(rec, 124, 1e16);
-            for (int p = 126; p <= 129; ++p)
-                if (!is_set(get_param(rec, p))) set_param(rec, p, 0.0);
-            mark_given(rec, 81);
-            changed = true;
-        } else {
-            copy_branch_record(rec, &saved);
-        }
-        dialog_->set_focus();
-        break;
-    }
-    case 88:
-    case 89: {
-        s.tour_event(id == 88 ? 9 : 11);
-        if (CurrentPipeSpec.file_name.empty() || CurrentPipeSpec.file_name == kCustomSize) {
-            error_box(dialog_.get(), "A pipe specification must first be selected.");
-            break;
-        }
-        const bool no_column = !CurrentPipeSpec.rows.empty() &&
-                               (id == 88 ? CurrentPipeSpec.rows[0].nps == "NONE" : CurrentPipeSpec.rows[0].schedule == "NONE");
-        if (no_column) {
-            error_box(dialog_.get(), id == 88 ? "The selected specification does not include NPS."
-                                              : "The selected specification does not include schedule data.");
-            break;
-        }
-        const bool valve = kind == kReducedValveSizeDialog || kind == kValveSizeDialog ||
-                           kind == kThroatValveSizeDialog || kind == kFlowControlValveDialog;
-        if (valve) PermittedDiameterRange = PermittedDiameterRangeRecord{};
-        const int mode = id == 88 ? 0 : (valve ? 3 : 1);
-        if (s.short_pick_list(*dialog_, mode)) {
-            s.tour_event(id == 88 ? 10 : 12);
-            derive_dependent_parameters(rec, id, 0);
-            changed = true;
-        }
-        dialog_->set_focus();
-        break;
-    }
-    case 105:
-    case 207: {
-        if (id == 207) s.check_catalogue_marker("P");
-        const std::optional<std::string> file = s.long_pick_list(*dialog_, 0, 7020);
-        if (file) {
-            make_pipe_spec_current(*file);
-            if (id == 207) {
-                ProgramSettings.default_spec_file = *file;
-            } else {
-                // A new specification leaves no size or flow of the old one behind.
-                const int k = rec->kind, sub = rec->sub_kind;
-                clear_hardware_data(rec);
-                clear_flow_data(rec);
-                rec->kind = static_cast<int16_t>(k);
-                rec->sub_kind = static_cast<int16_t>(sub);
-                set_ext_file_name_part(rec, 3, file->c_str());
-                set_param_text(rec, 105, file->c_str());
-                mark_given(rec, 105);
-                set_param_text(rec, 108, CurrentPipeSpec.surface_condition.c_str());
-                set_param(rec, 85, CurrentPipeSpec.roughness);
-                derive_dependent_parameters(rec, 105, 0);
-            }
-            changed = true;
-        } else if (id == 207) {
-            changed = true;
-        }
-        dialog_->set_focus();
-        break;
-    }
-    case 108: {
-        const std::optional<std::string> surface = s.long_pick_list(*dialog_, 1, 19);
-        if (surface) {
-            set_param_text(rec, 108, surface->c_str());
-            mark_given(rec, 108);
-            if (hazen_williams() && is_set(get_param(rec, 85)) && get_param(rec, 85) > 0.0) {
-                const double x = std::log10(get_param(rec, 85));
-                set_param(rec, 85, 0.021 / (5.325243 * x * x - 17.1612 * x - 2.53419));
-            }
-            derive_dependent_parameters(rec, 108, 0);
-            changed = true;
-        }
-        dialog_->set_focus();
-        break;
-    }
-    case 117: {
-        // The component status is the record's open value: 100 open (running), 0 shut.
-        const bool shut = rec->opening == 100.0;
-        if (rec->kind == 9999) {
-            // A custom component keeps its K factor aside while it is shut.
-            if (shut) {
-                SavedKFactor = get_param(rec, 81);
-            } else if (is_set(SavedKFactor)) {
-                set_param(rec, 81, SavedKFactor);
-            }
-        }
-        rec->opening = shut ? 0.0 : 100.0;
-        changed = true;
-        break;
-    }
-    case 125:
-        set_param(rec, 125, get_param(rec, 125) == 100.0 ? 0.0 : 100.0);
-        changed = true;
-        break;
-    case 143: {
-        const int sub = rec->sub_kind;
-        static const std::vector<int> kSections[4] = {{144, 148, 41, 70, 66, 67},
-                                                      {144, 145, 148, 41, 70, 66, 67},
-                                                      {144, 146, 148, 41, 70, 66, 67},
-                                                      {144, 145, 146, 147, 148, 41, 70, 66, 67}};
-        if (sub >= 1 && sub <= 4 && nested_on_copy(53 + sub, kConduitSectionDialog, kSections[sub - 1])) changed = true;
-        break;
-    }
-    case 203:
-        ProgramSettings.gas_method = ProgramSettings.gas_method == 0 ? 1 : 0;
-        ProgramSettings.simple_method = 0;
-        apply_branch_change(rec, 110);
-        changed = true;
-        break;
-    case 139:
-    case 140:
-    case 141:
-        changed = enter_pipe_size(id);
-        break;
-    case 205: {
-        const bool leaving_batch = ProgramSettings.print_mode == 1;
-        ProgramSettings.print_mode = leaving_batch ? 0 : 1;
-        if (leaving_batch && s.printouts_stored()) {
-            const unsigned question = plat::MB_YESNO | plat::MB_ICONQUESTION;
-            if (plat::message_box(dialog_.get(),
-                                  "Batch printing has been enabled and printouts have been stored.  Should these "
-                                  "reports be printed?",
-                                  "Question", question) == plat::IDYES)
-                s.flush_stored_reports(1);
-            else if (plat::message_box(dialog_.get(), "Should the stored printouts be saved to a file?", "Question",
-                                       question) == plat::IDYES)
-                s.flush_stored_reports(2);
-        }
-        changed = true;
-        break;
-    }
-    case 208: {
-        s.keep_settings_aside();
-        const int result = run_input_dialog(dialog_.get(), 38, kUnitSettingsDialog,
-                                            {5, 14, 70, 11, 98, 96, 100, 83, 92, 102, 80, 13, 45, 2, 1, 91, 97, 34, 0, 15,
-                                             71, 68});
-        s.end_settings_aside(result != 1);
-        dialog_->set_focus();
-        changed = true;
-        break;
-    }
-    case 209: {
-        int& type = ProgramSettings.printer_type;
-        if (ProgramSettings.printer_port != 0) {
-            type = type == 0 ? 1 : type == 1 ? 2 : 0;   // HP compatible, graphic, text
-            s.set_printer_setup(type == 0);
-        } else {
-            type = 3;
-        }
-        changed = true;
-        break;
-    }
-    case 234: {
-        const std::optional<std::string> text =
-            s.input_text("Reynolds number", "Enter Re for fitting calculations", 40);
-        if (text) {
-            const double re = std::strtod(text->c_str(), nullptr);
-            if (re > 0.0) {
-                ProgramSettings.reynolds_number = re < 1.0 ? 1.0 : re;
-                ProgramSettings.turbulent_fitting = 0;
-                changed = true;
-            }
-        }
-        dialog_->set_focus();
-        break;
-    }
-    case 235: {
-        const std::optional<std::string> text =
-            s.input_text("Automatic Backup Interval", "Enter Automatic Backup Interval in Minutes", 40);
-        if (text) {
-            const int minutes = std::atoi(text->c_str());
-            if (minutes >= 0) {
-                ProgramSettings.backup_interval = minutes;
-                changed = true;
-            }
-            if (minutes == 0)
-                plat::message_box(dialog_.get(),
-                                  "Automatic Backups will not be made.  To restore this feature, change the backup "
-                                  "interval to the desired interval in minutes.",
-                                  "Warning", plat::MB_OK | plat::MB_ICONEXCLAMATION);
-        }
-        dialog_->set_focus();
-        break;
-    }
-    case 236:
-        if (NetworkElement* e = find_element(Network.CurrentElement, 0)) {
-            e->fluid_kind = e->fluid_kind <= 0 ? DialogState.FluidStateEnd : 0;
-            changed = true;
-        }
-        break;
-    case 206:
-        ProgramSettings.smart_sizing = ProgramSettings.smart_sizing == 0 ? 1 : 0;
-        changed = true;
-        break;
-    case 210:
-        ProgramSettings.printer_port = (ProgramSettings.printer_port + 1) % 9;
-        if (ProgramSettings.printer_port == 0) ProgramSettings.printer_type = 3;
-        else if (ProgramSettings.printer_type == 3) ProgramSettings.printer_type = 1;
-        changed = true;
-        break;
-    case 213: {
-        uint32_t& o = ProgramSettings.ProgramOptions;
-        if (o & kOptionManning) o -= kOptionManning;
-        else o += kOptionHazenWilliams;   // Darcy -> Hazen-Williams -> Manning (0x80 + 0x80)
-        changed = true;
-        break;
-    }
-    case 230: {
-        uint32_t& o = ProgramSettings.ProgramOptions;
-        if (o & 0x10) o -= 12;
-        const uint32_t method = o & (kOptionMatrixMethod | kOptionSingleLoopMethod);
-        o &= ~(kOptionMatrixMethod | kOptionSingleLoopMethod);
-        if (o & 0x800) {
-            if (method == 0) o |= kOptionSingleLoopMethod;
-            else if (method == kOptionSingleLoopMethod) o |= kOptionMatrixMethod;
-        } else if (method == 0) {
-            o |= kOptionSingleLoopMethod;
-        }
-        changed = true;
-        break;
-    }
-    case 231:
-        ProgramSettings.turbulent_fitting = ProgramSettings.turbulent_fitting == 0 ? 1 : 0;
-        apply_branch_change(rec, 110);
-        changed = true;
-        break;
-    case 232:
-        set_param(rec, 73, -127.0);
-        set_param(rec, 90, -127.0);
-        mark_not_set(rec, 73);
-        mark_not_set(rec, 90);
-        changed = true;
-        break;
-    case 233:
-        ProgramSettings.over_specification = ProgramSettings.over_specification == 0 ? 1 : 0;
-        changed = true;
-        break;
-    case 66:
-        if (rec->status[11] != kStatusGiven) {
-            if (CurrentPipeSpec.file_name.empty() || CurrentPipeSpec.file_name == kCustomSize) {
-                error_box(dialog_.get(), "A pipe specification must first be selected.");
-                break;
-            }
-            if (s.short_pick_list(*dialog_, 2)) {
-                derive_dependent_parameters(rec, 66, 0);
-                changed = true;
-            }
-            dialog_->set_focus();
-            break;
-        }
-        [[fallthrough]];
-    default: {
-        // Any other parameter: the value entry common to all of them.
-        const SelectedElementInfo e = s.selected_element();
-        const bool has_network = s.network_has_elements();
-        const int code = get_param_int(rec, 114);
-        if (((id == 1 && code == 1) || (id == 26 && code == 2)) && !(has_network && e.fluid_marker_side != 1)) {
-            error_box(dialog_.get(),
-                      "To change the pressure upon which fluid properties have been determined, click on the fluid icon "
-                      "and the pressure field.");
-            break;
-        }
-        if (kind == kNodeDialog && e.number != 0 && e.kind > 2) {
-            error_box(dialog_.get(),
-                      "Flows or pressures can only be specified at nodes at the end of branches.  If it is desired to "
-                      "specify a flow or pressure here, connect a branch to the tee and specify the flow or pressure "
-                      "on one of the branch nodes.");
-            break;
-        }
-        const int category = category_of(id);
-        DataEntry.prompt = "Enter " + param_name(id);
-        DataEntry.unit_text =
-            category == 999 || DataEntry.unit_row == kNoUnitRow ? std::string()
-                                                                      : parameter_unit_name(id, DataEntry.unit_row);
-        int result = 2;
-        {
-            DataInputDialog entry(dialog_.get());
-            result = entry.Execute();
-        }
-        if (result != 1) {
-            dialog_->set_focus();
-            break;
-        }
-        const int type = id < 200 ? param_value_type(id) : 2;
-        std::string text = DataEntry.value_text;
-        if (text.empty()) {
-            // An empty entry takes a branch end's value back: it is no longer the user's.
-            target = has_network && e.number != 0 && e.kind > 2 && e.hit_side > 2 ? branch_item(e.hit_side - 2) : rec;
-            if (!target) target = rec;
-            clear_given_value(target, id);
-            cleared = true;
-            changed = true;
-            break;
-        }
-        if (type == 1) {
-            if (id == 106 && text.size() > 29) text.resize(29);
-            if (id == 116 && text.size() > 9) text.resize(9);
-            set_param_text(rec, id, text.c_str());
-        } else if (type == 3) {
-            set_param_int(rec, id, std::atoi(text.c_str()));
-        } else {
-            tidy_number_text(text, 1);
-            strip_number_separators(text);
-            double typed = off_the_marker(std::strtod(text.c_str(), nullptr));
-            double value = typed;
-            if (category != 999 && id < kParameterUnitCount && DataEntry.unit_row != ParameterUnits[id].base_row)
-                value = convert_units(category, DataEntry.unit_row, ParameterUnits[id].base_row, typed, 1);
-            if (id == 85 && hazen_williams() && value != 0.0) value = 0.021 / value;   // the C factor
-            if (has_network && e.number != 0 && e.kind > 2) {
-                s.select_component(e.hit_side - 2);
-                BRANCH* leg = e.hit_side > 2 ? branch_item(e.hit_side - 2) : nullptr;
-                target = leg ? leg : rec;
-                set_param(target, id, value);
-            } else {
-                set_param(rec, id, value);
-                if (s.check_flow_range(id) != 0) break;
-            }
-            if (id == 11) match_inside_diameter(target);
-        }
-        if (id < 150) mark_given(target, id);
-        changed = true;
-        break;
-    }
-    }
-
-    // Recalculation after a change.
-    if (!changed) return;
-    s.tour_event(id + 1000);
-    {
-        BusyScope busy(1);
-        switch (kind) {
-        case kFluidDialog:
-            derive_dependent_parameters(rec, id, 0);
-            recalculate_branch(rec, 0);
-            s.focus_parameter_field(get_param_int(rec, 114) == 3 ? 5 : 0);
-            rec->fluid_changed = 1;
-            break;
-        case kHardwareDialog:
-        case kPipeDialog:
-        case kSizeDialog:
-        case kReducedValveSizeDialog:
-        case kValveSizeDialog:
-        case kOrificeDialog:
-        case kReducerDialog:
-        case kBendRadiusDialog:
-        case kBendDialog:
-        case kCustomComponentDialog:
-        case kCentrifugalPumpDialog:
-        case kDisplacementPumpDialog:
-        case kThroatValveSizeDialog:
-        case kPipeSizeDialog:
-        case kRoundedEntranceDialog:
-        case kParameterDependentDialog:
-        case kComponentDetailsDialog:
-            // A value taken back has nothing to derive from it: what was derived went with it.
-            if (!cleared) derive_dependent_parameters(rec, id, 0);
-            s.focus_parameter_field(1);
-            rec->modified = 1;
-            break;
-        case kFlowDialog:
-            if ((id == 1 || id == 26) && !cleared) {
-                derive_dependent_parameters(rec, id, 0);
-                apply_branch_change(rec, 110);
-            } else {
-                apply_branch_change(rec, cleared ? 110 : id);
-            }
-            calculate_along_branch(rec);
-            calculate_branch(0, dialog_.get(), 1, 0, 0);
-            dialog_->set_focus();
-            rec->modified = 1;
-            break;
-        case kConduitSectionDialog:
-            derive_dependent_parameters(rec, id, 0);
-            s.focus_parameter_field(4);
-            break;
-        case kDiameterSizingDialog:
-            size_diameter_after_entry(id);
-            break;
-        case kOrificeSizingDialog:
-            if (id != 91) {
-                for (int p : {13, 14, 15, 34})
-                    if (p != id) {
-                        set_param(rec, p, -127.0);
-                        mark_not_set(rec, p);
-                    }
-                set_param(&SizingWorkRecord, id, get_param(rec, id));
-                mark_given(&SizingWorkRecord, id);
-            }
-            if (any_parameter_given(rec, 13, 14, 15, 34) && is_set(get_param(rec, 91)))
-                size_orifice_throat(dialog_.get(), rec, &SizingWorkRecord);
-            break;
-        case kWallThicknessDialog:
-            pipe_pressure_rating(rec, 0);
-            s.focus_parameter_field(2);
-            if (is_set(get_param(rec, 45)) && is_set(get_param(rec, 138)) && is_set(get_param(rec, 137)))
-                choose_pipe_size(rec, PermittedDiameterRange.smallest, PermittedDiameterRange.largest, 1);
-            break;
-        case kPumpingPowerDialog: {
-            const double q = get_param(rec, 14), h = get_param(rec, 134), d = get_param(rec, 98),
-                         eff = get_param(rec, 135);
-            set_param(rec, 2,
-                      is_set(q) && is_set(h) && is_set(d) && is_set(eff) ? q * h * d / (eff * 247000.0 * 0.01) : -127.0);
-            s.focus_parameter_field(3);
-            break;
-        }
-        case kBoilerCapacityDialog: {
-            const double a = get_param(rec, 133), b = get_param(rec, 13);
-            set_param(rec, 18, is_set(a) && is_set(b) ? a * b : -127.0);
-            s.focus_parameter_field(3);
-            break;
-        }
-        case kPressureRatingDialog:
-            pipe_pressure_rating(rec, 1);
-            s.focus_parameter_field(2);
-            break;
-        case kNodeDialog:
-        case kNodeEstimateDialog:
-            enter_node_value(id, kind, cleared ? 110 : id);
-            break;
-        default:
-            break;
-        }
-    }
-    // The list shows the record of its highlighted component, but a flow or pressure typed into it
-    // is the branch's own end value: the branch's record is shown again, so that the value just
-    // typed stays in sight with the other end values given.
-    if (kind == kHardwareDialog && is_branch_end_value(id) && DialogControls.hardware_list &&
-        DialogControls.hardware_list->selection() >= 0)
-        DialogControls.hardware_list->set_selection(-1);
+    if (flow_fixed_refuses(kind, id) || node_check_refuses(*dialog_, kind, id)) return;
+    open_entry_state(rec, id);
+    const EntryOutcome outcome = take_entry(*dialog_, kind, rec, id);
+    if (!outcome.changed) return;
+    dialog_seams().tour_event(id + 1000);
+    recalculate_after_entry(*dialog_, kind, rec, id, outcome.cleared);
+    show_branch_record_after_end_value(kind, id);
     ShowValues();
 }

@@ -341,201 +341,212 @@ std::string embedded_file_damage(plat::FileByteReader& file, const NetworkFileLa
     return {};
 }
 
-int open_network_file(int slot, int user_flag, const std::string& name, int measure, int32_t* bo, int32_t* to,
-                      int32_t* lo, int32_t* xo, int16_t dx, int16_t dy) {
-    if (slot != 0) {
-        restore_network_snapshot(slot, dx, dy, bo, to, lo, xo);
-        return 1;
-    }
-    const BusyScope busy(10);
+namespace {
 
-    // The file is read in pieces where each is needed, never held whole: a large network's file
-    // is several times the records made from it.
-    plat::FileByteReader file;
+// Opens the file and reads its layout; a file that cannot be opened or is damaged is refused with
+// a message (false). Before a block is measured its branch files are not checked.
+bool read_network_layout(plat::FileByteReader& file, const std::string& name, int measure, NetworkFileLayout& pf) {
     if (!file.open(name)) {
         error_box("Unable to open file '" + name + "'.");
-        return 0;
+        return false;
     }
-    NetworkFileLayout pf;
     if (!parse_network_file(file, pf)) {
         error_box("The file '" + name + "' is damaged and cannot be read" + (pf.damage.empty() ? "." : ": " + pf.damage + "."));
-        return 0;
+        return false;
     }
     // A branch or tee the branch reader refuses would be opened short of its components.
     if (!measure) {
         const std::string damage = embedded_file_damage(file, pf);
         if (!damage.empty()) {
             error_box("The file '" + name + "' is damaged and cannot be read: " + damage + ".");
-            return 0;
+            return false;
         }
     }
-    const NetworkHeader& h = pf.header;
-    const bool was_empty = Network.ElementCount <= 0;
+    return true;
+}
 
-    if (measure) {
-        NetworkElement scratch{};
-        for (const NetworkFileElement& pe : pf.elements) {
-            element_from_file_record(pe.record, scratch, 0, Network.ElementCount, bo, to, lo, xo, dx, dy);
-            extend_merge_bounds(&scratch);
-        }
-        MergeRect& r = Network.MergeRectangle;
-        ViewStateRecord& v = ViewState;
-        // The block is placed by its top-left corner: the click that places it gives the world
-        // point this corner goes to.
-        v.block_ref_x = r.min_x;
-        v.block_ref_y = r.min_y;
-        const int32_t width = r.max_x - r.min_x, height = r.max_y - r.min_y;
-        r.min_x = static_cast<int16_t>((r.min_x - v.origin_x) * v.zoom_x / 500);
-        r.min_y = static_cast<int16_t>((r.min_y - v.origin_y) * v.zoom_y / 500);
-        r.max_x = static_cast<int16_t>(width * v.zoom_x / 500 + r.min_x);
-        r.max_y = static_cast<int16_t>(height * v.zoom_y / 500 + r.min_y);
-        return 0;
-    }
+// Where the elements of a file go: the number offsets and the shift of a merged block.
+struct Placement {
+    int32_t *bo, *to, *lo, *xo;
+    int16_t dx, dy;
+};
 
-    if (BenchmarkRun.active) start_benchmark_file(name);
-    BranchFiles.load_counter = was_empty ? 1 : BranchFiles.load_counter + 1;
-    Network.LastBranch = 0;
-    if (!was_empty && ViewState.BlockMode == 9) {
-        dx = static_cast<int16_t>(dx - ViewState.block_ref_x);
-        dy = static_cast<int16_t>(dy - ViewState.block_ref_y);
-        dx = static_cast<int16_t>(((dx + 12) / 50) * 50);
-        dy = static_cast<int16_t>(((dy + 11) / 45) * 45);
+// The measuring pass before a block is placed: the bounds of the file's elements, in window
+// units, and the world point its top-left corner is placed by.
+void measure_block(const NetworkFileLayout& pf, const Placement& at) {
+    NetworkElement scratch{};
+    for (const NetworkFileElement& pe : pf.elements) {
+        element_from_file_record(pe.record, scratch, 0, Network.ElementCount, at.bo, at.to, at.lo, at.xo, at.dx, at.dy);
+        extend_merge_bounds(&scratch);
     }
+    MergeRect& r = Network.MergeRectangle;
+    ViewStateRecord& v = ViewState;
+    // The block is placed by its top-left corner: the click that places it gives the world
+    // point this corner goes to.
+    v.block_ref_x = r.min_x;
+    v.block_ref_y = r.min_y;
+    const int32_t width = r.max_x - r.min_x, height = r.max_y - r.min_y;
+    r.min_x = static_cast<int16_t>((r.min_x - v.origin_x) * v.zoom_x / 500);
+    r.min_y = static_cast<int16_t>((r.min_y - v.origin_y) * v.zoom_y / 500);
+    r.max_x = static_cast<int16_t>(width * v.zoom_x / 500 + r.min_x);
+    r.max_y = static_cast<int16_t>(height * v.zoom_y / 500 + r.min_y);
+}
 
-    const int16_t existing = was_empty ? 0 : Network.ElementCount;
-    if (was_empty) {
-        reset_network();
-        // The given node values of the network that was there go with it; the file brings its own.
-        SpecifiedNodeValues.clear();
-    }
+// What the reading of a file's elements leaves for the steps after it.
+struct ElementsRead {
+    bool was_empty = false;
+    int16_t existing = 0;
     std::vector<NetworkElement*> added;
     // The numbers of the elements added, each a look-up: a file's numbers are checked against
     // those read before them, and its branch files against the elements read.
     std::unordered_set<int32_t> added_numbers;
-    int16_t skipped_all = 0, skipped_tees = 0, skipped_other = 0;
+    int16_t skipped_tees = 0, skipped_other = 0;
+};
+
+// The element `tmp` joined to the ring: the ring's own first element when the network is empty.
+NetworkElement* link_element(const NetworkElement& tmp, bool first_of_empty) {
+    NetworkElement* e;
+    if (first_of_empty) {
+        e = &Network.first;
+        *e = tmp;
+        e->next = e->prev = e;
+    } else {
+        e = new NetworkElement(tmp);
+        NetworkElement* last = Network.first.prev;
+        last->next = e;
+        e->prev = last;
+        e->next = &Network.first;
+        Network.first.prev = e;
+    }
+    element_ring_changed();
+    return e;
+}
+
+// The file's first element carries the network's description, and in an empty network the
+// default zoom words and the branch the fluid is referred to.
+void take_network_texts(NetworkElement* e, const NetworkFileLayout& pf, bool was_empty) {
+    e->texts[1] = static_cast<char*>(std::calloc(kDescriptionBlockSize, 1));
+    if (pf.has_description) std::memcpy(e->texts[1], pf.description.data(), kDescriptionBlockSize);
+    if (was_empty) {
+        if (element_word(*e, 2) == 0) element_word(*e, 2) = 500;
+        if (element_word(*e, 3) == 0) element_word(*e, 3) = 500;
+    }
+    if (e->kind < 3 && element_word(*e, 9) > 0) {
+        BranchFiles.fluid_reference_branch = e->number;
+        BranchFiles.fluid_reference_value = element_word(*e, 9);
+    }
+}
+
+// Repairs of every element: an old given node value becomes a specified value of its own, and a
+// text element takes its text.
+void repair_element(NetworkElement* e, const NetworkFileElement& pe, bool first) {
+    if (e->kind < 3 && (e->specified_value_marker == 129 || e->specified_value_marker == 130)) {
+        add_specified_value(e->number, e->specified_value_marker - 129, -127.0f, static_cast<float>(e->values[1]),
+                            static_cast<float>(e->values[3]));
+        e->specified_value_marker = 0;
+        e->values[3] = 0.0;
+        e->values[1] = -127.0;
+    }
+    if (e->kind == 15) {
+        if (pe.has_text) e->texts[0] = duplicate_text(pe.text.c_str());
+        if (first && (ProgramSettings.ProgramOptions & 0x1)) {
+            std::free(e->texts[0]);
+            e->texts[0] = duplicate_text("Destroyed");
+        }
+        e->attachment_code = 0;
+    }
+}
+
+// An empty network takes its home view and its solution method from the file's first element
+// (the header's view where the element holds none).
+void take_home_view_and_method(NetworkElement* e, const NetworkHeader& h) {
     uint32_t& options = ProgramSettings.ProgramOptions;
+    ViewStateRecord& v = ViewState;
+    v.home_origin_x = static_cast<int16_t>(element_word(*e, 4));
+    v.home_origin_y = static_cast<int16_t>(element_word(*e, 5));
+    v.home_zoom_x = element_word(*e, 12);
+    v.home_zoom_y = element_word(*e, 13);
+    v.home_text_scale_x = element_word(*e, 14);
+    v.home_text_scale_y = element_word(*e, 16);
+    if (v.home_zoom_x <= 1) {
+        v.home_origin_x = h.origin_x;
+        v.home_origin_y = h.origin_y;
+        v.home_zoom_x = h.zoom_x;
+        v.home_zoom_y = h.zoom_y;
+    }
+    v.home_zoom_x = bounded_zoom(v.home_zoom_x);
+    v.home_zoom_y = bounded_zoom(v.home_zoom_y);
+    v.reference_elevation_element = element_word(*e, 15);
+    for (int w : {4, 12, 13, 14, 15, 16}) element_word(*e, w) = 0;
+    options &= ~(0x4u | 0x2u | 0x10u);
+    int32_t summary = element_word(*e, 18);
+    if (summary == 218) {
+        if (options & 0x800) options |= 0x2;
+        summary = 217;
+    }
+    if (summary == 217) options |= 0x4;
+    // The Matrix method chosen alone is written as 1; read as nothing, a network saved
+    // with it would come back with the Sequential method.
+    if (summary == 1 && (options & 0x800)) options |= 0x2;
+    element_word(*e, 18) = 0;
+}
+
+// The words an element keeps only in the file (the network's settings, the solution's marks) are
+// cleared once read.
+void clear_file_only_words(NetworkElement* e, bool first) {
+    if (first) {
+        element_word(*e, 5) = 0;
+        if (e->kind < 8) e->specified_value_marker = 0;
+        e->values[0] = -127.0;
+        e->generation() = 0.0;
+        element_word(*e, 14) = 0;
+    } else {
+        std::free(e->texts[1]);
+        e->texts[1] = nullptr;
+        for (int w : {5, 10, 14, 18, 2}) element_word(*e, w) = 0;
+        e->values[0] = -127.0;
+        e->generation() = 0.0;
+    }
+    if (e->kind < 3) e->attachment_code = 0;
+    drop_text_links(e);
+}
+
+// The file's elements added to the ring (a number read before is passed over); false when a merged
+// block would overlap the network, which is then as it was.
+bool add_file_elements(const NetworkFileLayout& pf, const Placement& at, ElementsRead& r) {
     for (size_t i = 0; i < pf.elements.size(); ++i) {
         const NetworkFileElement& pe = pf.elements[i];
         NetworkElement tmp{};
-        element_from_file_record(pe.record, tmp, 0, Network.ElementCount, bo, to, lo, xo, dx, dy);
-        if (i > 0 && added_numbers.count(tmp.number)) {
-            ++skipped_all;
-            if (tmp.kind >= 3 && tmp.kind <= 7) ++skipped_tees;
-            else if (tmp.kind > 8) ++skipped_other;
+        element_from_file_record(pe.record, tmp, 0, Network.ElementCount, at.bo, at.to, at.lo, at.xo, at.dx, at.dy);
+        if (i > 0 && r.added_numbers.count(tmp.number)) {
+            if (tmp.kind >= 3 && tmp.kind <= 7) ++r.skipped_tees;
+            else if (tmp.kind > 8) ++r.skipped_other;
             continue;
         }
-        if (!was_empty && ViewState.BlockMode == 9 && position_taken(tmp.x, tmp.y, existing)) {
-            unlink_added(added, was_empty);
+        if (!r.was_empty && ViewState.BlockMode == 9 && position_taken(tmp.x, tmp.y, r.existing)) {
+            unlink_added(r.added, r.was_empty);
             error_box("Unable to merge the files since they would overlap or be too close together.");
-            return 0;
+            return false;
         }
-        NetworkElement* e;
-        if (was_empty && added.empty()) {
-            e = &Network.first;
-            *e = tmp;
-            e->next = e->prev = e;
-        } else {
-            e = new NetworkElement(tmp);
-            NetworkElement* last = Network.first.prev;
-            last->next = e;
-            e->prev = last;
-            e->next = &Network.first;
-            Network.first.prev = e;
-        }
-        element_ring_changed();
-        added.push_back(e);
-        added_numbers.insert(e->number);
-
-        if (added.size() == 1) {
-            e->texts[1] = static_cast<char*>(std::calloc(kDescriptionBlockSize, 1));
-            if (pf.has_description) std::memcpy(e->texts[1], pf.description.data(), kDescriptionBlockSize);
-            if (was_empty) {
-                if (element_word(*e, 2) == 0) element_word(*e, 2) = 500;
-                if (element_word(*e, 3) == 0) element_word(*e, 3) = 500;
-            }
-            if (e->kind < 3 && element_word(*e, 9) > 0) {
-                BranchFiles.fluid_reference_branch = e->number;
-                BranchFiles.fluid_reference_value = element_word(*e, 9);
-            }
-        }
-        // Repairs of every element.
-        if (e->kind < 3 && (e->specified_value_marker == 129 || e->specified_value_marker == 130)) {
-            add_specified_value(e->number, e->specified_value_marker - 129, -127.0f, static_cast<float>(e->values[1]),
-                                static_cast<float>(e->values[3]));
-            e->specified_value_marker = 0;
-            e->values[3] = 0.0;
-            e->values[1] = -127.0;
-        }
-        if (e->kind == 15) {
-            if (pe.has_text) e->texts[0] = duplicate_text(pe.text.c_str());
-            if (added.size() == 1 && (options & 0x1)) {
-                std::free(e->texts[0]);
-                e->texts[0] = duplicate_text("Destroyed");
-            }
-            e->attachment_code = 0;
-        }
-        if (added.size() == 1) {
-            if (was_empty) {
-                ViewStateRecord& v = ViewState;
-                v.home_origin_x = static_cast<int16_t>(element_word(*e, 4));
-                v.home_origin_y = static_cast<int16_t>(element_word(*e, 5));
-                v.home_zoom_x = element_word(*e, 12);
-                v.home_zoom_y = element_word(*e, 13);
-                v.home_text_scale_x = element_word(*e, 14);
-                v.home_text_scale_y = element_word(*e, 16);
-                if (v.home_zoom_x <= 1) {
-                    v.home_origin_x = h.origin_x;
-                    v.home_origin_y = h.origin_y;
-                    v.home_zoom_x = h.zoom_x;
-                    v.home_zoom_y = h.zoom_y;
-                }
-                v.home_zoom_x = bounded_zoom(v.home_zoom_x);
-                v.home_zoom_y = bounded_zoom(v.home_zoom_y);
-                v.reference_elevation_element = element_word(*e, 15);
-                for (int w : {4, 12, 13, 14, 15, 16}) element_word(*e, w) = 0;
-                options &= ~(0x4u | 0x2u | 0x10u);
-                int32_t summary = element_word(*e, 18);
-                if (summary == 218) {
-                    if (options & 0x800) options |= 0x2;
-                    summary = 217;
-                }
-                if (summary == 217) options |= 0x4;
-                // The Matrix method chosen alone is written as 1; read as nothing, a network saved
-                // with it would come back with the Sequential method.
-                if (summary == 1 && (options & 0x800)) options |= 0x2;
-                element_word(*e, 18) = 0;
-            }
-            element_word(*e, 5) = 0;
-            if (e->kind < 8) e->specified_value_marker = 0;
-            e->values[0] = -127.0;
-            e->generation() = 0.0;
-            element_word(*e, 14) = 0;
-            if (e->kind < 3) e->attachment_code = 0;
-            drop_text_links(e);
-        } else {
-            std::free(e->texts[1]);
-            e->texts[1] = nullptr;
-            for (int w : {5, 10, 14, 18, 2}) element_word(*e, w) = 0;
-            e->values[0] = -127.0;
-            e->generation() = 0.0;
-            if (e->kind < 3) e->attachment_code = 0;
-            drop_text_links(e);
-        }
+        NetworkElement* e = link_element(tmp, r.was_empty && r.added.empty());
+        r.added.push_back(e);
+        r.added_numbers.insert(e->number);
+        const bool first = r.added.size() == 1;
+        if (first) take_network_texts(e, pf, r.was_empty);
+        repair_element(e, pe, first);
+        if (first && r.was_empty) take_home_view_and_method(e, pf.header);
+        clear_file_only_words(e, first);
     }
-    // The ring is closed by the linking above. The counts grow now, so that lookups during the
-    // checks below find the new elements.
-    const int16_t added_count = static_cast<int16_t>(added.size());
-    Network.ElementCount = static_cast<int16_t>(existing + added_count);
-    element_ring_changed();
-    Network.TeeCount = static_cast<int16_t>(Network.TeeCount + h.tee_count - skipped_tees);
-    Network.OtherCount = static_cast<int16_t>(Network.OtherCount + h.other_count - skipped_other);
-    (void)skipped_all;
-    Network.CurrentElement = -1;
-    NetworkElement* first_added = added.empty() ? nullptr : added.front();
+    return true;
+}
 
-    // Embedded branch files. Each names an element of the file (checked above); one whose element
-    // was not added is passed over; every other file is read, whatever the duplicates did to the
-    // element count.
+// The embedded branch files of the elements added, and the file's version trailer; the first
+// branch read (0 none). Each names an element of the file (checked before); one whose element
+// was not added is passed over; every other file is read, whatever the duplicates did to the
+// element count.
+int32_t read_embedded_branches(plat::FileByteReader& file, const std::string& name, const NetworkFileLayout& pf,
+                               const Placement& at, const ElementsRead& r, int user_flag) {
+    NetworkElement* first_added = r.added.empty() ? nullptr : r.added.front();
     int files_read = 0;
     int32_t first_embedded = 0;
     std::vector<uint8_t> piece;
@@ -543,9 +554,10 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
     // their branches are left without hardware and the user is told.
     int unreadable = 0;
     for (const NetworkFileEmbedded& ef : pf.embedded) {
-        const int32_t n = element_number_offset(ef.number, bo ? *bo : 0, to ? *to : 0, lo ? *lo : 0, xo ? *xo : 0);
+        const int32_t n =
+            element_number_offset(ef.number, at.bo ? *at.bo : 0, at.to ? *at.to : 0, at.lo ? *at.lo : 0, at.xo ? *at.xo : 0);
         if (n <= 0) continue;
-        if (!first_added || !added_numbers.count(n)) continue;
+        if (!first_added || !r.added_numbers.count(n)) continue;
         if (first_embedded == 0) first_embedded = n;
         const std::string working = working_file_name(n);
         remove_branch_file(working, 0);
@@ -571,14 +583,72 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
     {
         if (!file.read_at(pf.trailer_offset, file.size() - pf.trailer_offset, piece)) ++unreadable;
         plat::ByteReader trailer(piece);
-        read_version_trailer(trailer, first_added, added_count);
+        read_version_trailer(trailer, first_added, static_cast<int16_t>(r.added.size()));
     }
     if (unreadable > 0)
         error_box("The file '" + name + "' changed while it was read: " + std::to_string(unreadable) +
                   (unreadable == 1 ? " part of it is" : " parts of it are") + " missing from the network.");
     BranchFiles.BranchFileCount = files_read;
+    return first_embedded;
+}
 
-    // Checks of every element read; the ring's numbers are counted once for all of them.
+// A tee read: one without a working file, or whose file holds no legs, gets an empty leg list;
+// a leg's given end value hidden by the file is brought back.
+void check_read_tee(int32_t n) {
+    if (!working_file_exists(n)) {
+        clear_current_branch();
+        Network.CurrentElement = n;
+        new_item_list(0);
+        store_branch(n);
+        return;
+    }
+    Network.CurrentElement = 0;
+    load_branch(n);
+    if (list_is_empty(&current_branch_head) || !first_component_is_tee_leg(&current_branch_head)) {
+        new_item_list(0);
+        store_branch(n);
+        return;
+    }
+    for (int leg = 1; leg <= 4; ++leg) {
+        BRANCH* item = branch_item(leg);
+        if (!item || !has_specified_end_value(item, 0)) continue;
+        check_hidden_specified_values(n);
+        if (model_seams().clear_derived_values) model_seams().clear_derived_values(item, 3);
+        store_branch(n);
+    }
+}
+
+// A branch read: one whose components begin with a tee leg is damaged and loses them; a given
+// end value hidden by a joined element is brought back.
+void check_read_branch(NetworkElement* e) {
+    const int32_t n = e->number;
+    clear_current_branch();
+    Network.CurrentElement = 0;
+    load_branch(n);
+    if (file_seams().load_benchmark_hardware) file_seams().load_benchmark_hardware();
+    dump_branch(working_file_name(n).c_str(), n);
+    if (!list_is_empty(&current_branch_head) && first_component_is_tee_leg(&current_branch_head)) {
+        error_box(format_number("Branch %d has been damaged.  The hardware will be deleted and must be respecified.", n));
+        clear_current_branch();
+        store_branch(n);
+        return;
+    }
+    e->attachment_code = file_seams().count_non_fitting_components ? file_seams().count_non_fitting_components() : 0;
+    for (int leg = 1; leg <= 4; ++leg) {
+        const int side = leg <= 2 ? (e->reversed ? 1 : 0) : (e->reversed ? 0 : 1);
+        if (!has_specified_end_value(&current_branch_head, side)) continue;
+        if (!specified_value_hidden(e->kind, n, e->links[leg - 1])) continue;
+        check_hidden_specified_values(n);
+        if (file_seams().reset_branch_results) file_seams().reset_branch_results(&current_branch_head, 3);
+        store_branch(n);
+    }
+    if (DiagnosticLog.log_mask != 0 && has_control_valve(&current_branch_head))
+        plat::message_box(nullptr, format_number("Branch %d has control valves", n), "Warning",
+                          plat::MB_OK | plat::MB_ICONINFORMATION);
+}
+
+// Checks of every element read; the ring's numbers are counted once for all of them.
+void check_read_elements(const std::vector<NetworkElement*>& added) {
     std::unordered_map<int32_t, int> carrying;
     {
         const NetworkElement* e = &Network.first;
@@ -587,117 +657,132 @@ int open_network_file(int slot, int user_flag, const std::string& name, int meas
     for (NetworkElement* e : added) {
         e->generation() = BranchFiles.load_counter;
         if (e->kind < 8) report_duplicate_numbers(e->number, carrying[e->number]);
-        const int32_t n = e->number;
-        if (e->kind >= 3 && e->kind <= 7) {
-            if (!working_file_exists(n)) {
-                clear_current_branch();
-                Network.CurrentElement = n;
-                new_item_list(0);
-                store_branch(n);
-                continue;
-            }
+        if (e->kind >= 3 && e->kind <= 7) check_read_tee(e->number);
+        else if (e->kind < 3 && working_file_exists(e->number)) check_read_branch(e);
+    }
+}
+
+// A benchmark run solves every branch with its fluid state and dumps each for the comparison.
+void solve_and_dump_benchmark_branches(const std::vector<NetworkElement*>& added) {
+    for (NetworkElement* e : added)
+        if (e->kind < 3 && e->fluid_state_defined) {
             Network.CurrentElement = 0;
-            load_branch(n);
-            if (list_is_empty(&current_branch_head) || !first_component_is_tee_leg(&current_branch_head)) {
-                new_item_list(0);
-                store_branch(n);
-                continue;
-            }
-            for (int leg = 1; leg <= 4; ++leg) {
-                BRANCH* item = branch_item(leg);
-                if (!item || !has_specified_end_value(item, 0)) continue;
-                check_hidden_specified_values(n);
-                if (model_seams().clear_derived_values) model_seams().clear_derived_values(item, 3);
-                store_branch(n);
-            }
-        } else if (e->kind < 3 && working_file_exists(n)) {
-            clear_current_branch();
-            Network.CurrentElement = 0;
-            load_branch(n);
-            if (file_seams().load_benchmark_hardware) file_seams().load_benchmark_hardware();
-            dump_branch(working_file_name(n).c_str(), n);
-            if (!list_is_empty(&current_branch_head) && first_component_is_tee_leg(&current_branch_head)) {
-                error_box(format_number("Branch %d has been damaged.  The hardware will be deleted and must be respecified.", n));
-                clear_current_branch();
-                store_branch(n);
-                continue;
-            }
-            e->attachment_code = file_seams().count_non_fitting_components ? file_seams().count_non_fitting_components() : 0;
-            for (int leg = 1; leg <= 4; ++leg) {
-                const int side = leg <= 2 ? (e->reversed ? 1 : 0) : (e->reversed ? 0 : 1);
-                if (!has_specified_end_value(&current_branch_head, side)) continue;
-                if (!specified_value_hidden(e->kind, n, e->links[leg - 1])) continue;
-                check_hidden_specified_values(n);
-                if (file_seams().reset_branch_results) file_seams().reset_branch_results(&current_branch_head, 3);
-                store_branch(n);
-            }
-            if (DiagnosticLog.log_mask != 0 && has_control_valve(&current_branch_head))
-                plat::message_box(nullptr, format_number("Branch %d has control valves", n), "Warning",
-                                  plat::MB_OK | plat::MB_ICONINFORMATION);
+            load_branch(e->number);
+            if (file_seams().solve_branch) file_seams().solve_branch(&current_branch_head);
+            store_branch(e->number);
         }
+    if (file_seams().repaint_network) file_seams().repaint_network();
+    for (NetworkElement* e : added)
+        if (e->kind < 3) {
+            Network.CurrentElement = 0;
+            load_branch(e->number);
+            dump_branch(working_file_name(e->number).c_str(), e->number);
+        }
+}
+
+// An empty network takes the view the file was saved with. An older file may hold a zoom beyond
+// what the drawing can show: the view stops there.
+void take_saved_view(const NetworkHeader& h) {
+    ViewStateRecord& v = ViewState;
+    v.origin_x = h.origin_x;
+    v.origin_y = h.origin_y;
+    v.item_width = h.item_width;
+    v.item_height = h.item_height;
+    v.snap_x = h.symbol_x;
+    v.snap_y = h.symbol_y;
+    v.zoom_x = bounded_zoom(h.zoom_x);
+    v.zoom_y = bounded_zoom(h.zoom_y);
+    if (v.zoom_x != h.zoom_x || v.zoom_y != h.zoom_y) {
+        v.item_width = static_cast<int16_t>(v.zoom_x * 50 / 500);
+        v.item_height = static_cast<int16_t>(v.zoom_y * 45 / 500);
+        v.snap_x = static_cast<int16_t>(v.zoom_x * 9 / 500);
+        v.snap_y = static_cast<int16_t>(v.zoom_y * 8 / 500);
+    }
+}
+
+// Each hardware set of a benchmark run starts from an empty workspace, and the run ends with one:
+// true when another set follows; otherwise the run is closed and its figures shown.
+bool next_benchmark_hardware() {
+    if (file_seams().reset_view) file_seams().reset_view(1);
+    else reset_network();
+    clear_current_branch();
+    ++BranchFiles.benchmark_hardware;
+    char hard[64];
+    std::snprintf(hard, sizeof hard, "BENCH\\HARD%d.BCH", BranchFiles.benchmark_hardware);
+    if (plat::file_exists(plat::install_folder() + hard)) return true;
+    BenchmarkRun.baseline.close();
+    BenchmarkRun.active = false;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "Benchmarking is done for %d branches.  There are %d changes.  See log files for more information",
+                  BenchmarkRun.branches_dumped, BenchmarkRun.total_changes);
+    plat::message_box(nullptr, text, "Benchmark results", plat::MB_OK | plat::MB_ICONINFORMATION);
+    return false;
+}
+
+}  // namespace
+
+int open_network_file(int slot, int user_flag, const std::string& name, int measure, int32_t* bo, int32_t* to,
+                      int32_t* lo, int32_t* xo, int16_t dx, int16_t dy) {
+    if (slot != 0) {
+        restore_network_snapshot(slot, dx, dy, bo, to, lo, xo);
+        return 1;
+    }
+    const BusyScope busy(10);
+
+    // The file is read in pieces where each is needed, never held whole: a large network's file
+    // is several times the records made from it.
+    plat::FileByteReader file;
+    NetworkFileLayout pf;
+    if (!read_network_layout(file, name, measure, pf)) return 0;
+    const NetworkHeader& h = pf.header;
+    ElementsRead r;
+    r.was_empty = Network.ElementCount <= 0;
+    if (measure) {
+        measure_block(pf, Placement{bo, to, lo, xo, dx, dy});
+        return 0;
     }
 
-    if (BenchmarkRun.active) {
-        for (NetworkElement* e : added)
-            if (e->kind < 3 && e->fluid_state_defined) {
-                Network.CurrentElement = 0;
-                load_branch(e->number);
-                if (file_seams().solve_branch) file_seams().solve_branch(&current_branch_head);
-                store_branch(e->number);
-            }
-        if (file_seams().repaint_network) file_seams().repaint_network();
-        for (NetworkElement* e : added)
-            if (e->kind < 3) {
-                Network.CurrentElement = 0;
-                load_branch(e->number);
-                dump_branch(working_file_name(e->number).c_str(), e->number);
-            }
+    if (BenchmarkRun.active) start_benchmark_file(name);
+    BranchFiles.load_counter = r.was_empty ? 1 : BranchFiles.load_counter + 1;
+    Network.LastBranch = 0;
+    if (!r.was_empty && ViewState.BlockMode == 9) {
+        dx = static_cast<int16_t>(dx - ViewState.block_ref_x);
+        dy = static_cast<int16_t>(dy - ViewState.block_ref_y);
+        dx = static_cast<int16_t>(((dx + 12) / 50) * 50);
+        dy = static_cast<int16_t>(((dy + 11) / 45) * 45);
     }
+    const Placement at{bo, to, lo, xo, dx, dy};
+
+    r.existing = r.was_empty ? 0 : Network.ElementCount;
+    if (r.was_empty) {
+        reset_network();
+        // The given node values of the network that was there go with it; the file brings its own.
+        SpecifiedNodeValues.clear();
+    }
+    if (!add_file_elements(pf, at, r)) return 0;
+    // The ring is closed by the linking above. The counts grow now, so that lookups during the
+    // checks below find the new elements.
+    Network.ElementCount = static_cast<int16_t>(r.existing + static_cast<int16_t>(r.added.size()));
+    element_ring_changed();
+    Network.TeeCount = static_cast<int16_t>(Network.TeeCount + h.tee_count - r.skipped_tees);
+    Network.OtherCount = static_cast<int16_t>(Network.OtherCount + h.other_count - r.skipped_other);
+    Network.CurrentElement = -1;
+
+    const int32_t first_embedded = read_embedded_branches(file, name, pf, at, r, user_flag);
+    check_read_elements(r.added);
+    if (BenchmarkRun.active) solve_and_dump_benchmark_branches(r.added);
 
     Network.CurrentElement = first_embedded != 0 ? first_embedded : -1;
     Network.LastBranch = 0;
     if (first_embedded > 0) load_branch_working_file(user_flag, 0, 1, working_file_name(first_embedded), 0, 1);
     BranchFiles.CurrentElementKind = 8;
-    if (was_empty) {
-        ViewStateRecord& v = ViewState;
-        v.origin_x = h.origin_x;
-        v.origin_y = h.origin_y;
-        v.item_width = h.item_width;
-        v.item_height = h.item_height;
-        v.snap_x = h.symbol_x;
-        v.snap_y = h.symbol_y;
-        // An older file may hold a zoom beyond what the drawing can show: the view stops there.
-        v.zoom_x = bounded_zoom(h.zoom_x);
-        v.zoom_y = bounded_zoom(h.zoom_y);
-        if (v.zoom_x != h.zoom_x || v.zoom_y != h.zoom_y) {
-            v.item_width = static_cast<int16_t>(v.zoom_x * 50 / 500);
-            v.item_height = static_cast<int16_t>(v.zoom_y * 45 / 500);
-            v.snap_x = static_cast<int16_t>(v.zoom_x * 9 / 500);
-            v.snap_y = static_cast<int16_t>(v.zoom_y * 8 / 500);
-        }
-    }
+    if (r.was_empty) take_saved_view(h);
     clear_dangling_links();
     check_overlapping_items();
-    if (user_flag && was_empty && file_seams().add_recent_file) file_seams().add_recent_file(name);
+    if (user_flag && r.was_empty && file_seams().add_recent_file) file_seams().add_recent_file(name);
 
-    if (BenchmarkRun.active) {
-        // Each hardware set starts from an empty workspace, and the run ends with one.
-        if (file_seams().reset_view) file_seams().reset_view(1);
-        else reset_network();
-        clear_current_branch();
-        ++BranchFiles.benchmark_hardware;
-        char hard[64];
-        std::snprintf(hard, sizeof hard, "BENCH\\HARD%d.BCH", BranchFiles.benchmark_hardware);
-        if (plat::file_exists(plat::install_folder() + hard)) {
-            return open_network_file(0, user_flag, plat::install_folder() + "BENCH\\BASIC2.NET", 0, bo, to, lo, xo, 0, 0);
-        }
-        BenchmarkRun.baseline.close();
-        BenchmarkRun.active = false;
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "Benchmarking is done for %d branches.  There are %d changes.  See log files for more information",
-                      BenchmarkRun.branches_dumped, BenchmarkRun.total_changes);
-        plat::message_box(nullptr, text, "Benchmark results", plat::MB_OK | plat::MB_ICONINFORMATION);
-    }
+    if (BenchmarkRun.active && next_benchmark_hardware())
+        return open_network_file(0, user_flag, plat::install_folder() + "BENCH\\BASIC2.NET", 0, bo, to, lo, xo, 0, 0);
     return 1;
 }

@@ -376,6 +376,273 @@ bool end_level() {
     return false;
 }
 
+// A chain that has opened more chains inside itself than the network has elements (ten in a
+// small network) has lost its way: a tee solution of a repaired file that starts it again and again from one
+// junction, each time with a preparation that builds the equation tables anew. A sound
+// network's chains nest a level or two.
+bool chain_lost_its_way() {
+    const auto& c = SolverControl;
+    return c.SolveActive == 0 && c.CalcNesting > std::max<int>(Network.ElementCount, 10);
+}
+
+// The outermost call opens a chain of calculations: the given values are applied and the
+// Solve buttons hidden while it runs.
+void open_chain(int32_t branch, int level, int mode) {
+    // The searches draw random numbers now and then: every calculation draws them from the
+    // program's seed afresh, so that it depends on the network and that seed alone, not on
+    // how many numbers the calculations before it happened to draw.
+    plat::restart_random();
+    // The searches before the driver's first pass have an allowance of their own.
+    open_search_allowance();
+    open_chain_verdict(branch, level, mode);
+    apply_specified_values();
+    g_busy_previous = model_seams().begin_busy ? model_seams().begin_busy(21) : 0;
+    hide_solve_buttons();
+}
+
+// At the outermost level the loops are numbered from the branch and the fluid state registered
+// for the pass the branch belongs to.
+void number_chain_loops(int32_t branch, int level, NetworkElement* element) {
+    auto& c = SolverControl;
+    if (!c.CheckValveChange) invalidate();
+    reset_solution_states({{level, 4}, {level, 9}, {level, 10}, {level, 12}});
+    int32_t counter = 1;
+    can_solve(1, &counter, 1, level, -1, branch);
+    number_loops(4, branch);
+    if (element) {
+        ElementSolution& s = element_solution(element);
+        const int32_t g = static_cast<int32_t>(s.pass_number);
+        if (g != WalkState.FluidPass || WalkState.FluidPass == 0)
+            WalkState.FluidPass = g != 0 ? g : (WalkState.FluidPass < 0 ? 1 : WalkState.FluidPass + 1);
+        reset_solution_state(level, 7);
+        s.pass_number = WalkState.FluidPass;
+        counter = 1;
+        can_solve(-8, &counter, 1, level, -1, branch);
+    }
+    if (!c.CheckValveChange) invalidate();
+}
+
+// Outside a network solution, a calculation in a network prepares its chain first: the
+// solution entries from this level on cleared, the tees checked for unmodelled size changes,
+// the loops numbered and the fluid state carried through the network. False when a tee's size
+// change ended the chain.
+bool prepare_network_chain(int32_t branch, int level, NetworkElement* element) {
+    auto& c = SolverControl;
+    clear_solution_entries_from(level);
+    store_branch(branch, level);
+    note_chain_given_values();
+    reset_solution_state(level, 12);
+    if (check_tee_sizes(level)) {
+        plat::message_box(nullptr,
+                          "One or more tees have unmodelled size changes or elevation mismatches around loops.  "
+                          "These tees are marked in red.  These size changes or elevation changes must be "
+                          "explicitly modelled before a solution can be obtained.",
+                          "Error", plat::MB_OK | plat::MB_ICONSTOP);
+        c.PaintMode = 11;
+        reload(branch, level);
+        finish_chain();
+        return false;
+    }
+    reload(branch, level);
+    if (level == 0 && c.CalcNesting == 0) number_chain_loops(branch, level, element);
+    propagate_fluid_state();
+    if (g_chain.recorded) note_network_as_found();
+    reload(branch, level);
+    if (element) element_solution(element).leg_values_changed = 0;
+    if (!c.CheckValveChange) invalidate();
+    ++c.CalcNesting;
+    return true;
+}
+
+// With calculations switched off nothing is solved: the chain closes (after the elevations are
+// carried on from the reference branch).
+void close_chain_unsolved(int32_t branch, int level) {
+    auto& c = SolverControl;
+    if (c.SolveActive == 0 && c.CalcNesting > 0) --c.CalcNesting;
+    if (c.SolveActive == 0 && c.CalcNesting == 0) {
+        if (level == 0 && c.ElevationReferenceBranch != 0) {
+            propagate_elevations();
+            reload(branch, level);
+        }
+        finish_chain();
+    }
+}
+
+// Whether a check valve of the branch blocks it.
+bool check_valve_blocks(BRANCH* h) {
+    bool blocked = false;
+    for (BRANCH* r = h->next; r && r != h && r->kind != 10 && !blocked; r = r->next)
+        blocked = solver_seams().check_valve_blocks_flow(h, r, 0) != 0;
+    return blocked;
+}
+
+// A blocked branch's mismatch is registered for the solution entry (or it is solved once as it
+// stands) and the walk goes no further.
+void settle_blocked_branch(BRANCH* h, double in, void* window, int progress, int level, int end_param, int32_t base,
+                           ElementSolution& es) {
+    auto& c = SolverControl;
+    auto& t = SolutionTables;
+    if (!network_has_elements() || es.calculated_level < 1) {
+        if (network_has_elements()) es.calculated_level = level;
+        const bool inside = c.CurrentEntry >= 0 && c.CurrentEntry < kSolutionEntries;
+        const int16_t now = inside ? t.state[c.CurrentEntry] : 0;
+        if (now == 8) {
+            set_entry_state(register_end_mismatch(end_param, h, base, 1e-12, 0), 5);
+        } else if (now == 5) {
+            if (solution_method_single_loop()) {
+                set_entry_state(register_end_mismatch(end_param, h, base, in, 0), 5);
+                c.HalveStepsRequest = 1;
+            }
+        } else {
+            set_entry_state(register_end_mismatch(end_param, h, base, in, 0), 5);
+        }
+        close_chain();
+        c.ReworkEntry = -1;
+        c.ReworkLevel = 9999;
+        return;
+    }
+    if (base >= 0 && base < kSolutionEntries) t.state[base] = 0;
+    solver_seams().solve_branch(window, h, progress, level);
+    close_chain();
+    if (solution_method_single_loop()) {
+        set_entry_state(register_end_mismatch(1, h, base, get_param(h, 13), 0), 5);
+        c.HalveStepsRequest = 1;
+    }
+}
+
+// Solve the branch (or, in exchange mode, only hand its end values on); the step of the relative
+// correction comes from its resistance, velocity and size.
+void solve_or_exchange(BRANCH* h, void* window, int progress, int level, int mode, int target, ElementSolution& es) {
+    auto& t = SolutionTables;
+    if (mode != 0) {
+        exchange_only(h);
+        return;
+    }
+    h->limited_flow = 0;
+    solver_seams().solve_branch(window, h, progress, level);
+    const double k = get_param(h, 81), d = get_param(h, 11), v = get_param(h, 15);
+    if (is_set(k) && is_set(d) && t.reference_diameter != 0 && is_set(v)) {
+        if (!solution_method_matrix()) relative_step(k, v, d);
+        else if (target && is_set(get_param(h, target))) t.derivative_sum_now += std::fabs(v);
+    }
+    if (network_has_elements() && es.calculated_level == 0) es.calculated_level = level;
+}
+
+// A lone branch (no network) ends here, before anything is stored for neighbours.
+void end_lone_branch() {
+    auto& c = SolverControl;
+    invalidate();
+    if (c.SolveActive == 0 && c.CalcNesting > 0) --c.CalcNesting;
+    finish_chain();
+    if (c.SolveActive == 0 && c.CalcNesting == 0) c.StopRequest = 0;
+}
+
+// Early stops: a sequential entry still far from its target, or a Single Loop entry waiting for
+// its loop correction, ends the walk (true).
+bool walk_stops_early(int32_t branch, int level, int mode, int32_t base) {
+    const auto& c = SolverControl;
+    const auto& t = SolutionTables;
+    const double tol = 0.05 * solution_tolerance();
+    const bool base_ok = base >= 0 && base < entry_end();   // past the entries in use: free
+    if (!solution_method_matrix() && !solution_method_single_loop() && base_ok && is_set(t.error[base]) &&
+        std::fabs(t.error[base]) > tol) {
+        store_branch(branch, level);
+        // A calculation ended here, outside a solution, on a mismatch the starting flows left (a
+        // pressure below zero, a loop they could not close) still warns of the branches in error,
+        // as one that ran to its end does: it ended without a word.
+        if (mode == 0 && c.SolveActive == 0 && c.CalcNesting == 1) warn_error_branches();
+        close_chain();
+        return true;
+    }
+    if (solution_method_single_loop() && base_ok && is_set(t.error[base]) && (t.state[base] == 2 || t.state[base] == 3) &&
+        !is_set(t.loop_correction[0])) {
+        close_chain();
+        return true;
+    }
+    return false;
+}
+
+// The branch's computed end value `target` against the value the user gave, `saved_target`:
+// the mismatch is registered for the entry, a limited flow is recorded as such, and a value met
+// within tolerance is shown as given. False when the walk ends here (the branch stored).
+bool judge_against_target(BRANCH* h, int32_t branch, int level, int end_param, int32_t base, int target,
+                          double saved_target) {
+    auto& c = SolverControl;
+    auto& t = SolutionTables;
+    const double tol = 0.05 * solution_tolerance();
+    c.LastTarget = saved_target;
+    double computed = get_param(h, target);
+    // With the cache off the branch's other end value comes back from its working file in
+    // single precision, so the recomputed end can miss the value the user gave by a rounding
+    // step of that precision; such a miss is no mismatch. With the cache on the values stay
+    // whole and nothing is forgiven.
+    if (!BranchFiles.BranchCacheOn && std::fabs(computed - saved_target) <= std::ldexp(std::fabs(saved_target), -20))
+        computed = saved_target;
+    const double e = solution_method_matrix() ? computed - saved_target : (computed - saved_target) / saved_target;
+    int32_t entry = register_end_mismatch(end_param, h, base, signed_marker_safe(e), 0);
+    if (entry < 0) entry = 0;
+    if (entry < kSolutionEntries) {
+        t.reference_value[entry] = saved_target;
+        set_entry_state(entry, 1);
+    }
+    if (h->limited_flow == 1 && entry < kSolutionEntries) {
+        set_entry_error(entry, get_param(h, 38));
+        set_entry_state(entry, 2);
+        c.FlowDirection = get_param(h, 13) < 0 ? -entry : entry;
+        set_param(h, 38, get_param(h, 13));
+        recalculate_branch(h, 0);
+        store_branch(branch, level);
+        return true;
+    }
+    // Met, the given value is shown as given. The Matrix method's mismatch is in the units of
+    // the value (psi): met is judged against the value, as the other methods judge theirs.
+    const double miss = solution_method_matrix() && std::fabs(saved_target) > 1.0 ? e / saved_target : e;
+    if (std::fabs(miss) < tol &&
+        ((target == 1 && h->status[1] == kStatusGiven) || (target == 26 && h->status[26] == kStatusGiven))) {
+        set_param(h, target, saved_target);
+        if (is_set(get_param(h, 1)) && is_set(get_param(h, 26))) set_param(h, 91, get_param(h, 1) - get_param(h, 26));
+    }
+    if (std::fabs(e) > tol && !solution_method_single_loop() && entry < kSolutionEntries) {
+        set_entry_state(entry, h->limited_flow == 1 && !solution_method_matrix() ? 2 : 1);
+        if ((entry != c.ReworkEntry || c.ReworkEntry < 0) && t.state[entry] != 8) {
+            store_branch(branch, level);
+            close_chain();
+            return false;
+        }
+        t.first_error[entry] = t.error[entry];
+        set_entry_error(entry, 1e-12);
+        t.state[entry] = 0;
+        set_param(h, 38, get_param(h, 13));
+        c.ReworkEntry = -1;
+        c.ReworkLevel = 9999;
+    } else if (entry < kSolutionEntries) {
+        if (!solution_method_single_loop() && t.state[entry] == -127) t.state[entry] = 0;
+        else if (solution_method_single_loop()) set_entry_state(entry, h->limited_flow == 1 ? 2 : 1);
+    }
+    return true;
+}
+
+// A branch without an end value to aim at: the value released is put back, a limited flow is
+// registered, and a negative pressure of the sequential method ends the walk (false, the branch
+// stored).
+bool judge_without_target(BRANCH* h, int32_t branch, int level, int end_param, int32_t base, int target,
+                          double saved_target) {
+    auto& c = SolverControl;
+    if (target) set_param(h, target, saved_target);
+    if (h->limited_flow == 1) {
+        set_entry_state(register_end_mismatch(end_param, h, base, get_param(h, 38), 0), 2);
+        c.FlowDirection = get_param(h, 13) < 0 ? -1 : 1;
+        set_param(h, 38, get_param(h, 13));
+        recalculate_branch(h, 0);
+        store_branch(branch, level);
+    } else if (!solution_method_matrix() && !solution_method_single_loop() && register_negative_pressure(h)) {
+        store_branch(branch, level);
+        close_chain();
+        return false;
+    }
+    return true;
+}
+
 // One level of the walk up to the hand-over to the neighbours: the chain opened (outermost call),
 // the branch solved and its end value judged. False when the walk ends at this level (the walk
 // depth lowered again); else the branch and its element, the branch stored at `level`. Kept out
@@ -386,98 +653,28 @@ bool end_level() {
     auto& t = SolutionTables;
     // One level deeper in the walk; no current branch, or a stop the user asked for, ends it here.
     if (!raise_walk_depth()) return false;
-    // A chain that has opened more chains inside itself than the network has elements (ten in a
-    // small network) has lost its way: a tee solution of a repaired file that starts it again and again from one
-    // junction, each time with a preparation that builds the equation tables anew. A sound
-    // network's chains nest a level or two.
-    if (c.SolveActive == 0 && c.CalcNesting > std::max<int>(Network.ElementCount, 10)) {
+    if (chain_lost_its_way()) {
         stop_nested_too_deeply();
         return end_level();
     }
     const int32_t branch = Network.CurrentElement;
     if (branch < 1) return end_level();
-    int target = 0;
-    double saved_target = kNotSet;
-    int32_t entry = c.CurrentEntry;
     const int32_t base = last_unset_solution_entry(c.CurrentEntry);
     pump();
     if (c.StopRequest) return end_level();
-    // The outermost call opens a chain of calculations: the given values are applied and the
-    // Solve buttons hidden while it runs.
-    if (c.SolveActive == 0 && c.CalcNesting == 0) {
-        // The searches draw random numbers now and then: every calculation draws them from the
-        // program's seed afresh, so that it depends on the network and that seed alone, not on
-        // how many numbers the calculations before it happened to draw.
-        plat::restart_random();
-        // The searches before the driver's first pass have an allowance of their own.
-        open_search_allowance();
-        open_chain_verdict(branch, level, mode);
-        apply_specified_values();
-        g_busy_previous = model_seams().begin_busy ? model_seams().begin_busy(21) : 0;
-        hide_solve_buttons();
-    }
+    if (c.SolveActive == 0 && c.CalcNesting == 0) open_chain(branch, level, mode);
     NetworkElement* element = find_element_by_number(branch);
-    // Outside a network solution, a calculation in a network prepares its chain first: the
-    // solution entries from this level on cleared, the tees checked for unmodelled size changes,
-    // the loops numbered and the fluid state carried through the network.
     if (c.SolveActive == 0 && network_has_elements()) {
-        clear_solution_entries_from(level);
-        store_branch(branch, level);
-        note_chain_given_values();
-        reset_solution_state(level, 12);
-        if (check_tee_sizes(level)) {
-            plat::message_box(nullptr,
-                              "One or more tees have unmodelled size changes or elevation mismatches around loops.  "
-                              "These tees are marked in red.  These size changes or elevation changes must be "
-                              "explicitly modelled before a solution can be obtained.",
-                              "Error", plat::MB_OK | plat::MB_ICONSTOP);
-            c.PaintMode = 11;
-            reload(branch, level);
-            finish_chain();
-            return end_level();
-        }
-        reload(branch, level);
-        if (level == 0 && c.CalcNesting == 0) {
-            if (!c.CheckValveChange) invalidate();
-            reset_solution_states({{level, 4}, {level, 9}, {level, 10}, {level, 12}});
-            int32_t counter = 1;
-            can_solve(1, &counter, 1, level, -1, branch);
-            number_loops(4, branch);
-            if (element) {
-                ElementSolution& s = element_solution(element);
-                const int32_t g = static_cast<int32_t>(s.pass_number);
-                if (g != WalkState.FluidPass || WalkState.FluidPass == 0)
-                    WalkState.FluidPass = g != 0 ? g : (WalkState.FluidPass < 0 ? 1 : WalkState.FluidPass + 1);
-                reset_solution_state(level, 7);
-                s.pass_number = WalkState.FluidPass;
-                counter = 1;
-                can_solve(-8, &counter, 1, level, -1, branch);
-            }
-            if (!c.CheckValveChange) invalidate();
-        }
-        propagate_fluid_state();
-        if (g_chain.recorded) note_network_as_found();
-        reload(branch, level);
-        if (element) element_solution(element).leg_values_changed = 0;
-        if (!c.CheckValveChange) invalidate();
-        ++c.CalcNesting;
+        if (!prepare_network_chain(branch, level, element)) return end_level();
     } else if (c.SolveActive == 0) {
         ++c.CalcNesting;
     }
     BRANCH* h = head();
-    // With calculations switched off nothing is solved: the chain closes (after the elevations
-    // are carried on from the reference branch). During a solution the branch is marked for
-    // repainting; in a network only a branch element is solved.
+    // During a solution the branch is marked for repainting; in a network only a branch element
+    // is solved.
     if (element) element_solution(element).block_mark = 0;
     if (!c.CalculationsEnabled) {
-        if (c.SolveActive == 0 && c.CalcNesting > 0) --c.CalcNesting;
-        if (c.SolveActive == 0 && c.CalcNesting == 0) {
-            if (level == 0 && c.ElevationReferenceBranch != 0) {
-                propagate_elevations();
-                reload(branch, level);
-            }
-            finish_chain();
-        }
+        close_chain_unsolved(branch, level);
         return end_level();
     }
     if (mode == 0 && c.SolveActive && element) {
@@ -491,47 +688,18 @@ bool end_level() {
         return end_level();
     }
     ElementSolution& es = element_solution(element);
-    // A branch without inflow whose check valve blocks it: its mismatch is registered for the
-    // solution entry (or it is solved once as it stands) and the walk goes no further.
+    // A branch without inflow whose check valve blocks it goes no further.
     if (mode == 0) {
         const double in = get_param(h, 13);
-        if (is_set(in) && in <= 1e-12) {
-            bool blocked = false;
-            for (BRANCH* r = h->next; r && r != h && r->kind != 10 && !blocked; r = r->next)
-                blocked = solver_seams().check_valve_blocks_flow(h, r, 0) != 0;
-            if (blocked) {
-                if (!network_has_elements() || es.calculated_level < 1) {
-                    if (network_has_elements()) es.calculated_level = level;
-                    const bool inside = c.CurrentEntry >= 0 && c.CurrentEntry < kSolutionEntries;
-                    const int16_t now = inside ? t.state[c.CurrentEntry] : 0;
-                    if (now == 8) {
-                        set_entry_state(register_end_mismatch(end_param, h, base, 1e-12, 0), 5);
-                    } else if (now == 5) {
-                        if (solution_method_single_loop()) {
-                            set_entry_state(register_end_mismatch(end_param, h, base, in, 0), 5);
-                            c.HalveStepsRequest = 1;
-                        }
-                    } else {
-                        set_entry_state(register_end_mismatch(end_param, h, base, in, 0), 5);
-                    }
-                    close_chain();
-                    c.ReworkEntry = -1;
-                    c.ReworkLevel = 9999;
-                    return end_level();
-                }
-                if (base >= 0 && base < kSolutionEntries) t.state[base] = 0;
-                solver_seams().solve_branch(window, h, progress, level);
-                close_chain();
-                if (solution_method_single_loop()) {
-                    set_entry_state(register_end_mismatch(1, h, base, get_param(h, 13), 0), 5);
-                    c.HalveStepsRequest = 1;
-                }
-                return end_level();
-            }
+        if (is_set(in) && in <= 1e-12 && check_valve_blocks(h)) {
+            settle_blocked_branch(h, in, window, progress, level, end_param, base, es);
+            return end_level();
         }
     }
     // The end value the solution aims at is released, so that the branch solution computes it;
     // the given value is kept to compare with.
+    int target = 0;
+    double saved_target = kNotSet;
     if (mode == 0 && c.SolveActive && element && !is_specified_value_element(path_number(element, 1))) {
         target = choose_target(h, end_param);
         if (target) {
@@ -539,121 +707,21 @@ bool end_level() {
             release_target(h, target);
         }
     }
-    // Solve the branch (or, in exchange mode, only hand its end values on); the step of the
-    // relative correction comes from its resistance, velocity and size.
-    if (mode == 0) {
-        h->limited_flow = 0;
-        solver_seams().solve_branch(window, h, progress, level);
-        const double k = get_param(h, 81), d = get_param(h, 11), v = get_param(h, 15);
-        if (is_set(k) && is_set(d) && t.reference_diameter != 0 && is_set(v)) {
-            if (!solution_method_matrix()) relative_step(k, v, d);
-            else if (target && is_set(get_param(h, target))) t.derivative_sum_now += std::fabs(v);
-        }
-        if (network_has_elements() && es.calculated_level == 0) es.calculated_level = level;
-    } else {
-        exchange_only(h);
-    }
-    // A lone branch (no network) ends here, before anything is stored for neighbours.
+    solve_or_exchange(h, window, progress, level, mode, target, es);
     if (!network_has_elements()) {
-        invalidate();
-        if (c.SolveActive == 0 && c.CalcNesting > 0) --c.CalcNesting;
-        finish_chain();
-        if (c.SolveActive == 0 && c.CalcNesting == 0) c.StopRequest = 0;
+        end_lone_branch();
         return end_level();
     }
-    // Early stops: a sequential entry still far from its target, or a Single Loop entry waiting
-    // for its loop correction, ends the walk; a blocked entry without a mismatch gets one.
     ++c.BranchCalcCount;
-    const double tol = 0.05 * solution_tolerance();
-    const bool base_ok = base >= 0 && base < entry_end();   // past the entries in use: free
-    if (!solution_method_matrix() && !solution_method_single_loop() && base_ok && is_set(t.error[base]) &&
-        std::fabs(t.error[base]) > tol) {
-        store_branch(branch, level);
-        // A calculation ended here, outside a solution, on a mismatch the starting flows left (a
-        // pressure below zero, a loop they could not close) still warns of the branches in error,
-        // as one that ran to its end does: it ended without a word.
-        if (mode == 0 && c.SolveActive == 0 && c.CalcNesting == 1) warn_error_branches();
-        close_chain();
-        return end_level();
-    }
-    if (solution_method_single_loop() && base_ok && is_set(t.error[base]) && (t.state[base] == 2 || t.state[base] == 3) &&
-        !is_set(t.loop_correction[0])) {
-        close_chain();
-        return end_level();
-    }
+    if (walk_stops_early(branch, level, mode, base)) return end_level();
+    // A blocked entry without a mismatch gets one.
+    const bool base_ok = base >= 0 && base < entry_end();
     if (mode == 0 && base_ok && t.state[base] == 5 && !is_set(t.error[base]))
-        entry = register_end_mismatch(1, h, base, get_param(h, 13), 0);
-    // The computed end value against the given one: the mismatch is registered for the entry, a
-    // limited flow is recorded as such, and a value met within tolerance is shown as given.
-    bool propagate = true;
-    if (target && is_set(get_param(h, target))) {
-        c.LastTarget = saved_target;
-        double computed = get_param(h, target);
-        // With the cache off the branch's other end value comes back from its working file in
-        // single precision, so the recomputed end can miss the value the user gave by a rounding
-        // step of that precision; such a miss is no mismatch. With the cache on the values stay
-        // whole and nothing is forgiven.
-        if (!BranchFiles.BranchCacheOn && std::fabs(computed - saved_target) <= std::ldexp(std::fabs(saved_target), -20))
-            computed = saved_target;
-        const double e = solution_method_matrix() ? computed - saved_target : (computed - saved_target) / saved_target;
-        entry = register_end_mismatch(end_param, h, base, signed_marker_safe(e), 0);
-        if (entry < 0) entry = 0;
-        if (entry < kSolutionEntries) {
-            t.reference_value[entry] = saved_target;
-            set_entry_state(entry, 1);
-        }
-        if (h->limited_flow == 1 && entry < kSolutionEntries) {
-            set_entry_error(entry, get_param(h, 38));
-            set_entry_state(entry, 2);
-            c.FlowDirection = get_param(h, 13) < 0 ? -entry : entry;
-            set_param(h, 38, get_param(h, 13));
-            recalculate_branch(h, 0);
-            store_branch(branch, level);
-        } else {
-            // Met, the given value is shown as given. The Matrix method's mismatch is in the units of
-            // the value (psi): met is judged against the value, as the other methods judge theirs.
-            const double miss = solution_method_matrix() && std::fabs(saved_target) > 1.0 ? e / saved_target : e;
-            if (std::fabs(miss) < tol && ((target == 1 && h->status[1] == kStatusGiven) ||
-                                       (target == 26 && h->status[26] == kStatusGiven))) {
-                set_param(h, target, saved_target);
-                if (is_set(get_param(h, 1)) && is_set(get_param(h, 26)))
-                    set_param(h, 91, get_param(h, 1) - get_param(h, 26));
-            }
-            if (std::fabs(e) > tol && !solution_method_single_loop() && entry < kSolutionEntries) {
-                set_entry_state(entry, h->limited_flow == 1 && !solution_method_matrix() ? 2 : 1);
-                if ((entry != c.ReworkEntry || c.ReworkEntry < 0) && t.state[entry] != 8) {
-                    store_branch(branch, level);
-                    close_chain();
-                    return end_level();
-                }
-                t.first_error[entry] = t.error[entry];
-                set_entry_error(entry, 1e-12);
-                t.state[entry] = 0;
-                set_param(h, 38, get_param(h, 13));
-                c.ReworkEntry = -1;
-                c.ReworkLevel = 9999;
-            } else if (entry < kSolutionEntries) {
-                if (!solution_method_single_loop() && t.state[entry] == -127) t.state[entry] = 0;
-                else if (solution_method_single_loop()) set_entry_state(entry, h->limited_flow == 1 ? 2 : 1);
-            }
-        }
-    } else {
-        if (target) set_param(h, target, saved_target);
-        if (h->limited_flow == 1) {
-            set_entry_state(register_end_mismatch(end_param, h, base, get_param(h, 38), 0), 2);
-            c.FlowDirection = get_param(h, 13) < 0 ? -1 : 1;
-            set_param(h, 38, get_param(h, 13));
-            recalculate_branch(h, 0);
-            store_branch(branch, level);
-        } else if (!solution_method_matrix() && !solution_method_single_loop() && register_negative_pressure(h)) {
-            propagate = false;
-        }
-    }
-    if (!propagate) {
-        store_branch(branch, level);
-        close_chain();
-        return end_level();
-    }
+        register_end_mismatch(1, h, base, get_param(h, 13), 0);
+    const bool go_on = target && is_set(get_param(h, target))
+                           ? judge_against_target(h, branch, level, end_param, base, target, saved_target)
+                           : judge_without_target(h, branch, level, end_param, base, target, saved_target);
+    if (!go_on) return end_level();
     store_branch(branch, level);
     *branch_out = branch;
     *element_out = element;

@@ -1,5 +1,6 @@
-// The network solution driver: reference choice, the pass loop at the trial copy level, the
-// correction of the reference flow by a bracketing search, and the closing of a solution.
+// The network solution driver: the pass loop at the trial copy level from the reference branch,
+// the correction of the reference flow by a bracketing search, and the end of a solution; the
+// driver's seams and their installation.
 #include "solver/network_driver.h"
 
 #include <cmath>
@@ -43,6 +44,8 @@
 #include "fluids/format_seams.h"
 #include "solver/solution_check.h"
 #include "solver/solution_start.h"
+#include "solver/solution_reference.h"
+#include "solver/solution_verdict.h"
 
 double CommandLineInitialFlow = 0;
 
@@ -89,87 +92,7 @@ DriverSeams& storage() {
     return s;
 }
 
-SolutionVerdict g_verdict = SolutionVerdict::Silent;
-SolutionVerdict g_calculation_verdict = SolutionVerdict::Silent;   // of the calculation running or last run
-void note_verdict(SolutionVerdict v) {
-    if (static_cast<int>(v) > static_cast<int>(g_verdict)) g_verdict = v;
-    if (static_cast<int>(v) > static_cast<int>(g_calculation_verdict)) g_calculation_verdict = v;
-}
-
-constexpr const char* kNotReachedText =
-    "Not all input values were reached in the solution.  This can occur if the result is sonic "
-    "(for a gas), or if the program had trouble converging.  This (mathematical) non-convergence "
-    "may be a result of the algorithm used and may not be significant for your actual problem "
-    "and your desired result.  Please review the calculated results before use.  Contact "
-    "Trevane, Incorporated if more help is needed.";
-
-// The closing messages of the solutions of one calculation wait until the whole calculation has
-// been checked: a method may call its own result converged where the check finds it is not, and
-// the user is told once, and the truth.
-struct ClosingMessage {
-    std::string text, caption;
-    unsigned style;
-    SolutionVerdict verdict;
-    int32_t place;   // the element the method names (0 none)
-    bool reason;     // why the solution ended: shown whatever the check finds
-};
-struct ClosingMessages {
-    bool held = false;
-    std::vector<ClosingMessage> messages;
-};
-ClosingMessages& closing() {
-    static ClosingMessages c;
-    return c;
-}
-
-void closing_message(const std::string& text, const char* caption, unsigned style, SolutionVerdict v,
-                     int32_t place = 0, bool reason = false) {
-    note_verdict(v);
-    if (closing().held) {
-        closing().messages.push_back({text, caption, style, v, place, reason});
-        return;
-    }
-    plat::message_box(nullptr, text, caption, style);
-}
-
-// The element of a solution entry that stays above the closing message's limit, 0 when none does.
-int first_entry_not_reached(bool relative);
-int32_t place_not_reached() {
-    const int i = first_entry_not_reached(true);
-    if (i < 0) return 0;
-    const int32_t n = SolutionTables.element_number[i];
-    return find_element_by_number(n) ? n : 0;
-}
-
-void tell_not_reached(int32_t place = 0) {
-    closing_message(kNotReachedText, "Error", plat::MB_OK | plat::MB_ICONSTOP, SolutionVerdict::Error,
-                    place ? place : place_not_reached());
-}
-
-// The element where a solution failed is drawn red, as a branch with an error is.
-void mark_failed_element(int32_t element) {
-    if (mark_solution_failure(element)) solver_seams().invalidate_network();
-}
-
-std::string named_place(int32_t element) {
-    if (element <= 0) return "";
-    char text[32] = "";
-    item_description(element, text);
-    std::string s = text;
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 }  // namespace
-
-void report_values_not_reached() { tell_not_reached(); }
-
-void report_pass_not_finished() {
-    closing_message("The solution was ended after a pass whose flow searches at the junctions used the maximum "
-                    "number of iterations for every branch and junction of the network without settling: the "
-                    "values shown are those of that pass.  The Matrix method may solve this network.",
-                    "Error", plat::MB_OK | plat::MB_ICONSTOP, SolutionVerdict::Error, 0, true);
-}
 
 namespace {
 // The gauge of the status dialog the running solution shows (none: not shown).
@@ -185,261 +108,7 @@ void show_pass_search_progress(int percent) {
     driver_seams().show_progress(std::max(g_gauge.passes, percent));
 }
 
-void hold_closing_messages() {
-    g_calculation_verdict = SolutionVerdict::Silent;
-    closing().held = true;
-    closing().messages.clear();
-}
-
-SolutionFault close_solution_verdict(bool judge, int32_t start) {
-    ClosingMessages& c = closing();
-    c.held = false;
-    std::vector<ClosingMessage> messages;
-    messages.swap(c.messages);
-    SolutionFault fault;
-    if (judge) {
-        restore_given_values();
-        fault = check_network_solution(start);
-    }
-    // A network whose values are not all there yet (still being drawn or given) has no results to
-    // judge: no solution could run, and nothing was called converged. Where the Sequential method's
-    // flow searches did run, a branch left without its results is where they gave up: said, as any
-    // other place the solution did not reach.
-    if (fault.kind == SolutionFault::Kind::Unset && search_trials_made() == 0) fault = SolutionFault{};
-    if (fault.kind != SolutionFault::Kind::None) {
-        // What the method said of itself gives way to what the results show.
-        note_verdict(SolutionVerdict::Error);
-        plat::message_box(nullptr, std::string(kNotReachedText) + "\n\n" + describe_solution_fault(fault), "Error",
-                          plat::MB_OK | plat::MB_ICONSTOP);
-        mark_failed_element(fault.element);
-        // A branch end that disagrees with its junction is named with the junction: both are shown.
-        if (fault.branch > 0) mark_failed_element(fault.branch);
-        for (const ClosingMessage& m : messages)
-            if (m.reason) plat::message_box(nullptr, m.text, m.caption.c_str(), m.style);
-        return fault;
-    }
-    for (const ClosingMessage& m : messages) {
-        std::string text = m.text;
-        if (m.verdict == SolutionVerdict::Error && m.place > 0)
-            text += "\n\nThe solution did not settle at " + named_place(m.place) + ".";
-        plat::message_box(nullptr, text, m.caption.c_str(), m.style);
-        if (m.verdict == SolutionVerdict::Error && m.place > 0) mark_failed_element(m.place);
-    }
-    return fault;
-}
-
 namespace {
-// Flows that do not balance at a tee or cross of the solved network are not its answer, whatever
-// the solution entries say: a search can settle where every given end is met while a path between
-// two tees carries what the junctions cannot take (flows of millions of lb/hr round a pumped
-// ring). A junction joined straight to another is not judged, nor, in a trial pass, one whose
-// branch has no flow yet. In the accepted results (`unsolved_counts`) a joined branch left without
-// its flow or its end pressure at the junction was never reached by the solution: a loop walked
-// only once its reference path had met its end pressure, with the flows it started from.
-// How far a branch end may lie from the pressure of the junction leg it is joined to, relative to
-// that pressure: the closing message's own limit for a converged value (five times the initial
-// solution tolerance), fixed whatever the pass count.
-constexpr double kJunctionPressureMiss = 5e-5;
-
-// Judged on the working files of copy `copy`: the accepted results (0), or a trial pass's own.
-bool junctions_out_of_balance(int copy = 0, bool unsolved_counts = false) {
-    bool out = false;
-    for_each_network_element([&](NetworkElement* j) {
-        if (out || j->kind < 3 || j->kind > 7) return;
-        if (static_cast<int32_t>(element_solution(j).pass_number) != WalkState.FluidPass) return;
-        double sum = 0, largest = 0;
-        for (int leg = 1; leg <= 4; ++leg) {
-            // A free leg takes out (or brings in) the flow given there, positive into the tee.
-            if (j->links[leg - 1] == 0) {
-                make_current(j->number, copy);
-                const double w = leg_inlet_flow(leg - 1);
-                if (!is_set(w) || !std::isfinite(w)) return;
-                sum += w;
-                largest = std::max(largest, std::fabs(w));
-                continue;
-            }
-            if (j->links[leg - 1] < 0) continue;
-            int32_t nb = -1, nb_leg = -1;
-            follow_connection(j->number, j->links[leg - 1], &nb, &nb_leg);
-            const NetworkElement* b = nb > 0 ? find_element_by_number(nb) : nullptr;
-            if (!b || (b->kind != 1 && b->kind != 2)) return;
-            make_current(j->number, copy);
-            const BRANCH* item = branch_item(leg);
-            const double at_leg = item ? get_param(item, 1) : kNotSet;
-            make_current(nb, copy);
-            const double w = get_param(head(), 13);
-            // A branch's flow runs from legs 1 and 2 to legs 3 and 4, the other way when reversed.
-            const bool outlet_here = (b->reversed == 0) == (nb_leg == 3 || nb_leg == 4);
-            if (unsolved_counts) {
-                const double end = get_param(head(), outlet_here ? 26 : 1);
-                if (!is_set(w) || !std::isfinite(w) || !is_set(end) || !std::isfinite(end)) {
-                    out = true;
-                    return;
-                }
-            }
-            if (!is_set(w) || !std::isfinite(w)) return;
-            sum += outlet_here ? w : -w;
-            largest = std::max(largest, std::fabs(w));
-            // Every branch meets the junction at the pressure the junction holds at that leg: a
-            // loop whose pressures do not close leaves a branch end off its leg's pressure, even
-            // where every flow balances and every given end is met.
-            const double p = get_param(head(), outlet_here ? 26 : 1);
-            if (is_set(at_leg) && is_set(p) && std::isfinite(p) && std::fabs(p - at_leg) > kJunctionPressureMiss * std::fabs(p))
-                out = true;
-        }
-        if (largest > 0 && std::fabs(sum) > 1e-3 * largest) out = true;
-    });
-    return out;
-}
-
-// The end pressures the user gave, as a solution starts: a solution that ends with one of them
-// missed by more than the half percent the Single Loop method accepts with a warning has not
-// found the network's answer, even where no solution entry says so (a reference search that
-// settles on a flow that leaves a pump branch dry).
-struct GivenEnd {
-    int32_t branch;
-    int id;
-    double value;
-    int32_t reversed;
-};
-std::vector<GivenEnd>& given_ends() {
-    static std::vector<GivenEnd> ends;
-    return ends;
-}
-
-void record_given_ends(int level) {
-    auto& ends = given_ends();
-    ends.clear();
-    std::vector<int32_t> branches;
-    for_each_network_element([&](NetworkElement* e) {
-        if (e->kind == 1 || e->kind == 2) branches.push_back(e->number);
-    });
-    for (int32_t n : branches) {
-        make_current(n, level);
-        const NetworkElement* e = find_element_by_number(n);
-        for (int id : {1, 26, 13, 14})
-            if (head()->status[id] == kStatusGiven && is_set(get_param(head(), id)))
-                ends.push_back({n, id, get_param(head(), id), e ? e->reversed : 0});
-    }
-}
-
-// A branch that the solution turned round carries its given pressure at its other end.
-bool given_ends_missed(int copy = 0) {
-    for (const GivenEnd& g : given_ends()) {
-        const NetworkElement* e = find_element_by_number(g.branch);
-        if (!e) continue;
-        make_current(g.branch, copy);
-        if (g.id == 13 || g.id == 14) {
-            // A given flow is the user's: the solution keeps it (in either direction of drawing).
-            const double v = get_param(head(), g.id);
-            if (!is_set(v) || std::fabs(std::fabs(v) - std::fabs(g.value)) > 1e-3 * std::fabs(g.value)) return true;
-            continue;
-        }
-        const int id = e->reversed != g.reversed ? (g.id == 1 ? 26 : 1) : g.id;
-        // A branch that chokes gives up its given end pressure (its status is no longer given)
-        // and says so itself.
-        if (head()->status[id] != kStatusGiven) continue;
-        const double v = get_param(head(), id);
-        if (is_set(v) && std::fabs(v - g.value) > 5e-3 * std::fabs(g.value)) return true;
-        // The Single Loop method stops once its loop closures are small against the end pressures.
-        // A delivery far round a ring main has a pressure drop smaller still, and its flow can then
-        // be far off (twice as large) while every loop closes. Its drop goes with the flow squared:
-        // a miss of more than a twentieth of the branch's own drop is a flow some percent off.
-        const double p1 = get_param(head(), 1), p2 = get_param(head(), 26);
-        if (solution_method_single_loop() && is_set(v) && is_set(p1) && is_set(p2) &&
-            std::fabs(v - g.value) > 0.05 * std::fabs(p1 - p2) + 1e-4)
-            return true;
-    }
-    return false;
-}
-
-// The closing message's limit for a solution entry: five times the solution tolerance.
-double five_tolerances() { return 0.05 * solution_tolerance() * 100; }
-
-// The first solution entry whose mismatch is above five tolerances (a blocked flow, state 5, is
-// not judged), or -1 when there is none. The Matrix method keeps a mismatch in the units of the
-// value it compares (psi for a pressure) for its system's rows; the closing judgement
-// (`relative`) takes it against that value, as the other methods keep theirs: a gas outlet
-// 0.00008 psi off its 80 psia, a millionth, is reached.
-int first_entry_not_reached(bool relative) {
-    const double five_tol = five_tolerances();
-    const auto& t = SolutionTables;
-    const bool scaled = relative && solution_method_matrix();
-    for (int i = 0, end = error_scan_end(); i < end; ++i) {
-        double x = t.error[i];
-        if (!is_set(x) || t.state[i] == 5) continue;
-        if (scaled && is_set(t.reference_value[i]) && std::fabs(t.reference_value[i]) > 1.0) x /= t.reference_value[i];
-        if (std::fabs(x) <= five_tol) continue;
-        return i;
-    }
-    return -1;
-}
-
-// What a finished Matrix pass has earned, judged on its own working files at copy `copy`: every
-// junction balanced with each branch end at its leg's pressure, every given pressure and flow
-// kept, and no mismatch left above the closing message's limit. These limits are fixed: they are
-// the ones the closing message judges the accepted results by, whatever the pass count.
-bool matrix_pass_earned(int copy) {
-    return first_entry_not_reached(false) < 0 && !junctions_out_of_balance(copy) && !given_ends_missed(copy);
-}
-
-// Whether the simultaneous correction just made moved no path flow by more than ten solution
-// tolerances of that flow (of a ten-thousandth of the largest path flow, for flows below it). Near
-// the answer the corrections only follow the rounding of the branch calculations; a larger one is
-// a step still on its way. Each flow is judged against itself: in a large grid or far round a ring
-// main a branch carrying a thousandth of the largest flow drops a millionth of the largest drop,
-// and a step judged against the largest flow would leave it off by percents.
-bool matrix_flows_settled() {
-    const auto& t = SolutionTables;
-    double largest_flow = 0;
-    int paths = 0;
-    for (; paths < entry_end() && is_set(t.loop_flow[paths]); ++paths)
-        largest_flow = std::max(largest_flow, std::fabs(t.loop_flow[paths]));
-    if (largest_flow <= 0) return false;
-    const double floor = 1e-4 * largest_flow;
-    for (int i = 0; i < paths; ++i) {
-        if (!is_set(t.loop_correction[i])) continue;
-        if (!std::isfinite(t.loop_correction[i])) return false;
-        const double own = std::max(std::fabs(t.loop_flow[i]), floor);
-        if (std::fabs(t.loop_correction[i]) > 10 * solution_tolerance() * own) return false;
-    }
-    return true;
-}
-
-void tell_user(double entry0_error) {
-    const double five_tol = five_tolerances();
-    const double e = SolutionTables.largest_error;
-    char text[600];
-    if (SolverControl.CalculationsEnabled && (junctions_out_of_balance(0, true) || given_ends_missed())) {
-        tell_not_reached();
-        return;
-    }
-    if (solution_method_single_loop() && std::fabs(entry0_error) < 0.005) {
-        if (std::fabs(entry0_error) > 0.001) {
-            std::snprintf(text, sizeof text,
-                          "Not all input values were reached exactly.  The worst error was %0.1f percent of the input "
-                          "value.",
-                          std::fabs(entry0_error) * 100);
-            closing_message(text, "Warning", plat::MB_OK | plat::MB_ICONINFORMATION, SolutionVerdict::Warning);
-        }
-        return;
-    }
-    // Sequential method: every finished pass leaves the reference loop's mismatch in entry 0. A
-    // solution that ends with entry 0 empty ran out of passes without ever closing that loop,
-    // whatever the other entries say.
-    if (!solution_method_single_loop() && !solution_method_matrix() && !is_set(entry0_error) &&
-        SolverControl.CalculationsEnabled) {
-        tell_not_reached();
-        return;
-    }
-    if (!solution_method_single_loop() && std::fabs(e) < 0.001 && std::fabs(e) > five_tol) {
-        std::snprintf(text, sizeof text, "All values converged.  Maximum error was %0.2f percent of the input values.",
-                      e * 100);
-        closing_message(text, "Status", plat::MB_OK | plat::MB_ICONINFORMATION, SolutionVerdict::Converged);
-        return;
-    }
-    if (first_entry_not_reached(true) >= 0) tell_not_reached();
-}
 
 // Sequential method: the mismatch of the reference loop is the pressure difference where the loop
 // closes on itself, and the tee hands over no difference when the two sides agree within the
@@ -474,104 +143,6 @@ void note_quiet_loop_closure(int32_t pass_number) {
     t.first_error[0] = largest;
 }
 
-struct Reference {
-    int32_t branch = 0, neighbour = 0, end = 1, link_a = 0, link_b = 0;
-};
-
-// The reference scan: the branch with the highest known end pressure from which the network can
-// be solved.
-bool scan_reference(int level, int32_t pass, Reference& ref, bool& candidate) {
-    double best = 0;
-    std::vector<int32_t> branches;
-    for_each_network_element([&](NetworkElement* e) {
-        if ((e->kind == 1 || e->kind == 2) && static_cast<int32_t>(element_solution(e).pass_number) == pass)
-            branches.push_back(e->number);
-    });
-    const bool outlet_first = (ProgramSettings.ProgramOptions & 0x400) != 0;
-    for (int32_t b : branches) {
-        make_current(b, level);
-        BRANCH* h = head();
-        const double pin = get_param(h, 1), pout = get_param(h, 26);
-        if (!is_set(pin) && !is_set(pout)) continue;
-        NetworkElement* e = find_element_by_number(b);
-        if (is_set(get_param(h, 13)) || h->fluid_type == 0 || !is_set(h->fluid_type) ||
-            (e && element_solution(e).pending != 0))
-            continue;
-        reset_solution_state(level, 0);
-        // Whether an end pressure of this branch would become the best (the branch is current).
-        const bool end_given[2] = {h->status[1] == kStatusGiven, h->status[26] == kStatusGiven};
-        auto would_take = [&](bool strictly) {
-            const double p[2] = {pin, pout};
-            for (int k = 0; k < 2; ++k)
-                if (is_set(p[k]) && (p[k] > best || (!strictly && end_given[k] && p[k] == best))) return true;
-            return false;
-        };
-        // The walk from an end only tells whether the network can be solved from there: once one
-        // could, an end whose pressures cannot beat the best needs no walk. A walk leaves nothing
-        // the resets after it do not clear, save the count of extra ends that the first end's
-        // walk hands to the second's (so the first is walked whenever the second is) and its
-        // diagnostic lines (so all are walked while those are kept).
-        const bool logged = diagnostic_log_keeps(kLogSolvability);
-        const bool second_walked = logged || !candidate || would_take(true);
-        auto side = [&](int end, bool strictly) {
-            int32_t in_n = 0, in_leg = 0, out_n = 0, out_leg = 0;
-            const int32_t n = branch_end_neighbours(end, b, &in_n, &in_leg, &out_n, &out_leg);
-            if (n <= 0) return;
-            const bool first = end == (outlet_first ? 2 : 1);
-            if (candidate && !logged && !would_take(strictly) && (!first || !second_walked)) return;
-            int32_t counter = 0;
-            if (can_solve(0, &counter, 0, level, b, n) <= 0) return;
-            candidate = true;
-            make_current(b, level);
-            BRANCH* hh = head();
-            for (int id : {1, 26}) {
-                const double p = get_param(hh, id);
-                if (!is_set(p)) continue;
-                const bool given = hh->status[id] == kStatusGiven;
-                if (p > best || (!strictly && given && p == best)) {
-                    best = p;
-                    ref.branch = b;
-                    ref.neighbour = n;
-                    ref.end = end;
-                    ref.link_a = end == 1 ? in_n : out_n;
-                    ref.link_b = end == 1 ? in_leg : out_leg;
-                }
-            }
-        };
-        side(outlet_first ? 2 : 1, outlet_first);
-        reset_solution_state(level, 12);
-        side(outlet_first ? 1 : 2, true);
-        reset_solution_state(level, 0);
-    }
-    return best != 0;
-}
-
-// The mass balance over the open ends fixes the reference's flow when every other free end of the
-// network carries a flow given before the solution (registered below the trial level) and the
-// reference's own open end is the one left. Nothing else can then steer that flow: with no other
-// given pressure no mismatch reaches the reference's entry, and a search on it would wander.
-// kNotSet otherwise.
-double balance_fixed_flow(const NetworkElement* ref_element, int trial) {
-    const FreeEndFlowTableRecord& f = FreeEndFlowTable;
-    if (!ref_element || f.count < 2 || f.count - f.flow_count != 1) return kNotSet;
-    int open = -1;
-    double sum = 0;
-    for (int i = 0; i < f.count && i < kFreeEndEntries; ++i) {
-        if (!is_set(f.flow[i])) {
-            if (open >= 0) return kNotSet;
-            open = i;
-        } else if (f.copy[i] < 0 || f.copy[i] >= trial) {
-            return kNotSet;
-        } else {
-            sum += f.flow[i];
-        }
-    }
-    if (open < 0 || f.element[open] != ref_element->number) return kNotSet;
-    const int leg = f.leg[open];
-    const bool inlet = ref_element->reversed == 0 ? (leg == 1 || leg == 2) : (leg == 3 || leg == 4);
-    return inlet ? -sum : sum;
-}
-
 }  // namespace
 
 DriverSeams& driver_seams() {
@@ -579,10 +150,6 @@ DriverSeams& driver_seams() {
     if (!s.match_ends) reset_driver_seams();
     return s;
 }
-
-SolutionVerdict worst_solution_verdict() { return g_verdict; }
-SolutionVerdict calculation_verdict() { return g_calculation_verdict; }
-void reset_solution_verdict() { g_verdict = SolutionVerdict::Silent; }
 
 void reset_driver_seams() {
     DriverSeams& s = storage();
@@ -636,56 +203,6 @@ void install_network_solver() {
     };
 }
 
-double initial_flow_guess(double density, double diameter, int state_code) {
-    if (!is_set(diameter)) return 2000.0;
-    if (!is_set(density)) density = 1.0;
-    const double v = state_code == 3 ? 5.0 : 50.0;
-    return 19.63495375 * diameter * diameter * density * v;
-}
-
-void mark_loop_flags(int32_t pass) {
-    clear_loop_flags();
-    std::vector<int32_t> branches;
-    for_each_network_element([&](NetworkElement* e) {
-        if ((e->kind == 1 || e->kind == 2) && static_cast<int32_t>(element_solution(e).pass_number) == pass)
-            branches.push_back(e->number);
-    });
-    for (int32_t b : branches) {
-        make_current(b, 0);
-        NetworkElement* e = find_element_by_number(b);
-        if (!e) continue;
-        const int32_t p = path_number(e, 1);
-        if (p == 0 || p == -9999) continue;
-        const bool shut = branch_has_shut_component() != 0;
-        if (!shut && branch_has_flow_values(head())) set_loop_flag(p, 1);
-        // A shut branch carries no flow: the paths of the legs it is joined to are known.
-        if (shut) mark_loop_entries(b);
-        // The pump mark stands on its own: a running pump's path whose flow the solution still has
-        // to find (no flow value yet) is the very path the pump rule of the tee legs keeps turned
-        // the pump's way. Left unmarked, a ring whose supply splits against the pump finds the
-        // pump idled by the reversed flow and settles on the pump-off balance.
-        if (has_running_pump()) or_loop_flag(p, 2);
-    }
-    // A flow given at a tee's free leg (a demand or a supply the node dialog entered) is known like
-    // a branch's given flow: the path that leg stands for is no unknown of the solution.
-    std::vector<int32_t> tees;
-    for_each_network_element([&](NetworkElement* e) {
-        if (e->kind >= 3 && e->kind <= 7 && static_cast<int32_t>(element_solution(e).pass_number) == pass)
-            tees.push_back(e->number);
-    });
-    for (int32_t n : tees) {
-        make_current(n, 0);
-        NetworkElement* e = find_element_by_number(n);
-        if (!e) continue;
-        for (int k = 1; k <= 4; ++k) {
-            const int32_t p = path_number(e, k);
-            if (e->links[k - 1] != 0 || p == 0 || p == -9999) continue;
-            BRANCH* item = branch_item(k);
-            if (item && (is_set(get_param(item, 13)) || is_set(get_param(item, 14)))) set_loop_flag(p, 1);
-        }
-    }
-}
-
 namespace {
 // A solution derives its components without their description texts, which are made where they are
 // read: those of the records it leaves in the cache, the current list and the calculation's
@@ -696,83 +213,106 @@ void make_texts_left_stale() {
     make_stale_description(&calc_record);
     make_stale_description(&current_record);
 }
-}  // namespace
 
-int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, int32_t start_branch,
-                      int32_t neighbour, int32_t link_a, int32_t link_b) {
-    auto& t = SolutionTables;
+// What one network solution holds while its passes run.
+struct NetworkSolve {
+    void* window = nullptr;
+    int level = 0;
+    int trial = 0;   // the copy level the passes' trials are made at
+    Reference ref;
+    std::unique_ptr<BRANCH> ref_copy = std::make_unique<BRANCH>();   // the reference branch's record
+    NetworkElement* ref_element = nullptr;
+    bool candidate = false;   // the scan found a branch the network can be solved from
+    bool matrix = false, single_now = false, status_dialog = false;
+    // The bracketing search of the reference flow.
+    DriverSearch search;
+    double lower_limit = 0, upper_limit = 0;
+    bool widened = false;
+    bool searches_exhausted = false;
+    int32_t pass = 0, every_pass = 0, max_passes = 0;
+    double exponent = 2.0;
+    double last_error = kNotSet, prev = 0;
+    double guess = 0;
+    double limit = 0;   // the mismatch a pass must come within
+    // The pass's own: the reference's trial flow, and the flow the balance fixes it at (kNotSet:
+    // none).
+    float trial_flow = 0;
+    double fixed_flow = kNotSet;
+    BRANCH* rc() const { return ref_copy.get(); }
+};
+
+// The reference of the solution: the branch the scan chooses in the outermost solution (the one
+// asked for, in a nested one), its record kept aside.
+void choose_reference(NetworkSolve& s, const NetworkElement* start, BRANCH* scratch) {
     auto& sc = SolverControl;
-    DriverSeams& ds = driver_seams();
-    if (neighbour < 1 || level > 0) return 0;
-    NetworkElement* start = start_branch > 0 ? find_element_by_number(start_branch) : nullptr;
-    if (start_branch > 0 && (!start || (start->kind != 1 && start->kind != 2))) return 0;
     const int32_t g = start ? static_cast<int32_t>(element_solution(start).pass_number) : 0;
-
-    auto ref_copy = std::make_unique<BRANCH>();
-    clear_branch_record(ref_copy.get());
-    Reference ref{start_branch, neighbour, end, link_a, link_b};
-    bool candidate = false;
+    clear_branch_record(s.rc());
     if (sc.SolveActive == 0) {
         sc.RepeatSolution = 0;
-        record_given_ends(level);
+        record_given_ends(s.level);
         Reference found;
-        if (scan_reference(level, g, found, candidate)) {
-            ref = found;
+        if (scan_reference(s.level, g, found, s.candidate)) {
+            s.ref = found;
             sc.RepeatSolution = 1;
         }
-        make_current(ref.branch, level);
-        copy_branch_record(ref_copy.get(), head());
-        make_current(ref.neighbour, level);
+        make_current(s.ref.branch, s.level);
+        copy_branch_record(s.rc(), head());
+        make_current(s.ref.neighbour, s.level);
     } else if (scratch) {
-        copy_branch_record(ref_copy.get(), scratch);
+        copy_branch_record(s.rc(), scratch);
     }
-    NetworkElement* ref_element = find_element_by_number(ref.branch);
+    s.ref_element = find_element_by_number(s.ref.branch);
+}
 
-    ++sc.SolveActive;
-    // However the outermost solution ends, the texts it left to be made are made before anything
-    // after it reads them.
-    struct TextsMadeAtEnd {
-        ~TextsMadeAtEnd() {
-            if (SolverControl.SolveActive == 0) make_texts_left_stale();
-        }
-    } texts_made_at_end;
-    reset_solution_state(level, 0);
-    sc.TeeRootSolution = 0;
-
-    BRANCH* rc = ref_copy.get();
+// Whether the reference has something to start from (an end pressure given or known, or a
+// pressure with its fluid state), no flow of its own, a fluid, and a network it can solve.
+bool reference_can_run(const NetworkSolve& s) {
+    BRANCH* rc = s.rc();
     const double rin = get_param(rc, 1), rout = get_param(rc, 26);
     bool anything = rc->status[1] == kStatusGiven || rc->status[26] == kStatusGiven;
-    if (!anything && (is_set(rin) || is_set(rout)) && ref_element && ref_element->fluid_state_defined) anything = true;
+    if (!anything && (is_set(rin) || is_set(rout)) && s.ref_element && s.ref_element->fluid_state_defined)
+        anything = true;
     if (!anything && is_set(get_param(rc, 51)) &&
         ((rc->fluid_type == 1 && is_set(rin)) || (rc->fluid_type == 2 && is_set(rout))))
         anything = true;
     int32_t counter = 0;
-    const bool runs = anything && !is_set(get_param(rc, 13)) && rc->fluid_type != 0 &&
-                      is_set(rc->fluid_type) && candidate &&
-                      can_solve(0, &counter, 0, level, ref.branch, ref.neighbour) >= 0;
-    if (!runs) {
-        reset_solution_state(level, 0);
-        if (start_branch > 0) make_current(start_branch, level);
-        --sc.SolveActive;
-        if (sc.SolveActive == 0) {
-            clear_solution_entries();
-            if (Network.ActiveElement > 0) make_current(Network.ActiveElement, level);
-        }
-        return 0;
+    return anything && !is_set(get_param(rc, 13)) && rc->fluid_type != 0 && is_set(rc->fluid_type) &&
+           s.candidate && can_solve(0, &counter, 0, s.level, s.ref.branch, s.ref.neighbour) >= 0;
+}
+
+// A solution that cannot run leaves the network as it found it.
+void give_up_solution(const NetworkSolve& s, int32_t start_branch) {
+    auto& sc = SolverControl;
+    reset_solution_state(s.level, 0);
+    if (start_branch > 0) make_current(start_branch, s.level);
+    --sc.SolveActive;
+    if (sc.SolveActive == 0) {
+        clear_solution_entries();
+        if (Network.ActiveElement > 0) make_current(Network.ActiveElement, s.level);
     }
+}
 
-    const bool matrix = solution_method_matrix();
-    const bool status_dialog = !matrix && level == 0 && ds.dialog_depth() >= 0;
-    if (status_dialog) ds.show_progress(0);
-    g_gauge = PassGauge{status_dialog, 0};
+void open_progress(NetworkSolve& s) {
+    DriverSeams& ds = driver_seams();
+    s.matrix = solution_method_matrix();
+    s.status_dialog = !s.matrix && s.level == 0 && ds.dialog_depth() >= 0;
+    if (s.status_dialog) ds.show_progress(0);
+    g_gauge = PassGauge{s.status_dialog, 0};
     open_search_allowance();
+}
 
+// The paths of the network numbered from the reference, its loops and the flows known before
+// the solution registered, and the paths' flags set.
+void number_network_paths(NetworkSolve& s) {
+    const int level = s.level;
+    const Reference& ref = s.ref;
+    int32_t counter = 0;
     reset_solution_state(level, 1);
     // The Matrix method needs every path numbered: its numbering starts at the reference itself
     // (path 1, the counter at 1) and walks both of its ends, so the tee at the reference's far end
     // and the paths beyond it are numbered too. The other methods number from the reference's far
     // side only, which their merging of paths at tees is built on.
-    if (matrix) {
+    if (s.matrix) {
         counter = 1;
         can_solve(1, &counter, 0, level, -1, ref.branch);
     } else {
@@ -780,16 +320,16 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         can_solve(1, &counter, 0, level, ref.neighbour, ref.branch);
     }
     number_loops(3, ref.branch);
-    if (matrix && ref_element) set_reference_path(path_number(ref_element, 1), ref.neighbour);
-    if (ref_element) {
-        auto& es = element_solution(ref_element);
+    if (s.matrix && s.ref_element) set_reference_path(path_number(s.ref_element, 1), ref.neighbour);
+    if (s.ref_element) {
+        auto& es = element_solution(s.ref_element);
         // The Matrix method keeps no free-end flows while it runs, but the flows given at the open
         // ends before it starts still decide whether the balance fixes the reference's flow.
-        if (static_cast<int32_t>(es.pass_number) != WalkState.FluidPass || WalkState.FluidPass == 0 || matrix) {
+        if (static_cast<int32_t>(es.pass_number) != WalkState.FluidPass || WalkState.FluidPass == 0 || s.matrix) {
             WalkState.FluidPass = es.pass_number != 0 ? static_cast<int32_t>(es.pass_number) : WalkState.FluidPass + 1;
             reset_solution_states({{level, 7}, {level, 10}});
             counter = 0;
-            if (matrix) {
+            if (s.matrix) {
                 // Both ends of the reference, as a registration started at an open end walks.
                 ProgramSettings.ProgramOptions &= ~kOptionMatrixMethod;
                 counter = 1;
@@ -803,448 +343,612 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
     }
     mark_loop_flags(WalkState.FluidPass);
     make_current(ref.branch, level);
+}
 
-    const int trial = level + 1;
-    const double E = ds.estimate_initial_flow(kNotSet, kNotSet, rc);
-    const double lower_limit = -E, upper_limit = E;
-    DriverSearch search;
-    search.lower = 0.01 * lower_limit;
-    search.upper = 0.01 * upper_limit;
-    bool widened = false;
-    bool searches_exhausted = false;
-    int32_t pass = 0;
-    double exponent = 2.0;
-    double last_error = kNotSet, prev = 0;
-    t.total_passes = 0;
-    clear_remembered_loop_flows();
-    const int32_t M = static_cast<int32_t>(SolutionSettings.max_iterations);
-    const bool single = solution_method_single_loop();
-
-    if (ProgramSettings.ProgramOptions & 0x800) {
-        // Single Loop on compressible problems is allowed.
-    }
-    if (!(ProgramSettings.ProgramOptions & 0x800) && head()->fluid_type != 3 &&
-        (ProgramSettings.ProgramOptions & kOptionSingleLoopMethod) && !matrix) {
+// The simultaneous solution method is refused for a compressible problem unless the program
+// options allow the Single Loop method there (0x800); the switch it made is taken back when the
+// method is not asked for.
+void settle_method_for_fluid(bool matrix) {
+    uint32_t& o = ProgramSettings.ProgramOptions;
+    if (!(o & 0x800) && head()->fluid_type != 3 && (o & kOptionSingleLoopMethod) && !matrix) {
         plat::message_box(nullptr, "The simultaneous solution method cannot be used for compressible problems.",
                           "Waring", plat::MB_OK | plat::MB_ICONSTOP);
-        ProgramSettings.ProgramOptions += 0xC;
-    } else if ((ProgramSettings.ProgramOptions & 0x10) && !(ProgramSettings.ProgramOptions & 0x4)) {
-        ProgramSettings.ProgramOptions -= 0xC;
+        o += 0xC;
+    } else if ((o & 0x10) && !(o & 0x4)) {
+        o -= 0xC;
     }
-    const bool single_now = solution_method_single_loop();
+}
+
+// The search's bracket and first guess, and entry 0 of the tables made the reference's.
+void prepare_search(NetworkSolve& s) {
+    auto& t = SolutionTables;
+    auto& sc = SolverControl;
+    BRANCH* rc = s.rc();
+    s.trial = s.level + 1;
+    const double E = driver_seams().estimate_initial_flow(kNotSet, kNotSet, rc);
+    s.lower_limit = -E;
+    s.upper_limit = E;
+    s.search.lower = 0.01 * s.lower_limit;
+    s.search.upper = 0.01 * s.upper_limit;
+    t.total_passes = 0;
+    clear_remembered_loop_flows();
+    s.max_passes = static_cast<int32_t>(SolutionSettings.max_iterations);
+    settle_method_for_fluid(s.matrix);
+    s.single_now = solution_method_single_loop();
 
     if (CommandLineInitialFlow != 0) {
-        note_starting_flow(ref.branch, CommandLineInitialFlow);
+        note_starting_flow(s.ref.branch, CommandLineInitialFlow);
         CommandLineInitialFlow = 0;
     }
-    double guess = remembered_starting_flow(ref.branch);
-    if (guess == 0) guess = initial_flow_guess(get_param(rc, 3), get_param(rc, 11), rc->fluid_type);
-    if (guess == 0) guess = (2 * search.upper + search.lower) / 3;
+    s.guess = remembered_starting_flow(s.ref.branch);
+    if (s.guess == 0) s.guess = initial_flow_guess(get_param(rc, 3), get_param(rc, 11), rc->fluid_type);
+    if (s.guess == 0) s.guess = (2 * s.search.upper + s.search.lower) / 3;
 
     reach_entries_for_network();
-    reset_solution_state(level, 11);
+    reset_solution_state(s.level, 11);
     if (rc->fluid_type != 3 && ProgramSettings.gas_method == 1) {
         const double k = get_param(rc, 9);
-        if (is_set(k) && k > 0) exponent = 2 * k / (k + 1);
+        if (is_set(k) && k > 0) s.exponent = 2 * k / (k + 1);
     }
     hide_solve_buttons();
     reset_solution_states({{0, 4}, {0, 11}, {0, 2}});
     sc.CurrentEntry = 0;
     t.leg_entry_count = 0;
     t.value[0] = kNotSet;
-    t.element_number[0] = static_cast<int16_t>(ref.branch);
+    t.element_number[0] = static_cast<int16_t>(s.ref.branch);
     t.density[0] = get_param(head(), 3);
-    t.group_id[0] = static_cast<int16_t>(ref_element ? std::abs(path_number(ref_element, 1)) : 0);
+    t.group_id[0] = static_cast<int16_t>(s.ref_element ? std::abs(path_number(s.ref_element, 1)) : 0);
     t.path_derivative_sum[0] = 0;
     t.diameter[0] = get_param(rc, 11);
     WalkState.PathSign = 1;
     start_solution_statistics(get_param(rc, 11), get_param(rc, 3), 0);
     reset_loop_coupling();
-    if (matrix && ref_element) set_path_touched(path_number(ref_element, 1), 1);
+    if (s.matrix && s.ref_element) set_path_touched(path_number(s.ref_element, 1), 1);
+    s.limit = 0.05 * solution_tolerance();
+}
 
-    const double limit = 0.05 * solution_tolerance();
-    int32_t every_pass = 0;
-    for (;;) {
-        // Each pass starts from the reference path: the Matrix method numbers its entries from 0
-        // again; the Single Loop method also restarts its pass count and bracket and takes the
-        // loop's current flow as the guess.
-        if (matrix && ref_element) {
-            set_path_touched(path_number(ref_element, 1), 1);
-            // The simultaneous correction of the last pass names the reference flow by its path.
-            t.group_id[0] = static_cast<int16_t>(std::abs(path_number(ref_element, 1)));
-            // The paths searched in a pass take their entries in the same order every pass.
-            sc.CurrentEntry = 0;
-        }
-        if (single_now) {
-            sc.CurrentEntry = 0;
-            pass = 0;
-            search.lower = 0.01 * lower_limit;
-            search.upper = 0.01 * upper_limit;
-            if (sc.HalveStepsRequest) {
-                halve_solution_steps();
-                sc.HalveStepsRequest = 0;
-            }
-            if (is_set(t.loop_flow[0]) && t.state[0] != 5 && t.state[0] != 2) guess = t.loop_flow[0];
-            t.state[0] = 0;
-            set_loop_flow(0, guess);
-        }
-        // Every row of every entry cleared, all of its words; entry 0 a member of each loop.
-        unset_entries_from(1, true);
-        reset_loop_members(1);
-        clear_every_entry_tag();
-        t.branch_number[0] = 0;
-        t.derivative_sum_now = 0;
-        // The free-end flows noted at this trial's level or deeper are forgotten; the others are
-        // summed again.
-        {
-            auto& f = FreeEndFlowTable;
-            double sum = 0;
-            for (int i = 0; i < f.count && i < kFreeEndEntries; ++i) {
-                if (f.copy[i] >= trial) {
-                    if (is_set(f.flow[i])) --f.flow_count;
-                    f.copy[i] = -1;
-                    f.flow[i] = kNotSet;
-                } else if (is_set(f.flow[i]) && f.copy[i] >= 0 && f.element[i] != 0) {
-                    sum += f.flow[i];
-                }
-            }
-            f.sum = sum;
-        }
-        const double fixed_flow = balance_fixed_flow(ref_element, trial);
-        if (is_set(fixed_flow)) guess = fixed_flow;
-        // Nor is it an unknown of the simultaneous correction.
-        if (matrix && is_set(fixed_flow) && ref_element) or_loop_flag(std::abs(path_number(ref_element, 1)), 1);
-        // The network is repainted between passes: once whole, as without a solution, then as the
-        // running solution shows it.
-        {
-            const int32_t keep = sc.SolveActive;
-            sc.SolveActive = 0;
-            solver_seams().invalidate_network();
-            if (!sc.CheckValveChange) solver_seams().repaint_network(pass == 0 ? 17 : 19);
-            sc.SolveActive = keep;
-            if (!sc.CheckValveChange) solver_seams().repaint_network(20);
-        }
-        pump_solver_messages(0);
-        // The pass opens: the errors and states of this level cleared, the pass counted, its search
-        // allowance opened, and a rework left from an earlier pass dropped.
-        t.largest_error = 0;
-        if (status_dialog) ds.show_progress(0);
-        reset_solution_states({{level, 2}, {trial, 8}});
-        free_entry_error(0);
-        t.first_error[0] = 0;
-        if (t.state[0] != 5 && t.state[0] != 8) t.state[0] = 0;
-        sc.BranchCalcCount = 0;
-        sc.FlowDirection = 0;
-        ++pass;
-        ++t.total_passes;
-        open_pass_search_allowance();
-        if (!(pass == M && sc.ReworkEntry == 0)) sc.ReworkEntry = -1;
-        if (trial - 1 <= sc.ReworkLevel) sc.ReworkLevel = 9999;
-        remove_branch_backups(trial, 0);
-        // The reference flow of this pass: the guess, a positive start on a path flagged for forward
-        // flow, and held below a sonic limit noted for the path.
-        float f = static_cast<float>(guess);
-        if (f < 0 && ref_element && (loop_flag(path_number(ref_element, 1)) & 2)) f = 500.0f;
-        set_loop_flow(0, f);
-        if (matrix && ref_element) {
-            // A trial beyond the flow at which a gas line of the reference path reached its sonic
-            // limit cannot be passed: the limit noted for the path replaces it, once. (Corrected
-            // onward from a trial the line cannot pass, the path's pressure mismatch tells
-            // nothing and the search ran off.)
-            const float limited = take_remembered_loop_flow(path_number(ref_element, 1), f);
-            if (limited != f) {
-                f = limited;
-                set_loop_flow(0, f);
-            }
-        }
-        make_current(ref.branch, trial);
-        set_param(head(), 13, f);
-        // A check valve that blocks the reference branch ends this solution: the branch is marked
-        // and the solution is made again.
-        if (check_valve_blocks_branch()) {
-            if (ref_element) mark_pending_solution(element_solution(ref_element), guess <= 0 ? 2 : 1);
-            if (status_dialog) ds.show_progress(-1);
-            g_gauge = PassGauge{};
-            --sc.SolveActive;
-            sc.RepeatSolution = 1;
-            return 0;
-        }
-        // The reference branch solved with the trial flow: its end value and velocity become entry
-        // 0's, and its resistance enters the step (or, under the Matrix method, the equations).
-        solver_seams().solve_branch(window, head(), 0, trial);
-        const double v = get_param(head(), ref.end == 1 ? 40 : 15);
-        t.value[0] = get_param(head(), ref.end == 1 ? 26 : 1);
-        t.loop_velocity[0] = v;
-        t.reference_velocity = v == 0 ? 1e-12 : v;
-        if (is_set(get_param(head(), 15)) && is_set(get_param(head(), 81))) {
-            if (!matrix) {
-                relative_step(get_param(head(), 81), get_param(head(), 15), get_param(head(), 11));
-            } else {
-                const float term = static_cast<float>(-(v * v / (std::fabs(v) + 1e-12)));
-                t.derivative_sum_now += term;
-                add_matrix_term(3, head(), ref.branch, 0, term, static_cast<float>(v),
-                                static_cast<float>(get_param(head(), ref.end == 1 ? 36 : 11)), 1);
-            }
-        }
-        ++sc.BranchCalcCount;
-        // A reference joined at both ends along its line is walked from its inlet end first.
-        if (NetworkElement* re = find_element_by_number(ref.branch)) {
-            ElementSolution& es = element_solution(re);
-            if ((re->links[0] > 0 && re->links[2] > 0) || (re->links[1] > 0 && re->links[3] > 0)) es.end_order = 1;
-        }
-        // A component limits the flow. The branch solver left the relative excess of the
-        // trial over the flow the line can pass in the outlet flow: that is the reference's
-        // mismatch (state 2, a limited flow), and the search comes back below the limit.
-        if (head()->limited_flow == 1) {
-            const double out = get_param(head(), 38);
-            if (std::fabs(out) <= limit) {
-                set_param(head(), 38, get_param(head(), 13));
-                solver_seams().solve_branch(window, head(), 0, trial);
-            } else {
-                const int32_t i = register_end_mismatch(ref.end, head(), sc.CurrentEntry, out, 0);
-                sc.FlowDirection = out <= 0 ? -1 : 1;
-                if (i >= 0 && i < kSolutionEntries && t.state[i] != 8) set_entry_state(i, 2);
-                set_param(head(), 38, get_param(head(), 13));
-            }
-        }
-        // Each trial is shown: the reference branch is drawn as the trial left it, and a check
-        // valve's change of the last trial no longer holds the repaints back.
-        sc.CheckValveChange = 0;
-        if (NetworkElement* re = find_element_by_number(ref.branch)) element_solution(re).redraw_counter = trial;
-        RedrawDepth = 0;
-        solver_seams().invalidate_network();
-        solver_seams().repaint_network(21);
-        // The reference is stored and its values go to the nodes and to the neighbour at its
-        // reference end, which is solved in turn unless the program options solve from the other end.
-        store_branch(ref.branch, trial);
-        ::exchange_node_values(trial, ref.branch, 0, get_param(head(), 13));
-        if (Network.CurrentElement != ref.branch) make_current(ref.branch, trial);
-        copy_branch_record(rc, head());
-        make_current(ref.neighbour, trial);
-        if (!(ProgramSettings.ProgramOptions & 0x400) && (matrix || single_now || t.error[0] == kNotSet)) {
-            int32_t leg = 0;
-            if (solver_seams().exchange_tee_end_values(0, ref.end, trial, window, 0, rc, ref.link_b, &leg)) {
-                calculate_branch(trial, window, 0, 0, leg);
-                store_branch(Network.CurrentElement, trial);
-            }
-        }
-        // The balance closed the reference's flow: its loop has nothing left to close (under the
-        // Matrix method the simultaneous correction settles entry 0 with the others).
-        if (is_set(fixed_flow) && !is_set(t.error[0]) && !matrix) set_entry_error(0, 0);
-        // Bookkeeping of the pass: a Single Loop pass that ended on a limit is not counted, and an
-        // entry 0 in state 9 counts as an ordinary comparison.
-        if (single_now && (t.state[0] == 2 || t.state[0] == 3)) --t.total_passes;
-        if (t.state[0] == 9) t.state[0] = 1;
-        if (!matrix && !single_now && !sc.StopRequest) note_quiet_loop_closure(WalkState.FluidPass);
-        // The next guess of the reference flow: a pass that met the tolerance, used its passes or
-        // found the branch blocked steps within the bracket (a blocked branch away from the last
-        // trial); otherwise the end-matching search proposes it from the trial history.
-        if ((std::fabs(t.error[0]) <= limit && t.state[0] != 3) || pass >= M || t.state[0] == 5) {
-            if (t.state[0] == 5) {
-                if (!is_set(last_error)) {
-                    last_error = t.error[0];
-                    prev = guess;
-                    guess *= 1.01;
-                } else {
-                    double& lo = search.lower;
-                    double& hi = search.upper;
-                    if (last_error <= t.error[0]) {
-                        if (guess > prev) {
-                            if (guess > lo) lo = guess;
-                            prev = guess;
-                            guess = 0.1 * (9 * lo + hi);
-                        } else if (guess < prev) {
-                            if (guess < hi) hi = guess;
-                            prev = guess;
-                            guess = 0.1 * (9 * hi + lo);
-                        }
-                        if (guess >= hi || guess <= lo) guess = (hi + lo) / 2;
-                        if (guess == prev) guess = (2 * hi + lo) / 3;
-                    } else if (guess > prev) {
-                        if (prev < hi) hi = prev;
-                        prev = guess;
-                        guess = 0.1 * (9 * hi + lo);
-                    } else if (guess < prev) {
-                        if (prev > lo) lo = prev;
-                        prev = guess;
-                        guess = 0.1 * (9 * lo + hi);
-                    }
-                    last_error = t.error[0];
-                }
-            }
-        } else if (!is_set(fixed_flow) && (!matrix || EquationTables.TeeEquationCount <= 0)) {
-            search.x[0] = guess;
-            search.r[0] = t.error[0];
-            search.s[0] = t.state[0];
-            search.t[0] = sc.BranchCalcCount;
-            search.d[0] = sc.FlowDirection;
-            search.pass = pass;
-            int32_t state = t.state[0];
-            ds.match_ends(search, &state, limit, trial, exponent);
-            guess = search.x[0];
-            if (single_now && !is_set(t.loop_correction[0]) && (t.state[0] == 2 || t.state[0] == 3))
-                set_loop_flow(0, guess);
-        }
-        // The pass on the progress gauge (the Single Loop method counts its passes on its own scale).
-        if (status_dialog) {
-            const int value = single_now ? (t.total_passes < 400 ? t.total_passes * 20 / M : t.total_passes * 4 / M)
-                                         : pass * 100 / M;
-            ds.show_progress(value);
-            g_gauge.passes = value;
-        }
-        if (Network.CurrentElement != ref.branch) make_current(ref.branch, level);
-        // A bracket narrowed to a tenth of its top is widened once to the full limits, in case the
-        // answer lies outside it.
-        double& lo = search.lower;
-        double& hi = search.upper;
-        if (!widened && std::fabs(hi) > 1e-12 && (hi - lo) / hi < 0.1) {
-            widened = true;
-            if (lo > 0.009 * upper_limit) hi = upper_limit;
-            if (hi < 0.009 * lower_limit) lo = lower_limit;
-        }
-        // A collapsed bracket (or the last pass but one) ends the search: the guess is nudged off the
-        // last trial and entry 0 is reworked (state 8) in one more pass.
-        if (pass < M) {
-            const bool collapsed = guess == hi || guess == lo || hi - (hi - lo) / 2 == hi || lo + (hi - lo) / 2 == lo ||
-                                   hi - lo < 0.1 * solution_tolerance() || pass == M - 1 ||
-                                   (std::fabs(t.error[0]) < limit && t.state[0] == 2);
-            if (!collapsed) {
-                if (std::fabs(t.error[0]) >= limit && (!single_now || t.state[0] == 5)) t.state[0] = 0;
-            } else {
-                if (t.state[0] == 5 || (guess != 0 && std::fabs(guess - prev) < 0.1)) {
-                    guess = prev < hi ? prev * 0.999999999999 : prev * 1.000000000001;
-                } else {
-                    t.state[0] = 0;
-                    if (hi != 0 && (hi - lo) / hi < 0.1 && hi != lo) guess = (hi + lo) / 2;
-                }
-                pass = M - 1;
-                sc.ReworkEntry = sc.CurrentEntry;
-                t.state[0] = 8;
-            }
-        }
-        // The values the user gave are moved toward their targets; under the simultaneous
-        // correction the reference flow follows that correction.
-        const bool simultaneous = matrix && EquationTables.TeeEquationCount > 0;
-        bool corrected = false;
-        if (t.state[0] != 2 && t.state[0] != 3) {
-            int32_t e = ref.end;
-            corrected = simultaneous;
-            adjust_specified_values(0, &e, &pass);
-            // The simultaneous correction moves the reference flow together with every other path
-            // flow; a search of its own on entry 0 alone would fight the other corrections. A
-            // converged pass keeps the flow it was calculated with, so the accepted copies and the
-            // final calculation of the reference agree.
-            if (simultaneous) guess = std::fabs(t.error[0]) > limit && is_set(t.loop_flow[0]) ? t.loop_flow[0] : f;
-        }
-        // The sequential method's largest mismatch of the pass, over the entries set in order.
-        if (!matrix && !single_now && !sc.StopRequest) {
-            double largest = 0;
-            for (int i = 0; i < entry_end(); ++i) {
-                if (!is_set(t.error[i])) {
-                    if (i > 0) break;
-                    continue;
-                }
-                largest = signed_max(largest, t.error[i]);
-            }
-            t.largest_error = largest;
-        }
-        // Entry 0's distance from convergence, in decades of its mismatch over the tolerance.
-        if (is_set(t.error[0]))
-            t.loop_status[0] = std::fabs(t.error[0]) <= 1e-10 ? 0 : std::log10(std::fabs(t.error[0]) / (limit + 1e-12));
-        // The pass ends the solution on a stop request, with calculations switched off, or at the
-        // pass limit.
-        pump_solver_messages(0);
-        if (sc.StopRequest || !sc.CalculationsEnabled || pass >= M) break;
-        // A pass that spent its searches' allowance (its own or the solution's) was the last one the
-        // solution can make.
-        if (!matrix && !single_now && search_allowance_exhausted()) {
-            searches_exhausted = true;
-            break;
-        }
-        // The simultaneous correction judges a pass by how far each path flow still moves, and
-        // the branch calculations leave their pressures only to about the solution tolerance:
-        // near the answer the corrections swing at that level and the flow test is met by chance,
-        // so the pass limit ended nearly every solution. A pass that has earned what the closing
-        // message asks of the accepted results is the answer: it is accepted as calculated.
-        // Solutions nested in a tee-leg path search, and a pass that is to be reworked, go on.
-        if (corrected && sc.SolveActive == 1 && !sc.TeeRootSolution && std::fabs(t.error[0]) > limit &&
-            !sc.HalveStepsRequest && t.state[0] != 8 && matrix_flows_settled()) {
-            const bool earned = matrix_pass_earned(trial);
-            // The judgement loads every branch: the reference is current again, as the pass left it.
-            if (Network.CurrentElement != ref.branch) make_current(ref.branch, level);
-            if (earned) {
-                guess = f;
-                break;
-            }
-        }
-        // The Single Loop method restarts its pass count with every loop correction and does not
-        // count a pass that met a sonic limit: a search that swings between a choked trial and
-        // one below it would never end. Ten times the iteration limit of passes ends it with
-        // the mismatch it has.
-        if (++every_pass >= 10 * std::max(M, 10)) break;
-        if (!(std::fabs(t.error[0]) > limit || sc.HalveStepsRequest || t.state[0] == 3 || t.state[0] == 2)) break;
+// Each pass starts from the reference path: the Matrix method numbers its entries from 0
+// again; the Single Loop method also restarts its pass count and bracket and takes the
+// loop's current flow as the guess.
+void restart_from_reference(NetworkSolve& s) {
+    auto& t = SolutionTables;
+    auto& sc = SolverControl;
+    if (s.matrix && s.ref_element) {
+        set_path_touched(path_number(s.ref_element, 1), 1);
+        // The simultaneous correction of the last pass names the reference flow by its path.
+        t.group_id[0] = static_cast<int16_t>(std::abs(path_number(s.ref_element, 1)));
+        // The paths searched in a pass take their entries in the same order every pass.
+        sc.CurrentEntry = 0;
     }
+    if (s.single_now) {
+        sc.CurrentEntry = 0;
+        s.pass = 0;
+        s.search.lower = 0.01 * s.lower_limit;
+        s.search.upper = 0.01 * s.upper_limit;
+        if (sc.HalveStepsRequest) {
+            halve_solution_steps();
+            sc.HalveStepsRequest = 0;
+        }
+        if (is_set(t.loop_flow[0]) && t.state[0] != 5 && t.state[0] != 2) s.guess = t.loop_flow[0];
+        t.state[0] = 0;
+        set_loop_flow(0, s.guess);
+    }
+}
 
-    // The solution is over: its per-solution tables are emptied and the gauge closed; the final
-    // mismatches are kept for the message to the user.
-    const double entry0_error = t.error[0];
+// The free-end flows noted at this trial's level or deeper are forgotten; the others are summed
+// again.
+void forget_trial_free_end_flows(int trial) {
+    auto& f = FreeEndFlowTable;
+    double sum = 0;
+    for (int i = 0; i < f.count && i < kFreeEndEntries; ++i) {
+        if (f.copy[i] >= trial) {
+            if (is_set(f.flow[i])) --f.flow_count;
+            f.copy[i] = -1;
+            f.flow[i] = kNotSet;
+        } else if (is_set(f.flow[i]) && f.copy[i] >= 0 && f.element[i] != 0) {
+            sum += f.flow[i];
+        }
+    }
+    f.sum = sum;
+}
+
+// The network is repainted between passes: once whole, as without a solution, then as the
+// running solution shows it.
+void repaint_between_passes(int32_t pass) {
+    auto& sc = SolverControl;
+    const int32_t keep = sc.SolveActive;
+    sc.SolveActive = 0;
+    solver_seams().invalidate_network();
+    if (!sc.CheckValveChange) solver_seams().repaint_network(pass == 0 ? 17 : 19);
+    sc.SolveActive = keep;
+    if (!sc.CheckValveChange) solver_seams().repaint_network(20);
+}
+
+// The pass opens: the entries of the last one cleared, the balance's fixed flow taken, the network
+// repainted, the errors and states of this level cleared, the pass counted, its search allowance
+// opened, and a rework left from an earlier pass dropped.
+void open_pass(NetworkSolve& s) {
+    auto& t = SolutionTables;
+    auto& sc = SolverControl;
+    restart_from_reference(s);
+    // Every row of every entry cleared, all of its words; entry 0 a member of each loop.
+    unset_entries_from(1, true);
+    reset_loop_members(1);
+    clear_every_entry_tag();
+    t.branch_number[0] = 0;
+    t.derivative_sum_now = 0;
+    forget_trial_free_end_flows(s.trial);
+    s.fixed_flow = balance_fixed_flow(s.ref_element, s.trial);
+    if (is_set(s.fixed_flow)) s.guess = s.fixed_flow;
+    // Nor is it an unknown of the simultaneous correction.
+    if (s.matrix && is_set(s.fixed_flow) && s.ref_element) or_loop_flag(std::abs(path_number(s.ref_element, 1)), 1);
+    repaint_between_passes(s.pass);
+    pump_solver_messages(0);
+    t.largest_error = 0;
+    if (s.status_dialog) driver_seams().show_progress(0);
+    reset_solution_states({{s.level, 2}, {s.trial, 8}});
+    free_entry_error(0);
+    t.first_error[0] = 0;
+    if (t.state[0] != 5 && t.state[0] != 8) t.state[0] = 0;
+    sc.BranchCalcCount = 0;
+    sc.FlowDirection = 0;
+    ++s.pass;
+    ++t.total_passes;
+    open_pass_search_allowance();
+    if (!(s.pass == s.max_passes && sc.ReworkEntry == 0)) sc.ReworkEntry = -1;
+    if (s.trial - 1 <= sc.ReworkLevel) sc.ReworkLevel = 9999;
+    remove_branch_backups(s.trial, 0);
+}
+
+// The reference flow of this pass: the guess, a positive start on a path flagged for forward
+// flow, and held below a sonic limit noted for the path; given to the reference branch.
+void set_reference_trial_flow(NetworkSolve& s) {
+    float f = static_cast<float>(s.guess);
+    if (f < 0 && s.ref_element && (loop_flag(path_number(s.ref_element, 1)) & 2)) f = 500.0f;
+    set_loop_flow(0, f);
+    if (s.matrix && s.ref_element) {
+        // A trial beyond the flow at which a gas line of the reference path reached its sonic
+        // limit cannot be passed: the limit noted for the path replaces it, once. (Corrected
+        // onward from a trial the line cannot pass, the path's pressure mismatch tells
+        // nothing and the search ran off.)
+        const float limited = take_remembered_loop_flow(path_number(s.ref_element, 1), f);
+        if (limited != f) {
+            f = limited;
+            set_loop_flow(0, f);
+        }
+    }
+    s.trial_flow = f;
+    make_current(s.ref.branch, s.trial);
+    set_param(head(), 13, f);
+}
+
+// A check valve that blocks the reference branch ends this solution: the branch is marked and
+// the solution is made again.
+void end_on_blocked_reference(const NetworkSolve& s) {
+    auto& sc = SolverControl;
+    if (s.ref_element) mark_pending_solution(element_solution(s.ref_element), s.guess <= 0 ? 2 : 1);
+    if (s.status_dialog) driver_seams().show_progress(-1);
+    g_gauge = PassGauge{};
+    --sc.SolveActive;
+    sc.RepeatSolution = 1;
+}
+
+// A component limits the flow. The branch solver left the relative excess of the trial over the
+// flow the line can pass in the outlet flow: that is the reference's mismatch (state 2, a limited
+// flow), and the search comes back below the limit.
+void note_limited_reference_flow(NetworkSolve& s) {
+    auto& t = SolutionTables;
+    auto& sc = SolverControl;
+    if (head()->limited_flow != 1) return;
+    const double out = get_param(head(), 38);
+    if (std::fabs(out) <= s.limit) {
+        set_param(head(), 38, get_param(head(), 13));
+        solver_seams().solve_branch(s.window, head(), 0, s.trial);
+    } else {
+        const int32_t i = register_end_mismatch(s.ref.end, head(), sc.CurrentEntry, out, 0);
+        sc.FlowDirection = out <= 0 ? -1 : 1;
+        if (i >= 0 && i < kSolutionEntries && t.state[i] != 8) set_entry_state(i, 2);
+        set_param(head(), 38, get_param(head(), 13));
+    }
+}
+
+// The reference branch solved with the trial flow: its end value and velocity become entry
+// 0's, and its resistance enters the step (or, under the Matrix method, the equations).
+void solve_reference_branch(NetworkSolve& s) {
+    auto& t = SolutionTables;
+    auto& sc = SolverControl;
+    const Reference& ref = s.ref;
+    solver_seams().solve_branch(s.window, head(), 0, s.trial);
+    const double v = get_param(head(), ref.end == 1 ? 40 : 15);
+    t.value[0] = get_param(head(), ref.end == 1 ? 26 : 1);
+    t.loop_velocity[0] = v;
+    t.reference_velocity = v == 0 ? 1e-12 : v;
+    if (is_set(get_param(head(), 15)) && is_set(get_param(head(), 81))) {
+        if (!s.matrix) {
+            relative_step(get_param(head(), 81), get_param(head(), 15), get_param(head(), 11));
+        } else {
+            const float term = static_cast<float>(-(v * v / (std::fabs(v) + 1e-12)));
+            t.derivative_sum_now += term;
+            add_matrix_term(3, head(), ref.branch, 0, term, static_cast<float>(v),
+                            static_cast<float>(get_param(head(), ref.end == 1 ? 36 : 11)), 1);
+        }
+    }
+    ++sc.BranchCalcCount;
+    // A reference joined at both ends along its line is walked from its inlet end first.
+    if (NetworkElement* re = find_element_by_number(ref.branch)) {
+        ElementSolution& es = element_solution(re);
+        if ((re->links[0] > 0 && re->links[2] > 0) || (re->links[1] > 0 && re->links[3] > 0)) es.end_order = 1;
+    }
+    note_limited_reference_flow(s);
+}
+
+// Each trial is shown: the reference branch is drawn as the trial left it, and a check valve's
+// change of the last trial no longer holds the repaints back.
+void show_trial(const NetworkSolve& s) {
+    SolverControl.CheckValveChange = 0;
+    if (NetworkElement* re = find_element_by_number(s.ref.branch)) element_solution(re).redraw_counter = s.trial;
+    RedrawDepth = 0;
+    solver_seams().invalidate_network();
+    solver_seams().repaint_network(21);
+}
+
+// The reference is stored and its values go to the nodes and to the neighbour at its reference
+// end, which is solved in turn unless the program options solve from the other end.
+void carry_reference_to_neighbour(NetworkSolve& s) {
+    const auto& t = SolutionTables;
+    const Reference& ref = s.ref;
+    store_branch(ref.branch, s.trial);
+    ::exchange_node_values(s.trial, ref.branch, 0, get_param(head(), 13));
+    if (Network.CurrentElement != ref.branch) make_current(ref.branch, s.trial);
+    copy_branch_record(s.rc(), head());
+    make_current(ref.neighbour, s.trial);
+    if (!(ProgramSettings.ProgramOptions & 0x400) && (s.matrix || s.single_now || t.error[0] == kNotSet)) {
+        int32_t leg = 0;
+        if (solver_seams().exchange_tee_end_values(0, ref.end, s.trial, s.window, 0, s.rc(), ref.link_b, &leg)) {
+            calculate_branch(s.trial, s.window, 0, 0, leg);
+            store_branch(Network.CurrentElement, s.trial);
+        }
+    }
+}
+
+// The bookkeeping of the pass's entry 0.
+void close_pass_entries(const NetworkSolve& s) {
+    auto& t = SolutionTables;
+    // The balance closed the reference's flow: its loop has nothing left to close (under the
+    // Matrix method the simultaneous correction settles entry 0 with the others).
+    if (is_set(s.fixed_flow) && !is_set(t.error[0]) && !s.matrix) set_entry_error(0, 0);
+    // A Single Loop pass that ended on a limit is not counted, and an entry 0 in state 9 counts
+    // as an ordinary comparison.
+    if (s.single_now && (t.state[0] == 2 || t.state[0] == 3)) --t.total_passes;
+    if (t.state[0] == 9) t.state[0] = 1;
+    if (!s.matrix && !s.single_now && !SolverControl.StopRequest) note_quiet_loop_closure(WalkState.FluidPass);
+}
+
+// A blocked reference branch steps its guess within the bracket, away from the last trial, by how
+// its mismatch moved.
+void step_past_blocked_branch(NetworkSolve& s) {
+    const auto& t = SolutionTables;
+    double& guess = s.guess;
+    double& prev = s.prev;
+    if (!is_set(s.last_error)) {
+        s.last_error = t.error[0];
+        prev = guess;
+        guess *= 1.01;
+        return;
+    }
+    double& lo = s.search.lower;
+    double& hi = s.search.upper;
+    if (s.last_error <= t.error[0]) {
+        if (guess > prev) {
+            if (guess > lo) lo = guess;
+            prev = guess;
+            guess = 0.1 * (9 * lo + hi);
+        } else if (guess < prev) {
+            if (guess < hi) hi = guess;
+            prev = guess;
+            guess = 0.1 * (9 * hi + lo);
+        }
+        if (guess >= hi || guess <= lo) guess = (hi + lo) / 2;
+        if (guess == prev) guess = (2 * hi + lo) / 3;
+    } else if (guess > prev) {
+        if (prev < hi) hi = prev;
+        prev = guess;
+        guess = 0.1 * (9 * hi + lo);
+    } else if (guess < prev) {
+        if (prev > lo) lo = prev;
+        prev = guess;
+        guess = 0.1 * (9 * lo + hi);
+    }
+    s.last_error = t.error[0];
+}
+
+// The next guess of the reference flow: a pass that met the tolerance, used its passes or found
+// the branch blocked steps within the bracket (a blocked branch away from the last trial);
+// otherwise the end-matching search proposes it from the trial history.
+void choose_next_guess(NetworkSolve& s) {
+    const auto& t = SolutionTables;
+    const auto& sc = SolverControl;
+    if ((std::fabs(t.error[0]) <= s.limit && t.state[0] != 3) || s.pass >= s.max_passes || t.state[0] == 5) {
+        if (t.state[0] == 5) step_past_blocked_branch(s);
+        return;
+    }
+    if (is_set(s.fixed_flow) || (s.matrix && EquationTables.TeeEquationCount > 0)) return;
+    DriverSearch& search = s.search;
+    search.x[0] = s.guess;
+    search.r[0] = t.error[0];
+    search.s[0] = t.state[0];
+    search.t[0] = sc.BranchCalcCount;
+    search.d[0] = sc.FlowDirection;
+    search.pass = s.pass;
+    int32_t state = t.state[0];
+    driver_seams().match_ends(search, &state, s.limit, s.trial, s.exponent);
+    s.guess = search.x[0];
+    if (s.single_now && !is_set(t.loop_correction[0]) && (t.state[0] == 2 || t.state[0] == 3)) set_loop_flow(0, s.guess);
+}
+
+// The pass on the progress gauge (the Single Loop method counts its passes on its own scale).
+void show_pass_progress(const NetworkSolve& s) {
+    if (!s.status_dialog) return;
+    const auto& t = SolutionTables;
+    const int32_t M = s.max_passes;
+    const int value = s.single_now ? (t.total_passes < 400 ? t.total_passes * 20 / M : t.total_passes * 4 / M)
+                                   : s.pass * 100 / M;
+    driver_seams().show_progress(value);
+    g_gauge.passes = value;
+}
+
+// A bracket narrowed to a tenth of its top is widened once to the full limits, in case the answer
+// lies outside it. A collapsed bracket (or the last pass but one) ends the search: the guess is
+// nudged off the last trial and entry 0 is reworked (state 8) in one more pass.
+void widen_or_close_bracket(NetworkSolve& s) {
+    auto& t = SolutionTables;
+    auto& sc = SolverControl;
+    double& lo = s.search.lower;
+    double& hi = s.search.upper;
+    double& guess = s.guess;
+    if (!s.widened && std::fabs(hi) > 1e-12 && (hi - lo) / hi < 0.1) {
+        s.widened = true;
+        if (lo > 0.009 * s.upper_limit) hi = s.upper_limit;
+        if (hi < 0.009 * s.lower_limit) lo = s.lower_limit;
+    }
+    if (s.pass >= s.max_passes) return;
+    const bool collapsed = guess == hi || guess == lo || hi - (hi - lo) / 2 == hi || lo + (hi - lo) / 2 == lo ||
+                           hi - lo < 0.1 * solution_tolerance() || s.pass == s.max_passes - 1 ||
+                           (std::fabs(t.error[0]) < s.limit && t.state[0] == 2);
+    if (!collapsed) {
+        if (std::fabs(t.error[0]) >= s.limit && (!s.single_now || t.state[0] == 5)) t.state[0] = 0;
+        return;
+    }
+    if (t.state[0] == 5 || (guess != 0 && std::fabs(guess - s.prev) < 0.1)) {
+        guess = s.prev < hi ? s.prev * 0.999999999999 : s.prev * 1.000000000001;
+    } else {
+        t.state[0] = 0;
+        if (hi != 0 && (hi - lo) / hi < 0.1 && hi != lo) guess = (hi + lo) / 2;
+    }
+    s.pass = s.max_passes - 1;
+    sc.ReworkEntry = sc.CurrentEntry;
+    t.state[0] = 8;
+}
+
+// The values the user gave are moved toward their targets; under the simultaneous correction the
+// reference flow follows that correction. Whether that correction was made.
+bool move_given_values(NetworkSolve& s) {
+    const auto& t = SolutionTables;
+    const bool simultaneous = s.matrix && EquationTables.TeeEquationCount > 0;
+    if (t.state[0] == 2 || t.state[0] == 3) return false;
+    int32_t e = s.ref.end;
+    adjust_specified_values(0, &e, &s.pass);
+    // The simultaneous correction moves the reference flow together with every other path
+    // flow; a search of its own on entry 0 alone would fight the other corrections. A
+    // converged pass keeps the flow it was calculated with, so the accepted copies and the
+    // final calculation of the reference agree.
+    if (simultaneous) s.guess = std::fabs(t.error[0]) > s.limit && is_set(t.loop_flow[0]) ? t.loop_flow[0] : s.trial_flow;
+    return simultaneous;
+}
+
+// The sequential method's largest mismatch of the pass, over the entries set in order; entry 0's
+// distance from convergence, in decades of its mismatch over the tolerance.
+void note_pass_errors(const NetworkSolve& s) {
+    auto& t = SolutionTables;
+    if (!s.matrix && !s.single_now && !SolverControl.StopRequest) {
+        double largest = 0;
+        for (int i = 0; i < entry_end(); ++i) {
+            if (!is_set(t.error[i])) {
+                if (i > 0) break;
+                continue;
+            }
+            largest = signed_max(largest, t.error[i]);
+        }
+        t.largest_error = largest;
+    }
+    if (is_set(t.error[0]))
+        t.loop_status[0] = std::fabs(t.error[0]) <= 1e-10 ? 0 : std::log10(std::fabs(t.error[0]) / (s.limit + 1e-12));
+}
+
+// Whether the pass just made is the solution's last.
+bool last_pass(NetworkSolve& s, bool corrected) {
+    const auto& t = SolutionTables;
+    const auto& sc = SolverControl;
+    // The pass ends the solution on a stop request, with calculations switched off, or at the
+    // pass limit.
+    pump_solver_messages(0);
+    if (sc.StopRequest || !sc.CalculationsEnabled || s.pass >= s.max_passes) return true;
+    // A pass that spent its searches' allowance (its own or the solution's) was the last one the
+    // solution can make.
+    if (!s.matrix && !s.single_now && search_allowance_exhausted()) {
+        s.searches_exhausted = true;
+        return true;
+    }
+    // The simultaneous correction judges a pass by how far each path flow still moves, and
+    // the branch calculations leave their pressures only to about the solution tolerance:
+    // near the answer the corrections swing at that level and the flow test is met by chance,
+    // so the pass limit ended nearly every solution. A pass that has earned what the closing
+    // message asks of the accepted results is the answer: it is accepted as calculated.
+    // Solutions nested in a tee-leg path search, and a pass that is to be reworked, go on.
+    if (corrected && sc.SolveActive == 1 && !sc.TeeRootSolution && std::fabs(t.error[0]) > s.limit &&
+        !sc.HalveStepsRequest && t.state[0] != 8 && matrix_flows_settled()) {
+        const bool earned = matrix_pass_earned(s.trial);
+        // The judgement loads every branch: the reference is current again, as the pass left it.
+        if (Network.CurrentElement != s.ref.branch) make_current(s.ref.branch, s.level);
+        if (earned) {
+            s.guess = s.trial_flow;
+            return true;
+        }
+    }
+    // The Single Loop method restarts its pass count with every loop correction and does not
+    // count a pass that met a sonic limit: a search that swings between a choked trial and
+    // one below it would never end. Ten times the iteration limit of passes ends it with
+    // the mismatch it has.
+    if (++s.every_pass >= 10 * std::max(s.max_passes, 10)) return true;
+    return !(std::fabs(t.error[0]) > s.limit || sc.HalveStepsRequest || t.state[0] == 3 || t.state[0] == 2);
+}
+
+// One pass from the reference's trial flow through the network; false when a check valve blocked
+// the reference and the solution ended.
+bool run_pass(NetworkSolve& s) {
+    open_pass(s);
+    set_reference_trial_flow(s);
+    if (check_valve_blocks_branch()) {
+        end_on_blocked_reference(s);
+        return false;
+    }
+    solve_reference_branch(s);
+    show_trial(s);
+    carry_reference_to_neighbour(s);
+    close_pass_entries(s);
+    choose_next_guess(s);
+    show_pass_progress(s);
+    if (Network.CurrentElement != s.ref.branch) make_current(s.ref.branch, s.level);
+    widen_or_close_bracket(s);
+    return true;
+}
+
+// What the closing message is told of the solution's end.
+struct FinalErrors {
+    double entry0 = 0, largest = 0;
+};
+
+// The solution is over: its per-solution tables are emptied and the gauge closed; the final
+// mismatches are kept for the message to the user.
+FinalErrors empty_solution_tables(const NetworkSolve& s) {
+    auto& t = SolutionTables;
+    FinalErrors final_errors;
+    final_errors.entry0 = t.error[0];
     t.diameter[0] = kNotSet;
     EquationTables.TeeEquationCount = 0;
     t.reference_diameter = 0;
     t.reference_velocity = 0;
     t.set_entry_count = 0;
-    const double final_largest = t.largest_error;
+    final_errors.largest = t.largest_error;
     t.largest_error = 0;
     t.previous_largest_error = kNotSet;
     t.loop_correction[0] = kNotSet;
     t.leg_entry_count = 0;
-    if (status_dialog) ds.show_progress(-1);
+    if (s.status_dialog) driver_seams().show_progress(-1);
     g_gauge = PassGauge{};
     reset_solution_state(0, 6);
-    // The branch copies the trials replaced are put back (unless the solution was stopped), and
-    // the reference is solved and stored once more with the flow found.
-    if (!ref_element || element_solution(ref_element).pending == 0) {
-        if (!sc.StopRequest && sc.CalculationsEnabled) ds.restore_branch_copy(level, trial);
-        remove_branch_backups(trial, 0);
+    return final_errors;
+}
+
+// The branch copies the trials replaced are put back (unless the solution was stopped), and the
+// reference is solved and stored once more with the flow found.
+void keep_found_flow(const NetworkSolve& s) {
+    const auto& sc = SolverControl;
+    if (!s.ref_element || element_solution(s.ref_element).pending == 0) {
+        if (!sc.StopRequest && sc.CalculationsEnabled) driver_seams().restore_branch_copy(s.level, s.trial);
+        remove_branch_backups(s.trial, 0);
     }
+    if (sc.StopRequest) return;
+    note_starting_flow(s.ref.branch, s.guess);
+    make_current(s.ref.branch, s.level);
+    solver_seams().solve_branch(s.window, head(), 0, s.level);
+    store_branch(s.ref.branch, s.level);
+}
+
+// The outermost solution tells the user how it ended, clears its entries and warns of branches
+// left in error.
+void close_outermost_solution(const NetworkSolve& s, const FinalErrors& final_errors) {
+    auto& t = SolutionTables;
+    auto& sc = SolverControl;
+    make_texts_left_stale();
+    show_solve_buttons();
     if (!sc.StopRequest) {
-        note_starting_flow(ref.branch, guess);
-        make_current(ref.branch, level);
-        solver_seams().solve_branch(window, head(), 0, level);
-        store_branch(ref.branch, level);
+        t.largest_error = final_errors.largest;
+        tell_user(final_errors.entry0);
+        t.largest_error = 0;
+        if (s.searches_exhausted) report_pass_not_finished();
     }
+    for (int i = 0; i < entry_end(); ++i) {
+        free_entry_error(i);
+        t.first_error[i] = kNotSet;
+        t.state[i] = 0;
+    }
+    sc.RepeatSolution = 1;
+    if (sc.ErrorBranchesFlag) {
+        sc.ErrorBranchesFlag = 0;
+        plat::message_box(nullptr,
+                          "One or more branches have error or warning messages.  These branches are colored red.  "
+                          "Click on a red branch with the right mouse button to see all error and warning "
+                          "messages.",
+                          "Warning", plat::MB_OK | plat::MB_ICONSTOP);
+    }
+}
+
+void finish_solution(const NetworkSolve& s) {
+    auto& sc = SolverControl;
+    const FinalErrors final_errors = empty_solution_tables(s);
+    keep_found_flow(s);
     // Back at the level the solution was called from.
-    make_current(ref.neighbour, level);
+    make_current(s.ref.neighbour, s.level);
     --sc.SolveActive;
-    reset_solution_state(level, 0);
-    // The outermost solution tells the user how it ended, clears its entries and warns of
-    // branches left in error.
-    if (sc.SolveActive == 0) {
-        make_texts_left_stale();
-        show_solve_buttons();
-        if (!sc.StopRequest) {
-            t.largest_error = final_largest;
-            tell_user(entry0_error);
-            t.largest_error = 0;
-            if (searches_exhausted) report_pass_not_finished();
-        }
-        for (int i = 0; i < entry_end(); ++i) {
-            free_entry_error(i);
-            t.first_error[i] = kNotSet;
-            t.state[i] = 0;
-        }
-        sc.RepeatSolution = 1;
-        if (sc.ErrorBranchesFlag) {
-            sc.ErrorBranchesFlag = 0;
-            plat::message_box(nullptr,
-                              "One or more branches have error or warning messages.  These branches are colored red.  "
-                              "Click on a red branch with the right mouse button to see all error and warning "
-                              "messages.",
-                              "Warning", plat::MB_OK | plat::MB_ICONSTOP);
-        }
-    }
+    reset_solution_state(s.level, 0);
+    if (sc.SolveActive == 0) close_outermost_solution(s, final_errors);
     // The element the user had selected is current again.
-    if (Network.ActiveElement > 0) make_current(Network.ActiveElement, level);
-    (void)single;
+    if (Network.ActiveElement > 0) make_current(Network.ActiveElement, s.level);
+}
+
+}  // namespace
+
+int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, int32_t start_branch,
+                      int32_t neighbour, int32_t link_a, int32_t link_b) {
+    auto& sc = SolverControl;
+    // The driver's seams take their defaults on first use, which also forgets an initial flow the
+    // command line gave before they were installed.
+    driver_seams();
+    if (neighbour < 1 || level > 0) return 0;
+    NetworkElement* start = start_branch > 0 ? find_element_by_number(start_branch) : nullptr;
+    if (start_branch > 0 && (!start || (start->kind != 1 && start->kind != 2))) return 0;
+
+    NetworkSolve s;
+    s.window = window;
+    s.level = level;
+    s.ref = Reference{start_branch, neighbour, end, link_a, link_b};
+    choose_reference(s, start, scratch);
+
+    ++sc.SolveActive;
+    // However the outermost solution ends, the texts it left to be made are made before anything
+    // after it reads them.
+    struct TextsMadeAtEnd {
+        ~TextsMadeAtEnd() {
+            if (SolverControl.SolveActive == 0) make_texts_left_stale();
+        }
+    } texts_made_at_end;
+    reset_solution_state(level, 0);
+    sc.TeeRootSolution = 0;
+
+    if (!reference_can_run(s)) {
+        give_up_solution(s, start_branch);
+        return 0;
+    }
+    open_progress(s);
+    number_network_paths(s);
+    prepare_search(s);
+    for (;;) {
+        if (!run_pass(s)) return 0;
+        const bool corrected = move_given_values(s);
+        note_pass_errors(s);
+        if (last_pass(s, corrected)) break;
+    }
+    finish_solution(s);
     return 0;
 }

@@ -1,4 +1,5 @@
-// The check of a network's accepted results, and the user's given values kept through a solution.
+// The check of a network's accepted results: every junction balances and its branch ends agree on
+// its pressure, every branch passes its flow between its ends' pressures, and every given value is met.
 #include "solver/solution_check.h"
 
 #include <algorithm>
@@ -34,56 +35,8 @@ void make_current(int32_t n) {
     load_branch(n, 0);
 }
 
-std::vector<GivenValue>& store() {
-    static std::vector<GivenValue> values;
-    return values;
-}
-
-// The places in the store of each element's branch values (leg 0), in the store's order, sorted by
-// element: a result line asks for its branch's few values instead of reading every given value of
-// the network. Made on the first ask after the store is filled or emptied; nothing else changes
-// which element, leg or end a stored value has.
-std::vector<std::pair<int32_t, uint32_t>>& branch_value_places() {
-    static std::vector<std::pair<int32_t, uint32_t>> places;
-    return places;
-}
-bool g_places_made = false;
-
-void forget_branch_value_places() {
-    branch_value_places().clear();
-    g_places_made = false;
-}
-
-const std::vector<std::pair<int32_t, uint32_t>>& made_branch_value_places() {
-    auto& places = branch_value_places();
-    if (g_places_made) return places;
-    const std::vector<GivenValue>& values = store();
-    places.clear();
-    for (size_t i = 0; i < values.size(); ++i)
-        if (values[i].leg == 0) places.push_back({values[i].element, static_cast<uint32_t>(i)});
-    std::sort(places.begin(), places.end());
-    g_places_made = true;
-    return places;
-}
-
 bool is_branch(const NetworkElement* e) { return e && (e->kind == 1 || e->kind == 2); }
 bool is_junction(const NetworkElement* e) { return e && e->kind >= 3 && e->kind <= 7; }
-
-// The same quantity at the other end of a branch that was turned round.
-int other_end(int id) {
-    switch (id) {
-    case 1: return 26;
-    case 26: return 1;
-    case 13: return 38;
-    case 38: return 13;
-    case 14: return 39;
-    case 39: return 14;
-    case 15: return 40;
-    case 40: return 15;
-    default: return id;
-    }
-}
-
 bool is_pressure(int id) { return id == 1 || id == 26; }
 
 // The first and last component of the current branch (null when it has none).
@@ -95,151 +48,6 @@ BRANCH* last_component() {
     BRANCH* h = head();
     return h->previous && h->previous != h && h->previous->kind != 10 ? h->previous : nullptr;
 }
-
-constexpr int kGivenIds[] = {1, 26, 13, 38, 14, 39, 15, 40};
-
-}  // namespace
-
-const std::vector<GivenValue>& given_values() { return store(); }
-
-double reached_value(int32_t element, int id) {
-    const NetworkElement* e = find_element_by_number(element);
-    if (!e) return kNotSet;
-    const auto& places = made_branch_value_places();
-    const std::vector<GivenValue>& values = store();
-    auto at = std::lower_bound(places.begin(), places.end(), std::pair<int32_t, uint32_t>{element, 0});
-    for (; at != places.end() && at->first == element; ++at) {
-        const GivenValue& g = values[at->second];
-        if (!is_set(g.reached)) continue;
-        const int now = e->reversed != g.reversed ? other_end(g.id) : g.id;
-        if (now == id) return g.reached;
-    }
-    return kNotSet;
-}
-void forget_given_values() {
-    store().clear();
-    forget_branch_value_places();
-}
-
-std::vector<GivenValue> network_given_values() {
-    std::vector<GivenValue> values;
-    const int32_t remembered = Network.CurrentElement;
-    std::vector<std::pair<int32_t, int32_t>> elements;   // number, kind
-    for_each_network_element([&](NetworkElement* e) {
-        if (is_branch(e) || is_junction(e)) elements.push_back({e->number, e->kind});
-    });
-    for (const auto& [number, kind] : elements) {
-        const int32_t n = number;
-        const NetworkElement* e = find_element_by_number(n);
-        if (!e) continue;
-        make_current(n);
-        if (kind <= 2) {
-            for (int id : kGivenIds) {
-                // A pressure given at a node keeps its own book: the calculation meets it by the
-                // flow at that end, and puts it back itself.
-                const bool outlet = !(id == 1 || id == 13 || id == 14 || id == 15);
-                if (std::any_of(SpecifiedNodeValues.begin(), SpecifiedNodeValues.end(),
-                                [&](const SpecifiedNodeValue& v) { return v.element == n && (v.side != 0) == outlet; }))
-                    continue;
-                if (head()->status[id] == kStatusGiven && is_set(get_param(head(), id)))
-                    values.push_back({n, id, 0, get_param(head(), id), e->reversed, kNotSet});
-            }
-            continue;
-        }
-        for (int leg = 1; leg <= 4; ++leg) {
-            if (e->links[leg - 1] != 0) continue;
-            const BRANCH* item = branch_item(leg);
-            if (!item) continue;
-            for (int id : {13, 14})
-                if (item->status[id] == kStatusGiven && is_set(get_param(item, id)))
-                    values.push_back({n, id, leg, get_param(item, id), 0, kNotSet});
-        }
-    }
-    Network.CurrentElement = 0;
-    if (remembered > 0) load_branch(remembered, 0);
-    return values;
-}
-
-void record_given_values() {
-    store() = network_given_values();
-    forget_branch_value_places();
-}
-
-bool is_result_parameter(const BRANCH* r, int id) {
-    // The flows, the pressures not given and what follows from the flow; sizes, resistances of
-    // fittings and the fluid's state stay. The state at each outlet is worked out by the march (a
-    // gas cools and expands). A pipe's friction factor and resistance follow from its flow.
-    switch (id) {
-    case 1: case 26: case 13: case 38: case 14: case 39: case 15: case 40: case 34: case 17: case 42: case 43:
-    case 91: case 92: case 44: case 86: case 25: case 28: case 29: case 30: case 31: case 32: case 33:
-        return true;
-    case 87: case 81:
-        return r->kind == 100;
-    default:
-        return false;
-    }
-}
-
-void clear_current_branch_results() {
-    BRANCH* h = head();
-    auto forget = [](BRANCH* r) {
-        for (int id = 0; id < kStatusCount; ++id)
-            if (is_result_parameter(r, id) && r->status[id] != kStatusGiven) {
-                set_param(r, id, kNotSet);
-                if (r->status[id] == kStatusComputed) r->status[id] = kStatusNotSet;
-            }
-    };
-    forget(h);
-    for (BRANCH* r = h->next; r && r != h && r->kind != 10; r = r->next) forget(r);
-}
-
-void clear_solution_results(int32_t start) {
-    const int32_t remembered = Network.CurrentElement;
-    std::vector<int32_t> elements;
-    for_each_network_element([&](NetworkElement* e) {
-        if (is_branch(e) || is_junction(e)) elements.push_back(e->number);
-    });
-    (void)start;
-    for (int32_t n : elements) {
-        make_current(n);
-        clear_current_branch_results();
-        store_branch(n, 0);
-    }
-    Network.CurrentElement = 0;
-    if (remembered > 0) load_branch(remembered, 0);
-}
-
-void restore_given_values() { put_back_given_values(store(), true); }
-
-void put_back_given_values(std::vector<GivenValue>& values, bool released_too) {
-    const int32_t remembered = Network.CurrentElement;
-    for (GivenValue& g : values) {
-        g.reached = kNotSet;
-        const NetworkElement* e = find_element_by_number(g.element);
-        if (!e) continue;
-        make_current(g.element);
-        BRANCH* rec = g.leg > 0 ? branch_item(g.leg) : head();
-        if (!rec) continue;
-        // A branch the solution turned round holds the value at its other end; a flow there runs
-        // the other way round, so only its size is the user's.
-        const bool turned = g.leg == 0 && e->reversed != g.reversed;
-        const int id = turned ? other_end(g.id) : g.id;
-        const double now = get_param(rec, id);
-        const double want = turned && !is_pressure(g.id) && is_set(now) && now * g.value < 0 ? -g.value : g.value;
-        if (now == want && rec->status[id] == kStatusGiven) continue;
-        if (!released_too && rec->status[id] != kStatusGiven) continue;
-        // The components keep what the solution made of them (a line that chokes ends at its
-        // sonic pressure, short of the pressure given beyond it).
-        g.reached = now;
-        set_param(rec, id, want);
-        rec->status[id] = kStatusGiven;
-        store_branch(g.element, 0);
-    }
-    Network.CurrentElement = 0;
-    if (remembered > 0) load_branch(remembered, 0);
-}
-
-namespace {
 
 // What the check reads of a branch's accepted results.
 struct BranchEnds {
@@ -541,26 +349,39 @@ SolutionFault junction_disagreement(int32_t j, const std::vector<JunctionLeg>& l
     return worst;
 }
 
-}  // namespace
+// What the check gathers of the part of the network it judges.
+struct CheckedPart {
+    std::vector<char> part;                   // the elements joined to the start, by number
+    std::map<int32_t, BranchEnds> branches;   // its branches' accepted results
+    std::vector<int32_t> junctions;           // its tees and crosses
+    std::vector<Node> nodes;                  // every place where branch ends meet
+    double floor = 0;                         // the smallest flow a share is taken of
+    bool contains(int32_t n) const { return n > 0 && n < 20000 && part[static_cast<std::size_t>(n)]; }
+};
 
-bool branch_choked() { return current_branch_choked(); }
+// A branch's drop at its shown flow against the pressures its ends must have, and how that drop
+// moves with the flow.
+struct BranchRow {
+    int32_t branch;
+    int in, out;
+    double miss, slope, flow;
+    bool fixed_flow;
+};
 
-SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
-    if (worst) *worst = SolutionFault{};
-    const std::vector<char> part = joined_to(start);
-    auto in_part = [&](int32_t n) { return n > 0 && n < 20000 && part[static_cast<std::size_t>(n)]; };
-    const int32_t remembered = Network.CurrentElement;
-    auto done = [&](SolutionFault f) {
-        Network.CurrentElement = 0;
-        if (remembered > 0) load_branch(remembered, 0);
-        return f;
-    };
+bool found(const SolutionFault& f) { return f.kind != SolutionFault::Kind::None; }
 
-    // A flow given through a branch that a shut component (a shut valve, an idle pump without a
-    // resistance, a check valve against the flow) closes cannot be delivered: no solution meets it,
-    // and the rest of the network is left without the pressures beyond it.
+// A branch end's place among the legs as drawn: legs 1 and 2 are a branch's inlet side, 3 and 4
+// its outlet side (the other way round for a turned branch).
+bool is_outlet_leg(const BranchEnds& b, int32_t branch_leg) {
+    return (b.reversed == 0) == (branch_leg == 3 || branch_leg == 4);
+}
+
+// A flow given through a branch that a shut component (a shut valve, an idle pump without a
+// resistance, a check valve against the flow) closes cannot be delivered: no solution meets it,
+// and the rest of the network is left without the pressures beyond it.
+SolutionFault flow_through_shut_branch(const CheckedPart& c) {
     for (const GivenValue& g : given_values()) {
-        if (is_pressure(g.id) || g.leg != 0 || !in_part(g.element) || !is_set(g.value) || g.value == 0.0) continue;
+        if (is_pressure(g.id) || g.leg != 0 || !c.contains(g.element) || !is_set(g.value) || g.value == 0.0) continue;
         make_current(g.element);
         if (!branch_has_shut_component() && !check_valve_blocks_branch()) continue;
         SolutionFault f;
@@ -568,18 +389,23 @@ SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
         f.element = g.element;
         f.end = g.id == 13 || g.id == 14 || g.id == 15 ? 1 : 2;
         f.expected = g.value;
-        return done(f);
+        return f;
     }
+    return SolutionFault{};
+}
 
-    std::map<int32_t, BranchEnds> branches;
-    std::vector<int32_t> junctions;
+void list_branches_and_junctions(CheckedPart& c) {
     for_each_network_element([&](NetworkElement* e) {
-        if (!in_part(e->number)) return;
-        if (is_branch(e)) branches[e->number].number = e->number;
-        else if (is_junction(e)) junctions.push_back(e->number);
+        if (!c.contains(e->number)) return;
+        if (is_branch(e)) c.branches[e->number].number = e->number;
+        else if (is_junction(e)) c.junctions.push_back(e->number);
     });
+}
+
+// The accepted results of every branch; a branch without its end pressures and flow is named.
+SolutionFault read_branch_results(CheckedPart& c) {
     double largest = 0;
-    for (auto& [n, b] : branches) {
+    for (auto& [n, b] : c.branches) {
         const NetworkElement* e = find_element_by_number(n);
         make_current(n);
         BRANCH* h = head();
@@ -603,18 +429,21 @@ SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
                 SolutionFault f;
                 f.kind = SolutionFault::Kind::Unset;
                 f.element = n;
-                return done(f);
+                return f;
             }
         b.need_in = b.p_in;
         b.need_out = b.p_out;
         b.blocked = std::fabs(b.flow) <= 1e-9 && (branch_has_shut_component() || check_valve_blocks_branch());
         largest = std::max(largest, std::fabs(b.flow));
     }
-    const double floor = largest / 50.0;
+    c.floor = largest / 50.0;
+    return SolutionFault{};
+}
 
-    // The given flows: what the solution reached where the user gave a flow.
+// The given flows: what the solution reached where the user gave a flow.
+SolutionFault given_flow_missed(const CheckedPart& c) {
     for (const GivenValue& g : given_values()) {
-        if (is_pressure(g.id) || !is_set(g.reached) || !in_part(g.element)) continue;
+        if (is_pressure(g.id) || !is_set(g.reached) || !c.contains(g.element)) continue;
         if (std::fabs(std::fabs(g.reached) - std::fabs(g.value)) <= kBalanceShare * std::fabs(g.value)) continue;
         SolutionFault f;
         f.kind = SolutionFault::Kind::GivenFlow;
@@ -622,18 +451,23 @@ SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
         f.end = g.id == 13 || g.id == 14 || g.id == 15 ? 1 : 2;
         f.shown = g.reached;
         f.expected = g.value;
-        return done(f);
+        return f;
     }
-    // The given pressures, except where a line chokes before the end the user gave it at (the
-    // sonic limit decides the flow, and the end lies beyond the choke).
+    return SolutionFault{};
+}
+
+// The given pressures, except where a line chokes before the end the user gave it at (the
+// sonic limit decides the flow, and the end lies beyond the choke).
+SolutionFault given_pressure_missed(const CheckedPart& c) {
     for (const GivenValue& g : given_values()) {
-        if (!is_pressure(g.id) || !is_set(g.reached) || !in_part(g.element)) continue;
-        auto it = branches.find(g.element);
-        if (it != branches.end() && it->second.choked) continue;
+        if (!is_pressure(g.id) || !is_set(g.reached) || !c.contains(g.element)) continue;
+        auto it = c.branches.find(g.element);
+        if (it != c.branches.end() && it->second.choked) continue;
         // Held to the pressures the branch works between: a gas line that loses half its supply
         // pressure meets its outlet as closely as its inlet, not twice as closely.
         double scale = std::fabs(g.value);
-        if (it != branches.end()) scale = std::max({scale, std::fabs(it->second.p_in), std::fabs(it->second.p_out)});
+        if (it != c.branches.end())
+            scale = std::max({scale, std::fabs(it->second.p_in), std::fabs(it->second.p_out)});
         if (std::fabs(g.reached - g.value) <= kPressureShare * scale) continue;
         SolutionFault f;
         f.kind = SolutionFault::Kind::GivenPressure;
@@ -641,200 +475,231 @@ SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
         f.end = g.id == 1 ? 1 : 2;
         f.shown = g.reached;
         f.expected = g.value;
-        return done(f);
+        return f;
     }
+    return SolutionFault{};
+}
 
-    // The nodes: every junction, and every branch end that is not joined to one.
-    std::vector<Node> nodes;
-    auto end_of = [](const BranchEnds& b, int32_t branch_leg) {
-        // Legs 1 and 2 are a branch's inlet side as drawn, 3 and 4 its outlet side.
-        return (b.reversed == 0) == (branch_leg == 3 || branch_leg == 4);
-    };
-    for (int32_t j : junctions) {
-        const NetworkElement* e = find_element_by_number(j);
-        if (!e) continue;
-        make_current(j);
-        std::vector<JunctionLeg> legs;
-        Node node;
-        node.element = j;
-        bool judged = true;
-        for (int leg = 1; leg <= 4 && judged; ++leg) {
-            const int32_t link = e->links[leg - 1];
-            const BRANCH* item = branch_item(leg);
-            if (link == 0) {
-                // A free leg brings in (or takes out) the flow given there.
-                const double w = item ? get_param(item, 13) : kNotSet;
-                if (is_set(w) && std::isfinite(w)) {
-                    node.imbalance += w;
-                    node.biggest = std::max(node.biggest, std::fabs(w));
-                }
-                continue;
+// The branches joined to the legs of junction `j` (the current element), and into `node` the
+// flows its free legs bring in; false when a leg is joined straight to another junction, which
+// is judged by neither.
+bool gather_junction_legs(CheckedPart& c, int32_t j, const NetworkElement* e, Node& node,
+                          std::vector<JunctionLeg>& legs) {
+    for (int leg = 1; leg <= 4; ++leg) {
+        const int32_t link = e->links[leg - 1];
+        const BRANCH* item = branch_item(leg);
+        if (link == 0) {
+            // A free leg brings in (or takes out) the flow given there.
+            const double w = item ? get_param(item, 13) : kNotSet;
+            if (is_set(w) && std::isfinite(w)) {
+                node.imbalance += w;
+                node.biggest = std::max(node.biggest, std::fabs(w));
             }
-            if (link < 0) continue;
-            int32_t nb = -1, nb_leg = -1;
-            follow_connection(j, link, &nb, &nb_leg);
-            auto it = branches.find(nb);
-            // A junction joined straight to another is judged by neither.
-            if (it == branches.end()) judged = false;
-            else {
-                BranchEnds& b = it->second;
-                const bool outlet = end_of(b, nb_leg);
-                legs.push_back({&b, outlet, outlet ? b.flow : -b.flow, item});
-            }
+            continue;
         }
-        if (!judged || legs.empty()) continue;
-        const int index = static_cast<int>(nodes.size());
-        for (const JunctionLeg& l : legs) {
-            node.imbalance += l.into;
-            node.biggest = std::max(node.biggest, std::fabs(l.into));
-            (l.outlet ? l.b->node_out : l.b->node_in) = index;
-        }
-        nodes.push_back(node);
-        if (std::fabs(node.imbalance) > kBalanceShare * std::max(node.biggest, floor)) {
-            SolutionFault f;
-            f.kind = SolutionFault::Kind::Junction;
-            f.element = j;
-            f.flow_error = std::fabs(node.imbalance);
-            f.flow_scale = std::max(node.biggest, floor);
-            return done(f);
-        }
-        // Each leg carries its branch's flow (a leg left from an earlier pass would not).
-        for (const JunctionLeg& l : legs) {
-            const double w = l.item ? get_param(l.item, 38) : kNotSet;
-            if (!is_set(w) || std::fabs(w - l.into) <= kBalanceShare * std::max(std::fabs(l.into), floor)) continue;
-            SolutionFault f;
-            f.kind = SolutionFault::Kind::Junction;
-            f.element = j;
-            f.flow_error = std::fabs(w - l.into);
-            f.flow_scale = std::max(std::fabs(l.into), floor);
-            return done(f);
-        }
-        // The branch ends there agree on the junction's pressure: each, through its leg, gives the
-        // same total pressure at the centre. Judged on the pressures the branches show, not on
-        // what the legs were last handed (a junction the solution never reached holds none, and
-        // each branch then agreed with nothing but its own ends).
-        if (SolutionFault f = junction_disagreement(j, legs); f.kind != SolutionFault::Kind::None) return done(f);
+        if (link < 0) continue;
+        int32_t nb = -1, nb_leg = -1;
+        follow_connection(j, link, &nb, &nb_leg);
+        auto it = c.branches.find(nb);
+        if (it == c.branches.end()) return false;
+        BranchEnds& b = it->second;
+        const bool outlet = is_outlet_leg(b, nb_leg);
+        legs.push_back({&b, outlet, outlet ? b.flow : -b.flow, item});
     }
+    return true;
+}
 
-    // Branch ends joined end to end share a node and a pressure; free ends are nodes of their own.
-    for (auto& [n, b] : branches) {
+SolutionFault junction_fault(int32_t j, double error, double scale) {
+    SolutionFault f;
+    f.kind = SolutionFault::Kind::Junction;
+    f.element = j;
+    f.flow_error = error;
+    f.flow_scale = scale;
+    return f;
+}
+
+// Junction `j` as a node: its flows balance, each leg carries its branch's flow, and the branch
+// ends there agree on its pressure.
+SolutionFault judge_junction(CheckedPart& c, int32_t j) {
+    const NetworkElement* e = find_element_by_number(j);
+    if (!e) return SolutionFault{};
+    make_current(j);
+    std::vector<JunctionLeg> legs;
+    Node node;
+    node.element = j;
+    if (!gather_junction_legs(c, j, e, node, legs) || legs.empty()) return SolutionFault{};
+    const int index = static_cast<int>(c.nodes.size());
+    for (const JunctionLeg& l : legs) {
+        node.imbalance += l.into;
+        node.biggest = std::max(node.biggest, std::fabs(l.into));
+        (l.outlet ? l.b->node_out : l.b->node_in) = index;
+    }
+    c.nodes.push_back(node);
+    if (std::fabs(node.imbalance) > kBalanceShare * std::max(node.biggest, c.floor))
+        return junction_fault(j, std::fabs(node.imbalance), std::max(node.biggest, c.floor));
+    // Each leg carries its branch's flow (a leg left from an earlier pass would not).
+    for (const JunctionLeg& l : legs) {
+        const double w = l.item ? get_param(l.item, 38) : kNotSet;
+        if (!is_set(w) || std::fabs(w - l.into) <= kBalanceShare * std::max(std::fabs(l.into), c.floor)) continue;
+        return junction_fault(j, std::fabs(w - l.into), std::max(std::fabs(l.into), c.floor));
+    }
+    // The branch ends there agree on the junction's pressure: each, through its leg, gives the
+    // same total pressure at the centre. Judged on the pressures the branches show, not on
+    // what the legs were last handed (a junction the solution never reached holds none, and
+    // each branch then agreed with nothing but its own ends).
+    return junction_disagreement(j, legs);
+}
+
+// The nodes of the junctions: every tee and cross.
+SolutionFault judge_junctions(CheckedPart& c) {
+    for (int32_t j : c.junctions)
+        if (SolutionFault f = judge_junction(c, j); found(f)) return f;
+    return SolutionFault{};
+}
+
+// End `end` of branch `n` joined end to end to another branch's end `other_outlet` whose node is
+// already made: they share it, and its pressure.
+SolutionFault share_joined_node(CheckedPart& c, int32_t n, BranchEnds& b, int end, const BranchEnds& other,
+                                bool other_outlet) {
+    int& node = end == 1 ? b.node_in : b.node_out;
+    node = other_outlet ? other.node_out : other.node_in;
+    const double there = other_outlet ? other.p_out : other.p_in;
+    const double shown = end == 1 ? b.p_in : b.p_out;
+    (end == 1 ? b.need_in : b.need_out) = there;
+    if (std::fabs(shown - there) > kPressureShare * std::max(std::fabs(shown), std::fabs(there))) {
+        SolutionFault f;
+        f.kind = SolutionFault::Kind::EndPressure;
+        f.element = f.branch = n;
+        f.end = end;
+        f.shown = shown;
+        f.expected = there;
+        f.flow_error = std::fabs(shown - there);
+        return f;
+    }
+    c.nodes[static_cast<std::size_t>(node)].imbalance += end == 1 ? -b.flow : b.flow;
+    return SolutionFault{};
+}
+
+// The node of end `end` of branch `n` that no junction gave it: shared with the branch end it is
+// joined to, or a node of its own (a joint, or a free end).
+SolutionFault make_end_node(CheckedPart& c, int32_t n, BranchEnds& b, int end, const NetworkElement* e,
+                            bool pressure_given) {
+    int& node = end == 1 ? b.node_in : b.node_out;
+    int32_t nb = -1, nb_leg = -1;
+    // The legs of this end as drawn: an inlet is legs 1 and 2 unless the branch is turned.
+    const bool first_side = (end == 1) == (b.reversed == 0);
+    for (int leg : first_side ? std::initializer_list<int>{1, 2} : std::initializer_list<int>{3, 4})
+        if (e && e->links[leg - 1] > 0 && nb < 0) follow_connection(n, e->links[leg - 1], &nb, &nb_leg);
+    auto it = nb > 0 ? c.branches.find(nb) : c.branches.end();
+    if (it != c.branches.end() && nb != n) {
+        BranchEnds& other = it->second;
+        const bool other_outlet = is_outlet_leg(other, nb_leg);
+        const int other_node = other_outlet ? other.node_out : other.node_in;
+        if (other_node >= 0) return share_joined_node(c, n, b, end, other, other_outlet);
+        node = static_cast<int>(c.nodes.size());
+        Node joint;
+        joint.element = n;
+        joint.imbalance = end == 1 ? -b.flow : b.flow;
+        c.nodes.push_back(joint);
+        return SolutionFault{};
+    }
+    node = static_cast<int>(c.nodes.size());
+    Node free_end;
+    free_end.element = n;
+    free_end.end = end;
+    free_end.pressure_known = pressure_given;
+    c.nodes.push_back(free_end);
+    return SolutionFault{};
+}
+
+// Branch ends joined end to end share a node and a pressure; free ends are nodes of their own.
+SolutionFault join_branch_ends(CheckedPart& c) {
+    for (auto& [n, b] : c.branches) {
         const NetworkElement* e = find_element_by_number(n);
         make_current(n);
         const bool given_in = head()->status[1] == kStatusGiven, given_out = head()->status[26] == kStatusGiven;
         for (int end = 1; end <= 2; ++end) {
-            int& node = end == 1 ? b.node_in : b.node_out;
-            if (node >= 0) continue;
-            int32_t nb = -1, nb_leg = -1;
-            // The legs of this end as drawn: an inlet is legs 1 and 2 unless the branch is turned.
-            const bool first_side = (end == 1) == (b.reversed == 0);
-            for (int leg : first_side ? std::initializer_list<int>{1, 2} : std::initializer_list<int>{3, 4})
-                if (e && e->links[leg - 1] > 0 && nb < 0) follow_connection(n, e->links[leg - 1], &nb, &nb_leg);
-            auto it = nb > 0 ? branches.find(nb) : branches.end();
-            if (it != branches.end() && nb != n) {
-                BranchEnds& other = it->second;
-                const bool other_outlet = end_of(other, nb_leg);
-                int& other_node = other_outlet ? other.node_out : other.node_in;
-                if (other_node >= 0) {
-                    node = other_node;
-                    const double there = other_outlet ? other.p_out : other.p_in;
-                    const double shown = end == 1 ? b.p_in : b.p_out;
-                    (end == 1 ? b.need_in : b.need_out) = there;
-                    if (std::fabs(shown - there) > kPressureShare * std::max(std::fabs(shown), std::fabs(there))) {
-                        SolutionFault f;
-                        f.kind = SolutionFault::Kind::EndPressure;
-                        f.element = f.branch = n;
-                        f.end = end;
-                        f.shown = shown;
-                        f.expected = there;
-                        f.flow_error = std::fabs(shown - there);
-                        return done(f);
-                    }
-                    nodes[static_cast<std::size_t>(node)].imbalance += end == 1 ? -b.flow : b.flow;
-                    continue;
-                }
-                node = static_cast<int>(nodes.size());
-                Node joint;
-                joint.element = n;
-                joint.imbalance = end == 1 ? -b.flow : b.flow;
-                nodes.push_back(joint);
-                continue;
-            }
-            node = static_cast<int>(nodes.size());
-            Node free_end;
-            free_end.element = n;
-            free_end.end = end;
-            free_end.pressure_known = end == 1 ? given_in : given_out;
-            nodes.push_back(free_end);
+            if ((end == 1 ? b.node_in : b.node_out) >= 0) continue;
+            if (SolutionFault f = make_end_node(c, n, b, end, e, end == 1 ? given_in : given_out); found(f)) return f;
         }
     }
+    return SolutionFault{};
+}
 
-    // Each branch: its drop at its shown flow against the pressures its ends must have, and how
-    // that drop moves with the flow.
-    struct Row {
-        int32_t branch;
-        int in, out;
-        double miss, slope, flow;
-        bool fixed_flow;
-    };
-    std::vector<Row> rows;
-    rows.reserve(branches.size());
-    for (auto& [n, b] : branches) {
-        Row r{n, b.node_in, b.node_out, 0.0, 0.0, b.flow, b.blocked || b.choked};
-        if (!r.fixed_flow) {
-            const double in = b.need_in, out = b.need_out;
-            if (!(in > 0) || !std::isfinite(in)) {
-                SolutionFault f;
-                f.kind = SolutionFault::Kind::Branch;
-                f.element = n;
-                f.shown = in;
-                f.flow_scale = std::max(std::fabs(b.flow), floor);
-                f.flow_error = f.flow_scale;
-                return done(f);
-            }
-            const Node& a = nodes[static_cast<std::size_t>(b.node_in)];
-            const Node& z = nodes[static_cast<std::size_t>(b.node_out)];
-            if (a.end != 0 && a.pressure_known && z.end != 0 && z.pressure_known) {
-                // A line between two given pressures is solved for its flow as a whole: it is
-                // judged the same way, by the flow its components pass between those pressures.
-                const double w = flow_between(n, in, out);
-                if (is_set(w)) {
-                    r.fixed_flow = true;
-                    r.miss = w - b.flow;
-                }
-                rows.push_back(r);
-                continue;
-            }
-            const double at_flow = outlet_pressure_at(n, in, b.flow);
-            if (!is_set(at_flow)) {
-                r.fixed_flow = true;   // the line chokes at this flow: the sonic limit decides it
-            } else {
-                const double scale = std::max(std::fabs(b.flow), floor);
-                const double step = 1e-4 * scale * (b.flow < 0 ? -1.0 : 1.0);
-                const double moved = outlet_pressure_at(n, in, b.flow + step);
-                r.miss = at_flow - out;
-                r.slope = is_set(moved) ? (at_flow - moved) / step : 0.0;
-                // A branch whose drop does not move with its flow (an open pipe end of no length)
-                // is judged by its pressures alone.
-                if (!(std::fabs(r.slope) > 1e-300) || !std::isfinite(r.slope)) r.slope = 0;
-            }
+// Branch `n`'s row: its drop at its shown flow against the pressures its ends must have, and how
+// that drop moves with the flow. A branch whose inlet must have no pressure is named.
+SolutionFault branch_row(const CheckedPart& c, int32_t n, const BranchEnds& b, BranchRow& r) {
+    r = BranchRow{n, b.node_in, b.node_out, 0.0, 0.0, b.flow, b.blocked || b.choked};
+    if (r.fixed_flow) return SolutionFault{};
+    const double in = b.need_in, out = b.need_out;
+    if (!(in > 0) || !std::isfinite(in)) {
+        SolutionFault f;
+        f.kind = SolutionFault::Kind::Branch;
+        f.element = n;
+        f.shown = in;
+        f.flow_scale = std::max(std::fabs(b.flow), c.floor);
+        f.flow_error = f.flow_scale;
+        return f;
+    }
+    const Node& a = c.nodes[static_cast<std::size_t>(b.node_in)];
+    const Node& z = c.nodes[static_cast<std::size_t>(b.node_out)];
+    if (a.end != 0 && a.pressure_known && z.end != 0 && z.pressure_known) {
+        // A line between two given pressures is solved for its flow as a whole: it is
+        // judged the same way, by the flow its components pass between those pressures.
+        const double w = flow_between(n, in, out);
+        if (is_set(w)) {
+            r.fixed_flow = true;
+            r.miss = w - b.flow;
         }
+        return SolutionFault{};
+    }
+    const double at_flow = outlet_pressure_at(n, in, b.flow);
+    if (!is_set(at_flow)) {
+        r.fixed_flow = true;   // the line chokes at this flow: the sonic limit decides it
+        return SolutionFault{};
+    }
+    const double scale = std::max(std::fabs(b.flow), c.floor);
+    const double step = 1e-4 * scale * (b.flow < 0 ? -1.0 : 1.0);
+    const double moved = outlet_pressure_at(n, in, b.flow + step);
+    r.miss = at_flow - out;
+    r.slope = is_set(moved) ? (at_flow - moved) / step : 0.0;
+    // A branch whose drop does not move with its flow (an open pipe end of no length)
+    // is judged by its pressures alone.
+    if (!(std::fabs(r.slope) > 1e-300) || !std::isfinite(r.slope)) r.slope = 0;
+    return SolutionFault{};
+}
+
+SolutionFault branch_rows(const CheckedPart& c, std::vector<BranchRow>& rows) {
+    rows.reserve(c.branches.size());
+    for (const auto& [n, b] : c.branches) {
+        BranchRow r;
+        if (SolutionFault f = branch_row(c, n, b, r); found(f)) return f;
         rows.push_back(r);
     }
+    return SolutionFault{};
+}
 
-    // One Newton step of the network's own equations from the results: how far each flow and each
-    // pressure not given would still move. Unknowns: a flow correction per branch, then a pressure
-    // correction per node whose pressure is not given.
+// One Newton step of the network's own equations from the results: how far each flow and each
+// pressure not given would still move.
+struct NewtonStep {
+    std::vector<double> x;   // a flow correction per branch, then a pressure correction per node not given
+    bool solved = false;
+    std::vector<std::vector<std::pair<int, double>>> node_legs;   // each node's rows, and their sign into it
+};
+
+NewtonStep newton_step(CheckedPart& c, const std::vector<BranchRow>& rows) {
+    NewtonStep step;
     const int B = static_cast<int>(rows.size());
     int U = 0;
-    for (Node& node : nodes)
+    for (Node& node : c.nodes)
         if (!node.pressure_known) node.column = B + U++;
     std::vector<SparseEntry> entries;
     std::vector<double> rhs(static_cast<std::size_t>(B + U), 0.0);
-    std::vector<std::vector<std::pair<int, double>>> node_legs(nodes.size());
+    step.node_legs.resize(c.nodes.size());
     for (int i = 0; i < B; ++i) {
-        const Row& r = rows[static_cast<std::size_t>(i)];
-        if (r.in >= 0) node_legs[static_cast<std::size_t>(r.in)].push_back({i, -1.0});
-        if (r.out >= 0) node_legs[static_cast<std::size_t>(r.out)].push_back({i, 1.0});
+        const BranchRow& r = rows[static_cast<std::size_t>(i)];
+        if (r.in >= 0) step.node_legs[static_cast<std::size_t>(r.in)].push_back({i, -1.0});
+        if (r.out >= 0) step.node_legs[static_cast<std::size_t>(r.out)].push_back({i, 1.0});
         if (r.fixed_flow || r.slope == 0) {
             // The flow is its own: what it is off by is known (a line between two given pressures)
             // or nothing.
@@ -844,61 +709,103 @@ SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
         }
         // slope dW - dP(in) + dP(out) = miss
         entries.push_back({i, i, r.slope});
-        const Node& a = nodes[static_cast<std::size_t>(r.in)];
-        const Node& z = nodes[static_cast<std::size_t>(r.out)];
+        const Node& a = c.nodes[static_cast<std::size_t>(r.in)];
+        const Node& z = c.nodes[static_cast<std::size_t>(r.out)];
         if (a.column >= 0) entries.push_back({i, a.column, -1.0});
         if (z.column >= 0) entries.push_back({i, z.column, 1.0});
         rhs[static_cast<std::size_t>(i)] = r.miss;
     }
-    for (std::size_t k = 0; k < nodes.size(); ++k) {
-        const Node& node = nodes[k];
+    for (std::size_t k = 0; k < c.nodes.size(); ++k) {
+        const Node& node = c.nodes[k];
         if (node.column < 0) continue;
         if (node.end != 0) {
             // A free end whose pressure is not given carries the flow given there.
-            for (const auto& [i, sign] : node_legs[k]) entries.push_back({node.column, i, sign});
+            for (const auto& [i, sign] : step.node_legs[k]) entries.push_back({node.column, i, sign});
             continue;
         }
-        for (const auto& [i, sign] : node_legs[k]) entries.push_back({node.column, i, sign});
+        for (const auto& [i, sign] : step.node_legs[k]) entries.push_back({node.column, i, sign});
         rhs[static_cast<std::size_t>(node.column)] = -node.imbalance;
     }
-    std::vector<double> x;
-    const bool solved = sparse_solve(B + U, entries, rhs, x) == SparseSolveStatus::solved;
-    for (int i = 0; i < B; ++i) {
-        const Row& r = rows[static_cast<std::size_t>(i)];
+    step.solved = sparse_solve(B + U, entries, rhs, step.x) == SparseSolveStatus::solved;
+    return step;
+}
+
+// Each branch's flow would move by its step no more than its share; the worst of them is noted.
+SolutionFault flow_step_too_large(const CheckedPart& c, const std::vector<BranchRow>& rows, const NewtonStep& step,
+                                  SolutionFault* worst) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const BranchRow& r = rows[i];
         SolutionFault f;
         f.kind = SolutionFault::Kind::Branch;
         f.element = r.branch;
-        f.flow_scale = std::max(std::fabs(r.flow), floor);
-        if (solved) {
-            f.flow_error = std::fabs(x[static_cast<std::size_t>(i)]);
+        f.flow_scale = std::max(std::fabs(r.flow), c.floor);
+        if (step.solved) {
+            f.flow_error = std::fabs(step.x[i]);
         } else {
             // No step can be worked out (a part without a given pressure): each branch by itself.
             f.flow_error = r.slope != 0 ? std::fabs(r.miss / r.slope) : 0.0;
         }
-        if (!std::isfinite(f.flow_error) || f.flow_error > kFlowShare * f.flow_scale) return done(f);
+        if (!std::isfinite(f.flow_error) || f.flow_error > kFlowShare * f.flow_scale) return f;
         note_worst(worst, f);
     }
-    if (solved)
-        for (std::size_t k = 0; k < nodes.size(); ++k) {
-            const Node& node = nodes[k];
-            if (node.column < 0) continue;
-            const double dp = x[static_cast<std::size_t>(node.column)];
-            // The pressure the node holds now, from one of the branch ends there.
-            double p = 0;
-            for (const auto& [i, sign] : node_legs[k]) {
-                const BranchEnds& b = branches[rows[static_cast<std::size_t>(i)].branch];
-                p = std::max(p, std::fabs(sign > 0 ? b.p_out : b.p_in));
-            }
-            if (std::isfinite(dp) && std::fabs(dp) <= kPressureShare * p) continue;
-            SolutionFault f;
-            f.kind = SolutionFault::Kind::Pressure;
-            f.element = node.element;
-            f.end = node.end;
-            f.flow_error = std::fabs(dp);
-            f.shown = p;
-            return done(f);
+    return SolutionFault{};
+}
+
+// Each node's pressure not given would move by its step no more than its share of the pressure
+// it holds now.
+SolutionFault pressure_step_too_large(CheckedPart& c, const std::vector<BranchRow>& rows, const NewtonStep& step) {
+    if (!step.solved) return SolutionFault{};
+    for (std::size_t k = 0; k < c.nodes.size(); ++k) {
+        const Node& node = c.nodes[k];
+        if (node.column < 0) continue;
+        const double dp = step.x[static_cast<std::size_t>(node.column)];
+        // The pressure the node holds now, from one of the branch ends there.
+        double p = 0;
+        for (const auto& [i, sign] : step.node_legs[k]) {
+            const BranchEnds& b = c.branches[rows[static_cast<std::size_t>(i)].branch];
+            p = std::max(p, std::fabs(sign > 0 ? b.p_out : b.p_in));
         }
-    return done(SolutionFault{});
+        if (std::isfinite(dp) && std::fabs(dp) <= kPressureShare * p) continue;
+        SolutionFault f;
+        f.kind = SolutionFault::Kind::Pressure;
+        f.element = node.element;
+        f.end = node.end;
+        f.flow_error = std::fabs(dp);
+        f.shown = p;
+        return f;
+    }
+    return SolutionFault{};
+}
+
+// The judgement of the part's results, step by step: the first fault found ends it.
+SolutionFault judge_part(CheckedPart& c, SolutionFault* worst) {
+    if (SolutionFault f = flow_through_shut_branch(c); found(f)) return f;
+    list_branches_and_junctions(c);
+    if (SolutionFault f = read_branch_results(c); found(f)) return f;
+    if (SolutionFault f = given_flow_missed(c); found(f)) return f;
+    if (SolutionFault f = given_pressure_missed(c); found(f)) return f;
+    if (SolutionFault f = judge_junctions(c); found(f)) return f;
+    if (SolutionFault f = join_branch_ends(c); found(f)) return f;
+    std::vector<BranchRow> rows;
+    if (SolutionFault f = branch_rows(c, rows); found(f)) return f;
+    const NewtonStep step = newton_step(c, rows);
+    if (SolutionFault f = flow_step_too_large(c, rows, step, worst); found(f)) return f;
+    return pressure_step_too_large(c, rows, step);
+}
+
+}  // namespace
+
+bool branch_choked() { return current_branch_choked(); }
+
+SolutionFault check_network_solution(int32_t start, SolutionFault* worst) {
+    if (worst) *worst = SolutionFault{};
+    CheckedPart c;
+    c.part = joined_to(start);
+    const int32_t remembered = Network.CurrentElement;
+    const SolutionFault f = judge_part(c, worst);
+    Network.CurrentElement = 0;
+    if (remembered > 0) load_branch(remembered, 0);
+    return f;
 }
 
 namespace {
@@ -992,3 +899,4 @@ std::string describe_solution_fault(const SolutionFault& f) {
     }
     return text;
 }
+

@@ -140,8 +140,8 @@ void tank(Pen2& p, bool exit_side, int form) {
     }
 }
 
-// The symbol of component id `id` (form 'A' entrance, 'B' exit for 37 to 39).
-void symbol(Pen2& p, int id, char form) {
+// The pipe and its fittings that turn it: bends, elbows and the close return.
+void pipe_fitting_symbol(Pen2& p, int id) {
     const int cx = p.W / 2, cy = p.cy();
     switch (id) {
     case 0: {   // pipe with its two flanges
@@ -182,6 +182,14 @@ void symbol(Pen2& p, int id, char form) {
         p.line(p.X(62), cy - p.Y(40), p.X(30), cy - p.Y(40));
         break;
     }
+    default: break;
+    }
+}
+
+// The valves worked by hand and the check valves.
+void valve_symbol(Pen2& p, int id) {
+    const int cx = p.W / 2, cy = p.cy();
+    switch (id) {
     case 8: case 9: case 10: {   // globe valves: a bow tie with a ball in the seat
         if (id == 9) {   // angle pattern: one triangle across
             p.pipe(cx - p.X(30), cx + p.X(30));
@@ -261,6 +269,14 @@ void symbol(Pen2& p, int id, char form) {
         if (id == 27) p.line(cx + p.X(8), cy - p.Y(30), cx + p.X(8), cy + p.Y(10));
         break;
     }
+    default: break;
+    }
+}
+
+// The elements that narrow or widen the flow: orifice plates, the nozzle, reducer and enlarger.
+void flow_element_symbol(Pen2& p, int id) {
+    const int cx = p.W / 2, cy = p.cy();
+    switch (id) {
     case 28: case 29: case 50: case 51: case 52: {   // orifice plates between flanges
         p.pipe(cx, cx);
         p.pen(p.thin() + 1);
@@ -300,6 +316,14 @@ void symbol(Pen2& p, int id, char form) {
         p.poly({{cx - p.X(20), cy - lh}, {cx + p.X(20), cy - rh}, {cx + p.X(20), cy + rh}, {cx - p.X(20), cy + lh}});
         break;
     }
+    default: break;
+    }
+}
+
+// The tees and the pumps.
+void tee_or_pump_symbol(Pen2& p, int id) {
+    const int cx = p.W / 2, cy = p.cy();
+    switch (id) {
     case 33: case 34: {   // tees: the run and the branch outlet
         p.pen(p.thick());
         if (id == 33) {
@@ -334,6 +358,19 @@ void symbol(Pen2& p, int id, char form) {
         }
         break;
     }
+    default: break;
+    }
+}
+
+// The symbol of component id `id` (form 'A' entrance, 'B' exit for 37 to 39).
+void symbol(Pen2& p, int id, char form) {
+    const int cx = p.W / 2, cy = p.cy();
+    switch (id) {
+    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: pipe_fitting_symbol(p, id); break;
+    case 8: case 9: case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 19:
+    case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: valve_symbol(p, id); break;
+    case 28: case 29: case 30: case 31: case 32: case 50: case 51: case 52: flow_element_symbol(p, id); break;
+    case 33: case 34: case 35: case 36: tee_or_pump_symbol(p, id); break;
     case 37: case 38: case 39: tank(p, form == 'B', id); break;
     case 40: box_with_text(p, "K"); break;
     case 41: case 42: case 43: case 44: {   // conduits: the channel's section on the line

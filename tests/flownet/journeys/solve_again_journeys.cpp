@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <sstream>
 #include <tuple>
 
@@ -157,6 +158,54 @@ std::map<int32_t, std::string> saved_shape(const std::filesystem::path& file) {
         shape[e->number] = s.str();
     }
     return shape;
+}
+
+// A network solved by one method in the pump tree journey: the boxes it showed and the file it was
+// saved to (empty: not saved).
+struct Solved {
+    std::vector<std::string> boxes;
+    std::filesystem::path file;
+};
+
+// The network as drawn, whatever each method made of it: as the program reads each file, and as
+// netdump prints it (the first line names the file). `first` is the file the others are held to.
+void expect_saved_as_drawn(const Solved& first, std::initializer_list<const Solved*> others) {
+    const auto as_drawn = saved_shape(first.file);
+    ASSERT_EQ(as_drawn.size(), 5u);
+    const auto dumped = [](const std::filesystem::path& file) {
+        int status = -1;
+        const std::string text = pvn_test::run_command(pvn_test::tool_command("netdump", "'" + file.string() + "'"), &status);
+        EXPECT_EQ(status, 0) << "netdump " << file.filename();
+        return text.substr(std::min(text.size(), text.find('\n')));
+    };
+    const std::string dump_as_drawn = dumped(first.file);
+    EXPECT_NE(dump_as_drawn.find("Component 2: kind 9996"), std::string::npos) << "the pump is not second:\n" << dump_as_drawn;
+    for (const Solved* s : others) {
+        EXPECT_EQ(saved_shape(s->file), as_drawn) << s->file.filename();
+        EXPECT_EQ(dumped(s->file), dump_as_drawn) << s->file.filename();
+    }
+}
+
+// The Matrix method's answer to the pump tree, the same answer the second time, and the Single
+// Loop method's when it gives one.
+void expect_pump_tree_answer(const Solved& matrix, const Solved& matrix_again, const Solved& single_loop) {
+    // The end values as given, the flows balanced at the tees (branches in the order drawn: supply,
+    // A to B, the 30 gpm delivery, the 25 gpm delivery, the rising branch), and the same answer the
+    // second time.
+    const auto answer = saved_branches(matrix.file);
+    ASSERT_EQ(answer.size(), 5u);
+    const double lb_per_gpm = answer.at(3).flow / 30.0;   // the 30 gpm delivery sets the density
+    EXPECT_NEAR(answer.at(4).flow, 25.0 * lb_per_gpm, 1e-3 * answer.at(4).flow);
+    EXPECT_NEAR(answer.at(1).inlet_pressure, 15.0, 1e-4);
+    EXPECT_NEAR(answer.at(5).outlet_pressure, 50.0, 1e-4);
+    EXPECT_NEAR(answer.at(1).flow, answer.at(2).flow + answer.at(3).flow, 1e-3 * answer.at(1).flow) << "tee A";
+    EXPECT_NEAR(answer.at(2).flow, answer.at(4).flow + answer.at(5).flow, 1e-3 * answer.at(2).flow) << "tee B";
+    for (const auto& [n, b] : saved_branches(matrix_again.file))
+        EXPECT_NEAR(b.flow, answer.at(n).flow, 1e-4 * std::fabs(answer.at(n).flow)) << "branch " << n;
+    // The Single Loop method either says it did not reach the answer, or gives the Matrix method's.
+    if (single_loop.boxes.empty())
+        for (const auto& [n, b] : saved_branches(single_loop.file))
+            EXPECT_NEAR(b.flow, answer.at(n).flow, 1e-3 * std::fabs(answer.at(n).flow)) << "Single Loop, branch " << n;
 }
 
 // The pump tree of a user: a supply at 15 psia, a branch of a 2.067 in pipe of 20 ft, the catalogue
@@ -312,10 +361,6 @@ TEST_F(SolveAgainJourney, APumpTreeStaysAsDrawnWhateverTheMethodsMakeOfIt) {
 
     // Each step: the method chosen in File, Controls (presses of its button from the one before:
     // Sequential, Single Loop, Matrix in turn), the network solved from the supply, saved.
-    struct Solved {
-        std::vector<std::string> boxes;
-        std::filesystem::path file;
-    };
     const auto solve = [&](int presses, const std::string& name, std::optional<std::pair<int, int>> highlight) {
         Solved s;
         if (presses > 0 && !pvn.step_method(presses)) return s;
@@ -338,39 +383,8 @@ TEST_F(SolveAgainJourney, APumpTreeStaysAsDrawnWhateverTheMethodsMakeOfIt) {
     EXPECT_TRUE(matrix.boxes.empty()) << "the Matrix method did not solve the pump tree";
     EXPECT_TRUE(matrix_again.boxes.empty()) << "the Matrix method after the Single Loop method";
 
-    // The network as drawn, whatever each method made of it: as the program reads each file, and as
-    // netdump prints it (the first line names the file).
-    const auto as_drawn = saved_shape(matrix.file);
-    ASSERT_EQ(as_drawn.size(), 5u);
-    const auto dumped = [](const std::filesystem::path& file) {
-        int status = -1;
-        const std::string text = pvn_test::run_command(pvn_test::tool_command("netdump", "'" + file.string() + "'"), &status);
-        EXPECT_EQ(status, 0) << "netdump " << file.filename();
-        return text.substr(std::min(text.size(), text.find('\n')));
-    };
-    const std::string dump_as_drawn = dumped(matrix.file);
-    EXPECT_NE(dump_as_drawn.find("Component 2: kind 9996"), std::string::npos) << "the pump is not second:\n" << dump_as_drawn;
-    for (const Solved* s : {&single_loop, &matrix_again}) {
-        EXPECT_EQ(saved_shape(s->file), as_drawn) << s->file.filename();
-        EXPECT_EQ(dumped(s->file), dump_as_drawn) << s->file.filename();
-    }
-    // The Matrix method's answer: the end values as given, the flows balanced at the tees (branches
-    // in the order drawn: supply, A to B, the 30 gpm delivery, the 25 gpm delivery, the rising
-    // branch), and the same answer the second time.
-    const auto answer = saved_branches(matrix.file);
-    ASSERT_EQ(answer.size(), 5u);
-    const double lb_per_gpm = answer.at(3).flow / 30.0;   // the 30 gpm delivery sets the density
-    EXPECT_NEAR(answer.at(4).flow, 25.0 * lb_per_gpm, 1e-3 * answer.at(4).flow);
-    EXPECT_NEAR(answer.at(1).inlet_pressure, 15.0, 1e-4);
-    EXPECT_NEAR(answer.at(5).outlet_pressure, 50.0, 1e-4);
-    EXPECT_NEAR(answer.at(1).flow, answer.at(2).flow + answer.at(3).flow, 1e-3 * answer.at(1).flow) << "tee A";
-    EXPECT_NEAR(answer.at(2).flow, answer.at(4).flow + answer.at(5).flow, 1e-3 * answer.at(2).flow) << "tee B";
-    for (const auto& [n, b] : saved_branches(matrix_again.file))
-        EXPECT_NEAR(b.flow, answer.at(n).flow, 1e-4 * std::fabs(answer.at(n).flow)) << "branch " << n;
-    // The Single Loop method either says it did not reach the answer, or gives the Matrix method's.
-    if (single_loop.boxes.empty())
-        for (const auto& [n, b] : saved_branches(single_loop.file))
-            EXPECT_NEAR(b.flow, answer.at(n).flow, 1e-3 * std::fabs(answer.at(n).flow)) << "Single Loop, branch " << n;
+    ASSERT_NO_FATAL_FAILURE(expect_saved_as_drawn(matrix, {&single_loop, &matrix_again}));
+    expect_pump_tree_answer(matrix, matrix_again, single_loop);
 }
 
 }  // namespace

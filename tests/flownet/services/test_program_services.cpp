@@ -105,7 +105,8 @@ constexpr bool all_listed(size_t n) {
     return sizeof(S) == n * sizeof(std::function<void()>);
 }
 
-std::vector<Finding> audit_all() {
+// The calculations' seams: the network coupling, the branch calculation, sizing and geometry.
+std::vector<Finding> audit_calculation_seams() {
     std::vector<Finding> all;
     auto add = [&](std::vector<Finding> v) { all.insert(all.end(), v.begin(), v.end()); };
 
@@ -152,6 +153,13 @@ std::vector<Finding> audit_all() {
     add(audit("sizing_seams", sizing_seams(), reset_sizing_seams,
               {FIELD(SZ, size_dialog), FIELD(SZ, diameter_to_nps), FIELD(SZ, current_spec_file),
                FIELD(SZ, load_pipe_spec), FIELD(SZ, busy_cursor)}));
+    return all;
+}
+
+// The data dialogs' seams: the catalogue, the component selection, the dialogs and their commands.
+std::vector<Finding> audit_dialog_seams() {
+    std::vector<Finding> all;
+    auto add = [&](std::vector<Finding> v) { all.insert(all.end(), v.begin(), v.end()); };
 
     using CA = CatalogueSeams;
     static_assert(all_listed<CA>(8));
@@ -198,6 +206,13 @@ std::vector<Finding> audit_all() {
     using CM = CatalogueMarkerHooks;
     static_assert(all_listed<CM>(1));
     add(audit("catalogue_marker_hooks", catalogue_marker_hooks(), nullptr, {FIELD(CM, units_reloaded)}));
+    return all;
+}
+
+// The fluids', the value texts' and the model's seams.
+std::vector<Finding> audit_fluid_and_file_seams() {
+    std::vector<Finding> all;
+    auto add = [&](std::vector<Finding> v) { all.insert(all.end(), v.begin(), v.end()); };
 
     using FS = FluidSeams;
     static_assert(all_listed<FS>(4));
@@ -236,6 +251,13 @@ std::vector<Finding> audit_all() {
               {FIELD(MS, begin_busy), FIELD(MS, end_busy), FIELD(MS, fluid_display_name), FIELD(MS, read_spec_title),
                FIELD(MS, find_pipe_spec), FIELD(MS, gas_family_member), FIELD(MS, clear_parameter),
                FIELD(MS, clear_derived_values), FIELD(MS, tee_item_list)}));
+    return all;
+}
+
+// The network window's, the shell's and the reports' seams.
+std::vector<Finding> audit_window_seams() {
+    std::vector<Finding> all;
+    auto add = [&](std::vector<Finding> v) { all.insert(all.end(), v.begin(), v.end()); };
 
     using CX = ContextMenuSeams;
     static_assert(all_listed<CX>(13));
@@ -314,6 +336,13 @@ std::vector<Finding> audit_all() {
                FIELD(SH, dialog_parameter_ids), FIELD(SH, send_dialog_message), FIELD(SH, input_text),
                FIELD(SH, run_data_utility), FIELD(SH, check_catalogue_marker), FIELD(SH, unit_conversion_dialog),
                FIELD(SH, clear_pending_annotation), FIELD(SH, tour_pane_shown), FIELD(SH, show_tour_pane)}));
+    return all;
+}
+
+// The solver's seams: the tee legs, the driver, the solution and its paths.
+std::vector<Finding> audit_solver_seams() {
+    std::vector<Finding> all;
+    auto add = [&](std::vector<Finding> v) { all.insert(all.end(), v.begin(), v.end()); };
 
     using LS = LegSeams;
     static_assert(all_listed<LS>(3));
@@ -354,6 +383,16 @@ std::vector<Finding> audit_all() {
                FIELD(TS, propagate_tee_flow), FIELD(TS, copy_leg_values), FIELD(TS, exchange_node_values),
                FIELD(TS, copy_inlet_block), FIELD(TS, copy_outlet_block), FIELD(TS, pass_inlet_to_outlet),
                FIELD(TS, pass_outlet_to_inlet), FIELD(TS, tee_flow_sum), FIELD(TS, solve_tee_leg_path)}));
+    return all;
+}
+
+std::vector<Finding> audit_all() {
+    std::vector<Finding> all;
+    for (auto audit_room : {audit_calculation_seams, audit_dialog_seams, audit_fluid_and_file_seams, audit_window_seams,
+                            audit_solver_seams}) {
+        const std::vector<Finding> v = audit_room();
+        all.insert(all.end(), v.begin(), v.end());
+    }
     return all;
 }
 
