@@ -26,6 +26,7 @@
 #include "solver/loop_coupling.h"
 #include "solver/matrix_method.h"
 #include "solver/network_driver.h"
+#include "solver/solution_start.h"
 #include "solver/solution_tables.h"
 #include "solver/search_allowance.h"
 #include "solver/solver_seams.h"
@@ -392,7 +393,11 @@ namespace {
     NetworkElement* te = find_element_by_number(tee);
     L.element = te;
     if (is_set(W) && (is_set(x0) || std::fabs(W) > 1e-12)) {
-        if (!is_set(x0) || (solution_method_single_loop() && !is_set(t.loop_correction[0])))
+        // A Single Loop solution's first pass splits every tee's inflow evenly, except in a re-solve
+        // from the last converged solution: the split each tee kept from it is nearer the answer
+        // than an even one (from even splits, COOLING took more passes after an edit than from
+        // nothing).
+        if (!is_set(x0) || (solution_method_single_loop() && !is_set(t.loop_correction[0]) && !warm_start_ready()))
             x0 = W / (te && te->kind == 7 ? 3 : 2);
         else if (!solution_method_single_loop())
             x0 = x0 * W;
