@@ -30,6 +30,7 @@
 #include "solver/connectivity.h"
 #include "solver/end_matching.h"
 #include "solver/free_end.h"
+#include "solver/junction_balance.h"
 #include "solver/search_allowance.h"
 #include "solver/step_control.h"
 #include "solver/loop_adjust.h"
@@ -1129,6 +1130,7 @@ int32_t solve_network(int end, void* window, int, int level, BRANCH* scratch, in
         if (t.state[0] != 2 && t.state[0] != 3) {
             int32_t e = ref.end;
             corrected = simultaneous;
+            if (single_now && !sc.StopRequest) close_junction_balance(0, trial, Network.CurrentElement, level);
             adjust_specified_values(0, &e, &pass);
             // The simultaneous correction moves the reference flow together with every other path
             // flow; a search of its own on entry 0 alone would fight the other corrections. A

@@ -22,6 +22,7 @@
 #include "solver/can_solve.h"
 #include "solver/connectivity.h"
 #include "solver/end_matching.h"
+#include "solver/junction_balance.h"
 #include "solver/loop_adjust.h"
 #include "solver/loop_coupling.h"
 #include "solver/matrix_method.h"
@@ -786,6 +787,7 @@ void note_measuring_junction(PathLevel& L) {
         } else if (std::fabs(t.error[e]) > T || (e == 1 && sc.TeeRootSolution)) {
             if (solution_method_single_loop() && e == 1 && sc.TeeRootSolution && !sc.StopRequest) {
                 int32_t scratch_end = 1;
+                close_junction_balance(1, N, tee, N);
                 adjust_specified_values(1, &scratch_end, &P);
                 if (std::fabs(t.error[1]) < T) outer = false;
                 // The loop correction just made is the next trial's flow: the one-trial search
