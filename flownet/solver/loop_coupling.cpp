@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "model/branch.h"
+#include "solver/junction_balance.h"
 #include "solver/loop_adjust.h"
 #include "solver/solution_tables.h"
 
@@ -142,7 +143,10 @@ void start_measures(Coupling& g, const std::vector<LoopKey>& keys, int32_t first
 
 }  // namespace
 
-void reset_loop_coupling() { g_coupling = Coupling{}; }
+void reset_loop_coupling() {
+    g_coupling = Coupling{};
+    reset_junction_balance();
+}
 
 std::vector<LoopStep> plan_loop_corrections(int32_t first, int32_t chosen) {
     Coupling& g = g_coupling;

@@ -31,6 +31,7 @@
 #include "solver/connectivity.h"
 #include "solver/end_matching.h"
 #include "solver/free_end.h"
+#include "solver/junction_balance.h"
 #include "solver/search_allowance.h"
 #include "solver/step_control.h"
 #include "solver/loop_adjust.h"
@@ -737,6 +738,7 @@ bool move_given_values(NetworkSolve& s) {
     const bool simultaneous = s.matrix && EquationTables.TeeEquationCount > 0;
     if (t.state[0] == 2 || t.state[0] == 3) return false;
     int32_t e = s.ref.end;
+    if (s.single_now && !SolverControl.StopRequest) close_junction_balance(0, s.trial, Network.CurrentElement, s.level);
     adjust_specified_values(0, &e, &s.pass);
     // The simultaneous correction moves the reference flow together with every other path
     // flow; a search of its own on entry 0 alone would fight the other corrections. A

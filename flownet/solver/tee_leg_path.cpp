@@ -22,10 +22,12 @@
 #include "solver/can_solve.h"
 #include "solver/connectivity.h"
 #include "solver/end_matching.h"
+#include "solver/junction_balance.h"
 #include "solver/loop_adjust.h"
 #include "solver/loop_coupling.h"
 #include "solver/matrix_method.h"
 #include "solver/network_driver.h"
+#include "solver/solution_start.h"
 #include "solver/solution_tables.h"
 #include "solver/search_allowance.h"
 #include "solver/solver_seams.h"
@@ -392,7 +394,11 @@ namespace {
     NetworkElement* te = find_element_by_number(tee);
     L.element = te;
     if (is_set(W) && (is_set(x0) || std::fabs(W) > 1e-12)) {
-        if (!is_set(x0) || (solution_method_single_loop() && !is_set(t.loop_correction[0])))
+        // A Single Loop solution's first pass splits every tee's inflow evenly, except in a re-solve
+        // from the last converged solution: the split each tee kept from it is nearer the answer
+        // than an even one (from even splits, COOLING took more passes after an edit than from
+        // nothing).
+        if (!is_set(x0) || (solution_method_single_loop() && !is_set(t.loop_correction[0]) && !warm_start_ready()))
             x0 = W / (te && te->kind == 7 ? 3 : 2);
         else if (!solution_method_single_loop())
             x0 = x0 * W;
@@ -781,6 +787,7 @@ void note_measuring_junction(PathLevel& L) {
         } else if (std::fabs(t.error[e]) > T || (e == 1 && sc.TeeRootSolution)) {
             if (solution_method_single_loop() && e == 1 && sc.TeeRootSolution && !sc.StopRequest) {
                 int32_t scratch_end = 1;
+                close_junction_balance(1, N, tee, N);
                 adjust_specified_values(1, &scratch_end, &P);
                 if (std::fabs(t.error[1]) < T) outer = false;
                 // The loop correction just made is the next trial's flow: the one-trial search

@@ -30,6 +30,9 @@ TEST_F(SingleLoopMeshes, IrregularMeshesMatchTheNewtonReference) {
         {1, 10},  {2, 10},  {3, 10},  {4, 10},  {5, 20},  {6, 20},  {7, 20},  {8, 20},  {1, 30},
         {2, 30},  {3, 30},  {4, 30},  {5, 30},  {7, 30},  {8, 30},  {9, 30},  {10, 30}, {2, 40},
         {5, 40},  {7, 40},  {3, 60},  {4, 60},  {5, 60},  {8, 60},  {4, 100}, {6, 100},
+        // Two whose walk reaches one junction by paths that all carry their flows already: the
+        // flow left over there is taken away by moving a flow that reaches it.
+        {1, 40},  {1, 100},
     };
     for (const MeshCase& c : meshes) {
         Sketch s;
@@ -38,13 +41,10 @@ TEST_F(SingleLoopMeshes, IrregularMeshesMatchTheNewtonReference) {
     }
 }
 
-// Meshes the method does not solve: a junction its walk reaches twice in a pass, the second time
-// through a branch whose flow another of its searches has already set, is left out of balance (the
-// method's passes compare pressures where its walks meet, not flows). Each such solution ends
-// within its bound of passes, says it did not converge and names the place; when these solve,
-// they join the family above.
+// Meshes the method does not solve yet. Each such solution ends within its bound of passes, says it
+// did not converge and names the place; when these solve, they join the family above.
 TEST_F(SingleLoopMeshes, MeshesTheMethodDoesNotSolveSaySo) {
-    for (const MeshCase& c : {MeshCase{6, 30}, MeshCase{1, 40}, MeshCase{1, 100}, MeshCase{1, 150}}) {
+    for (const MeshCase& c : {MeshCase{6, 30}, MeshCase{1, 150}}) {
         Sketch s;
         drawn_mesh(c, s);
         boxes->clear_log();

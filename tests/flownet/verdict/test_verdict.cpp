@@ -72,14 +72,38 @@ const VerdictCase kTown = {
 // Ten branches cut from the kit's 100-branch grid by its netreduce.py (CLUSTER.json beside it, the
 // flows of its refsolve.py): a supply at 100 psia, two pipes in parallel to an end held at 94 psia,
 // and from the supply's tee a long branch to three tees in two loops with no other way out, so no
-// flow there. The Single Loop method does not solve it yet: the flow its search starts into the
-// branch to the cluster is taken round a loop closed at the supply's tee, whose legs there agree on
-// pressure whatever that flow, so it is never corrected, and the tee where it would leave the
-// network is out of balance by it.
+// flow there. The Single Loop method now balances the cluster (no flow enters it), but its loops
+// settle, by their pressures, with a few tens of lb/hr still going round them, which the check
+// refuses: it does not solve it yet.
 const VerdictCase kCluster = {
     "CLUSTER.NET",
     {{1, -139209.3}, {2, 139209.3}, {3, 69172.0}, {7, 0.0}, {9, -70037.3}, {31, 0.0}, {32, 0.0}, {33, 0.0},
      {80, 0.0}, {90, 139209.3}}};
+
+// The kit's 7 by 7 grid of tees and crosses (its grid_100: GRID_100.json beside it, the .NET its
+// netwrite.py wrote, the flows of its refsolve.py), fed and drained at sixteen ends held at 94 to
+// 100 psia. The Single Loop method's walk reaches one cross by paths that all carry their flows
+// already: that cross kept what the starting flows left over (105,700 lb/hr) while every loop
+// settled and the solution was refused, until a flow that reaches it was moved by what it left over.
+const VerdictCase kGrid = {
+    "GRID_100.NET",
+    {{1, 177014.3}, {2, -5420.9}, {3, 87683.0}, {4, -96370.0}, {5, -1890.3}, {6, 74354.8}, {7, 92703.4},
+     {8, 49579.5}, {9, 48083.1}, {10, 14280.2}, {11, 35822.7}, {12, 86641.7}, {13, 23690.8}, {14, 34530.8},
+     {15, 24248.7}, {16, 7370.7}, {17, 18.3}, {18, 8685.0}, {19, 140477.6}, {20, 41210.1}, {21, -718.3},
+     {22, -34002.2}, {23, -55463.0}, {24, -66177.0}, {25, 52268.8}, {26, 23774.4}, {27, -32033.2},
+     {28, -55794.6}, {29, -79267.7}, {30, -169786.8}, {31, -29667.6}, {32, 5418.7}, {33, -48585.4},
+     {34, -58398.5}, {35, -86292.7}, {36, -56798.4}, {37, 63412.7}, {38, 62765.6}, {39, -74018.9},
+     {40, -68145.8}, {41, -87560.1}, {42, 86062.6}, {43, 154045.6}, {44, -125606.6}, {45, -93103.9},
+     {46, -139304.5}, {47, -78052.3}, {48, -76245.1}, {49, -37068.0}, {50, 61342.2}, {51, -82482.7},
+     {52, -91607.6}, {53, -105501.5}, {54, -99594.8}, {55, -127064.1}, {56, -165847.7}, {57, -189517.0},
+     {58, -93322.7}, {59, -81325.5}, {60, -88623.5}, {61, -92242.4}, {62, -135730.9}, {63, -157162.7},
+     {64, 142253.1}, {65, 5944.8}, {66, -39397.2}, {67, -55339.6}, {68, -70781.5}, {69, -125016.9},
+     {70, -201833.8}, {71, 89984.3}, {72, 34439.2}, {73, 16410.4}, {74, -31578.1}, {75, -47308.4},
+     {76, -34497.8}, {77, 168909.5}, {78, -92059.3}, {79, -647.1}, {80, 70414.5}, {81, -21765.0},
+     {82, -19414.3}, {83, -63992.1}, {84, 112111.1}, {85, 331059.9}, {86, 308041.8}, {87, 323357.5},
+     {88, -16427.4}, {89, 111422.8}, {90, 215421.4}, {91, -21505.9}, {92, 540530.1}, {93, 198173.7},
+     {94, -237614.8}, {95, -27638.1}, {96, 207199.0}, {97, -155472.0}, {98, 211711.2}, {99, 472247.7},
+     {100, 227168.3}}};
 
 // Two more whose supply's flow the given deliveries fix, written by the same kit from the team's
 // own drawings: a triangle of tees at three heights with two deliveries given, its loop drawn in no
@@ -193,12 +217,14 @@ TEST_F(VerdictTest, TheCheckFindsABranchWhoseFlowDisagreesWithItsDrop) {
 
 // The Single Loop method solves every one of these networks, to the right flows: the loops, those
 // whose supply's flow the given deliveries fix among them (from the supply's tee, as one search
-// round the loops), and the tree whose pump's head falls as its flow grows.
+// round the loops), the tree whose pump's head falls as its flow grows, and the grid whose walk
+// leaves one cross to be balanced by moving a flow that reaches it.
 TEST_F(VerdictTest, SingleLoopSolvesTheseNetworks) {
     std::vector<const VerdictCase*> all;
     for (const VerdictCase& c : kCases) all.push_back(&c);
     for (const VerdictCase& c : kFixedSupply) all.push_back(&c);
     all.push_back(&kTown);
+    all.push_back(&kGrid);
     for (const VerdictCase* c : all) {
         const HarnessResult r = solve(c->file, HarnessMethod::SingleLoop);
         EXPECT_EQ(r.exit_code, 0) << c->file << ": " << r.message;
