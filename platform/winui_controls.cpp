@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 
 namespace plat {
@@ -131,6 +132,182 @@ private:
     Control* c_;
 };
 
+// The widget of each kind of control, made on the parent widget with its notifications wired to
+// `notify`; none for controls drawn by their dialog.
+using Notify = std::function<void(int)>;
+
+QWidget* make_static(Control::Parts& p, const ControlTemplate& t, const QString& text, QWidget* pw) {
+    uint32_t type = t.style & SS_TYPEMASK;
+    if (type == SS_OWNERDRAW) {
+        p.owner_drawn = true;
+        return nullptr;
+    }
+    p.label = new QLabel(text, pw);
+    if (type == SS_CENTER) p.label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    else if (type == SS_RIGHT) p.label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    else p.label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    p.label->setWordWrap(type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE);
+    // Texts are shown as written: "<<gauge placeholder>>" is no markup.
+    p.label->setTextFormat(Qt::PlainText);
+    if (type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT) {
+        p.label->setAutoFillBackground(true);
+        QPalette pal = p.label->palette();
+        pal.setColor(QPalette::Window, type == SS_BLACKRECT ? Qt::black : type == SS_GRAYRECT ? Qt::gray : Qt::white);
+        p.label->setPalette(pal);
+    } else if (type == SS_BLACKFRAME || type == SS_ETCHEDHORZ || type == SS_ETCHEDVERT || (t.style & SS_SUNKEN)) {
+        p.label->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    }
+    p.label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return p.label;
+}
+
+QWidget* make_edit(Control::Parts& p, const ControlTemplate& t, const QString& text, QWidget* pw,
+                   const Notify& notify) {
+    if (t.style & ES_MULTILINE) {
+        p.multi = new QPlainTextEdit(text, pw);
+        p.multi->setReadOnly(t.style & ES_READONLY);
+        QObject::connect(p.multi, &QPlainTextEdit::textChanged, p.ctx, [notify] { notify(EN_CHANGE); });
+        return p.multi;
+    }
+    p.line = new QLineEdit(text, pw);
+    p.line->setReadOnly(t.style & ES_READONLY);
+    if (t.style & ES_PASSWORD) p.line->setEchoMode(QLineEdit::Password);
+    if (t.style & ES_RIGHT) p.line->setAlignment(Qt::AlignRight);
+    else if (t.style & ES_CENTER) p.line->setAlignment(Qt::AlignHCenter);
+    p.line->setFrame(t.style & WS_BORDER);
+    // Digits only and upper case apply to what the user types, as on Windows.
+    if (t.style & ES_NUMBER)
+        p.line->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), p.line));
+    if (t.style & ES_UPPERCASE)
+        QObject::connect(p.line, &QLineEdit::textEdited, p.ctx, [line = p.line](const QString& text) {
+            if (text != text.toUpper()) {
+                int pos = line->cursorPosition();
+                line->setText(text.toUpper());
+                line->setCursorPosition(pos);
+            }
+        });
+    QObject::connect(p.line, &QLineEdit::textChanged, p.ctx, [notify] { notify(EN_CHANGE); });
+    return p.line;
+}
+
+QWidget* make_button(Control::Parts& p, const ControlTemplate& t, const QString& text, QWidget* pw,
+                     const Notify& notify) {
+    if ((t.style & BS_TYPEMASK) == BS_OWNERDRAW) {
+        p.owner_drawn = true;
+        return nullptr;
+    }
+    p.push = new QPushButton(text, pw);
+    p.push->setAutoDefault(false);
+    p.push->setDefault((t.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+    QObject::connect(p.push, &QPushButton::clicked, p.ctx, [notify] { notify(BN_CLICKED); });
+    return p.push;
+}
+
+QWidget* make_check_box(Control& c, const ControlTemplate& t, const QString& text, QWidget* pw,
+                        const Notify& notify) {
+    auto& p = *c.parts();
+    uint32_t type = t.style & BS_TYPEMASK;
+    p.automatic = type == BS_AUTOCHECKBOX || type == BS_AUTO3STATE;
+    p.check = new CheckWidget(text, pw);
+    p.check->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
+    if (t.style & BS_LEFTTEXT) p.check->setLayoutDirection(Qt::RightToLeft);
+    QObject::connect(p.check, &QCheckBox::clicked, p.ctx, [&c, notify] {
+        if (c.parts()->automatic) {
+            int s = c.check_state();
+            int next = s == BST_UNCHECKED ? BST_CHECKED
+                       : (s == BST_CHECKED && c.parts()->check->isTristate()) ? BST_INDETERMINATE
+                                                                              : BST_UNCHECKED;
+            c.set_check(next);
+        }
+        notify(BN_CLICKED);
+    });
+    return p.check;
+}
+
+QWidget* make_radio_button(Control& c, const ControlTemplate& t, const QString& text, QWidget* pw,
+                           const Notify& notify) {
+    auto& p = *c.parts();
+    p.automatic = (t.style & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
+    p.radio = new RadioWidget(text, pw);
+    p.radio->setAutoExclusive(false);   // groups follow WS_GROUP, not the parent widget
+    QObject::connect(p.radio, &QRadioButton::clicked, p.ctx, [&c, notify] {
+        if (c.parts()->automatic) c.set_check(BST_CHECKED);
+        notify(BN_CLICKED);
+    });
+    return p.radio;
+}
+
+QWidget* make_group_box(Control::Parts& p, const QString& text, QWidget* pw) {
+    p.group = new QGroupBox(text, pw);
+    p.group->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return p.group;
+}
+
+QWidget* make_list_box(Control& c, const ControlTemplate& t, QWidget* pw, const Notify& notify) {
+    auto& p = *c.parts();
+    p.list = new QListWidget(pw);
+    p.sorted = t.style & LBS_SORT;
+    p.owner_items = t.style & (LBS_OWNERDRAWFIXED | 0x20);
+    if (t.style & LBS_MULTICOLUMN) {
+        p.list->setFlow(QListView::TopToBottom);
+        p.list->setWrapping(true);
+        p.list->setResizeMode(QListView::Adjust);
+    }
+    if (p.owner_items) p.list->setItemDelegate(new ItemDelegate(&c, p.list));
+    p.list->setSelectionMode((t.style & LBS_MULTIPLESEL)   ? QAbstractItemView::MultiSelection
+                             : (t.style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
+                                                           : QAbstractItemView::SingleSelection);
+    QObject::connect(p.list, &QListWidget::itemSelectionChanged, p.ctx, [notify, &c] {
+        if (c.parts()->style & LBS_NOTIFY) notify(LBN_SELCHANGE);
+    });
+    QObject::connect(p.list, &QListWidget::itemDoubleClicked, p.ctx, [notify, &c] {
+        if (c.parts()->style & LBS_NOTIFY) notify(LBN_DBLCLK);
+    });
+    return p.list;
+}
+
+QWidget* make_combo_box(Control& c, const ControlTemplate& t, QWidget* pw, const Notify& notify, Rect& px) {
+    auto& p = *c.parts();
+    p.combo = new QComboBox(pw);
+    p.sorted = t.style & CBS_SORT;
+    p.owner_items = t.style & (CBS_OWNERDRAWFIXED | 0x20);
+    if (p.owner_items) p.combo->setItemDelegate(new ItemDelegate(&c, p.combo));
+    uint32_t type = t.style & 3;
+    p.combo->setEditable(type != CBS_DROPDOWNLIST);
+    p.combo->setInsertPolicy(QComboBox::NoInsert);
+    QObject::connect(p.combo, qOverload<int>(&QComboBox::activated), p.ctx, [notify] { notify(CBN_SELCHANGE); });
+    if (p.combo->lineEdit())
+        QObject::connect(p.combo->lineEdit(), &QLineEdit::textEdited, p.ctx, [notify] { notify(CBN_EDITCHANGE); });
+    // The template height of a combo box includes its dropped-down list.
+    px.bottom = px.top + std::min(px.height(), std::max(22, p.combo->sizeHint().height()));
+    return p.combo;
+}
+
+QWidget* make_scroll_bar(Control& c, const ControlTemplate& t, QWidget* pw) {
+    auto& p = *c.parts();
+    p.scroll = new QScrollBar((t.style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, pw);
+    QObject::connect(p.scroll, &QScrollBar::valueChanged, p.ctx, [&c](int v) {
+        if (c.parts()->quiet || !c.parent()) return;
+        Event e = Event::command(c.id(), SB_NOTIFY, &c);
+        e.a = v;
+        detail::dispatch(*c.parent(), e);
+    });
+    return p.scroll;
+}
+
+QWidget* make_picture(Control::Parts& p, QWidget* pw) {
+    p.label = new QLabel(pw);
+    p.label->setScaledContents(true);
+    p.label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return p.label;
+}
+
+QWidget* make_tab_strip(Control::Parts& p, QWidget* pw, const Notify& notify) {
+    p.tabs = new QTabBar(pw);
+    QObject::connect(p.tabs, &QTabBar::currentChanged, p.ctx, [notify] { notify(TCN_SELCHANGE); });
+    return p.tabs;
+}
+
 }  // namespace
 
 void register_control_class(std::string_view name, EventHandler handler) {
@@ -151,169 +328,23 @@ Control::Control(Window& owner, const ControlTemplate& t, Rect px)
     p.style = t.style;
     QString text = latin1_to_qstring(t.text);
     QWidget* w = nullptr;
-    auto notify = [this](int code) {
+    Notify notify = [this](int code) {
         if (p_->quiet || !parent()) return;
         detail::dispatch(*parent(), Event::command(id(), code, this));
     };
     switch (t.kind) {
-    case ControlKind::Static: {
-        uint32_t type = t.style & SS_TYPEMASK;
-        if (type == SS_OWNERDRAW) {
-            p.owner_drawn = true;
-            break;
-        }
-        p.label = new QLabel(text, pw);
-        if (type == SS_CENTER) p.label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        else if (type == SS_RIGHT) p.label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        else p.label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        p.label->setWordWrap(type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE);
-        // Texts are shown as written: "<<gauge placeholder>>" is no markup.
-        p.label->setTextFormat(Qt::PlainText);
-        if (type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT) {
-            p.label->setAutoFillBackground(true);
-            QPalette pal = p.label->palette();
-            pal.setColor(QPalette::Window, type == SS_BLACKRECT ? Qt::black : type == SS_GRAYRECT ? Qt::gray : Qt::white);
-            p.label->setPalette(pal);
-        } else if (type == SS_BLACKFRAME || type == SS_ETCHEDHORZ || type == SS_ETCHEDVERT || (t.style & SS_SUNKEN)) {
-            p.label->setFrameStyle(QFrame::Box | QFrame::Sunken);
-        }
-        p.label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        w = p.label;
-        break;
-    }
-    case ControlKind::Edit:
-        if (t.style & ES_MULTILINE) {
-            p.multi = new QPlainTextEdit(text, pw);
-            p.multi->setReadOnly(t.style & ES_READONLY);
-            QObject::connect(p.multi, &QPlainTextEdit::textChanged, p.ctx, [notify] { notify(EN_CHANGE); });
-            w = p.multi;
-        } else {
-            p.line = new QLineEdit(text, pw);
-            p.line->setReadOnly(t.style & ES_READONLY);
-            if (t.style & ES_PASSWORD) p.line->setEchoMode(QLineEdit::Password);
-            if (t.style & ES_RIGHT) p.line->setAlignment(Qt::AlignRight);
-            else if (t.style & ES_CENTER) p.line->setAlignment(Qt::AlignHCenter);
-            p.line->setFrame(t.style & WS_BORDER);
-            // Digits only and upper case apply to what the user types, as on Windows.
-            if (t.style & ES_NUMBER)
-                p.line->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), p.line));
-            if (t.style & ES_UPPERCASE)
-                QObject::connect(p.line, &QLineEdit::textEdited, p.ctx, [line = p.line](const QString& text) {
-                    if (text != text.toUpper()) {
-                        int pos = line->cursorPosition();
-                        line->setText(text.toUpper());
-                        line->setCursorPosition(pos);
-                    }
-                });
-            QObject::connect(p.line, &QLineEdit::textChanged, p.ctx, [notify] { notify(EN_CHANGE); });
-            w = p.line;
-        }
-        break;
-    case ControlKind::Button:
-        if ((t.style & BS_TYPEMASK) == BS_OWNERDRAW) {
-            p.owner_drawn = true;
-            break;
-        }
-        p.push = new QPushButton(text, pw);
-        p.push->setAutoDefault(false);
-        p.push->setDefault((t.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
-        QObject::connect(p.push, &QPushButton::clicked, p.ctx, [notify] { notify(BN_CLICKED); });
-        w = p.push;
-        break;
-    case ControlKind::CheckBox: {
-        uint32_t type = t.style & BS_TYPEMASK;
-        p.automatic = type == BS_AUTOCHECKBOX || type == BS_AUTO3STATE;
-        p.check = new CheckWidget(text, pw);
-        p.check->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
-        if (t.style & BS_LEFTTEXT) p.check->setLayoutDirection(Qt::RightToLeft);
-        QObject::connect(p.check, &QCheckBox::clicked, p.ctx, [this, notify] {
-            if (p_->automatic) {
-                int s = check_state();
-                int next = s == BST_UNCHECKED ? BST_CHECKED
-                           : (s == BST_CHECKED && p_->check->isTristate()) ? BST_INDETERMINATE
-                                                                           : BST_UNCHECKED;
-                set_check(next);
-            }
-            notify(BN_CLICKED);
-        });
-        w = p.check;
-        break;
-    }
-    case ControlKind::RadioButton:
-        p.automatic = (t.style & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
-        p.radio = new RadioWidget(text, pw);
-        p.radio->setAutoExclusive(false);   // groups follow WS_GROUP, not the parent widget
-        QObject::connect(p.radio, &QRadioButton::clicked, p.ctx, [this, notify] {
-            if (p_->automatic) set_check(BST_CHECKED);
-            notify(BN_CLICKED);
-        });
-        w = p.radio;
-        break;
-    case ControlKind::GroupBox:
-        p.group = new QGroupBox(text, pw);
-        p.group->setAttribute(Qt::WA_TransparentForMouseEvents);
-        w = p.group;
-        break;
-    case ControlKind::ListBox:
-        p.list = new QListWidget(pw);
-        p.sorted = t.style & LBS_SORT;
-        p.owner_items = t.style & (LBS_OWNERDRAWFIXED | 0x20);
-        if (t.style & LBS_MULTICOLUMN) {
-            p.list->setFlow(QListView::TopToBottom);
-            p.list->setWrapping(true);
-            p.list->setResizeMode(QListView::Adjust);
-        }
-        if (p.owner_items) p.list->setItemDelegate(new ItemDelegate(this, p.list));
-        p.list->setSelectionMode((t.style & LBS_MULTIPLESEL)   ? QAbstractItemView::MultiSelection
-                                 : (t.style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
-                                                               : QAbstractItemView::SingleSelection);
-        QObject::connect(p.list, &QListWidget::itemSelectionChanged, p.ctx, [notify, this] {
-            if (p_->style & LBS_NOTIFY) notify(LBN_SELCHANGE);
-        });
-        QObject::connect(p.list, &QListWidget::itemDoubleClicked, p.ctx, [notify, this] {
-            if (p_->style & LBS_NOTIFY) notify(LBN_DBLCLK);
-        });
-        w = p.list;
-        break;
-    case ControlKind::ComboBox: {
-        p.combo = new QComboBox(pw);
-        p.sorted = t.style & CBS_SORT;
-        p.owner_items = t.style & (CBS_OWNERDRAWFIXED | 0x20);
-        if (p.owner_items) p.combo->setItemDelegate(new ItemDelegate(this, p.combo));
-        uint32_t type = t.style & 3;
-        p.combo->setEditable(type != CBS_DROPDOWNLIST);
-        p.combo->setInsertPolicy(QComboBox::NoInsert);
-        QObject::connect(p.combo, qOverload<int>(&QComboBox::activated), p.ctx, [notify] { notify(CBN_SELCHANGE); });
-        if (p.combo->lineEdit())
-            QObject::connect(p.combo->lineEdit(), &QLineEdit::textEdited, p.ctx, [notify] { notify(CBN_EDITCHANGE); });
-        w = p.combo;
-        // The template height of a combo box includes its dropped-down list.
-        px.bottom = px.top + std::min(px.height(), std::max(22, p.combo->sizeHint().height()));
-        break;
-    }
-    case ControlKind::ScrollBar:
-        p.scroll = new QScrollBar((t.style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, pw);
-        QObject::connect(p.scroll, &QScrollBar::valueChanged, p.ctx, [this](int v) {
-            if (p_->quiet || !parent()) return;
-            Event e = Event::command(id(), SB_NOTIFY, this);
-            e.a = v;
-            detail::dispatch(*parent(), e);
-        });
-        w = p.scroll;
-        break;
-    case ControlKind::Picture:
-        p.label = new QLabel(pw);
-        p.label->setScaledContents(true);
-        p.label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        w = p.label;
-        break;
-    case ControlKind::TabStrip:
-        p.tabs = new QTabBar(pw);
-        QObject::connect(p.tabs, &QTabBar::currentChanged, p.ctx, [notify] { notify(TCN_SELCHANGE); });
-        w = p.tabs;
-        break;
-    case ControlKind::Custom:
-        break;
+    case ControlKind::Static: w = make_static(p, t, text, pw); break;
+    case ControlKind::Edit: w = make_edit(p, t, text, pw, notify); break;
+    case ControlKind::Button: w = make_button(p, t, text, pw, notify); break;
+    case ControlKind::CheckBox: w = make_check_box(*this, t, text, pw, notify); break;
+    case ControlKind::RadioButton: w = make_radio_button(*this, t, text, pw, notify); break;
+    case ControlKind::GroupBox: w = make_group_box(p, text, pw); break;
+    case ControlKind::ListBox: w = make_list_box(*this, t, pw, notify); break;
+    case ControlKind::ComboBox: w = make_combo_box(*this, t, pw, notify, px); break;
+    case ControlKind::ScrollBar: w = make_scroll_bar(*this, t, pw); break;
+    case ControlKind::Picture: w = make_picture(p, pw); break;
+    case ControlKind::TabStrip: w = make_tab_strip(p, pw, notify); break;
+    case ControlKind::Custom: break;
     }
     if (!w) {
         // Owner-drawn and custom controls draw into their buffer.
