@@ -218,6 +218,181 @@ void highest_element_numbers(int slot, int32_t& p, int32_t& q, int32_t& r, int32
     s -= 15000;
 }
 
+namespace {
+
+// The block a block command works on, and how far its copies move.
+struct BlockOperation {
+    int mode;
+    int32_t a, b;
+    int dx, dy;
+
+    bool in_block(NetworkElement* e) const { return element_in_block(e, a, b, 0, 1) != 0; }
+    bool item_in_block(NetworkElement* e) const { return element_in_block(e, a, b, 1, 1) != 0; }
+};
+
+bool pasted(NetworkElement* e) { return e->selection_mark() > 0; }
+bool line_or_item(NetworkElement* e) { return e->kind == 11 || e->kind == 15; }
+
+void mark_elements_left_behind(const BlockOperation& op) {
+    if (op.mode == 3) {
+        for (NetworkElement* e : elements())
+            if (pasted(e) && !line_or_item(e)) delete_mark(e) = 1;
+    } else if (op.mode == 6) {
+        for (NetworkElement* e : elements())
+            if (e->kind == 15 ? !op.item_in_block(e) : (e->kind != 11 && !op.in_block(e))) delete_mark(e) = 1;
+    }
+}
+
+bool taken_by_block(const BlockOperation& op, NetworkElement* e) {
+    return op.mode == 3 ? (pasted(e) && !line_or_item(e))
+                        : ((op.in_block(e) && e->kind != 11) || (op.mode == 5 && e->kind == 15 && op.item_in_block(e)));
+}
+
+// Re-creates the element at its new place; the first copy sets how far every copy moves.
+void copy_element_to_place(BlockOperation& op, NetworkElement* e, bool& first_copy) {
+    const int32_t n = e->number;
+    int32_t place;
+    if (op.mode == 3)
+        place = pk((e->x + 20000) * ViewState.zoom_x / 500 + 1 + op.dx, (e->y + 20000) * ViewState.zoom_y / 500 + 1 + op.dy);
+    else
+        place = pk(world_to_screen_x(e->x) + 1 + op.dx, world_to_screen_y(e->y) + 1 + op.dy);
+    if (op.mode == 3) mark_for_recalculation(e);
+    const int kind = e->kind;
+    const int before = Network.ElementCount;
+    NetWindow.SelectedElement = 0;
+    EditorState.LastTeeNumber = 0;
+    NetMode = kind;
+    net_click_tool(place);
+    e = find_element_by_number(n);
+    const int32_t made = kind <= 2 ? NetWindow.SelectedElement : EditorState.LastTeeNumber;
+    NetworkElement* copy = Network.ElementCount > before && made > 0 ? find_element_by_number(made) : nullptr;
+    if (!e) return;
+    if (!copy) {
+        // The place was refused: the pasted element stays and is moved to its place below.
+        if (op.mode == 3) delete_mark(e) = 0;
+        return;
+    }
+    Network.CurrentElement = 0;
+    load_branch(n, 0);
+    store_branch(made, 0);
+    Network.CurrentElement = made;
+    if (kind <= 2) copy->reversed = e->reversed;
+    recalculation_mark(copy) = 1;
+    copy->values[0] = 0.0;
+    if (op.mode == 3) {
+        delete_mark(copy) = -n;
+        move_connected_ends(e, copy);
+        copy->fluid_state_defined = e->fluid_state_defined;
+        copy->fluid_state_end = e->fluid_state_end;
+    } else {
+        // Every copy moves by the same snapped amount as the first.
+        if (first_copy) {
+            op.dx = world_to_screen_x(copy->x) - world_to_screen_x(e->x);
+            op.dy = world_to_screen_y(copy->y) - world_to_screen_y(e->y);
+            first_copy = false;
+        }
+        // The copy's node is made anew at its place: one fluid state per network, so a
+        // copy joined to the network that has it gets none.
+        copy->fluid_state_defined = 0;
+        copy->fluid_state_end = 0;
+        set_node_state_at(made, e);
+    }
+}
+
+// Copies, moves or deletes the block's elements other than lines; true when any was deleted.
+bool recreate_block_elements(BlockOperation& op, const std::vector<int32_t>& start) {
+    bool deleted = false;
+    bool first_copy = true;
+    for (int32_t n : start) {
+        NetworkElement* e = find_element_by_number(n);
+        if (!e || !taken_by_block(op, e)) continue;
+        e->values[0] = 0.0;
+        if (op.mode == 5) {
+            mark_for_recalculation(e);
+            delete_element(n);
+            deleted = true;
+            continue;
+        }
+        copy_element_to_place(op, e, first_copy);
+    }
+    return deleted;
+}
+
+void recreate_block_lines(const BlockOperation& op, const std::vector<int32_t>& start) {
+    for (int32_t n : start) {
+        NetworkElement* e = find_element_by_number(n);
+        if (!e || e->kind != 11) continue;
+        if (op.mode == 3) {
+            if (pasted(e)) delete_mark(e) = 0;
+        } else if (op.mode == 4 && op.in_block(e)) {
+            // The copy of a line joins the copies of its two nodes.
+            const ElementView& v = element_view(e);
+            int32_t first = offset_point(v.line_start, op.dx, op.dy), second = offset_point(v.line_end, op.dx, op.dy);
+            offset_by_side(first, line_start_side(e));
+            offset_by_side(second, line_end_side(e));
+            NetMode = 11;
+            NetWindow.LineStarted = 0;
+            net_click_tool(first);
+            NetMode = 11;
+            net_click_tool(second);
+        }
+    }
+    // What the re-creations shifted along is settled.
+    if (op.mode == 3)
+        for (NetworkElement* e : elements())
+            if (e->kind == 11) delete_mark(e) = 0;
+}
+
+// True when any element was deleted.
+bool delete_marked_elements() {
+    std::vector<int32_t> doomed;
+    for (NetworkElement* e : elements())
+        if (delete_mark(e) >= 1) doomed.push_back(e->number);
+    for (int32_t n : doomed) delete_element(n);
+    return !doomed.empty();
+}
+
+// Moves, copies or deletes the block's text and picture items; true when any was deleted.
+bool place_block_items(const BlockOperation& op) {
+    bool deleted = false;
+    std::vector<int32_t> rest;
+    for (NetworkElement* e : elements())
+        if (e->kind != 11 && (op.mode == 4 ? (e->kind == 15 && op.item_in_block(e)) : pasted(e)))
+            rest.push_back(e->number);
+    const int ax = screen_to_world_x(point_x(NetWindow.AnchorPoint));
+    const int ay = screen_to_world_y(point_y(NetWindow.AnchorPoint));
+    for (int32_t n : rest) {
+        NetworkElement* e = find_element_by_number(n);
+        if (!e) continue;
+        if (op.mode == 3) {
+            shift_element(e, ax + 20000, ay + 20000);
+        } else if (op.mode == 4) {
+            NetWindow.PendingText = e->texts[0] ? e->texts[0] : "";
+            NetWindow.PendingTextSize = NetWindow.PendingPictureSize = item_size(e);
+            NetWindow.PreviousCursorPoint = 0;
+            NetMode = 15;
+            net_click_tool(pk(world_to_screen_x(e->x) + 1 + op.dx, world_to_screen_y(e->y) + 1 + op.dy));
+        } else {
+            delete_element(n);
+            deleted = true;
+        }
+    }
+    return deleted;
+}
+
+void recalculate_marked_branches() {
+    for (NetworkElement* e : elements()) {
+        if (recalculation_mark(e) > 0 && e->kind < 8) {
+            editor_seams().switch_current_branch(e->number, 1);
+            editor_seams().apply_branch_change(1110);
+            recalculation_mark(e) = 1;
+        }
+        if (pasted(e)) e->selection_mark() = 0;
+    }
+}
+
+}  // namespace
+
 void block_operation(int32_t point, int32_t a, int32_t b) {
     const int mode = ViewState.BlockMode;
     Busy busy(5);
@@ -238,153 +413,25 @@ void block_operation(int32_t point, int32_t a, int32_t b) {
     SolverControl.CalculationsEnabled = 0;
     for (NetworkElement* e : elements()) delete_mark(e) = 0;
 
-    auto in_block = [&](NetworkElement* e) { return element_in_block(e, a, b, 0, 1) != 0; };
-    auto item_in_block = [&](NetworkElement* e) { return element_in_block(e, a, b, 1, 1) != 0; };
-    auto pasted = [](NetworkElement* e) { return e->selection_mark() > 0; };
-    auto line_or_item = [](NetworkElement* e) { return e->kind == 11 || e->kind == 15; };
-
-    if (mode == 3) {
-        for (NetworkElement* e : elements())
-            if (pasted(e) && !line_or_item(e)) delete_mark(e) = 1;
-    } else if (mode == 6) {
-        for (NetworkElement* e : elements())
-            if (e->kind == 15 ? !item_in_block(e) : (e->kind != 11 && !in_block(e))) delete_mark(e) = 1;
-    }
-
+    BlockOperation op{mode, a, b, dx, dy};
+    mark_elements_left_behind(op);
     bool deleted = false;
     if (mode != 6) {
         // The elements of the network as it was at the start, in ring order.
         std::vector<int32_t> start;
         for (NetworkElement* e : elements()) start.push_back(e->number);
-        bool first_copy = true;
-        for (int32_t n : start) {
-            NetworkElement* e = find_element_by_number(n);
-            if (!e) continue;
-            const bool taken = mode == 3 ? (pasted(e) && !line_or_item(e))
-                                         : ((in_block(e) && e->kind != 11) || (mode == 5 && e->kind == 15 && item_in_block(e)));
-            if (!taken) continue;
-            e->values[0] = 0.0;
-            if (mode == 5) {
-                mark_for_recalculation(e);
-                delete_element(n);
-                deleted = true;
-                continue;
-            }
-            int32_t place;
-            if (mode == 3)
-                place = pk((e->x + 20000) * ViewState.zoom_x / 500 + 1 + dx, (e->y + 20000) * ViewState.zoom_y / 500 + 1 + dy);
-            else
-                place = pk(world_to_screen_x(e->x) + 1 + dx, world_to_screen_y(e->y) + 1 + dy);
-            if (mode == 3) mark_for_recalculation(e);
-            const int kind = e->kind;
-            const int before = Network.ElementCount;
-            NetWindow.SelectedElement = 0;
-            EditorState.LastTeeNumber = 0;
-            NetMode = kind;
-            net_click_tool(place);
-            e = find_element_by_number(n);
-            const int32_t made = kind <= 2 ? NetWindow.SelectedElement : EditorState.LastTeeNumber;
-            NetworkElement* copy = Network.ElementCount > before && made > 0 ? find_element_by_number(made) : nullptr;
-            if (!e) continue;
-            if (!copy) {
-                // The place was refused: the pasted element stays and is moved to its place below.
-                if (mode == 3) delete_mark(e) = 0;
-                continue;
-            }
-            Network.CurrentElement = 0;
-            load_branch(n, 0);
-            store_branch(made, 0);
-            Network.CurrentElement = made;
-            if (kind <= 2) copy->reversed = e->reversed;
-            recalculation_mark(copy) = 1;
-            copy->values[0] = 0.0;
-            if (mode == 3) {
-                delete_mark(copy) = -n;
-                move_connected_ends(e, copy);
-                copy->fluid_state_defined = e->fluid_state_defined;
-                copy->fluid_state_end = e->fluid_state_end;
-            } else {
-                // Every copy moves by the same snapped amount as the first.
-                if (first_copy) {
-                    dx = world_to_screen_x(copy->x) - world_to_screen_x(e->x);
-                    dy = world_to_screen_y(copy->y) - world_to_screen_y(e->y);
-                    first_copy = false;
-                }
-                // The copy's node is made anew at its place: one fluid state per network, so a
-                // copy joined to the network that has it gets none.
-                copy->fluid_state_defined = 0;
-                copy->fluid_state_end = 0;
-                set_node_state_at(made, e);
-            }
-        }
+        deleted = recreate_block_elements(op, start);
         NetWindow.SelectedElement = NetWindow.PreviousSelection = 0;
         Network.CurrentElement = 0;
-        for (int32_t n : start) {
-            NetworkElement* e = find_element_by_number(n);
-            if (!e || e->kind != 11) continue;
-            if (mode == 3) {
-                if (pasted(e)) delete_mark(e) = 0;
-            } else if (mode == 4 && in_block(e)) {
-                // The copy of a line joins the copies of its two nodes.
-                const ElementView& v = element_view(e);
-                int32_t first = offset_point(v.line_start, dx, dy), second = offset_point(v.line_end, dx, dy);
-                offset_by_side(first, line_start_side(e));
-                offset_by_side(second, line_end_side(e));
-                NetMode = 11;
-                NetWindow.LineStarted = 0;
-                net_click_tool(first);
-                NetMode = 11;
-                net_click_tool(second);
-            }
-        }
-        // What the re-creations shifted along is settled.
-        if (mode == 3)
-            for (NetworkElement* e : elements())
-                if (e->kind == 11) delete_mark(e) = 0;
+        recreate_block_lines(op, start);
     }
-    if (mode == 3 || mode == 6) {
-        std::vector<int32_t> doomed;
-        for (NetworkElement* e : elements())
-            if (delete_mark(e) >= 1) doomed.push_back(e->number);
-        for (int32_t n : doomed) delete_element(n);
-        deleted = deleted || !doomed.empty();
-    }
-    {
-        std::vector<int32_t> rest;
-        for (NetworkElement* e : elements())
-            if (e->kind != 11 && (mode == 4 ? (e->kind == 15 && item_in_block(e)) : pasted(e)))
-                rest.push_back(e->number);
-        const int ax = screen_to_world_x(point_x(NetWindow.AnchorPoint));
-        const int ay = screen_to_world_y(point_y(NetWindow.AnchorPoint));
-        for (int32_t n : rest) {
-            NetworkElement* e = find_element_by_number(n);
-            if (!e) continue;
-            if (mode == 3) {
-                shift_element(e, ax + 20000, ay + 20000);
-            } else if (mode == 4) {
-                NetWindow.PendingText = e->texts[0] ? e->texts[0] : "";
-                NetWindow.PendingTextSize = NetWindow.PendingPictureSize = item_size(e);
-                NetWindow.PreviousCursorPoint = 0;
-                NetMode = 15;
-                net_click_tool(pk(world_to_screen_x(e->x) + 1 + dx, world_to_screen_y(e->y) + 1 + dy));
-            } else {
-                delete_element(n);
-                deleted = true;
-            }
-        }
-    }
+    if ((mode == 3 || mode == 6) && delete_marked_elements()) deleted = true;
+    if (place_block_items(op)) deleted = true;
     if (deleted) load_first_branch();
 
     NetWindow.SelectedElement = NetWindow.PreviousSelection = 0;
     Network.CurrentElement = 0;
-    for (NetworkElement* e : elements()) {
-        if (recalculation_mark(e) > 0 && e->kind < 8) {
-            editor_seams().switch_current_branch(e->number, 1);
-            editor_seams().apply_branch_change(1110);
-            recalculation_mark(e) = 1;
-        }
-        if (pasted(e)) e->selection_mark() = 0;
-    }
+    recalculate_marked_branches();
     if (mode == 3) renumber_branches();
     EditorState.BlockOperationActive = 0;
     EditorState.AutoLineSuppressed = 0;
