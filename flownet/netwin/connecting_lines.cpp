@@ -87,36 +87,17 @@ void line_sides(NetworkElement* e, int& side1, int& side2) {
     if (side2 <= 0) side2 = found2;
 }
 
-}  // namespace
-
-int route_connecting_line(int32_t P, int32_t Q, int32_t S1, int32_t S2, int side1, int side2, int32_t& R1,
-                          int32_t& R2, int32_t& R3, int style) {
-    const int w = cell_width(), h = cell_height();
-    const int px = point_x(P), py = point_y(P), qx = point_x(Q), qy = point_y(Q);
-    const int s1x = point_x(S1), s1y = point_y(S1), s2x = point_x(S2), s2y = point_y(S2);
-    const int dx = qx - px, dy = qy - py;
-    const bool level_x = std::abs(dx) < w / 2;
-    const bool right = dx >= w / 2 && !level_x;
-    const bool not_right = !right;
-    const bool near_right = w / 2 <= dx && dx < 3 * w / 2;
-    const bool near_left = w / 2 <= -dx && -dx < 3 * w / 2;
-    const bool level_y = std::abs(dy) < h / 2;
-    const bool below = dy >= h / 2 && !level_y;
-    const bool not_below = !below;
-    const bool near_below = h / 2 <= dy && dy < 3 * h / 2;
-    const bool near_above = h / 2 <= -dy && -dy < 3 * h / 2;
-
-    int mx = std::abs(s1x - s2x) < w / 4 ? s1x : (s1x + s2x) / 2 + symbol_side_offset(w, style);
-    int my = std::abs(s1y - s2y) < h / 4 ? s1y : (s1y + s2y) / 2 + symbol_side_offset(h, style);
-    if (std::abs(px - qx) <= w) mx = s1x;
-    if (std::abs(py - qy) <= h) my = s2y;
-    // The default shape is in place before any rule runs: a pair without a rule answers 0 with
-    // it, so that the caller never draws through points the routing did not set.
-    R1 = pk(mx, s1y);
-    R2 = pk(mx, my);
-    R3 = pk(mx, s2y);
+// The bend points of a line between its two stubs, from where the second end lies from the
+// first. Each pair of sides has its rule, which moves the bend from the default shape.
+struct LineBends {
+    int w, h;
+    int s1x, s1y, s2x, s2y;
+    bool level_x, right, not_right, near_right, near_left;
+    bool level_y, below, not_below, near_below, near_above;
+    int mx = 0, my = 0;
     int shape = 1;
-    auto finish = [&] {
+
+    void write(int32_t& R1, int32_t& R2, int32_t& R3) const {
         if (shape == 1) {
             R1 = pk(mx, s1y);
             R2 = pk(mx, my);
@@ -126,13 +107,9 @@ int route_connecting_line(int32_t P, int32_t Q, int32_t S1, int32_t S2, int side
             R2 = pk(mx, my);
             R3 = pk(s2x, my);
         }
-        return 1;
-    };
-    if (std::abs(s1x - s2x) + std::abs(s1y - s2y) < w) return finish();
+    }
 
-    const int pair = side1 * 10 + side2;
-    switch (pair) {
-    case 11:
+    void left_to_left() {
         if (not_right) {
             mx = s2x;
             if (level_y) { my = s1y + h; shape = 2; } else my = s1y;
@@ -140,14 +117,16 @@ int route_connecting_line(int32_t P, int32_t Q, int32_t S1, int32_t S2, int side
             mx = s1x;
             if (level_y) { my = s2y + h; shape = 2; } else my = s2y;
         }
-        break;
-    case 13:
+    }
+
+    void left_to_right() {
         if (right) shape = 2;
         if (near_right && near_above) { mx = s1x; my = s2y - h; }
         if (near_right && near_below) { mx = s1x; my = s2y + h; }
         if (level_x) { mx = s1x; my = (s1y + s2y) / 2; shape = 2; }
-        break;
-    case 14:
+    }
+
+    void left_to_bottom() {
         if (not_right && not_below) { mx = s2x; my = s1y; }
         if (right) {
             mx = s1x; my = s2y; shape = 2;
@@ -169,8 +148,9 @@ int route_connecting_line(int32_t P, int32_t Q, int32_t S1, int32_t S2, int side
             else mx = s1x - w;
         }
         if (near_right) mx = s1x;
-        break;
-    case 21:
+    }
+
+    void top_to_left() {
         if (near_below) {
             my = s2y;
             if (not_right) mx = s2x;
@@ -189,8 +169,9 @@ int route_connecting_line(int32_t P, int32_t Q, int32_t S1, int32_t S2, int side
             if (s1x - s2x > w) { mx = s1x - w; my = s2y; }
             else if (s2x - s1x > w) { mx = s1x + w; my = s2y; }
         }
-        break;
-    case 22:
+    }
+
+    void top_to_top() {
         if (level_y) { my = s1y; shape = 2; }
         if (level_x) mx = s1x + w;
         if (near_right) {
@@ -200,8 +181,9 @@ int route_connecting_line(int32_t P, int32_t Q, int32_t S1, int32_t S2, int side
         if (near_left) {
             if (below) { mx = s2x; my = s1y; } else { mx = s1x; my = s2y; }
         }
-        break;
-    case 23:
+    }
+
+    void top_to_right() {
         if (below) {
             if (not_right) my = s1y;
             if (right || level_x) { mx = s2x; my = s1y; }
@@ -220,15 +202,18 @@ int route_connecting_line(int32_t P, int32_t Q, int32_t S1, int32_t S2, int side
             shape = 2;
         }
         if (level_x && below) mx = s1x + w;
-        break;
-    case 24:
+    }
+
+    void top_to_bottom() {
         if ((near_right && below) || (near_left && below)) my = s2y;
-        break;
-    case 33:
+    }
+
+    void right_to_right() {
         if (right) { mx = s2x; my = s2y; } else { mx = s1x; my = s2y; }
         if (level_y) { my = s1y - h; shape = 2; }
-        break;
-    case 34:
+    }
+
+    void right_to_bottom() {
         if (not_below) {
             if (not_right) shape = 2; else { my = s1y; mx = s2x; }
         }
@@ -252,19 +237,70 @@ int route_connecting_line(int32_t P, int32_t Q, int32_t S1, int32_t S2, int side
                 mx = s2x; my = s1y;
             }
         }
-        break;
-    case 44:
+    }
+
+    void bottom_to_bottom() {
         if (level_x) mx = s1x + w;
         if (not_below) {
             my = s2y + h;
             if (near_right || near_left) mx = s2x;
         }
         if (level_y) { my = s2y; shape = 2; }
-        break;
+    }
+};
+
+LineBends default_bends(int32_t P, int32_t Q, int32_t S1, int32_t S2, int style) {
+    const int w = cell_width(), h = cell_height();
+    const int px = point_x(P), py = point_y(P), qx = point_x(Q), qy = point_y(Q);
+    const int s1x = point_x(S1), s1y = point_y(S1), s2x = point_x(S2), s2y = point_y(S2);
+    const int dx = qx - px, dy = qy - py;
+    const bool level_x = std::abs(dx) < w / 2;
+    const bool right = dx >= w / 2 && !level_x;
+    const bool not_right = !right;
+    const bool near_right = w / 2 <= dx && dx < 3 * w / 2;
+    const bool near_left = w / 2 <= -dx && -dx < 3 * w / 2;
+    const bool level_y = std::abs(dy) < h / 2;
+    const bool below = dy >= h / 2 && !level_y;
+    const bool not_below = !below;
+    const bool near_below = h / 2 <= dy && dy < 3 * h / 2;
+    const bool near_above = h / 2 <= -dy && -dy < 3 * h / 2;
+    LineBends b{w, h, s1x, s1y, s2x, s2y, level_x, right, not_right, near_right, near_left,
+                level_y, below, not_below, near_below, near_above};
+
+    b.mx = std::abs(s1x - s2x) < w / 4 ? s1x : (s1x + s2x) / 2 + symbol_side_offset(w, style);
+    b.my = std::abs(s1y - s2y) < h / 4 ? s1y : (s1y + s2y) / 2 + symbol_side_offset(h, style);
+    if (std::abs(px - qx) <= w) b.mx = s1x;
+    if (std::abs(py - qy) <= h) b.my = s2y;
+    return b;
+}
+
+}  // namespace
+
+int route_connecting_line(int32_t P, int32_t Q, int32_t S1, int32_t S2, int side1, int side2, int32_t& R1,
+                          int32_t& R2, int32_t& R3, int style) {
+    LineBends b = default_bends(P, Q, S1, S2, style);
+    // The default shape is in place before any rule runs: a pair without a rule answers 0 with
+    // it, so that the caller never draws through points the routing did not set.
+    b.write(R1, R2, R3);
+    if (std::abs(b.s1x - b.s2x) + std::abs(b.s1y - b.s2y) < b.w) return 1;
+
+    const int pair = side1 * 10 + side2;
+    switch (pair) {
+    case 11: b.left_to_left(); break;
+    case 13: b.left_to_right(); break;
+    case 14: b.left_to_bottom(); break;
+    case 21: b.top_to_left(); break;
+    case 22: b.top_to_top(); break;
+    case 23: b.top_to_right(); break;
+    case 24: b.top_to_bottom(); break;
+    case 33: b.right_to_right(); break;
+    case 34: b.right_to_bottom(); break;
+    case 44: b.bottom_to_bottom(); break;
     default:
         return 0;
     }
-    return finish();
+    b.write(R1, R2, R3);
+    return 1;
 }
 
 void draw_connecting_lines(plat::DC& dc, NetworkElement* e, int32_t p, int32_t q, int use_style) {
