@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 namespace {
@@ -208,19 +209,22 @@ void InputDialog::read_report_boxes(int32_t kind) {
     s.MiscReportMask += 16 * box(21111) + 32 * box(21112);
 }
 
-bool InputDialog::CanClose() {
-    if (cancel_flag) return true;
-    if (level_ < 0) return true;
-    const int32_t kind = DialogStack.kind[level_];
+namespace {
+
+// Why a dialog may not close yet: the message, and the group of fields that gets the focus.
+struct Refusal {
+    const char* text;
+    int focus;
+};
+
+// Pipes, fittings and sections need their sizes; what may be left out is filled in.
+std::optional<Refusal> check_section_data(int32_t kind) {
     BRANCH* rec = &record();
     switch (kind) {
-    case kFluidDialog:
-        if (!check_fluid()) return false;
-        break;
     case kPipeDialog:
         if (!all_set({11, 80, 85})) {
-            refuse_close("To adequately specify a pipe, you must specify the pipe diameter, length, and roughness.", 1);
-            return false;
+            return Refusal{"To adequately specify a pipe, you must specify the pipe diameter, length, and roughness.",
+                           1};
         }
         if (!set(46)) set_param(rec, 46, 0.0);
         break;
@@ -230,131 +234,170 @@ bool InputDialog::CanClose() {
     case kPipeSizeDialog:
     case kRoundedEntranceDialog:
         if (!set(11)) {
-            refuse_close("You must specify a diameter.", 1);
-            return false;
+            return Refusal{"You must specify a diameter.", 1};
         }
         break;
     case kReducedValveSizeDialog:
     case kThroatValveSizeDialog:
         if (!set(11)) {
-            refuse_close("You must specify the valve diameter.", 1);
-            return false;
+            return Refusal{"You must specify the valve diameter.", 1};
         }
         break;
-    case kOrificeDialog: {
-        const int sub = rec->sub_kind;
-        if (sub == 322 || sub == 323) {
-            if (!all_set({11, 72, 150})) {
-                refuse_close("You must specify the inlet diameter, throat size, and throat length.", 1);
-                return false;
-            }
-            if (sub == 323) {
-                const double length = get_param(rec, 150), throat = get_param(rec, 104);
-                if (length < 0.015 * throat) {
-                    refuse_close("The throat length must be greater than 0.015 times the throat diameter.", 6);
-                    return false;
-                }
-                if (length > 10.0 * throat) {
-                    refuse_close("The throat length must be less than 10 times the throat diameter.", 6);
-                    return false;
-                }
-            }
-        } else if (sub == 324) {
-            if (!all_set({11, 72, 151})) {
-                refuse_close("You must specify the inlet diameter, throat size, and leading edge radius.", 1);
-                return false;
-            }
-        } else if (!all_set({11, 72})) {
-            refuse_close("You must specify the inlet diameter and throat size.", 1);
-            return false;
-        }
-        if (set(11) && !set(36)) set_param(rec, 36, get_param(rec, 11));
-        break;
-    }
     case kReducerDialog:
         if (!all_set({11, 36})) {
-            refuse_close("You must specify both the inlet and outlet diameters.", 1);
-            return false;
+            return Refusal{"You must specify both the inlet and outlet diameters.", 1};
         }
         break;
     case kConduitDialog:
         if (!all_set({11, 80, 85})) {
-            refuse_close("You must specify diameter, length, and roughness.", 1);
-            return false;
+            return Refusal{"You must specify diameter, length, and roughness.", 1};
         }
         if (!set(46)) set_param(rec, 46, 0.0);
         break;
     case kBendRadiusDialog:
         if (!all_set({11, 75, 74})) {
-            refuse_close("You must specify bend size, angle, and radius.", 1);
-            return false;
+            return Refusal{"You must specify bend size, angle, and radius.", 1};
         }
         break;
     case kBendDialog:
         if (!all_set({11, 75})) {
-            refuse_close("You must specify bend size and angle.", 1);
-            return false;
+            return Refusal{"You must specify bend size and angle.", 1};
         }
         break;
     case kCustomComponentDialog:
         if (!set(11) || !any_set({126, 127, 128, 129, 80, 83, 95})) {
-            refuse_close("You must specify size and flow resistance.", 1);
-            return false;
+            return Refusal{"You must specify size and flow resistance.", 1};
         }
         break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<Refusal> check_orifice_data() {
+    BRANCH* rec = &record();
+    const int sub = rec->sub_kind;
+    if (sub == 322 || sub == 323) {
+        if (!all_set({11, 72, 150})) {
+            return Refusal{"You must specify the inlet diameter, throat size, and throat length.", 1};
+        }
+        if (sub == 323) {
+            const double length = get_param(rec, 150), throat = get_param(rec, 104);
+            if (length < 0.015 * throat) {
+                return Refusal{"The throat length must be greater than 0.015 times the throat diameter.", 6};
+            }
+            if (length > 10.0 * throat) {
+                return Refusal{"The throat length must be less than 10 times the throat diameter.", 6};
+            }
+        }
+    } else if (sub == 324) {
+        if (!all_set({11, 72, 151})) {
+            return Refusal{"You must specify the inlet diameter, throat size, and leading edge radius.", 1};
+        }
+    } else if (!all_set({11, 72})) {
+        return Refusal{"You must specify the inlet diameter and throat size.", 1};
+    }
+    if (set(11) && !set(36)) set_param(rec, 36, get_param(rec, 11));
+    return std::nullopt;
+}
+
+// Pumps, controls and curves need what sets their flow or pressure.
+std::optional<Refusal> check_machine_data(int32_t kind) {
+    BRANCH* rec = &record();
+    switch (kind) {
     case kCentrifugalPumpDialog:
         if (!all_set({11, 124})) {
-            refuse_close("You must specify the pump size and head/flow curve data.", kNoFocus);
-            return false;
+            return Refusal{"You must specify the pump size and head/flow curve data.", kNoFocus};
         }
         break;
     case kDisplacementPumpDialog:
         if (!all_set({11, 123, 124})) {
-            refuse_close("You must specify the pump size and head/flow data.", kNoFocus);
-            return false;
+            return Refusal{"You must specify the pump size and head/flow data.", kNoFocus};
         }
         break;
     case kFlowControlValveDialog:
         if (!(get_param(rec, 161) > 1e-12)) {
-            refuse_close("You must specify the design flow rate for the valve.", kNoFocus);
-            return false;
+            return Refusal{"You must specify the design flow rate for the valve.", kNoFocus};
         }
         break;
     case kRegulatorDialog:
         if (!(get_param(rec, 163) > 1e-12)) {
-            refuse_close("You must specify the set pressure of the regulator.", kNoFocus);
-            return false;
+            return Refusal{"You must specify the set pressure of the regulator.", kNoFocus};
         }
         break;
     case kPumpCurveDialog:
         if (!set(124)) {
-            refuse_close("You must specify the maximum allowed flow rate for the pump.", kNoFocus);
-            return false;
+            return Refusal{"You must specify the maximum allowed flow rate for the pump.", kNoFocus};
         }
         if (!any_set({126, 127, 128, 129})) {
-            refuse_close("The head flow curve is not adequately specified.", kNoFocus);
-            return false;
+            return Refusal{"The head flow curve is not adequately specified.", kNoFocus};
         }
         break;
     case kResistanceCurveDialog:
         if (!set(124) && any_set({127, 128, 129})) {
-            refuse_close("You must specify the maximum allowed flow rate for the component.", kNoFocus);
-            return false;
+            return Refusal{"You must specify the maximum allowed flow rate for the component.", kNoFocus};
         }
         if (!any_set({126, 127, 128, 129})) {
-            refuse_close("The resistance curve is not adequately specified.", kNoFocus);
-            return false;
+            return Refusal{"The resistance curve is not adequately specified.", kNoFocus};
         }
         break;
     case kParameterDependentDialog:
         if (!set(11)) {
-            refuse_close("You must specify a diameter.", 1);
-            return false;
+            return Refusal{"You must specify a diameter.", 1};
         }
         if (!set(152)) {
-            refuse_close("You must specify the parameter value.", 5);
-            return false;
+            return Refusal{"You must specify the parameter value.", 5};
         }
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+// The data of a component's dialog; dialogs with nothing to check show all values again.
+std::optional<Refusal> check_component_data(int32_t kind) {
+    switch (kind) {
+    case kPipeDialog:
+    case kSizeDialog:
+    case kValveSizeDialog:
+    case kConduitSectionDialog:
+    case kPipeSizeDialog:
+    case kRoundedEntranceDialog:
+    case kReducedValveSizeDialog:
+    case kThroatValveSizeDialog:
+    case kReducerDialog:
+    case kConduitDialog:
+    case kBendRadiusDialog:
+    case kBendDialog:
+    case kCustomComponentDialog:
+        return check_section_data(kind);
+    case kOrificeDialog:
+        return check_orifice_data();
+    case kCentrifugalPumpDialog:
+    case kDisplacementPumpDialog:
+    case kFlowControlValveDialog:
+    case kRegulatorDialog:
+    case kPumpCurveDialog:
+    case kResistanceCurveDialog:
+    case kParameterDependentDialog:
+        return check_machine_data(kind);
+    default:
+        DialogState.ShowAllValues = 1;
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool InputDialog::CanClose() {
+    if (cancel_flag) return true;
+    if (level_ < 0) return true;
+    const int32_t kind = DialogStack.kind[level_];
+    switch (kind) {
+    case kFluidDialog:
+        if (!check_fluid()) return false;
         break;
     case kBranchReportsDialog:
     case kNetworkReportsDialog:
@@ -362,7 +405,10 @@ bool InputDialog::CanClose() {
         read_report_boxes(kind);
         break;
     default:
-        DialogState.ShowAllValues = 1;
+        if (const std::optional<Refusal> refusal = check_component_data(kind)) {
+            refuse_close(refusal->text, refusal->focus);
+            return false;
+        }
         break;
     }
     dialog_->set_focus();
