@@ -524,6 +524,164 @@ void init_record(BRANCH* rec, int flag) {
 }
 
 // ---- reading ----
+namespace {
+
+// One record as read: whether it is whole and sound, and whether the bytes ended, or the list was
+// closed by a record of kind 0, where it would start.
+struct RecordRead {
+    bool ok = false;
+    bool clean_end = false;
+};
+
+// A record holding what no record may hold marks the whole file damaged.
+bool record_sound(const BRANCH7& disk, int index, bool& damaged) {
+    if (disk_record_sound(disk, index)) return true;
+    damaged = true;
+    return false;
+}
+
+RecordRead read_form1_record(plat::ByteReader& in, BRANCH* rec, int index, bool& damaged,
+                             std::optional<long>& remaining) {
+    RecordRead r;
+    BRANCH7 disk;
+    uint8_t raw[kForm1Size];
+    r.clean_end = in.remaining() == 0;
+    if (in.bytes(raw, sizeof raw)) {
+        if (plat::get_le32(raw + 645) == 0) remaining = 1;
+        convert_branch_records(raw, &disk);
+        r.ok = record_sound(disk, index, damaged);
+    }
+    if (r.ok) {
+        from_disk_record(&disk, rec);
+        terminate_branch_texts(rec);
+        FileSeams& s = file_seams();
+        if (s.component_subtype_name) s.component_subtype_name(rec);
+        find_spec_for_record(rec);
+        if (s.describe_component) s.describe_component(rec, 0);
+        if (s.calculate_along_branch) s.calculate_along_branch(rec);
+    }
+    return r;
+}
+
+RecordRead read_form2_record(plat::ByteReader& in, BRANCH* rec, int index, bool& damaged) {
+    RecordRead r;
+    BRANCH7 disk;
+    uint8_t raw[kForm2Size];
+    r.clean_end = in.remaining() == 0;
+    if (in.bytes(raw, sizeof raw)) {
+        clear_network_element(&disk);
+        copy_record_fields(raw, &disk);
+        r.ok = record_sound(disk, index, damaged);
+    }
+    if (r.ok) {
+        from_disk_record(&disk, rec);
+        upgrade_old_record(*rec);
+        terminate_branch_texts(rec);
+        find_spec_for_record(rec);
+        FileSeams& s = file_seams();
+        if (s.describe_component) s.describe_component(rec, 0);
+        if (s.calculate_along_branch) s.calculate_along_branch(rec);
+    }
+    return r;
+}
+
+// The texts that follow a record, each with its length; false when they are cut or damaged.
+bool read_record_texts(plat::ByteReader& in, const BRANCH7& disk, BRANCH* rec) {
+    for (int n = 1; n <= 6; ++n) {
+        owned_text(*rec, n) = nullptr;
+        if (disk.i32(kB7Presence + 4 * static_cast<size_t>(n - 1)) == 0) continue;
+        int16_t len = 0;
+        if (!in.i16(len)) return false;
+        if (n == 3 && len < 2) {
+            if (!in.skip(1)) return false;
+            continue;
+        }
+        // A length that the rest of the file cannot hold is damage: the list ends here.
+        if (len < 1 || static_cast<size_t>(len) > in.remaining()) return false;
+        std::vector<char> text(static_cast<size_t>(len));
+        in.bytes(text.data(), text.size());
+        text.back() = '\0';
+        owned_text(*rec, n) = text.data();
+    }
+    return true;
+}
+
+RecordRead read_form3_record(plat::ByteReader& in, BRANCH* rec, int index, bool& damaged) {
+    RecordRead r;
+    BRANCH7 disk;
+    // Nothing left where a record would start, or a record of kind 0, ends the list;
+    // bytes that stop inside a record do not.
+    r.clean_end = in.remaining() == 0;
+    const bool read = in.bytes(disk.bytes, kBranch7Size);
+    if (read && disk.i16(kB7Kind) == 0) r.clean_end = true;
+    if (read && disk.i16(kB7Kind) != 0 && record_sound(disk, index, damaged)) {
+        from_disk_record(&disk, rec);
+        terminate_branch_texts(rec);
+        r.ok = read_record_texts(in, disk, rec);
+    }
+    return r;
+}
+
+// The record that could not be read is dropped and the ring closed before it.
+void drop_failed_record(BRANCH* head, BRANCH* rec, BRANCH* before) {
+    if (rec != head) {
+        delete rec;
+        if (before) {
+            before->next = head;
+            head->previous = before;
+        }
+    } else {
+        head->next = head->previous = nullptr;
+    }
+}
+
+// How many records are still to come after this one, from the head's count when it gives one;
+// false when the count is damage.
+bool count_down_records(BRANCH* head, BRANCH* rec, int version, std::optional<long>& remaining, bool& counted) {
+    if (remaining) {
+        *remaining -= rec->count;
+        return true;
+    }
+    if (rec->kind != 10 && rec->kind != -127) {
+        remaining = 0;
+        return true;
+    }
+    if (rec->kind == -127) rec->kind = 10;
+    const double k = rec->branch_k_factor;
+    if (std::isnan(k) || is_set(k)) {
+        counted = true;
+        // The count travels as a float: one no list could hold (negative, huge, not a
+        // number) is damage, found before it is turned into a whole number.
+        if (!(k >= 0.0 && k <= kMaxBranchComponents)) {
+            g_damage = "its count of components (" + number_text(k) + ") is out of range";
+            head->next = head->previous = nullptr;
+            return false;
+        }
+        remaining = static_cast<long>(k);
+    } else {
+        remaining = version == 1 ? 100 : 10000;
+    }
+    return true;
+}
+
+// The last record is read: the ring is closed and the file must end where its structure does.
+bool end_of_records(plat::ByteReader& in, int version, BRANCH* head, BRANCH* rec) {
+    if (head->kind == 10) {
+        rec->next = head;
+        head->previous = rec;
+    }
+    // Versions 1 and 2 end with their last record. Later versions end with a trailer; a lone
+    // record that is not a list head may stand without one.
+    if (version < 3) {
+        reset_branch_description();
+        return in.remaining() == 0;
+    }
+    if (head->kind != 10 && in.remaining() == 0) return true;
+    return read_trailer(in, version) && in.remaining() == 0;
+}
+
+}  // namespace
+
 bool read_branch_file(plat::ByteReader& in, int version, BRANCH* head, int keep_orientation) {
     if (!head || version < 1 || version > 4) return false;
     const double orientation = orientation_value();
@@ -539,137 +697,22 @@ bool read_branch_file(plat::ByteReader& in, int version, BRANCH* head, int keep_
     // A record holding what no record may hold: the file is refused, whatever else it holds.
     bool damaged = false;
     for (int index = 0;; ++index) {
-        bool ok = false;
-        // An end of the bytes exactly where a record would start, or a record of kind 0.
-        bool clean_end = false;
-        BRANCH7 disk;
-        auto sound = [&] {
-            if (disk_record_sound(disk, index)) return true;
-            damaged = true;
-            return false;
-        };
-        if (version == 1) {
-            uint8_t raw[kForm1Size];
-            clean_end = in.remaining() == 0;
-            if (in.bytes(raw, sizeof raw)) {
-                if (plat::get_le32(raw + 645) == 0) remaining = 1;
-                convert_branch_records(raw, &disk);
-                ok = sound();
-            }
-            if (ok) {
-                from_disk_record(&disk, rec);
-                terminate_branch_texts(rec);
-                FileSeams& s = file_seams();
-                if (s.component_subtype_name) s.component_subtype_name(rec);
-                find_spec_for_record(rec);
-                if (s.describe_component) s.describe_component(rec, 0);
-                if (s.calculate_along_branch) s.calculate_along_branch(rec);
-            }
-        } else if (version == 2) {
-            uint8_t raw[kForm2Size];
-            clean_end = in.remaining() == 0;
-            if (in.bytes(raw, sizeof raw)) {
-                clear_network_element(&disk);
-                copy_record_fields(raw, &disk);
-                ok = sound();
-            }
-            if (ok) {
-                from_disk_record(&disk, rec);
-                upgrade_old_record(*rec);
-                terminate_branch_texts(rec);
-                find_spec_for_record(rec);
-                FileSeams& s = file_seams();
-                if (s.describe_component) s.describe_component(rec, 0);
-                if (s.calculate_along_branch) s.calculate_along_branch(rec);
-            }
-        } else {
-            // Nothing left where a record would start, or a record of kind 0, ends the list;
-            // bytes that stop inside a record do not.
-            clean_end = in.remaining() == 0;
-            const bool read = in.bytes(disk.bytes, kBranch7Size);
-            if (read && disk.i16(kB7Kind) == 0) clean_end = true;
-            if (read && disk.i16(kB7Kind) != 0 && sound()) {
-                ok = true;
-                from_disk_record(&disk, rec);
-                terminate_branch_texts(rec);
-                for (int n = 1; n <= 6 && ok; ++n) {
-                    owned_text(*rec, n) = nullptr;
-                    if (disk.i32(kB7Presence + 4 * static_cast<size_t>(n - 1)) == 0) continue;
-                    int16_t len = 0;
-                    if (!in.i16(len)) {
-                        ok = false;
-                        break;
-                    }
-                    if (n == 3 && len < 2) {
-                        if (!in.skip(1)) ok = false;
-                        continue;
-                    }
-                    // A length that the rest of the file cannot hold is damage: the list ends here.
-                    if (len < 1 || static_cast<size_t>(len) > in.remaining()) {
-                        ok = false;
-                        break;
-                    }
-                    std::vector<char> text(static_cast<size_t>(len));
-                    in.bytes(text.data(), text.size());
-                    text.back() = '\0';
-                    owned_text(*rec, n) = text.data();
-                }
-            }
-        }
+        RecordRead r = version == 1   ? read_form1_record(in, rec, index, damaged, remaining)
+                       : version == 2 ? read_form2_record(in, rec, index, damaged)
+                                      : read_form3_record(in, rec, index, damaged);
         // A second head inside the list is damage: every walk of the list would end there, and
         // the records after it would be lost.
-        if (ok && rec != head && rec->kind == 10) ok = false;
-        if (!ok) {
-            if (rec != head) {
-                delete rec;
-                if (before) {
-                    before->next = head;
-                    head->previous = before;
-                }
-            } else {
-                head->next = head->previous = nullptr;
-            }
+        if (r.ok && rec != head && rec->kind == 10) r.ok = false;
+        if (!r.ok) {
+            const bool first = rec == head;
+            drop_failed_record(head, rec, before);
             // Without a count the list may end so; a file cut inside a record, a damaged text
             // length, a missing head or records missing that the count announced are damage.
-            return !damaged && rec != head && !counted && clean_end;
+            return !damaged && !first && !counted && r.clean_end;
         }
         if (!keep_orientation) rec->symbol_values[0] = orientation;
-        if (remaining) {
-            *remaining -= rec->count;
-        } else if (rec->kind != 10 && rec->kind != -127) {
-            remaining = 0;
-        } else {
-            if (rec->kind == -127) rec->kind = 10;
-            const double k = rec->branch_k_factor;
-            if (std::isnan(k) || is_set(k)) {
-                counted = true;
-                // The count travels as a float: one no list could hold (negative, huge, not a
-                // number) is damage, found before it is turned into a whole number.
-                if (!(k >= 0.0 && k <= kMaxBranchComponents)) {
-                    g_damage = "its count of components (" + number_text(k) + ") is out of range";
-                    head->next = head->previous = nullptr;
-                    return false;
-                }
-                remaining = static_cast<long>(k);
-            } else {
-                remaining = version == 1 ? 100 : 10000;
-            }
-        }
-        if (*remaining == 0) {
-            if (head->kind == 10) {
-                rec->next = head;
-                head->previous = rec;
-            }
-            // The file ends where its structure does. Versions 1 and 2 end with their last record.
-            // Later versions end with a trailer; a lone record that is not a list head may stand
-            // without one.
-            if (version < 3) {
-                reset_branch_description();
-                return in.remaining() == 0;
-            }
-            if (head->kind != 10 && in.remaining() == 0) return true;
-            return read_trailer(in, version) && in.remaining() == 0;
-        }
+        if (!count_down_records(head, rec, version, remaining, counted)) return false;
+        if (*remaining == 0) return end_of_records(in, version, head, rec);
         BRANCH* next = new BRANCH;
         init_record(next, 1);
         rec->next = next;
