@@ -321,74 +321,175 @@ void set_given(int given, double target) {
 }
 
 // The outer iteration on the pressure difference; 1 when the flow runs against the component.
-int isothermal_iteration(BRANCH* scratch, int* changed) {
-    BRANCH* c = C();
-    if (!has(9)) return 0;
+// The search for the pressure difference that gives the flow or velocity the user gave: what is
+// given (1 mass flow, 2 inlet velocity, 3 outlet velocity, 0 nothing to search for), its value,
+// the sonic limit, and what the previous passes left.
+struct IsothermalSearch {
     bool choked = false;
     SonicFigures sonic;
     int given = 0;
     double target = kNotSet;
     double lo = kNotSet, hi = kNotSet;
-    const double given_mass = has(13) ? p(13) : (has(38) ? p(38) : kNotSet);
     bool flow_case = false;
+    double q_prev = 0.0, prev_v = 0.0, prev_dp = 0.0;
+    int small_steps = 0;
+};
+
+// Given pressures whose difference lies beyond the sonic one are held at it.
+void limit_given_pressure_difference(BRANCH* scratch, IsothermalSearch& s) {
+    BRANCH* c = C();
+    c->limited_flow = 0;
+    s.sonic = sonic_figures(scratch);
+    const double dps = s.sonic.dp;
+    const bool beyond = is_set(dps) && ((dps > 0.0 && p(91) > dps) || (dps < 0.0 && p(91) < dps));
+    if (beyond) {
+        water_limit_check();
+        s.choked = true;
+        clear_flow_parameters(c);
+        put(91, dps);
+        put(13, s.sonic.w);
+        if (c->fluid_type == 2) put(1, p(26) + dps);
+        else if (c->fluid_type == 1) put(26, p(1) - dps);
+    }
+}
+
+// A given flow or velocity at or beyond the sonic one chokes the flow; below it the search
+// starts from nine tenths of the sonic pressure difference.
+void start_flow_search(BRANCH* scratch, IsothermalSearch& s) {
+    BRANCH* c = C();
+    s.flow_case = true;
+    CurrentFluid.fluid_table_limit_flag = 0;
+    s.sonic = sonic_figures(scratch);
+    if (has(13)) {
+        if (p(13) >= s.sonic.w) s.choked = true;
+        else s.given = 1;
+    } else if (has(15)) {
+        if (p(15) >= s.sonic.v1) {
+            s.choked = true;
+        } else {
+            s.given = 2;
+            if (s.sonic.dp > 0.0) {
+                s.lo = 1e-12;
+                s.hi = s.sonic.dp;
+            } else {
+                s.lo = 1000.0;
+                s.hi = 0.0;
+            }
+        }
+    } else if (p(40) >= s.sonic.v2) {
+        s.choked = true;
+    } else {
+        s.given = 3;
+    }
+    if (s.choked) {
+        water_limit_check();
+        clear_flow_parameters(c);
+        put(13, s.sonic.w);
+        put(91, s.sonic.dp);
+    } else {
+        s.target = given_value(s.given);
+        copy_branch_record(scratch, c);
+        apply_pressure_difference(0.9 * s.sonic.dp, false);
+    }
+}
+
+bool search_converged(double q, double q_prev, double tolerance) {
+    return std::fabs(1.0 - q) < tolerance || (std::fabs(q - q_prev) < 1e-6 && std::sqrt(tolerance) > std::fabs(1.0 - q)) ||
+           (q > 10.0 && q_prev > 10.0 && std::fabs(q - q_prev) / q < 1e-6);
+}
+
+// The component is solved again from the scratch copy with the pressure difference found and
+// the given value as the user gave it.
+void keep_converged_result(BRANCH* scratch, const IsothermalSearch& s, int* changed) {
+    BRANCH* c = C();
+    const double dp = p(91), y = p(78);
+    restore(scratch);
+    for (int id : {13, 14, 15, 34, 38, 39, 40, 17}) put(id, kNotSet);
+    set_given(s.given, s.target);
+    apply_pressure_difference(dp, false);
+    if (s.given == 1) put(13, s.target);
+    put(78, y);
+    if (isothermal() && c->fluid_type == 1) {
+        put(25, kNotSet);
+        fill_dependent_parameters(changed);
+    }
+    *changed = 1;
+}
+
+// The next pressure difference to try: flows and outlet velocities follow the square law through
+// the last two passes, inlet velocities are bisected.
+double next_pressure_difference(IsothermalSearch& s, double v, double q) {
+    double dp = p(91);
+    const double dp_pass = dp;
+    if (s.given == 1 || s.given == 3) {
+        if (s.q_prev == 0.0) {
+            s.prev_v = v + 1e-12;
+            s.prev_dp = dp + 1e-12;
+            dp = dp / (q * q);
+            s.small_steps = 0;
+        } else {
+            const double w = given_value(1);
+            if (is_set(w) && w >= 1e-12) {
+                double a = 0.0, b = 0.0;
+                fit_two_points(2.0, s.prev_v, v + 1e-12, s.prev_dp, dp + 1e-12, &a, &b);
+                dp = a + b * s.target * s.target;
+                s.prev_v = v + 1e-12;
+            } else if (++s.small_steps < 4 && std::fabs(dp) < 0.1) {
+                const double pr = has(1) ? p(1) : (has(26) ? p(26) : kNotSet);
+                if (is_set(pr)) dp = std::fabs(dp / pr) > 1e-6 ? 2.0 * dp : 1e-6 * pr;
+            }
+            s.prev_dp = dp_pass;
+        }
+    } else if (s.given == 2) {
+        bool too_large = q > 1.0;
+        if ((q > 1.0 && s.q_prev > 1.0 && q > s.q_prev) || (q < 1.0 && s.q_prev < 1.0 && q < s.q_prev))
+            too_large = !too_large;
+        if (dp > 0.0) (too_large ? s.hi : s.lo) = dp;
+        else (too_large ? s.lo : s.hi) = dp;
+        dp = (s.lo + s.hi) / 2.0;
+    }
+    s.q_prev = q;
+    if (!(C()->fluid_type == 3 || ProgramSettings.simple_method == 2)) {
+        if (dp < 1e-12) dp = has(1) ? 1e-6 * p(1) : (has(26) ? 1e-6 * p(26) : 1e-6);
+        if (s.sonic.dp > 0.0 && dp > s.sonic.dp) dp = s.sonic.dp;
+        if (s.sonic.dp < 0.0 && dp < s.sonic.dp) dp = s.sonic.dp;
+    }
+    return dp;
+}
+
+// A choked flow is the sonic one: what the user gave of the flow is now computed.
+void mark_choked_flow(int* changed) {
+    BRANCH* c = C();
+    const bool solving = fluid_seams().solution_active && fluid_seams().solution_active();
+    if (!((ProgramSettings.ProgramOptions & kOptionMatrixMethod) && solving)) c->limited_flow = 1;
+    put(78, SonicLimit.expansion_factor);
+    put(15, SonicLimit.inlet_velocity);
+    put(40, SonicLimit.outlet_velocity);
+    for (int id : {13, 14, 15, 38, 39, 40, 91})
+        if (c->status[id] == kStatusGiven) c->status[id] = kStatusComputed;
+    const int calculated_end = c->fluid_type == 1 ? 26 : 1;
+    if (c->status[calculated_end] == kStatusGiven) c->status[calculated_end] = kStatusComputed;
+    if (c->status[1] != kStatusGiven && c->status[26] != kStatusGiven) put(calculated_end, kNotSet);
+    *changed = 1;
+}
+
+int isothermal_iteration(BRANCH* scratch, int* changed) {
+    BRANCH* c = C();
+    if (!has(9)) return 0;
+    IsothermalSearch s;
+    const double given_mass = has(13) ? p(13) : (has(38) ? p(38) : kNotSet);
 
     if (has(1) && has(26) && has(91) && !has(13)) {
-        c->limited_flow = 0;
-        sonic = sonic_figures(scratch);
-        const double dps = sonic.dp;
-        const bool beyond = is_set(dps) && ((dps > 0.0 && p(91) > dps) || (dps < 0.0 && p(91) < dps));
-        if (beyond) {
-            water_limit_check();
-            choked = true;
-            clear_flow_parameters(c);
-            put(91, dps);
-            put(13, sonic.w);
-            if (c->fluid_type == 2) put(1, p(26) + dps);
-            else if (c->fluid_type == 1) put(26, p(1) - dps);
-        }
+        limit_given_pressure_difference(scratch, s);
     } else if (!has(91) && (has(15) || has(40) || has(13)) &&
                (has(81) || (k_formable() && (outlet_known() || (c->fluid_type == 1 && has(0) && has(1) && has(40))))) &&
                !(c->kind == 10 && shut_in_branch())) {
-        flow_case = true;
-        CurrentFluid.fluid_table_limit_flag = 0;
-        sonic = sonic_figures(scratch);
-        if (has(13)) {
-            if (p(13) >= sonic.w) choked = true;
-            else given = 1;
-        } else if (has(15)) {
-            if (p(15) >= sonic.v1) {
-                choked = true;
-            } else {
-                given = 2;
-                if (sonic.dp > 0.0) {
-                    lo = 1e-12;
-                    hi = sonic.dp;
-                } else {
-                    lo = 1000.0;
-                    hi = 0.0;
-                }
-            }
-        } else if (p(40) >= sonic.v2) {
-            choked = true;
-        } else {
-            given = 3;
-        }
-        if (choked) {
-            water_limit_check();
-            clear_flow_parameters(c);
-            put(13, sonic.w);
-            put(91, sonic.dp);
-        } else {
-            target = given_value(given);
-            copy_branch_record(scratch, c);
-            apply_pressure_difference(0.9 * sonic.dp, false);
-        }
+        start_flow_search(scratch, s);
     }
 
     const double tolerance = SolutionSettings.solution_tolerance;
     const int limit = static_cast<int>(SolutionSettings.max_iterations);
-    double q_prev = 0.0, prev_v = 0.0, prev_dp = 0.0;
-    int small_steps = 0, count = 0;
+    int count = 0;
     for (;;) {
         int own = 0;
         fill_dependent_parameters(&own);
@@ -399,90 +500,30 @@ int isothermal_iteration(BRANCH* scratch, int* changed) {
         update_viscosity_and_friction(&own);
         if ((c->fluid_type == 1 || c->fluid_type == 2) && (has(81) || (k_formable() && (c->kind != 100 || has(11)))) && has(1) &&
             has(26) && has(91) && !has(13)) {
-            if (flow_for_pressures(given, sonic, changed) != 0) return 1;
+            if (flow_for_pressures(s.given, s.sonic, changed) != 0) return 1;
         }
-        if (given == 0) break;
+        if (s.given == 0) break;
 
         bool last = false;
         if (++count > limit) {
             last = true;
             if (!(has(91) && std::fabs(p(91)) < 1e-4)) report_component_nonconvergence(1);
         }
-        const double v = given_value(given);
-        const double q = v / target;
-        const bool converged = std::fabs(1.0 - q) < tolerance ||
-                               (std::fabs(q - q_prev) < 1e-6 && std::sqrt(tolerance) > std::fabs(1.0 - q)) ||
-                               (q > 10.0 && q_prev > 10.0 && std::fabs(q - q_prev) / q < 1e-6);
-        if (converged) {
-            const double dp = p(91), y = p(78);
-            restore(scratch);
-            for (int id : {13, 14, 15, 34, 38, 39, 40, 17}) put(id, kNotSet);
-            set_given(given, target);
-            apply_pressure_difference(dp, false);
-            if (given == 1) put(13, target);
-            put(78, y);
-            if (isothermal() && c->fluid_type == 1) {
-                put(25, kNotSet);
-                fill_dependent_parameters(changed);
-            }
-            *changed = 1;
+        const double v = given_value(s.given);
+        const double q = v / s.target;
+        if (search_converged(q, s.q_prev, tolerance)) {
+            keep_converged_result(scratch, s, changed);
             break;
         }
-        double dp = p(91);
-        const double dp_pass = dp;
-        if (given == 1 || given == 3) {
-            if (q_prev == 0.0) {
-                prev_v = v + 1e-12;
-                prev_dp = dp + 1e-12;
-                dp = dp / (q * q);
-                small_steps = 0;
-            } else {
-                const double w = given_value(1);
-                if (is_set(w) && w >= 1e-12) {
-                    double a = 0.0, b = 0.0;
-                    fit_two_points(2.0, prev_v, v + 1e-12, prev_dp, dp + 1e-12, &a, &b);
-                    dp = a + b * target * target;
-                    prev_v = v + 1e-12;
-                } else if (++small_steps < 4 && std::fabs(dp) < 0.1) {
-                    const double pr = has(1) ? p(1) : (has(26) ? p(26) : kNotSet);
-                    if (is_set(pr)) dp = std::fabs(dp / pr) > 1e-6 ? 2.0 * dp : 1e-6 * pr;
-                }
-                prev_dp = dp_pass;
-            }
-        } else if (given == 2) {
-            bool too_large = q > 1.0;
-            if ((q > 1.0 && q_prev > 1.0 && q > q_prev) || (q < 1.0 && q_prev < 1.0 && q < q_prev)) too_large = !too_large;
-            if (dp > 0.0) (too_large ? hi : lo) = dp;
-            else (too_large ? lo : hi) = dp;
-            dp = (lo + hi) / 2.0;
-        }
-        q_prev = q;
-        if (!(c->fluid_type == 3 || ProgramSettings.simple_method == 2)) {
-            if (dp < 1e-12) dp = has(1) ? 1e-6 * p(1) : (has(26) ? 1e-6 * p(26) : 1e-6);
-            if (sonic.dp > 0.0 && dp > sonic.dp) dp = sonic.dp;
-            if (sonic.dp < 0.0 && dp < sonic.dp) dp = sonic.dp;
-        }
-        apply_pressure_difference(dp, !last);
+        apply_pressure_difference(next_pressure_difference(s, v, q), !last);
         if (last) break;
     }
 
-    if (flow_case && is_set(given_mass) && !choked && (p(13) != given_mass || p(38) != given_mass)) {
+    if (s.flow_case && is_set(given_mass) && !s.choked && (p(13) != given_mass || p(38) != given_mass)) {
         put(13, given_mass);
         put(38, given_mass);
     }
-    if (choked) {
-        const bool solving = fluid_seams().solution_active && fluid_seams().solution_active();
-        if (!((ProgramSettings.ProgramOptions & kOptionMatrixMethod) && solving)) c->limited_flow = 1;
-        put(78, SonicLimit.expansion_factor);
-        put(15, SonicLimit.inlet_velocity);
-        put(40, SonicLimit.outlet_velocity);
-        for (int id : {13, 14, 15, 38, 39, 40, 91})
-            if (c->status[id] == kStatusGiven) c->status[id] = kStatusComputed;
-        const int calculated_end = c->fluid_type == 1 ? 26 : 1;
-        if (c->status[calculated_end] == kStatusGiven) c->status[calculated_end] = kStatusComputed;
-        if (c->status[1] != kStatusGiven && c->status[26] != kStatusGiven) put(calculated_end, kNotSet);
-        *changed = 1;
-    }
+    if (s.choked) mark_choked_flow(changed);
     return 0;
 }
 
