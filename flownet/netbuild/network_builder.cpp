@@ -558,12 +558,21 @@ BranchSpec spur_branch(const FluidSpec& fluid, const std::string& name_prefix, b
 
 }  // namespace
 
-LoopedNetwork build_looped_network(const LoopSpec& s) {
-    LoopedNetwork out;
+namespace {
+
+// The ring's rectangle in cells and the slots cut up into it from its bottom edge.
+struct RingShape {
+    int width = 0, height = 0;
+    int crosses = 0;               // junctions that are crosses, one spur more than a tee
+    std::vector<int> slot_depth;   // from the right-hand slot on
+};
+
+RingShape ring_shape(const LoopSpec& s) {
+    RingShape shape;
     const int n = s.branches < 8 ? 8 : s.branches;
     // n = 2 k + crosses with k junctions, an even number so that the ring closes on the grid.
-    const int crosses = n % 4;
-    const int k = (n - crosses) / 2;
+    shape.crosses = n % 4;
+    const int k = (n - shape.crosses) / 2;
     int height = (k + 2) / 2;
     if (height % 2 == 0) --height;
     if (height < 3) height = 3;
@@ -579,64 +588,110 @@ LoopedNetwork build_looped_network(const LoopSpec& s) {
     // Every turn of the ring is a junction: a slot's runs start at even places (the first at
     // width - 3) and its depths are even (the rest to share out is, as k is even and the
     // rectangle's sides odd).
-    std::vector<int> slot_depth;   // from the right-hand slot on
-    {
-        int rest = k + 2 - width - height, right = width - 3;
-        const int deepest = height - 5;
-        while (rest > 0 && right - 4 >= 2 && deepest > 0) {
-            slot_depth.push_back(std::min(rest, deepest));
-            rest -= slot_depth.back();
-            right -= 8;
-        }
+    int rest = k + 2 - width - height, right = width - 3;
+    const int deepest = height - 5;
+    while (rest > 0 && right - 4 >= 2 && deepest > 0) {
+        shape.slot_depth.push_back(std::min(rest, deepest));
+        rest -= shape.slot_depth.back();
+        right -= 8;
     }
+    shape.width = width;
+    shape.height = height;
+    return shape;
+}
 
-    // The ring's cells clockwise from the top-left corner; junctions on the even places.
+// The ring's cells clockwise from the top-left corner; junctions on the even places.
+std::vector<Cell> ring_cells(const RingShape& shape) {
+    const int width = shape.width, height = shape.height;
     std::vector<Cell> ring;
     for (int c = 0; c < width; ++c) ring.push_back({c, 0});
     for (int r = 1; r < height; ++r) ring.push_back({width - 1, r});
-    {
-        size_t slot = 0;
-        int c = width - 2;
-        while (c >= 0) {
-            // A slot's runs stand at columns c and c - 4.
-            if (slot < slot_depth.size() && c == width - 3 - 8 * static_cast<int>(slot)) {
-                const int top = height - 1 - slot_depth[slot];
-                ring.push_back({c, height - 1});
-                for (int r = height - 2; r >= top; --r) ring.push_back({c, r});
-                for (int x = c - 1; x > c - 4; --x) ring.push_back({x, top});
-                for (int r = top; r <= height - 2; ++r) ring.push_back({c - 4, r});
-                c -= 4;
-                ++slot;
-            }
+    size_t slot = 0;
+    int c = width - 2;
+    while (c >= 0) {
+        // A slot's runs stand at columns c and c - 4.
+        if (slot < shape.slot_depth.size() && c == width - 3 - 8 * static_cast<int>(slot)) {
+            const int top = height - 1 - shape.slot_depth[slot];
             ring.push_back({c, height - 1});
-            --c;
+            for (int r = height - 2; r >= top; --r) ring.push_back({c, r});
+            for (int x = c - 1; x > c - 4; --x) ring.push_back({x, top});
+            for (int r = top; r <= height - 2; ++r) ring.push_back({c - 4, r});
+            c -= 4;
+            ++slot;
         }
+        ring.push_back({c, height - 1});
+        --c;
     }
     for (int r = height - 2; r >= 1; --r) ring.push_back({0, r});
-    const int places = static_cast<int>(ring.size());
+    return ring;
+}
 
-    auto leg_toward = [](Cell from, Cell to) {
-        for (int leg = 0; leg < 4; ++leg)
-            if (from.col + kLegCol[leg] == to.col && from.row + kLegRow[leg] == to.row) return leg;
-        return -1;
-    };
-    // Cells taken by the ring and its spurs, and cells a spur's free end faces: a spur needs its
-    // own cell free and the one beyond it, or the joining would take its free end for a joint.
-    std::vector<std::vector<char>> taken(static_cast<size_t>(width + 2), std::vector<char>(static_cast<size_t>(height + 2), 0));
-    auto cell_free = [&](int col, int row) {
-        return col < -1 || row < -1 || col > width || row > height ||
-               !taken[static_cast<size_t>(col + 1)][static_cast<size_t>(row + 1)];
-    };
-    auto take = [&](int col, int row) {
-        if (col >= -1 && row >= -1 && col <= width && row <= height)
-            taken[static_cast<size_t>(col + 1)][static_cast<size_t>(row + 1)] = 1;
-    };
-    for (const Cell& c : ring) take(c.col, c.row);
-    struct JunctionPlan {
-        Cell cell;
-        unsigned legs = 0;
-        std::vector<int> spur_legs;
-    };
+int leg_toward(Cell from, Cell to) {
+    for (int leg = 0; leg < 4; ++leg)
+        if (from.col + kLegCol[leg] == to.col && from.row + kLegRow[leg] == to.row) return leg;
+    return -1;
+}
+
+// Cells taken by the ring and its spurs, and cells a spur's free end faces: a spur needs its
+// own cell free and the one beyond it, or the joining would take its free end for a joint.
+class TakenCells {
+public:
+    TakenCells(int width, int height)
+        : width_(width), height_(height),
+          taken_(static_cast<size_t>(width + 2), std::vector<char>(static_cast<size_t>(height + 2), 0)) {}
+
+    bool free(int col, int row) const {
+        return col < -1 || row < -1 || col > width_ || row > height_ ||
+               !taken_[static_cast<size_t>(col + 1)][static_cast<size_t>(row + 1)];
+    }
+    void take(int col, int row) {
+        if (col >= -1 && row >= -1 && col <= width_ && row <= height_)
+            taken_[static_cast<size_t>(col + 1)][static_cast<size_t>(row + 1)] = 1;
+    }
+
+private:
+    int width_, height_;
+    std::vector<std::vector<char>> taken_;
+};
+
+struct JunctionPlan {
+    Cell cell;
+    unsigned legs = 0;
+    std::vector<int> spur_legs;
+};
+
+// Spurs point out of the ring: up from the top row, down from the bottom, sideways from the
+// sides; a corner cross has both its outward legs. A junction on a slot's run or top takes the
+// first free way out.
+void plan_spurs(JunctionPlan& p, const RingShape& shape, const TakenCells& taken, int& corner) {
+    const bool top = p.cell.row == 0, bottom = p.cell.row == shape.height - 1;
+    const bool left = p.cell.col == 0, right = p.cell.col == shape.width - 1;
+    const bool is_corner = (top || bottom) && (left || right);
+    const int vertical_out = top ? 1 : bottom ? 3 : -1;
+    const int side_out = left ? 0 : right ? 2 : -1;
+    if (is_corner) {
+        p.spur_legs.push_back(vertical_out);
+        if (corner >= 1 && corner <= shape.crosses) p.spur_legs.push_back(side_out);
+        ++corner;
+    } else if (vertical_out >= 0 || side_out >= 0) {
+        p.spur_legs.push_back(vertical_out >= 0 ? vertical_out : side_out);
+    } else {
+        for (int leg : {0, 2, 1, 3}) {
+            const Cell to{p.cell.col + kLegCol[leg], p.cell.row + kLegRow[leg]};
+            if ((p.legs & (1u << leg)) || !taken.free(to.col, to.row) ||
+                !taken.free(to.col + kLegCol[leg], to.row + kLegRow[leg]))
+                continue;
+            p.spur_legs.push_back(leg);
+            break;
+        }
+    }
+}
+
+// The junctions on the ring's even places, with their legs along the ring and out to spurs.
+std::vector<JunctionPlan> plan_junctions(const std::vector<Cell>& ring, const RingShape& shape) {
+    const int places = static_cast<int>(ring.size());
+    TakenCells taken(shape.width, shape.height);
+    for (const Cell& c : ring) taken.take(c.col, c.row);
     std::vector<JunctionPlan> plans;
     int corner = 0;
     for (int i = 0; i < places; i += 2) {
@@ -645,49 +700,25 @@ LoopedNetwork build_looped_network(const LoopSpec& s) {
         const Cell prev = ring[static_cast<size_t>((i + places - 1) % places)];
         const Cell next = ring[static_cast<size_t>((i + 1) % places)];
         p.legs = (1u << leg_toward(p.cell, prev)) | (1u << leg_toward(p.cell, next));
-        const bool top = p.cell.row == 0, bottom = p.cell.row == height - 1;
-        const bool left = p.cell.col == 0, right = p.cell.col == width - 1;
-        const bool is_corner = (top || bottom) && (left || right);
-        // Spurs point out of the ring: up from the top row, down from the bottom, sideways from
-        // the sides; a corner cross has both its outward legs. A junction on a slot's run or
-        // top takes the first free way out.
-        const int vertical_out = top ? 1 : bottom ? 3 : -1;
-        const int side_out = left ? 0 : right ? 2 : -1;
-        if (is_corner) {
-            p.spur_legs.push_back(vertical_out);
-            if (corner >= 1 && corner <= crosses) p.spur_legs.push_back(side_out);
-            ++corner;
-        } else if (vertical_out >= 0 || side_out >= 0) {
-            p.spur_legs.push_back(vertical_out >= 0 ? vertical_out : side_out);
-        } else {
-            for (int leg : {0, 2, 1, 3}) {
-                const Cell to{p.cell.col + kLegCol[leg], p.cell.row + kLegRow[leg]};
-                if ((p.legs & (1u << leg)) || !cell_free(to.col, to.row) ||
-                    !cell_free(to.col + kLegCol[leg], to.row + kLegRow[leg]))
-                    continue;
-                p.spur_legs.push_back(leg);
-                break;
-            }
-        }
+        plan_spurs(p, shape, taken, corner);
         for (int leg : p.spur_legs) {
             p.legs |= 1u << leg;
             const Cell to{p.cell.col + kLegCol[leg], p.cell.row + kLegRow[leg]};
-            take(to.col, to.row);
-            take(to.col + kLegCol[leg], to.row + kLegRow[leg]);
+            taken.take(to.col, to.row);
+            taken.take(to.col + kLegCol[leg], to.row + kLegRow[leg]);
         }
         plans.push_back(p);
     }
+    return plans;
+}
 
-    const auto name = [&](const char* fmt, int i) {
-        char text[80];
-        std::snprintf(text, sizeof text, fmt, i);
-        return s.name_prefix + text;
-    };
-    for (const JunctionPlan& p : plans)
-        out.junctions.push_back(add_junction(kind_of_legs(p.legs), s.first_col + p.cell.col, s.first_row + p.cell.row));
+void add_ring_branches(const LoopSpec& s, const std::vector<Cell>& ring, LoopedNetwork& out) {
+    const int places = static_cast<int>(ring.size());
     for (int i = 1; i < places; i += 2) {
         BranchSpec b;
-        b.name = name("Ring main %d", (i + 1) / 2);
+        char text[80];
+        std::snprintf(text, sizeof text, "Ring main %d", (i + 1) / 2);
+        b.name = s.name_prefix + text;
         b.fluid = s.fluid;
         b.components = {pipe(s.ring_diameter, s.ring_length)};
         const Cell c = ring[static_cast<size_t>(i)];
@@ -695,6 +726,10 @@ LoopedNetwork build_looped_network(const LoopSpec& s) {
         const int leg = leg_toward(prev, c);
         out.ring_branches.push_back(add_branch(b, s.first_col + c.col, s.first_row + c.row, kOutward[leg]));
     }
+}
+
+// The first spur is the supply, the others deliveries.
+void add_spurs(const LoopSpec& s, const std::vector<JunctionPlan>& plans, LoopedNetwork& out) {
     int delivery = 0;
     for (const JunctionPlan& p : plans)
         for (int leg : p.spur_legs) {
@@ -707,6 +742,19 @@ LoopedNetwork build_looped_network(const LoopSpec& s) {
             out.spurs.push_back(number);
             if (supply) out.supply = number;
         }
+}
+
+}  // namespace
+
+LoopedNetwork build_looped_network(const LoopSpec& s) {
+    LoopedNetwork out;
+    const RingShape shape = ring_shape(s);
+    const std::vector<Cell> ring = ring_cells(shape);
+    const std::vector<JunctionPlan> plans = plan_junctions(ring, shape);
+    for (const JunctionPlan& p : plans)
+        out.junctions.push_back(add_junction(kind_of_legs(p.legs), s.first_col + p.cell.col, s.first_row + p.cell.row));
+    add_ring_branches(s, ring, out);
+    add_spurs(s, plans, out);
     join_adjacent_elements();
     return out;
 }
