@@ -506,7 +506,7 @@ bool switch_element_fluid_state() {
     return true;
 }
 
-// The outside diameter picked from the specification, while the inside diameter is not given.
+// The outside diameter picked from the selected pipe file, while the inside diameter is not given.
 bool pick_outside_diameter(plat::Dialog& dialog, BRANCH* rec) {
     if (CurrentPipeSpec.file_name.empty() || CurrentPipeSpec.file_name == kCustomSize) {
         error_box(&dialog, "A pipe specification must first be selected.");
